@@ -63,6 +63,7 @@
 #include "game/business/firm_array.h"
 #include "game/business/firm_file.h"
 #include "game/business/recipe_research.h"
+#include "game/contest/contest_registration.h"
 #include "game/interior/item_stage.h"
 #include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
@@ -481,6 +482,7 @@ ScriptToolRunner* script_tool_runner;        // installed by the program's main
 CommandLineCompiler opinion_compiler;        // installed by the program's main
 CommandLineCompiler intro_tool;              // installed by the program's main
 CookContestLookup cook_contest_lookup;       // a test harness; places answer with their own contest
+ContestRegistration contest_registration;    // the contest registration's candidates and steps
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

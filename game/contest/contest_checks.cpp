@@ -7,6 +7,7 @@
 
 #include "game/business/company_recipe.h"
 #include "game/business/group.h"
+#include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/interior/item.h"
@@ -59,9 +60,10 @@ bool CookContest::can_register() {
             held += company && company->is_ingredient_available(round_def->ingredients[i]);
         if (held < round_def->min_ingredients) return false;
     }
-    for (i32 i = kCandidateSlots; i >= 1; --i) {
-        Unit* unit = unit_array.get(get_candidate_chef(i));
-        UnitChef* chef = unit ? unit->as_chef() : nullptr;
+    // The registration's candidates, when it is open for this contest.
+    const ContestRegistration& reg = contest_registration;
+    for (i32 i = reg.contest == this ? reg.candidate_count() : 0; i >= 1; --i) {
+        UnitChef* chef = reg.candidate_chef(i);
         if (!chef) continue;
         if (def->is_campaign_final() && chef->apprentice_count < 1) continue;
         if (check_chef(chef->id) != 0) return true;

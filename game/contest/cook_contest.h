@@ -152,12 +152,6 @@ public:
     // raises them here once the cooking-stage panel exists.
     i16 mini_game_points = 0;
 
-    // Registration candidates (unit ids of chefs, 0 for an empty slot): the
-    // registration panel fills them; the checks read them.
-    static constexpr i32 kCandidateSlots = 5;
-    i16 candidates[kCandidateSlots] = {};
-    i16 get_candidate_chef(i32 i) const { return i >= 1 && i <= kCandidateSlots ? candidates[i - 1] : 0; }
-
 private:
     // The contestant record of a player unit on the contest place; null
     // for another unit.

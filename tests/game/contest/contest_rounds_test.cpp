@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/base/misc.h"
 #include "game/business/finance_books.h"
+#include "game/contest/contest_registration.h"
 #include "game/flow/game.h"
+#include "game/units/unit_chef.h"
 #include "tests/game/contest/contest_fixture.h"
 
 namespace {
@@ -147,7 +150,9 @@ TEST_F(ContestRoundsTest, AWinTakesTheWinContinuationAndALossTheOther) {
 TEST_F(ContestRoundsTest, RegisteringAsksForTheFeeAndAMasterContestForThreeNationalTitles) {
     const i16 chef = i16(unit_array.add_unit(UNIT_CHEF));
     ASSERT_NE(unit_array.get(chef)->as_chef(), nullptr);
-    contest->candidates[0] = chef;
+    ASSERT_TRUE(contest_registration.open(place->id));
+    EXPECT_FALSE(contest->can_register()) << "no candidate";
+    contest_registration.candidates.append(&chef);
     company->add_cash(5000 - company->get_cash());
     EXPECT_TRUE(contest->can_register());
     EXPECT_EQ(contest->check_chef(chef), 1);
@@ -169,6 +174,102 @@ TEST_F(ContestRoundsTest, RegisteringAsksForTheFeeAndAMasterContestForThreeNatio
     for (i16 id : {chef, chef}) contest->team_list.append(&id);
     EXPECT_EQ(contest->check_chef(chef), 0) << "the team is full";
     EXPECT_FALSE(contest->can_register());
+    contest_registration.close();
+}
+
+TEST_F(ContestRoundsTest, AChefBelowOneSkillOfTheContestDoesNotQualify) {
+    ContestDef* def = contest->get_definition();
+    def->skill_req_count = 0;
+    ContestSkillReq* req = static_cast<ContestSkillReq*>(MEM_ALLOC_ZERO(i32(sizeof(ContestSkillReq))));
+    req->cuisine_class = 1;
+    req->cuisine_type = 1;
+    req->level = 50;
+    def->skill_reqs = req;
+    def->skill_req_count = 1;
+    UnitChef* chef = unit_array.get(unit_array.add_unit(UNIT_CHEF))->as_chef();
+    chef->cuisine_skills[0][0] = 49.9f;
+    EXPECT_EQ(contest->check_chef(chef->id), 2);
+    chef->cuisine_skills[0][0] = 50.0f;
+    EXPECT_EQ(contest->check_chef(chef->id), 1);
+}
+
+// The registration's steps on the contest's team, with three candidates
+// (the second reserved by a player position) or one.
+class ContestRegistrationTest : public ContestPlaceTest {
+protected:
+    void SetUp() override {
+        ContestPlaceTest::SetUp();
+        ASSERT_TRUE(contest_registration.open(place->id));
+        for (i32 i = 0; i < 3; ++i) {
+            chefs[i] = i16(unit_array.add_unit(UNIT_CHEF));
+            contest_registration.candidates.append(&chefs[i]);
+            unit_array.get(chefs[i])->as_chef()->staff_id = i16(100 + i);
+        }
+        contest->get_definition()->player_slots[0].staff = 101;
+        contest_registration.selection = 1;
+        company->add_cash(5000 - company->get_cash());
+    }
+    void TearDown() override {
+        contest_registration.close();
+        ContestPlaceTest::TearDown();
+    }
+    std::vector<i16> team() const {
+        std::vector<i16> ids;
+        for (i32 n = 1; n <= contest->team_list.count; ++n)
+            ids.push_back(*static_cast<i16*>(contest->team_list.get(n)));
+        return ids;
+    }
+    i16 chefs[3] = {};
+};
+
+TEST_F(ContestRegistrationTest, JoiningEntersTheReservedChefsAndEnteringStartsTheContest) {
+    ASSERT_TRUE(contest_registration.join());
+    EXPECT_EQ(contest_registration.step, ContestRegistration::STEP_TEAM);
+    EXPECT_EQ(team(), std::vector<i16>{chefs[1]});
+    EXPECT_TRUE(contest_registration.add()) << "candidate 1 qualifies";
+    EXPECT_EQ(team(), (std::vector<i16>{chefs[1], chefs[0]}));
+    contest_registration.select_next();
+    contest_registration.drop();
+    EXPECT_EQ(team().size(), 2u) << "a reserved chef is not dropped";
+    contest_registration.select_next();
+    EXPECT_FALSE(contest_registration.add()) << "the team of two is full";
+    contest_registration.select_next();
+    EXPECT_EQ(contest_registration.selection, 1) << "past the last comes the first";
+    contest_registration.select_previous();
+    EXPECT_EQ(contest_registration.selection, 3);
+    const float cash = company->get_cash();
+    EXPECT_TRUE(contest_registration.enter());
+    EXPECT_FALSE(contest_registration.is_open());
+    EXPECT_EQ(contest->phase, CookContest::PHASE_CHOOSING);
+    EXPECT_FLOAT_EQ(company->get_cash(), cash - 1000);
+}
+
+TEST_F(ContestRegistrationTest, ASingleCandidateJoinsAloneAndDroppingHimLeavesTheTeamStep) {
+    contest_registration.candidates.clear(true);
+    contest_registration.candidates.append(&chefs[0]);
+    ASSERT_TRUE(contest_registration.join());
+    EXPECT_EQ(team(), std::vector<i16>{chefs[0]});
+    contest_registration.drop();
+    EXPECT_EQ(contest_registration.step, ContestRegistration::STEP_INFO);
+    EXPECT_TRUE(team().empty());
+    company->add_cash(10 - company->get_cash());
+    EXPECT_FALSE(contest_registration.join()) << "the fee is above the cash";
+    EXPECT_EQ(contest_registration.refusal, 1);
+    EXPECT_EQ(contest_registration.step, ContestRegistration::STEP_INFO);
+}
+
+TEST_F(ContestRegistrationTest, WithATeamOfOneAReservedChefIsNotReplaced) {
+    contest->get_definition()->max_team_size = 1;
+    contest_registration.selection = 1;
+    ASSERT_TRUE(contest_registration.add());
+    contest_registration.selection = 3;
+    EXPECT_TRUE(contest_registration.add());
+    EXPECT_EQ(team(), std::vector<i16>{chefs[2]}) << "the chef entered before is replaced";
+    contest_registration.selection = 2;
+    EXPECT_TRUE(contest_registration.add());
+    contest_registration.selection = 1;
+    EXPECT_FALSE(contest_registration.add());
+    EXPECT_EQ(team(), std::vector<i16>{chefs[1]}) << "the reserved chef stays";
 }
 
 }  // namespace
