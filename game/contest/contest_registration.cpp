@@ -5,17 +5,24 @@
 #include "game/contest/contest_registration.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "game/business/firm.h"
+#include "game/business/company_recipe.h"
 #include "game/business/group.h"
 #include "game/city/occupier_array.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
+#include "game/res/award_res.h"
+#include "game/res/ingred_res.h"
+#include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
+#include "generated/texts/t_ckcont.h"
 
 namespace {
 
@@ -166,6 +173,96 @@ void ContestRegistration::drop() {
     }
     step = STEP_INFO;
     contest->team_list.clear(true);
+}
+
+namespace {
+
+// Appends `name` and ", " to a list of at most `size` bytes.
+void list_add(char* list, size_t size, const char* name) {
+    const size_t n = std::strlen(list);
+    std::snprintf(list + n, size - n, "%s, ", name);
+}
+
+void list_cut(char* list) {
+    const size_t n = std::strlen(list);
+    if (n >= 2) list[n - 2] = 0;
+}
+
+// A chef's value for a skill requirement: its recipe skill or its cuisine
+// skill for the recipe, whichever is greater, else its cuisine skill for
+// the class and type; cut to an integer.
+i32 skill_value(UnitChef& chef, const ContestSkillReq& req) {
+    if (const RecipeInfo* recipe = recipe_res.get_recipe(req.recipe)) {
+        const ChefRecipe* own = chef.get_recipe(chef.find_recipe(req.recipe));
+        const float cuisine = chef.get_recipe_cuisine_skill(recipe);
+        return i32(std::max(own ? own->skill : 0.0f, cuisine));
+    }
+    return i32(chef.update_cuisine_skill(req.cuisine_class, req.cuisine_type));
+}
+
+}  // namespace
+
+void ContestRegistration::refusal_texts(RefusalTexts* out) const {
+    *out = RefusalTexts();
+    if (!contest || !definition) return;
+    const ContestDef& def = *definition;
+    const CookContNameRecord* name_record = def.contest_id >= 1 && def.contest_id <= cook_cont_name_res.count
+                                                ? cook_cont_name_res.get(def.contest_id)
+                                                : nullptr;
+    const char* name = name_record ? name_record->name : "";
+    std::snprintf(out->heading, sizeof out->heading, "%s %s\n\n", t_ckcont_ccstep1_36(name), t_ckcont_ccstep1_41());
+    const auto line = [&](const char* text) {
+        std::snprintf(out->lines[out->line_count++], RefusalTexts::kTextMax, "%s", text);
+    };
+    if (def.grade == ContestDef::MASTER) {
+        bool all = true;
+        for (const char* award : {"Italian National Cooking Contest 11", "French National Cooking Contest 11",
+                                  "American National Cooking Contest 11"})
+            all &= award_array.find(award) != 0;
+        if (!all) line(t_ckcont_ccstep1_44());
+    }
+    Group* company = CookContest::player_company();
+    if (!company || company->get_cash() < def.reg_fee) line(t_ckcont_ccstep1_37(name));
+    char recipes[RefusalTexts::kTextMax] = {}, ingredients[RefusalTexts::kTextMax] = {};
+    bool recipes_missing = false, ingredients_short = false;
+    for (i32 r = def.round_count; r >= 1; --r) {
+        const ContestRound& round = *def.get_round(r);
+        const RecipeInfo* recipe = recipe_res.get_recipe(round.recipe);
+        if (!recipe) continue;
+        if (!recipe_array.find_recipe(round.recipe)) {
+            list_add(recipes, sizeof recipes, recipe->name);
+            recipes_missing = true;
+        }
+        i32 held = 0;
+        for (i32 i = 0; i < round.ingredient_count; ++i) {
+            const bool has = company && company->is_ingredient_available(round.ingredients[i]);
+            held += has;
+            const IngredInfo* info = ingred_res.get(round.ingredients[i]);
+            if (!has && info) list_add(ingredients, sizeof ingredients, info->name);
+        }
+        ingredients_short |= held < round.min_ingredients;
+    }
+    list_cut(recipes);
+    list_cut(ingredients);
+    if (recipes_missing) line(t_ckcont_ccstep1_38(recipes));
+    if (ingredients_short) line(t_ckcont_ccstep1_39(ingredients));
+    i32 level = 0, value = 0;
+    bool passed = false;
+    for (i32 i = candidates.count; i >= 1 && !passed; --i) {
+        UnitChef* chef = candidate_chef(i);
+        if (!chef) continue;
+        passed = true;
+        for (i32 k = 0; k < def.skill_req_count; ++k) {
+            const i32 have = skill_value(*chef, def.skill_reqs[k]);
+            if (have < def.skill_reqs[k].level) {
+                level = def.skill_reqs[k].level;
+                value = have;
+                passed = false;
+                break;
+            }
+        }
+    }
+    if (!passed) line(t_ckcont_ccstep1_40(name, level, value));
 }
 
 bool ContestRegistration::enter() {

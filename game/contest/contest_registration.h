@@ -13,6 +13,17 @@ class CookContest;
 class ContestDef;
 class UnitChef;
 
+// What the refusal box lists after a failed join: a heading and one line
+// per condition the player does not meet (the awards of a Master contest,
+// the fee, the rounds' recipes, their ingredients, a chef's skills).
+struct RefusalTexts {
+    static constexpr i32 kTextMax = 512;
+    static constexpr i32 kMaxLines = 5;
+    char heading[kTextMax] = {};
+    char lines[kMaxLines][kTextMax] = {};
+    i32 line_count = 0;
+};
+
 class ContestRegistration {
 public:
     static constexpr i32 kGrowStep = 10;
@@ -55,6 +66,8 @@ public:
     i16 candidate(i32 i) const;
     UnitChef* candidate_chef(i32 i) const;
     bool is_in_team(i32 i) const;
+    // The refusal box's texts for the open contest.
+    void refusal_texts(RefusalTexts* out) const;
     // Whether a player position of the definition names the chef's staff record.
     bool is_reserved(i16 unit) const;
 

@@ -11,7 +11,9 @@
 #include "game/business/finance_books.h"
 #include "game/contest/contest_registration.h"
 #include "game/flow/game.h"
+#include "engine/texts/text_tables.h"
 #include "game/units/unit_chef.h"
+#include "tools/datagen/txr_writer.h"
 #include "tests/game/contest/contest_fixture.h"
 
 namespace {
@@ -270,6 +272,49 @@ TEST_F(ContestRegistrationTest, WithATeamOfOneAReservedChefIsNotReplaced) {
     contest_registration.selection = 1;
     EXPECT_FALSE(contest_registration.add());
     EXPECT_EQ(team(), std::vector<i16>{chefs[1]}) << "the reserved chef stays";
+}
+
+}  // namespace
+
+namespace {
+
+// The refusal box lists one line per condition not met, each in the
+// contest's own words (here its section and number).
+TEST_F(ContestRegistrationTest, TheRefusalListsEachUnmetConditionOnce) {
+    std::vector<datagen::TxrEntry> entries;
+    const struct {
+        i32 number;
+        const char* text;
+    } texts[] = {{36, "ENTER %1s"},         {37, "FEE %1s"}, {38, "RECIPES %1s"}, {39, "INGREDIENTS %1s"},
+                 {40, "SKILL %1s %2d %3d"}, {41, "CHECK"},   {44, "AWARDS"}};
+    for (const auto& t : texts) entries.push_back({i32(entries.size()) + 1, "CCSTEP1", t.number, t.text});
+    datagen::write_txr(tmp.file("T_CKCONT.TXR"), entries, "T_CKCONT");
+    text_ckcont.load(tmp.file("T_CKCONT.TXR").c_str());
+
+    ContestDef* def = contest->get_definition();
+    ContestSkillReq* req = static_cast<ContestSkillReq*>(MEM_ALLOC_ZERO(i32(sizeof(ContestSkillReq))));
+    req->cuisine_class = 1;
+    req->cuisine_type = 1;
+    req->level = 50;
+    def->skill_reqs = req;
+    def->skill_req_count = 1;
+    for (i16 id : chefs) unit_array.get(id)->as_chef()->cuisine_skills[0][0] = 49.9f;
+    company->add_cash(10 - company->get_cash());
+    EXPECT_FALSE(contest_registration.join()) << "the fee is above the cash";
+    RefusalTexts refusal;
+    contest_registration.refusal_texts(&refusal);
+    EXPECT_STREQ(refusal.heading, "ENTER Spring Cup CHECK\n\n");
+    ASSERT_EQ(refusal.line_count, 2);
+    EXPECT_STREQ(refusal.lines[0], "FEE Spring Cup");
+    EXPECT_STREQ(refusal.lines[1], "SKILL Spring Cup 50 49") << "the skill is compared as a whole number";
+
+    def->grade = ContestDef::MASTER;
+    contest_registration.refusal_texts(&refusal);
+    ASSERT_EQ(refusal.line_count, 3);
+    EXPECT_STREQ(refusal.lines[0], "AWARDS");
+    EXPECT_STREQ(refusal.lines[1], "FEE Spring Cup");
+    EXPECT_STREQ(refusal.lines[2], "SKILL Spring Cup 50 49");
+    text_ckcont.deinit();
 }
 
 }  // namespace
