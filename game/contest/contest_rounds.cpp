@@ -292,6 +292,7 @@ void CookContest::continue_after(bool won) {
         reset();
         definition_name[0] = 0;
         init(floor);
-        // The place's open flag is cleared here once place buildings keep one.
+        // A contest place whose chain has ended is closed to the player.
+        if (place) place->access = 0;
     }
 }

@@ -135,6 +135,7 @@ TEST_F(ContestRoundsTest, EachFinishingPlaceGetsItsPrizeAndTheTopThreeTheirAward
 
 TEST_F(ContestRoundsTest, AWinTakesTheWinContinuationAndALossTheOther) {
     place->set_script_name("hall.txt");
+    place->access = 1;
     contest->score_table.create(2, 2);
     contest->continue_after(true);
     EXPECT_STREQ(place->script_name, "won.txt");
@@ -147,6 +148,7 @@ TEST_F(ContestRoundsTest, AWinTakesTheWinContinuationAndALossTheOther) {
     EXPECT_STREQ(place->script_name, "lost.txt");
     EXPECT_FALSE(contest->has_definition()) << "no next contest after a loss: the place holds none";
     EXPECT_FALSE(place->has_contest());
+    EXPECT_EQ(place->access, 0) << "the place closes once its chain of contests ends";
 }
 
 TEST_F(ContestRoundsTest, RegisteringAsksForTheFeeAndAMasterContestForThreeNationalTitles) {
