@@ -16,6 +16,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -82,6 +83,8 @@ void InterfacePanels::process() {
     // The full map, then the restaurant list.
     hud_panels_process();
     option_menu.process();
+    // The contest registration.
+    cook_cont_reg_panel.process();
     win_lose_screen.process();
     demo_screen.process();
 }
@@ -133,6 +136,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
+    // The contest registration.
+    if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
     // The report panels, the close-firm panel and the tips panel here once they exist.
     if (!used) used = bot_menu_bar.detect();
     return used ? INPUT_USED : INPUT_FREE;
@@ -143,7 +148,8 @@ bool InterfacePanels::popup_input() { return hud_popup_input(); }
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
-    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0);
+    // The contest registration after the option panel.
+    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) || Frame2D::detect(&cook_cont_reg_panel, 0);
 }
 
 bool InterfacePanels::city_key(i32 key) {
@@ -243,6 +249,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         restaurant_panel.draw(pass);
+        // The contest registration.
+        Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -265,6 +273,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         game_option_menu.disp(pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
+        // The contest registration's refusal box.
+        cook_cont_reg_panel.disp_refusal_box(pass);
         break;
     case CITY_TOP:
         // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
@@ -273,8 +283,14 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     case PLACE_PANELS:
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
+        // The contest registration.
+        Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
-    case PLACE_POPUPS: option_menu.disp_popups(pass); break;
+    case PLACE_POPUPS:
+        option_menu.disp_popups(pass);
+        // The contest registration's refusal box.
+        cook_cont_reg_panel.disp_refusal_box(pass);
+        break;
     }
 }
 
@@ -394,3 +410,11 @@ void InterfacePanels::start_fade(Fade direction, u32 seconds, u32 now) {
         screen_fade.start_fade_in(now);
     }
 }
+
+// ---- the contest registration ----------------------------------------------------------------------------------
+
+void InterfacePanels::open_contest_registration(i32 floor_id, i16 leading_chef) {
+    cook_cont_reg_panel.open(floor_id, leading_chef);
+}
+
+bool InterfacePanels::contest_registration_open() { return cook_cont_reg_panel.is_open(); }

@@ -173,6 +173,7 @@
 #include "game/script/script_res.h"
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
@@ -298,6 +299,7 @@ BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
+BmpRes cook_cont_step1_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -427,6 +429,7 @@ SandBoxPanel sand_box_panel;
 TopMenuBar top_menu_bar;
 MiniMap mini_map;
 RestaurantPanel restaurant_panel;
+CookContRegPanel cook_cont_reg_panel;  // the contest registration
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

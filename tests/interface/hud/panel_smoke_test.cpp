@@ -18,6 +18,10 @@
 #include "platform/clock.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
+#include "engine/base/mem.h"
+#include "game/contest/cook_contest.h"
+#include "game/interior/place.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
@@ -47,6 +51,15 @@ struct PanelRow {
 };
 
 constexpr i32 kEscape = 27;
+
+// A place holding the sample contest, its registration opened.
+void open_contest_registration() {
+    Place* hall = mem_new<Place>();
+    floor_array.add(hall);
+    hall->init(0, 30, 30);
+    hall->contest->set_definition("SPRING.TXT");
+    panels().open_contest_registration(hall->id, 0);
+}
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
 
 const PanelRow kRows[] = {
@@ -85,6 +98,9 @@ const PanelRow kRows[] = {
          if (restaurant_panel.visible) driver.key(kEscape);
      },
      [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, STREET, kAllPresets},
+    // The registration for the sample contest, in a contest place of its own.
+    {"contest_registration", open_contest_registration, [](PanelDriver& driver) { driver.key(kEscape); },
+     [] { return cook_cont_reg_panel.is_open(); }, &cook_cont_step1_res, STREET, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
