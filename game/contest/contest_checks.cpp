@@ -92,7 +92,8 @@ i32 CookContest::check_chef(i32 unit_id) {
 
 bool CookContest::is_unreserved(i32 staff_id) {
     const ContestDef* def = get_definition();
-    for (i32 m = 1; def && m <= def->player_slot_count; ++m)
+    // A slot without a staff member reserves no one.
+    for (i32 m = 1; def && staff_id && m <= def->player_slot_count; ++m)
         if (def->get_slot(m)->staff == staff_id) return false;
     return true;
 }

@@ -352,6 +352,7 @@ bool CookContRegPanel::disp(i32 pass) {
         font_futura_12_bold_outline.center_text(X + 20, Y + 15, X + 602, Y + 39, contest_name(reg().definition), kWhite,
                                                 0, kTint, {});
     close_button.disp(pass);
+    forget_button.visible = reg().step == ContestRegistration::STEP_INFO;
     forget_button.disp(pass);
     if (reg().step == ContestRegistration::STEP_TEAM)
         disp_step2(pass);
@@ -440,12 +441,13 @@ void CookContRegPanel::disp_step2(i32 pass) {
         put(X + 136, Y + 296, "switcbox");
         for (i32 t = 0; def && t < def->max_team_size; ++t) put(X + 232 + 40 * t, Y + 304, "picbox");
     }
+    // The left column and the status line stand on the dark frame: white.
     if (pass == 4 && def) {
-        font_verdana_12_bold.put_text(X + 16, Y + 48, t_ckcont_ccstep1_10(), kBlack, -1, 0, kTint, {});
-        font_verdana_10.put_text(X + 16, Y + 69, t_ckcont_ccstep1_11(), kBlack, -1, 0, kTint, {});
-        font_verdana_10_bold.put_text(X + 16, Y + 82, t_ckcont_ccstep1_1(def->max_team_size), kBlack, -1, 0, kTint, {});
-        font_verdana_10.put_text(X + 16, Y + 108, t_ckcont_ccstep1_12(), kBlack, -1, 0, kTint, {});
-        font_verdana_10_bold.put_text(X + 16, Y + 122, t_ckcont_ccstep1_2(def->round_count), kBlack, -1, 0, kTint, {});
+        font_verdana_12_bold.put_text(X + 16, Y + 48, t_ckcont_ccstep1_10(), kWhite, -1, 0, kTint, {});
+        font_verdana_10.put_text(X + 16, Y + 69, t_ckcont_ccstep1_11(), kWhite, -1, 0, kTint, {});
+        font_verdana_10_bold.put_text(X + 16, Y + 82, t_ckcont_ccstep1_1(def->max_team_size), kWhite, -1, 0, kTint, {});
+        font_verdana_10.put_text(X + 16, Y + 108, t_ckcont_ccstep1_12(), kWhite, -1, 0, kTint, {});
+        font_verdana_10_bold.put_text(X + 16, Y + 122, t_ckcont_ccstep1_2(def->round_count), kWhite, -1, 0, kTint, {});
         if (count > 1)
             font_verdana12_bold_outline.put_paragraph(X + 128, Y + 50, X + 598, Y + 85, t_ckcont_ccstep1_22(), kWhite,
                                                       {.modes = kTint});
@@ -469,7 +471,7 @@ void CookContRegPanel::disp_step2(i32 pass) {
                          : check == 2 ? t_ckcont_ccstep1_31(name)
                                       : t_ckcont_ccstep1_23(name);
             }
-            font_verdana_12.center_paragraph(X + 10, Y + 350, X + 350, Y + 392, status, kBlack, {.modes = kTint});
+            font_verdana_12.center_paragraph(X + 10, Y + 350, X + 350, Y + 392, status, kWhite, {.modes = kTint});
         }
     }
     join_button.move(i16(X + 360), i16(Y + 360), i16(X + 480), i16(Y + 385), 0);

@@ -229,7 +229,7 @@ protected:
 TEST_F(ContestRegistrationTest, JoiningEntersTheReservedChefsAndEnteringStartsTheContest) {
     ASSERT_TRUE(contest_registration.join());
     EXPECT_EQ(contest_registration.step, ContestRegistration::STEP_TEAM);
-    EXPECT_EQ(team(), std::vector<i16>{chefs[1]});
+    EXPECT_EQ(team(), std::vector<i16>{chefs[1]}) << "the second player position reserves no one";
     EXPECT_TRUE(contest_registration.add()) << "candidate 1 qualifies";
     EXPECT_EQ(team(), (std::vector<i16>{chefs[1], chefs[0]}));
     contest_registration.select_next();

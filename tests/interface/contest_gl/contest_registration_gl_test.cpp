@@ -14,6 +14,8 @@
 #include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 #include "interface/contest/cook_cont_reg_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
@@ -110,6 +112,32 @@ TEST_F(ContestRegistrationGlTest, ARefusedJoinListsWhatIsMissing) {
     const i32 cream = count(px, L + 30, H / 2 - 30, L + 370, H / 2 + 10, [](u32 c) { return near(c, kCream); });
     EXPECT_GT(cream, 340 * 40 / 3);
     EXPECT_GT(count(px, L + 20, 0, L + 380, H - 1, dark_text), 200) << "its texts";
+}
+
+// Step 2 once the presentation is ready for it: the team's box with a slot
+// per place, the arrows between two candidates and the status line.
+TEST_F(ContestRegistrationGlTest, StepTwoShowsTheTeamSlotsAndTheCandidates) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    for (i32 i = 0; i < 2; ++i) {
+        const i16 chef = i16(unit_array.add_unit(UNIT_CHEF));
+        contest_registration.candidates.append(&chef);
+    }
+    contest_registration.selection = 1;
+    ASSERT_TRUE(contest_registration.join());
+    hall->contest->run_step = ContestRegistration::kTeamRunStep;
+    const std::vector<u32> px = picture("contest_registration_step2");
+    const i32 X = CookContRegPanel::x(), Y = CookContRegPanel::y();
+    // Two empty team slots (cream) beside the team's box (blue with its white caption).
+    for (i32 t = 0; t < 2; ++t)
+        EXPECT_TRUE(near(at(px, X + 232 + 40 * t + 16, Y + 320), kCream))
+            << std::hex << at(px, X + 248 + 40 * t, Y + 320);
+    EXPECT_GT(count(px, X + 138, Y + 296, X + 222, Y + 314, white), 20) << "the team box's caption";
+    // The two arrows, white marks on blue.
+    EXPECT_GT(count(px, X + 139, Y + 316, X + 162, Y + 339, white), 10);
+    EXPECT_GT(count(px, X + 203, Y + 316, X + 226, Y + 339, white), 10);
+    // The requirements and the status line in white on the dark frame.
+    EXPECT_GT(count(px, X + 16, Y + 48, X + 115, Y + 135, white), 60);
+    EXPECT_GT(count(px, X + 10, Y + 350, X + 350, Y + 392, white), 60);
 }
 
 }  // namespace
