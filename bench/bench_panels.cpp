@@ -23,8 +23,11 @@
 #include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/floor.h"
+#include "game/interior/place.h"
 #include "game/res/recipe_res.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
@@ -51,6 +54,18 @@ struct PanelRow {
     // Whether it opened, for the panels that open only with their pictures.
     bool (*shown)() = nullptr;
 };
+
+// A place holding the sample contest, its registration opened.
+void open_contest_registration() {
+    if (!cook_cont_reg_panel.opened)
+        Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
+                      CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
+    Place* hall = mem_new<Place>();
+    floor_array.add(hall);
+    hall->init(0, 30, 30);
+    hall->contest->set_definition("SPRING.TXT");
+    cook_cont_reg_panel.open(hall->id, 0);
+}
 
 const PanelRow kRows[] = {
     {"control_bar", [] { bot_menu_bar.init(); }, [] { return bot_menu_bar.detect(); },
@@ -98,6 +113,9 @@ const PanelRow kRows[] = {
          toggle_full_map();
      },
      [] { return mini_map.handle_input(); }, [](i32 pass) { mini_map.draw(pass); }, [] { return mini_map.open != 0; }},
+    // The sample contest's registration, step 1, for a contest place of its own.
+    {"contest_registration", open_contest_registration, [] { return Frame2D::detect(&cook_cont_reg_panel, 0); },
+     [](i32 pass) { Frame2D::disp(&cook_cont_reg_panel, pass); }, [] { return cook_cont_reg_panel.is_open(); }},
 };
 
 bool started = false;
