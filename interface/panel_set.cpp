@@ -178,7 +178,8 @@ bool InterfacePanels::city_key(i32 key) {
         if (front_end) bot_menu_bar.set_speed(0, false);
         return true;
     case ' ': {
-        // The contest registration and the adventure panel hold Space back here once they exist.
+        // The contest registration holds Space back; the adventure panel does here once it exists.
+        if (cook_cont_reg_panel.is_open()) return true;
         City* city = city_view.current_city();
         if (city && city->list_count(City::FIRMS) > 0) {
             if (input_device.event_modifiers & InputDevice::SHIFT)
@@ -418,3 +419,7 @@ void InterfacePanels::open_contest_registration(i32 floor_id, i16 leading_chef) 
 }
 
 bool InterfacePanels::contest_registration_open() { return cook_cont_reg_panel.is_open(); }
+
+void InterfacePanels::close_contest_registration() {
+    if (cook_cont_reg_panel.is_open()) cook_cont_reg_panel.close();
+}

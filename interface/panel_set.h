@@ -60,6 +60,7 @@ public:
     // The contest registration.
     void open_contest_registration(i32 floor_id, i16 leading_chef) override;
     bool contest_registration_open() override;
+    void close_contest_registration() override;
 };
 
 extern InterfacePanels interface_panels;

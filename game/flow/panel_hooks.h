@@ -126,6 +126,7 @@ public:
     // with a chef the caller names among the candidates (0 none).
     virtual void open_contest_registration(i32 /*floor_id*/, i16 /*leading_chef*/) {}
     virtual bool contest_registration_open() { return false; }
+    virtual void close_contest_registration() {}
 };
 
 // Null until the program installs the interface's object.

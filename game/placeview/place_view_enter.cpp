@@ -24,7 +24,9 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_player.h"
+#include "game/flow/game.h"
 #include "game/flow/panel_hooks.h"
+#include "game/res/animation_res.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ void PlaceView::enter() {
     music_time = misc.get_time_ms();
     sys.place_cue_time = music_time;
     sound_man.play_music_cue(music_cue());
-    // In mode 2 the chefs' contest animations join the game's animated models here once the contest registration panel exists.
+    if (view_mode == MODE_CONTEST) keep_contest_animations(true);
     settle_ticks = kSettleTicks;
     Scene* shown = scene();
     if (view && shown) Place::add_place_light(shown, kEnterLightPitch);
@@ -88,12 +90,26 @@ void PlaceView::leave() {
     if (entered) panels().place_left(save_was_enabled != 0);
     entered = 0;
     if (Place* place = get_current_place()) place->clear();
-    // In mode 2 the chefs' contest animations leave the animated models here once the contest registration panel exists.
+    if (view_mode == MODE_CONTEST) keep_contest_animations(false);
     // The tile game's leave step runs here once the tile game exists.
 }
 
+// The contestants' cooking and contest animation sets stay loaded while a
+// contest is shown.
+void PlaceView::keep_contest_animations(bool keep) {
+    for (const char* name : {"ChefCook", "ChefCont"}) {
+        AnimDef* set = animation_res.find(name, nullptr, nullptr, keep ? 1 : 0);
+        if (!set) continue;
+        if (keep)
+            game.add_animated_model(1, set);
+        else
+            game.remove_animated_model(1, set, 0);
+    }
+}
+
 void PlaceView::close_panels() {
-    // The ingredient, contest, mini-game and tile-game panels close here once they exist.
+    panels().close_contest_registration();
+    // The ingredient, other contest, mini-game and tile-game panels close here once they exist.
     if (cinematics_panel.opened) cinematics_panel.close();
     dialog_system.clear();
     if (rt_popup_window.is_shown()) rt_popup_window.close();
