@@ -187,7 +187,6 @@ void CookContRegPanel::open(i32 floor_id, i16 leading_chef) {
     reg().close();
     reg().leading_chef = leading_chef;
     if (!reg().open(floor_id)) return;
-    init();
     visible = 1;
     drawn = 0;
     join_button.visible = forget_button.visible = 1;
