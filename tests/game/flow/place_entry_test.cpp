@@ -29,6 +29,8 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_player.h"
+#include "game/contest/cook_contest.h"
+#include "game/flow/panel_hooks.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {
@@ -37,6 +39,8 @@ namespace {
 constexpr u32 kTickMs = 100;
 // Height of the market's roof, where the clicks aim.
 constexpr float kMarketRoof = 262.0f;
+// Just under the cooking hall's flat roof.
+constexpr float kHallRoof = 230.0f;
 
 class PlaceEntryTest : public TitleGameTest {
 protected:
@@ -186,6 +190,24 @@ TEST_F(PlaceEntryTest, APlaceThePlayerMayNotEnterAnswersNothing) {
     EXPECT_EQ(place_view.current_place, shown);
     for (i32 n = 0; n < 40; ++n) tick();
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+}
+
+// The campaign gives the cooking hall its contest: a double click on it
+// opens the contest's registration once the camera has come close, instead
+// of entering the hall.
+TEST_F(PlaceEntryTest, TheCookingHallOpensItsContestsRegistration) {
+    PlaceBuilding* hall = place_building("HALL");
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(hall->get_place(), nullptr);
+    ASSERT_TRUE(hall->get_place()->has_contest());
+    EXPECT_STREQ(hall->get_place()->contest->definition_name, "SPRING.TXT");
+    ASSERT_NO_FATAL_FAILURE(double_click_on(hall, kHallRoof));
+    EXPECT_EQ(city_view.contest_pending, 1);
+    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) tick();
+    EXPECT_TRUE(panels().contest_registration_open());
+    EXPECT_EQ(city_view.contest_pending, 0);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY) << "the hall is entered only by joining";
+    panels().close_contest_registration();
 }
 
 TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {
