@@ -24,8 +24,11 @@
 #include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/floor.h"
+#include "game/interior/place.h"
 #include "game/res/recipe_res.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/end_of_month_report.h"
@@ -70,6 +73,18 @@ void staff_to(i32 n) {
     for (i32 i = 1; i <= restaurant->unit_count(); ++i)
         if (Unit* u = unit_array.get(restaurant->get_unit_id(i)); u && u->as_staff()) ++members;
     for (; members < n; ++members) staffed_bistro::hire(restaurant, UNIT_SERVER);
+}
+
+// A place holding the sample contest, its registration opened.
+void open_contest_registration() {
+    if (!cook_cont_reg_panel.opened)
+        Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
+                      CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
+    Place* hall = mem_new<Place>();
+    floor_array.add(hall);
+    hall->init(0, 30, 30);
+    hall->contest->set_definition("SPRING.TXT");
+    cook_cont_reg_panel.open(hall->id, 0);
 }
 
 const PanelRow kRows[] = {
@@ -196,6 +211,9 @@ const PanelRow kRows[] = {
          toggle_full_map();
      },
      [] { return mini_map.handle_input(); }, [](i32 pass) { mini_map.draw(pass); }, [] { return mini_map.open != 0; }},
+    // The sample contest's registration, step 1, for a contest place of its own.
+    {"contest_registration", open_contest_registration, [] { return Frame2D::detect(&cook_cont_reg_panel, 0); },
+     [](i32 pass) { Frame2D::disp(&cook_cont_reg_panel, pass); }, [] { return cook_cont_reg_panel.is_open(); }},
 };
 
 bool started = false;

@@ -2,10 +2,12 @@
 // writers into a temporary folder: a ResX container read item by item (from
 // the file and whole in memory), the dBASE table and the length-prefixed
 // data file of the cursors, all text tables, and the game set with every
-// table of its STD set read record by record.
+// table of its STD set read record by record, and the sample contest's
+// definition parsed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
 #include "bench/bench_support.h"
 #include "engine/base/data_base.h"
@@ -14,6 +16,8 @@
 #include "engine/base/res_x.h"
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
+#include "game/contest/contest_def.h"
+#include "game/script/script_res.h"
 
 namespace {
 
@@ -110,6 +114,29 @@ void BM_GameSetReadEveryTable(benchmark::State& state) {
     state.SetItemsProcessed(records);
 }
 BENCHMARK(BM_GameSetReadEveryTable);
+
+// Parses the sample contest's definition from the contest archive.
+void BM_ContestDefinitionParse(benchmark::State& state) {
+    script_res.open();
+    i32 size = 0;
+    const char* text = script_res.get_contest_script("SPRING.TXT", &size);
+    if (!text) {
+        state.SkipWithError("the sample data set has no contest SPRING.TXT");
+        script_res.close();
+        return;
+    }
+    const std::string copy(text, size_t(size));
+    i64 bytes = 0;
+    for (auto _ : state) {
+        ContestDef def;
+        const char* failure = nullptr;
+        benchmark::DoNotOptimize(def.parse(copy.data(), i32(copy.size()), &failure));
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+    script_res.close();
+}
+BENCHMARK(BM_ContestDefinitionParse);
 
 }  // namespace
 

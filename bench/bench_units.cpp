@@ -11,7 +11,9 @@
 // restaurant of the sample set, seated at the start, beside harness staff
 // who take their orders and serve their dishes now and then but never their
 // bills: they sit waiting, eating and chatting (talk, toasts, pastimes,
-// complaints). Same goal.
+// complaints). Same goal. `BM_ContestHallTick` is a contest hall with
+// three teams of two contestants on the move while the contest's
+// presentation runs: 0 heap blocks and allocations a tick.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,6 +24,8 @@
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/path_finder.h"
+#include "game/interior/place.h"
+#include "game/contest/cook_contest.h"
 #include "game/res/unit_constants.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -331,3 +335,113 @@ void finish() {
 }  // namespace
 
 int main(int argc, char** argv) { return run_business_benchmarks(argc, argv, &finish); }
+
+// ---- the contest hall ---------------------------------------------------------------------------
+
+namespace {
+
+// Three teams of two on a 60 x 60 hall: the player's two walk between their
+// cooking and finishing places, the two computer teams' four between their
+// start and cooking places (commanded anew each time they wait), while the
+// presentation runs its slow orbit each tick. Same goal: 0 heap blocks and
+// allocations a tick after the warm-up.
+constexpr i32 kHallSide = 60, kHallWarmUp = 2000;
+const char kHall[] =
+    "[Team]\r\n<comp_active_area>30,5,45,15\r\n"
+    "<competitor>a,X,50,60\r\n<comp_pos>50,8,w,34,10,s\r\n<competitor>b,X,50,60\r\n<comp_pos>50,10,w,38,10,s\r\n"
+    "[Team]\r\n<comp_active_area>30,45,45,55\r\n"
+    "<competitor>c,X,50,60\r\n<comp_pos>50,48,w,34,50,n\r\n<competitor>d,X,50,60\r\n<comp_pos>50,50,w,38,50,n\r\n"
+    "<active_area>30,25,45,35\r\n<max_team_size>2\r\n"
+    "<player_pos>5,28,e,34,30,e\r\n<finish_pos>20,20,s,20,40,n\r\n"
+    "<player_pos>5,32,e,38,30,e\r\n<finish_pos>24,20,s,24,40,n\r\n";
+
+void command_hall(Place& place, CookContest& contest, std::vector<UnitPlayer*>& cooks, std::vector<i32>& leg) {
+    for (size_t i = 0; i < cooks.size(); ++i) {
+        UnitPlayer* p = cooks[i];
+        if (p->task.state != UnitPlayer::CONT_WAIT || p->next_state) continue;
+        const bool own = p->team == UnitPlayer::kNoTeam;
+        leg[i] = (leg[i] + 1) % 2;
+        if (own) {
+            p->next_state = leg[i] ? UnitPlayer::CONT_WIN : UnitPlayer::CONT_STAND;
+        } else if (leg[i]) {
+            p->next_state = UnitPlayer::CONT_STAND;
+        } else {
+            // Back to the start: a plain walk, then the contest's command again.
+            const ContestCompetitor& c = contest.definition->teams[p->team].competitors[p->slot];
+            p->issue_order(UnitOrder::set(ORDER_MOVE, 0, c.start_pos.x, c.start_pos.y, 0));
+        }
+    }
+    (void)place;
+}
+
+void BM_ContestHallTick(benchmark::State& state) {
+    plat::use_virtual_clock(true);
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    sys.game_mode = 4;
+    unit_constants.walk_mult_city = kWalkSpeed;
+    unit_constants.walk_mult_other = kWalkSpeed;
+    misc.set_random_seed(23);
+    path_finder.init();
+    const i8 saved_areas = Place::max_area;
+    Place::max_area = 0;
+    Place* place = mem_new<Place>();
+    floor_array.add(place);
+    place->init(1, kHallSide, kHallSide);
+    CookContest& contest = *place->contest;
+    contest.set_definition("HALL.TXT");
+    contest.definition = mem_new<ContestDef>();
+    const char* failure = nullptr;
+    if (!contest.definition->parse(kHall, i32(sizeof kHall - 1), &failure)) {
+        state.SkipWithError(failure);
+        return;
+    }
+    std::vector<UnitPlayer*> cooks;
+    const auto add = [&](i16 team, i16 slot, const ContestPos& at) {
+        const i16 id = place->add_unit(UNIT_PLAYER, at.x, at.y, nullptr, 0, 0, 0);
+        UnitPlayer* p = unit_array.get(id) ? unit_array.get(id)->as_player() : nullptr;
+        if (!p) return;
+        p->team = team;
+        p->slot = slot;
+        if (team == UnitPlayer::kNoTeam) p->represented_unit = id;
+        p->start_task(UnitPlayer::TASK_COOK_CONT, 0);
+        cooks.push_back(p);
+    };
+    for (i16 m = 1; m <= 2; ++m) add(UnitPlayer::kNoTeam, m, contest.definition->get_slot(m)->start_pos);
+    for (i16 t = 0; t < 2; ++t)
+        for (i16 c = 0; c < 2; ++c) add(t, c, contest.definition->teams[t].competitors[c].start_pos);
+    std::vector<i32> leg(cooks.size(), 0);
+    contest.run_step = 4;
+    const auto tick = [&] {
+        plat::advance_virtual_clock(kTickMs);
+        command_hall(*place, contest, cooks, leg);
+        contest.process();
+        for (UnitPlayer* p : cooks) p->process();
+    };
+    for (i32 i = 0; i < kHallWarmUp; ++i) tick();
+    u64 blocks = 0;
+    unsigned long allocs = 0;
+    for (auto _ : state) {
+        const u64 before = mem.blocks_made();
+        HeapAllocations heap;
+        tick();
+        allocs += heap.made();
+        blocks += mem.blocks_made() - before;
+    }
+    const double ticks = double(state.iterations());
+    state.SetItemsProcessed(i64(ticks));
+    state.counters["contestants"] = double(cooks.size());
+    i32 walking = 0;
+    for (const UnitPlayer* p : cooks) walking += p->order.id == ORDER_MOVE;
+    state.counters["walking_at_end"] = walking;
+    state.counters["heap_blocks_per_tick"] = double(blocks) / ticks;
+    state.counters["allocs_per_tick"] = double(allocs) / ticks;
+    unit_array.clear();
+    floor_array.deinit();
+    Place::max_area = saved_areas;
+    path_finder.deinit();
+    plat::use_virtual_clock(false);
+}
+BENCHMARK(BM_ContestHallTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

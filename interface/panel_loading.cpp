@@ -19,6 +19,7 @@
 #include "interface/interior/item_detail_panel.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -159,7 +160,7 @@ const PictureStep kPictureSteps[] = {
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
     {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
-    {"cook_cont_step1_res", nullptr, "CCSTEP1"},
+    {"cook_cont_step1_res", &cook_cont_step1_res, "CCSTEP1"},
     {"cook_cont_cs_res", nullptr, "CCCOOKS"},
     {"cook_cont_score_res", nullptr, "CCSCORE"},
     {"cook_cont_winlose_res", nullptr, "CCWINLOS"},
@@ -228,7 +229,11 @@ const LoadStep kPanelSteps[] = {
     {"credits_screen", nullptr},
     {"demo_screen", [] { demo_screen.init(); }},
     {"win_lose_screen", open_win_lose_screen},
-    {"cook_cont_reg_panel", nullptr},
+    {"cook_cont_reg_panel",
+     [] {
+         Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
+                       CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
+     }},
     {"cook_cont_cs_panel", nullptr},
     {"cook_cont_score_broad", nullptr},
     {"cook_cont_win_lose_panel", nullptr},
@@ -295,7 +300,7 @@ const Init kReleases[] = {
     nullptr,  // report_list_panel
     nullptr,  // report_report_panel
     nullptr,  // report_goal_panel
-    nullptr,  // cook_cont_reg_panel
+    [] { Frame2D::close(&cook_cont_reg_panel); },
     nullptr,  // cook_cont_cs_panel
     nullptr,  // cook_cont_score_broad
     nullptr,  // cook_cont_win_lose_panel
@@ -384,6 +389,13 @@ void InterfacePanels::recreate() {
     if (interior_panel.opened) {
         Frame2D::close(&interior_panel);
         interior_panel.open_on_display();
+    }
+    // The contest registration starts again at the new size, closed.
+    if (cook_cont_reg_panel.opened) {
+        cook_cont_reg_panel.close();
+        Frame2D::close(&cook_cont_reg_panel);
+        Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
+                      CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "interface/interior/item_detail_panel.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -116,6 +117,8 @@ void InterfacePanels::process() {
     report_panel.process();
     report_management_panel.process();
     option_menu.process();
+    // The contest registration.
+    cook_cont_reg_panel.process();
     win_lose_screen.process();
     demo_screen.process();
 }
@@ -180,7 +183,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The report hub's page first, then the hub (whose Escape and frame end the pass), then the close-firm panel
+    // The contest registration.
+    if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
+    // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
     if (!used) used = report_management_panel.detect(0) || report_panel.detect(0);
     if (!used) used = Frame2D::detect(&close_firm_panel, 0);
@@ -194,8 +199,9 @@ bool InterfacePanels::popup_input() { return hud_popup_input(); }
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
-    // The ingredient panel after them.
-    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) || Frame2D::detect(&buy_ingredients_panel, 0);
+    // The ingredient panel and the contest registration after them.
+    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) ||
+           Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0);
 }
 
 bool InterfacePanels::city_key(i32 key) {
@@ -224,8 +230,8 @@ bool InterfacePanels::city_key(i32 key) {
         if (front_end) bot_menu_bar.set_speed(0, false);
         return true;
     case ' ': {
-        // The contest registration holds Space back here once it exists; the adventure panel holds it.
-        if (adventure_panel.shown) return true;
+        // The contest registration and the adventure panel hold Space back.
+        if (cook_cont_reg_panel.is_open() || adventure_panel.shown) return true;
         City* city = city_view.current_city();
         if (city && city->list_count(City::FIRMS) > 0) {
             if (input_device.event_modifiers & InputDevice::SHIFT)
@@ -343,6 +349,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub, then its page inside it.
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
+        // The contest registration.
+        Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -387,6 +395,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         option_menu.disp_popups(pass);
         // The tips panel's category list over the other panels.
         tips_panel.disp_overlay(pass);
+        // The contest registration's refusal box.
+        cook_cont_reg_panel.disp_refusal_box(pass);
         break;
     case CITY_TOP:
         // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
@@ -397,8 +407,14 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&buy_ingredients_panel, pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
+        // The contest registration.
+        Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
-    case PLACE_POPUPS: option_menu.disp_popups(pass); break;
+    case PLACE_POPUPS:
+        option_menu.disp_popups(pass);
+        // The contest registration's refusal box.
+        cook_cont_reg_panel.disp_refusal_box(pass);
+        break;
     }
 }
 
@@ -579,4 +595,16 @@ void InterfacePanels::start_fade(Fade direction, u32 seconds, u32 now) {
         screen_fade.set_fade_in_seconds(seconds);
         screen_fade.start_fade_in(now);
     }
+}
+
+// ---- the contest registration ----------------------------------------------------------------------------------
+
+void InterfacePanels::open_contest_registration(i32 floor_id, i16 leading_chef) {
+    cook_cont_reg_panel.open(floor_id, leading_chef);
+}
+
+bool InterfacePanels::contest_registration_open() { return cook_cont_reg_panel.is_open(); }
+
+void InterfacePanels::close_contest_registration() {
+    if (cook_cont_reg_panel.is_open()) cook_cont_reg_panel.close();
 }

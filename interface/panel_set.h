@@ -68,6 +68,10 @@ public:
     i32 update_fade(u32 now) override;
     bool fading(Fade direction) override;
     void start_fade(Fade direction, u32 seconds, u32 now) override;
+    // The contest registration.
+    void open_contest_registration(i32 floor_id, i16 leading_chef) override;
+    bool contest_registration_open() override;
+    void close_contest_registration() override;
 };
 
 extern InterfacePanels interface_panels;

@@ -64,6 +64,7 @@
 #include "game/business/firm_array.h"
 #include "game/business/firm_file.h"
 #include "game/business/recipe_research.h"
+#include "game/contest/contest_registration.h"
 #include "game/interior/item_stage.h"
 #include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
@@ -173,6 +174,7 @@
 #include "game/script/script_res.h"
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -322,6 +324,7 @@ BmpRes tips_panel_res;
 BmpRes adventure_panel_res;
 BmpRes buy_ingredients_panel_res;
 BmpRes end_of_month_report_res;
+BmpRes cook_cont_step1_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -455,6 +458,7 @@ RestaurantPanel restaurant_panel;
 ChefInfoPanel chef_panel;
 ReportPanel report_panel;
 ReportManagement report_management_panel;
+CookContRegPanel cook_cont_reg_panel;  // the contest registration
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
@@ -521,7 +525,8 @@ TickHooks* tick_hooks;                       // installed by the game
 ScriptToolRunner* script_tool_runner;        // installed by the program's main
 CommandLineCompiler opinion_compiler;        // installed by the program's main
 CommandLineCompiler intro_tool;              // installed by the program's main
-CookContestLookup cook_contest_lookup;       // installed by the cooking contest: no place holds one yet
+CookContestLookup cook_contest_lookup;       // a test harness; places answer with their own contest
+ContestRegistration contest_registration;    // the contest registration's candidates and steps
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

@@ -14,6 +14,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/business/group_base.h"
+#include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/pop_rank.h"
@@ -260,6 +261,17 @@ const InventoryEntry* Recipe::reserved_stock(i32 unit_id, const RecipeIngredient
     return nullptr;
 }
 
+// The last entry of the ingredient in the stock chosen for the contest of
+// the place on show; null when none.
+const InventoryEntry* Recipe::contest_stock(const RecipeIngredient& row) {
+    const DynArray* stock = CookContest::current_stock();
+    for (i32 i = stock ? stock->count : 0; i >= 1; --i) {
+        const InventoryEntry* e = inventory_array.get(*static_cast<const i16*>(stock->get(i)));
+        if (e && e->kind == InventoryEntry::KIND_INGREDIENT && e->second_id == row.ingredient) return e;
+    }
+    return nullptr;
+}
+
 float Recipe::score(i32 unit_id, bool place_stock) const {
     RecipeInfo* def = get_definition();
     if (!def) return 0.0f;
@@ -271,8 +283,8 @@ float Recipe::score(i32 unit_id, bool place_stock) const {
         const IngredientEntry* e = get_ingredient(find_ingredient(row->ingredient));
         if (!e || !e->in_use) continue;
         float q = float(e->get_quality());
-        // At a contest the place's stock gives the quality instead, here once cooking contests exist.
-        if (const InventoryEntry* stock = place_stock ? nullptr : reserved_stock(unit_id, *row))
+        // At a contest the stock the player chose for the dish gives the quality instead.
+        if (const InventoryEntry* stock = place_stock ? contest_stock(*row) : reserved_stock(unit_id, *row))
             q = float(stock->quality);
         total += q * weight;
     }

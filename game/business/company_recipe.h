@@ -85,6 +85,7 @@ private:
     // The stock the menu reserved for this dish that its cook, the unit,
     // cooks an ingredient row with; null when there is none to use.
     const InventoryEntry* reserved_stock(i32 unit_id, const RecipeIngredient& row) const;
+    static const InventoryEntry* contest_stock(const RecipeIngredient& row);
 };
 
 class RecipeArray {

@@ -137,7 +137,7 @@ void CityView::enter_place_building(PlaceBuilding* building) {
     // it off, so the place's own flag alone admits the player (while it is
     // off the adventure panel's flag would admit one too).
     if (!place || !place->access) return;
-    // A place is entered only while the contest registration panel is closed, here once cooking contests exist.
+    if (panels().contest_registration_open()) return;
     input_enabled = 0;
     // The building has its place (the check above), so none is made for it
     // here: a place the player may enter always exists.
@@ -183,7 +183,9 @@ void CityView::place_entry_step(u32 now) {
     }
     if (entering_place_building && contest_pending == 1 && camera_idle) {
         contest_pending = 0;
-        // The contest registration opens for the place's number with the player's master chef here once cooking contests exist.
+        const Place* place = entering_place_building->get_place();
+        const UnitChef* chef = players_master_chef();
+        if (place) panels().open_contest_registration(place->id, chef ? i16(chef->id) : 0);
         entering_place_building = nullptr;
         input_enabled = 1;
         mouse_cursor.set_shape(MouseCursor::kShapeNormal);

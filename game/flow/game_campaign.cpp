@@ -30,6 +30,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/place_names.h"
 #include "game/flow/random_customer.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
@@ -120,7 +121,11 @@ void give_places_scripts(const ScenarioList& places) {
         misc.ltrim(script);
         misc.rtrim(script);
         place->set_script_name(script);
-        // The text after the comma, trimmed, becomes the place's contest file here once cooking contests exist.
+        char contest[Place::kScriptNameMax + 1] = {};
+        if (comma) std::snprintf(contest, sizeof contest, "%s", comma + 1);
+        misc.ltrim(contest);
+        misc.rtrim(contest);
+        if (place->contest) place->contest->set_definition(contest);
         place->access = 1;
     }
 }

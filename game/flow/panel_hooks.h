@@ -148,6 +148,11 @@ public:
     enum Fade : i32 { FADE_ANY = 0, FADE_IN = 1, FADE_OUT = 2 };
     virtual bool fading(Fade /*direction*/) { return false; }
     virtual void start_fade(Fade /*direction*/, u32 /*seconds*/, u32 /*now*/) {}
+    // The contest registration: opened for the contest of a place's floor,
+    // with a chef the caller names among the candidates (0 none).
+    virtual void open_contest_registration(i32 /*floor_id*/, i16 /*leading_chef*/) {}
+    virtual bool contest_registration_open() { return false; }
+    virtual void close_contest_registration() {}
 };
 
 // Null until the program installs the interface's object.

@@ -21,6 +21,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/contest/cook_contest.h"
 #include "game/flow/game_play.h"
 #include "game/interior/id_list.h"
 #include "game/interior/place_building.h"
@@ -63,12 +64,14 @@ bool Place::init(i16 owner_id, i32 grid_width, i32 grid_height, const char** fai
     if (!init_plain(grid_width, grid_height, nullptr, 0, LAYOUT_FRAME, failure)) return false;
     kind = KIND_PLACE;
     create_areas();
-    // The cooking contest record is created with the place's floor id here once cooking contests exist.
+    make_contest();
     create_scene();
     return true;
 }
 
 void Place::deinit() {
+    mem_delete(contest);
+    contest = nullptr;
     free_areas();
     release_script();
     free_scene();
@@ -196,9 +199,12 @@ void Place::run_script() {
     if (compiled_script && !script_failed) compiled_script->execute(SHK_PLACE, this);
 }
 
-bool Place::has_contest() const {
-    // True when the contest record names a contest file, here once cooking contests exist.
-    return false;
+bool Place::has_contest() const { return contest && contest->has_definition(); }
+
+void Place::make_contest() {
+    if (contest) return;
+    contest = mem_new<CookContest>();
+    contest->init(i16(id));
 }
 
 float Place::get_unit_walk_z(float x, float y) const {
@@ -244,45 +250,11 @@ PlaceBuilding* Place::get_place_building() const {
 
 namespace {
 
-// The cooking-contest state every place saves: its 310 bytes of fields,
-// its entry table's head (a slot and a count), the entries and their value
-// lists, and its two arrays of 2-byte values. Places hold no contest yet, so
-// the state is written as a new contest has it: all zero, no entry, two
-// empty arrays; a state that holds more is read over and dropped.
-constexpr i32 kContestFieldBytes = 310, kContestHeadBytes = 5, kContestEntryBytes = 6;
-constexpr i32 kContestArrayGrow = 10;
-
+// A place without its contest record (one that never ran init) saves the
+// record a new contest has.
 bool save_new_contest(File& file) {
-    u8 fields[kContestFieldBytes] = {};
-    u8 head[kContestHeadBytes] = {};
-    if (!file.write(fields, kContestFieldBytes) || !file.write(head, kContestHeadBytes)) return false;
-    for (i32 i = 0; i < 2; ++i) {
-        DynArray values;
-        values.init(i32(sizeof(i16)), kContestArrayGrow, 0);
-        if (!values.write_file(file)) return false;
-    }
-    return true;
-}
-
-bool skip_contest(File& file) {
-    u8 fields[kContestFieldBytes];
-    u8 head[kContestHeadBytes];
-    if (!file.read_whole(fields, kContestFieldBytes) || !file.read_whole(head, kContestHeadBytes)) return false;
-    const i32 n = head[4];
-    u8 entries[255 * kContestEntryBytes];
-    if (get32(head) != 0 && !file.read_whole(entries, n * kContestEntryBytes)) return false;
-    for (i32 e = 0; get32(head) != 0 && e < n; ++e) {
-        const u8* entry = entries + e * kContestEntryBytes;
-        const i32 values = entry[5];
-        u8 list[255 * 4];
-        if (get32(entry + 1) != 0 && !file.read_whole(list, values * 4)) return false;
-    }
-    for (i32 i = 0; i < 2; ++i) {
-        DynArray values;
-        values.init(i32(sizeof(i16)), kContestArrayGrow, 0);
-        if (!values.read_file(file)) return false;
-    }
-    return true;
+    CookContest fresh;
+    return fresh.save(file);
 }
 
 }  // namespace
@@ -301,7 +273,7 @@ bool Place::save(File& file) {
         const RectList* list = areas ? get_area(n) : &none;
         if (!list->write(file)) return false;
     }
-    return save_new_contest(file);
+    return contest ? contest->save(file) : save_new_contest(file);
 }
 
 // Any failed part fails the place, its floor part first. The lists of a
@@ -322,7 +294,8 @@ bool Place::load(File& file) {
         RectList* list = areas ? get_area(n) : &dropped;
         if (!list->read(file)) return false;
     }
-    if (!skip_contest(file)) return false;
+    make_contest();
+    if (!contest->load(file)) return false;
     if (present & interior_tables::kPlaceSceneBit) create_scene();
     return true;
 }

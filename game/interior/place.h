@@ -12,6 +12,7 @@
 #include "game/interior/floor.h"
 
 class DialogTextRes;
+class CookContest;
 class Curve;
 class Decor;
 class PlaceBuilding;
@@ -113,7 +114,8 @@ public:
     ScriptStatementCompile* compiled_script = nullptr;
     DialogTextRes* dialog_texts = nullptr;
     RectList* areas = nullptr;  // max_area lists, kind n at n - 1
-    // The cooking contest record is created with the place here once cooking contests exist.
+    // The place's cooking contest, made with the place and saved with it.
+    CookContest* contest = nullptr;
     i16 place_name = 0;  // PLACNAME index
     // Arenas: the text that marks the place's arenas; a place has arenas
     // when it is not empty. The city map keeps it with the place building.
@@ -134,6 +136,8 @@ public:
 private:
     void create_areas();
     void free_areas();
+    // The contest record, made once with the place's floor id.
+    void make_contest();
     void create_scene();
     void free_scene();
 };

@@ -3,6 +3,8 @@
 // the dialogues, the place panels) and the input pass with its camera rules.
 #include "game/placeview/place_view.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <new>
 
@@ -27,6 +29,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
+#include "game/contest/cook_contest.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/decor_tools.h"
@@ -37,6 +40,7 @@
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
+#include "game/units/unit_array.h"
 #include "game/script/dialog_system.h"
 #include "game/units/unit.h"
 #include "game/flow/panel_hooks.h"
@@ -148,7 +152,8 @@ void PlaceView::set_mode(i8 new_mode) {
             view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
         view->mark_changed();
     }
-    // Leaving mode 2 closes the contest panels here once cooking contests exist.
+    // Leaving mode 2 closes the contest registration; the other contest panels close here once they exist.
+    if (old_mode == MODE_CONTEST) panels().close_contest_registration();
     leave_edit_mode(old_mode);
 }
 
@@ -285,9 +290,30 @@ i32 PlaceView::tick_key() {
     return input_device.event_char == kEscape || input_device.event_key == 1 ? kEscape : 0;
 }
 
+void PlaceView::contest_camera() {
+    const bool follows = followed_unit && unit_array.get(followed_unit);
+    CameraParams camera{};
+    if (view) view->get_camera(&camera);
+    if (follows) camera_follow_unit(followed_unit, follow_distance, camera.pitch);
+    const Place* place = get_current_place();
+    const CookContest* contest = place && place->has_contest() ? place->contest : nullptr;
+    const bool limited =
+        contest && ((contest->run_step == 14 && follows) || contest->phase == CookContest::PHASE_COOKING);
+    if (!limited || !view) return;
+    view_rotate(this);
+    if (cam_man) cam_man->to.pitch = std::clamp(cam_man->to.pitch, 0.2f, 0.65f);
+    view->get_camera(&camera);
+    const bool side_on =
+        (camera.heading > 0.0f && camera.heading < 1.51f) || (camera.heading < 0.0f && camera.heading > -1.51f);
+    if (!follows && side_on && camera.pitch < 0.605f) camera.pitch = 0.605f;
+    camera.pitch = std::clamp(camera.pitch, 0.2f, 0.65f);
+    camera.distance = std::clamp(camera.distance, 200.0f, 750.0f);
+    view->set_camera(&camera);
+}
+
 void PlaceView::process() {
     if (cam_man && view && cam_man->update()) view->set_camera(&cam_man->current);
-    // Mode 2 follows its unit, and the contest's camera limits apply, here once cooking contests exist.
+    if (view_mode == MODE_CONTEST) contest_camera();
     // With the developer switch on, the editor's menu takes the input before
     // the panels and the edit modes' mouse camera.
     if (sys.developer_mode && place_edit_menu.detect()) return;

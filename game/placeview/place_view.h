@@ -93,6 +93,11 @@ public:
     // Back to the city; the credits after the ending and the epilogue.
     void leave_place();
     void close_panels();
+    // Adds (or removes) the contest's animation sets to the game's animated models.
+    void keep_contest_animations(bool keep);
+    // In contest mode: the followed unit is kept in view, and while the
+    // contest waits for the dish or cooks the camera keeps to its limits.
+    void contest_camera();
     // Once per tick while the game runs in mode 4.
     void place_step();
     i16 create_player_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name);

@@ -15,6 +15,7 @@
 #include "engine/ui2d/popup_window.h"
 #include "game/city/cinematics_panel.h"
 #include "game/flow/place_names.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
@@ -23,7 +24,9 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_player.h"
+#include "game/flow/game.h"
 #include "game/flow/panel_hooks.h"
+#include "game/res/animation_res.h"
 
 namespace {
 
@@ -74,7 +77,7 @@ void PlaceView::enter() {
     music_time = misc.get_time_ms();
     sys.place_cue_time = music_time;
     sound_man.play_music_cue(music_cue());
-    // In mode 2 the chefs' contest animations join the game's animated models here once cooking contests exist.
+    if (view_mode == MODE_CONTEST) keep_contest_animations(true);
     settle_ticks = kSettleTicks;
     Scene* shown = scene();
     if (view && shown) Place::add_place_light(shown, kEnterLightPitch);
@@ -87,13 +90,28 @@ void PlaceView::leave() {
     if (entered) panels().place_left(save_was_enabled != 0);
     entered = 0;
     if (Place* place = get_current_place()) place->clear();
-    // In mode 2 the chefs' contest animations leave the animated models here once cooking contests exist.
+    if (view_mode == MODE_CONTEST) keep_contest_animations(false);
     // The tile game's leave step runs here once the tile game exists.
 }
 
+// The contestants' cooking and contest animation sets stay loaded while a
+// contest is shown.
+void PlaceView::keep_contest_animations(bool keep) {
+    for (const char* name : {"ChefCook", "ChefCont"}) {
+        AnimDef* set = animation_res.find(name, nullptr, nullptr, keep ? 1 : 0);
+        if (!set) continue;
+        if (keep)
+            game.add_animated_model(1, set);
+        else
+            game.remove_animated_model(1, set, 0);
+    }
+}
+
 void PlaceView::close_panels() {
-    // The ingredient panel; the contest, mini-game and tile-game panels close here once they exist.
+    // The ingredient panel and the contest registration; the other contest,
+    // mini-game and tile-game panels close here once they exist.
     panels().close_ingredients();
+    panels().close_contest_registration();
     if (cinematics_panel.opened) cinematics_panel.close();
     dialog_system.clear();
     if (rt_popup_window.is_shown()) rt_popup_window.close();
@@ -115,7 +133,8 @@ void PlaceView::place_step() {
     if (is_play_mode(view_mode)) place->run_script();
     for (i32 i = place->units.count; i >= 1; --i)
         if (Unit* unit = place->get_unit(i)) unit->process();
-    // The contest's step runs here once cooking contests exist.
+    // The presentation stands still while the game is paused.
+    if (place->has_contest() && sys.speed != 0) place->contest->process();
     // The place's items' effects run on with the view.
     particle_manager.display(view);
 }
@@ -152,8 +171,9 @@ void PlaceView::del_unit(i32 unit_id) {
 
 bool PlaceView::can_skip_cinematic() const {
     if (video.open_flag) return false;
-    // A place whose contest has a contest definition cannot be skipped, here once cooking contests exist.
-    return true;
+    // A place holding a contest is no cinematic to skip.
+    const Place* place = get_current_place();
+    return !(place && place->contest && place->contest->get_definition());
 }
 
 bool PlaceView::is_intro() const { return runs_cinematic(get_current_place(), kIntroScript); }

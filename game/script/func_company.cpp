@@ -23,9 +23,11 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/contest/cook_contest.h"
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/res/award_res.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
@@ -410,20 +412,49 @@ void del_place(const FuncCall& call) {
     if (place && place->owner) occupier_array.remove(place->owner);
 }
 
-void set_cook_cont_file_name(const FuncCall&) {
-    // The current place's contest takes the file here once cooking contests exist.
+// ---- cooking contests -----------------------------------------------------
+
+// The contest of the place on show; null when none is shown.
+CookContest* shown_contest() {
+    Place* place = place_view.get_current_place();
+    return place ? place->contest : nullptr;
 }
 
-void cook_cont_has_started(const FuncCall&) {
-    // The current place's contest state is answered here once cooking contests exist.
+// The file name followed by ".TXT", when that fits a contest name; a longer
+// one leaves the contest as it is.
+void set_cook_cont_file_name(const FuncCall& call) {
+    CookContest* contest = shown_contest();
+    char name[CookContest::kNameMax + 2];
+    const int n = std::snprintf(name, sizeof name, "%s.TXT", call.text_arg(1));
+    if (contest && n >= 0 && n <= CookContest::kNameMax) contest->set_definition(name);
 }
 
-void cook_cont_has_ended(const FuncCall&) {
-    // The current place's contest state is answered here once cooking contests exist.
+// A contest has started once it is choosing its first dish.
+void cook_cont_has_started(const FuncCall& call) {
+    const CookContest* contest = shown_contest();
+    call.result_int(contest && contest->has_started());
 }
 
-void is_cooking_contest_recipe(const FuncCall&) {
-    // The contest's five dishes are searched here once cooking contests exist.
+void cook_cont_has_ended(const FuncCall& call) {
+    const CookContest* contest = shown_contest();
+    call.result_int(contest && contest->has_ended());
+}
+
+// Whether the company recipe of that name (its own, else its definition's)
+// was one of the dishes the player cooked at the named place's contest.
+void is_cooking_contest_recipe(const FuncCall& call) {
+    const char* wanted = call.text_arg(2);
+    i32 recipe = 0;
+    for (i32 i = recipe_array.size(); i >= 1 && !recipe; --i) {
+        const Recipe* r = recipe_array.get(i);
+        if (r && strcasecmp(r->name, wanted) == 0) recipe = i;
+    }
+    if (!recipe) recipe = company_recipe_of(wanted);
+    const Place* place = recipe ? script_lookup::place(call.text_arg(1)) : nullptr;
+    const CookContest* contest = place ? place->contest : nullptr;
+    bool cooked = false;
+    for (i32 r = 0; contest && r < CookContest::kRoundRecipes; ++r) cooked |= contest->round_recipes[r] == recipe;
+    call.result_int(cooked);
 }
 
 void open_recipe_menu(const FuncCall&) {

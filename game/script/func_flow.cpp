@@ -22,6 +22,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/mysterious_item.h"
+#include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/animation_res.h"
 #include "game/res/name_tables.h"
@@ -153,7 +154,7 @@ void disable_customer_dialog_panel_chef_select(const FuncCall&) {
 void close_city_view_interfaces(const FuncCall&) { city_view.close_panels(true, true, true); }
 
 void show_cook_cont_register_interface(const FuncCall&) {
-    // The contest registration opens for the current place here once cooking contests exist.
+    if (const Place* place = place_view.get_current_place()) panels().open_contest_registration(place->id, 0);
 }
 
 void run_tutorial(const FuncCall& call) {

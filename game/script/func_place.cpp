@@ -9,6 +9,7 @@
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
+#include "game/contest/cook_contest.h"
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -389,7 +390,7 @@ void set_place_script(const FuncCall& call) {
     if (!place) return;
     place->clear();
     place->set_script_name(call.text_arg(2));
-    // A place's cooking contest takes the contest file name here once cooking contests exist.
+    if (place->contest) place->contest->set_definition(call.text_arg(3));
 }
 
 void set_place_access(const FuncCall& call) {

@@ -11,6 +11,7 @@
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
+#include "game/contest/cook_contest.h"
 #include "game/flow/messages.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
@@ -260,8 +261,38 @@ void UnitChef::gain_skill_from_dish(i32 company_recipe, bool contest) {
     }
     if (best)
         own->skill = std::clamp(own->skill + (best->skill - own->skill) / staff_tuning.teach_divisor, 0.0f, kMaxSkill);
-    // A cooking contest uses the place's contest stock instead, here once cooking contests exist.
-    if (!contest) use_dish_stock(company_recipe);
+    if (contest)
+        use_contest_stock(company_recipe);
+    else
+        use_dish_stock(company_recipe);
+}
+
+// The stock chosen for the contest dish of the place on show gives up what
+// the recipe asks of each ingredient, as a menu dish's reserved stock does.
+void UnitChef::use_contest_stock(i32 company_recipe) {
+    const Recipe* recipe = recipe_array.get(company_recipe);
+    const RecipeInfo* definition = recipe ? recipe->get_definition() : nullptr;
+    const DynArray* stock = CookContest::current_stock();
+    for (i32 i = 1; definition && stock && i <= stock->count; ++i) {
+        const i16 entry_id = *static_cast<const i16*>(stock->get(i));
+        take_row_amount(*definition, entry_id);
+    }
+}
+
+void UnitChef::take_row_amount(const RecipeInfo& definition, i16 entry_id) {
+    const InventoryEntry* entry = inventory_array.get(entry_id);
+    if (!entry || entry->kind != InventoryEntry::KIND_INGREDIENT) return;
+    const RecipeIngredient* row = definition.get_ingredient(definition.find_ingredient(entry->second_id));
+    if (!row) return;
+    const IngredInfo* info = ingred_res.get(entry->second_id);
+    const float amount = info ? info->usage_to_purchase(row->amount) : row->amount;
+    const Unit* holder = unit_array.get(entry->owner);
+    if (holder && holder->holds_inventory(entry_id, amount)) inventory_array.take(entry_id, amount);
+}
+
+void UnitChef::add_reputation_and_morale(i8 reputation_step, i16 morale_step) {
+    set_reputation(std::clamp(i32(reputation) + reputation_step, 0, 100));
+    set_morale(std::clamp(morale + float(morale_step), 0.0f, 100.0f));
 }
 
 void UnitChef::use_dish_stock(i32 company_recipe) {
@@ -271,17 +302,7 @@ void UnitChef::use_dish_stock(i32 company_recipe) {
     const FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
     const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(i16(company_recipe))) : nullptr;
     if (!definition || !dish || dish->cook != i16(id)) return;
-    for (i32 i = 1; i <= dish->stock.count; ++i) {
-        const i16 entry_id = dish->get_stock_entry(i);
-        const InventoryEntry* entry = inventory_array.get(entry_id);
-        if (!entry || entry->kind != InventoryEntry::KIND_INGREDIENT) continue;
-        const RecipeIngredient* row = definition->get_ingredient(definition->find_ingredient(entry->second_id));
-        if (!row) continue;
-        const IngredInfo* info = ingred_res.get(entry->second_id);
-        const float amount = info ? info->usage_to_purchase(row->amount) : row->amount;
-        const Unit* holder = unit_array.get(entry->owner);
-        if (holder && holder->holds_inventory(entry_id, amount)) inventory_array.take(entry_id, amount);
-    }
+    for (i32 i = 1; i <= dish->stock.count; ++i) take_row_amount(*definition, dish->get_stock_entry(i));
 }
 
 bool UnitChef::is_special() const {

@@ -82,6 +82,13 @@ public:
     // The dish cooked in the restaurant takes its recipe's amounts from the
     // stock the menu reserved for it, when this chef is its cook.
     void use_dish_stock(i32 company_recipe);
+    // The contest dish takes its amounts from the stock chosen for it.
+    void use_contest_stock(i32 company_recipe);
+    // Prize standing: reputation and morale each kept within 0..100.
+    void add_reputation_and_morale(i8 reputation_step, i16 morale_step);
+
+    // Takes the definition's amount of the entry's ingredient from its holder.
+    static void take_row_amount(const RecipeInfo& definition, i16 entry_id);
 
     // Standing.
     bool is_special() const;

@@ -18,6 +18,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
+#include "game/contest/cook_contest.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -134,9 +135,11 @@ Place* UnitPlayer::get_place() const {
     return floor ? floor->as_place() : nullptr;
 }
 
-CookContest* UnitPlayer::get_cook_contest() const {
+ContestServices* UnitPlayer::get_cook_contest() const {
     Place* place = get_place();
-    return place && cook_contest_lookup ? cook_contest_lookup(place) : nullptr;
+    if (!place) return nullptr;
+    if (cook_contest_lookup) return cook_contest_lookup(place);
+    return place->has_contest() ? place->contest : nullptr;
 }
 
 UnitChef* UnitPlayer::get_represented_chef() const {
@@ -300,7 +303,7 @@ void UnitPlayer::cook_cont_start(Unit& unit) {
 
 void UnitPlayer::cook_cont_process(Unit& unit) {
     UnitPlayer& p = player(unit);
-    CookContest* contest = p.get_cook_contest();
+    ContestServices* contest = p.get_cook_contest();
     if (!contest) {
         // Started where no contest runs: the task ends.
         unit.task_advance(unit.task.state == CONT_FINISH ? 1 : 0);
@@ -312,7 +315,7 @@ void UnitPlayer::cook_cont_process(Unit& unit) {
         if (p.next_state) unit.task_advance(1);
         return;
     case CONT_WAVE: {
-        contest->get_stand_position(unit.id, &x, &y, &facing);
+        contest->cook_position(unit.id, &x, &y, &facing);
         if (facing == -1) {
             const Floor* floor = unit.get_floor();
             facing = direction8(unit.cell_x(), unit.cell_y(), floor->width / 2, floor->height / 2);
@@ -326,20 +329,20 @@ void UnitPlayer::cook_cont_process(Unit& unit) {
         unit.start_task(TASK_PREPARE_FOOD, 0);
         return;
     case CONT_STAND:
-        contest->get_stand_position(unit.id, &x, &y, &facing);
+        contest->cook_position(unit.id, &x, &y, &facing);
         unit.order_facing.set_direction(facing);
         unit.issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(x), i16(y), 1));
         return;
     case CONT_WIN:
-        contest->get_win_position(unit.id, &x, &y, &facing);
+        contest->finish_position(unit.id, &x, &y, &facing);
         unit.order_facing.set_direction(facing);
         unit.issue_order(UnitOrder::set(kCheerOrder, 0, i16(x), i16(y), 0));
         return;
     case CONT_LOSE:
-        contest->get_lose_position(unit.id, &x, &y, &facing);
+        contest->finish_position2(unit.id, &x, &y, &facing);
         unit.order_facing.set_direction(facing);
         unit.issue_order(UnitOrder::set(kLossOrder, 0, i16(x), i16(y),
-                                        contest->last_result_mark() == kNoResult ? kLossShown : kLossOther));
+                                        contest->last_row_team() == kNoResult ? kLossShown : kLossOther));
         return;
     case CONT_FINISH: unit.task_advance(1); return;
     default: return;
@@ -348,10 +351,10 @@ void UnitPlayer::cook_cont_process(Unit& unit) {
 
 void UnitPlayer::cook_cont_advance(Unit& unit, i16 success) {
     UnitPlayer& p = player(unit);
-    CookContest* contest = p.get_cook_contest();
+    ContestServices* contest = p.get_cook_contest();
     i32& state = unit.task.state;
     if (!success) {
-        state = contest && contest->dish_done ? CONT_WAIT : CONT_FINISH;
+        state = contest && contest->dish_ready ? CONT_WAIT : CONT_FINISH;
         return;
     }
     switch (state) {
@@ -368,9 +371,9 @@ void UnitPlayer::cook_cont_advance(Unit& unit, i16 success) {
     case CONT_WIN:
     case CONT_LOSE: state = CONT_WAIT; return;
     case CONT_COOK: {
-        const UnitChef* cook = contest ? contest->get_entry_chef(contest->current_entry) : nullptr;
+        const UnitChef* cook = contest ? contest->team_member(contest->chosen_chef) : nullptr;
         if (cook && cook->id == p.represented_unit) {
-            contest->dish_done = 1;
+            contest->dish_ready = 1;
             // The other contestants still cooking stop their timed order now.
             const Floor* floor = unit.get_floor();
             for (i32 i = floor ? floor->units.count : 0; i >= 1; --i) {
@@ -391,13 +394,13 @@ void UnitPlayer::cook_cont_end(Unit& unit) { release_user(unit, unit.target_item
 
 // ---- PREPARE_FOOD -------------------------------------------------------------------------------------
 
-const RecipeInfo* UnitPlayer::contest_recipe(CookContest& contest) const {
+const RecipeInfo* UnitPlayer::contest_recipe(ContestServices& contest) const {
     i32 definition = 0;
     if (team == kNoTeam) {
         const Recipe* recipe = recipe_array.get(contest.chosen_recipe);
         definition = recipe ? recipe->definition : 0;
     } else {
-        definition = contest.get_unit_recipe(id);
+        definition = contest.competitor_recipe(id);
     }
     return recipe_res.get_recipe(definition);
 }
@@ -424,13 +427,13 @@ void UnitPlayer::prepare_food_process(Unit& unit) {
         unit.task_advance(unit.task.param);
         return;
     }
-    CookContest* contest = p.get_cook_contest();
+    ContestServices* contest = p.get_cook_contest();
     if (!contest) {
         unit.task_advance(0);
         return;
     }
-    if (contest->dish_done) {
-        const UnitChef* cook = contest->get_entry_chef(contest->current_entry);
+    if (contest->dish_ready) {
+        const UnitChef* cook = contest->team_member(contest->chosen_chef);
         if (!cook || cook->id != p.represented_unit) {
             unit.task_advance(0);
             return;
@@ -513,7 +516,7 @@ void UnitPlayer::prepare_food_advance(Unit& unit, i16 success) {
     case PREP_WAIT: state = PREP_FOLLOW_UP; return;
     case PREP_FOLLOW_UP: {
         ++unit.task.param;
-        CookContest* contest = p.get_cook_contest();
+        ContestServices* contest = p.get_cook_contest();
         const RecipeInfo* recipe = contest ? p.contest_recipe(*contest) : nullptr;
         const i32 steps = recipe ? step_count(*recipe) : 0;
         if (steps < 1) {

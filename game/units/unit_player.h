@@ -13,36 +13,37 @@ class Place;
 class ScriptStatementCompile;
 struct RecipeInfo;
 
-// The cooking contest as a contestant sees it. The contest's own record
-// and rules come with the cooking contest; it answers these for the place
-// that holds it.
-class CookContest {
+// The cooking contest as a contestant sees it: the contest record of the
+// place (game/contest/cook_contest.h) answers these; unit tests put a
+// harness in its place.
+class ContestServices {
 public:
-    virtual ~CookContest() = default;
-    // The unit of entry n of the contest's entry list, as a chef; null when none.
-    virtual UnitChef* get_entry_chef(i32 entry) = 0;
+    virtual ~ContestServices() = default;
+    // The chef of entry n (1-based) of the registered team; null when none.
+    virtual UnitChef* team_member(i32 n) = 0;
     // Positions by the unit's team and slot: cell x, y and a facing (a
-    // direction 0..7, or -1 for "toward the place's centre" at the stand).
-    virtual bool get_stand_position(i32 unit, i32* x, i32* y, i32* facing) = 0;
-    virtual bool get_win_position(i32 unit, i32* x, i32* y, i32* facing) = 0;
-    virtual bool get_lose_position(i32 unit, i32* x, i32* y, i32* facing) = 0;
+    // direction 0..7, or -1 for "toward the place's centre").
+    virtual bool cook_position(i32 unit, i32* x, i32* y, i32* facing) = 0;
+    virtual bool finish_position(i32 unit, i32* x, i32* y, i32* facing) = 0;
+    virtual bool finish_position2(i32 unit, i32* x, i32* y, i32* facing) = 0;
     // The last item of the type inside the unit's team area; 0 when none.
     virtual i32 find_station(i32 unit, i32 item_type) = 0;
-    // The recipe definition a team member cooks.
-    virtual i16 get_unit_recipe(i32 unit) = 0;
-    // The first byte of the last record of the result list.
-    virtual i8 last_result_mark() = 0;
+    // The recipe definition a computer contestant cooks this round.
+    virtual i16 competitor_recipe(i32 unit) = 0;
+    // The team of the last row of the sorted score table.
+    virtual i8 last_row_team() = 0;
 
-    u8 dish_done = 0;
-    i16 current_entry = 0;
-    // The company recipe of the contest dish for contestants without a team.
+    // Set once the round's cook of the player's team has finished its dish.
+    u8 dish_ready = 0;
+    // The company recipe of the player's dish of the round.
     i16 chosen_recipe = 0;
+    // The team entry (1-based) of the chef who cooks the round.
+    u16 chosen_chef = 0;
 };
 
-// The contest running on a place; null when it holds none. Until places
-// hold their contest record the contest installs a lookup (tests a harness).
-// The place's own contest record answers here once cooking contests exist.
-using CookContestLookup = CookContest* (*)(Place* place);
+// The contest of a place, for the contestants; null when it holds none.
+// Places answer with their own contest record; tests install a harness.
+using CookContestLookup = ContestServices* (*)(Place* place);
 extern CookContestLookup cook_contest_lookup;
 
 class UnitPlayer : public Unit {
@@ -102,7 +103,7 @@ public:
     void set_display_name(const char* text);
     Place* get_place() const;
     // The contest of the unit's place; null when it holds none.
-    CookContest* get_cook_contest() const;
+    ContestServices* get_cook_contest() const;
     UnitChef* get_represented_chef() const;
     // A prop beside the station (boil: item type 128, chop: 130) on the
     // unit's floor; its id, 0 when none was placed.
@@ -150,6 +151,6 @@ public:
 private:
     i32 place_prop(const ItemPlacement& station, i32 item_type, const i8 (*offsets)[2]);
     // The recipe the contestant cooks; null when none.
-    const RecipeInfo* contest_recipe(CookContest& contest) const;
+    const RecipeInfo* contest_recipe(ContestServices& contest) const;
     void release_seat();
 };

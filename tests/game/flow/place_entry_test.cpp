@@ -29,6 +29,11 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_player.h"
+#include "game/contest/contest_registration.h"
+#include "game/contest/cook_contest.h"
+#include "game/business/group.h"
+#include "game/flow/panel_hooks.h"
+#include "platform/clock.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {
@@ -37,6 +42,8 @@ namespace {
 constexpr u32 kTickMs = 100;
 // Height of the market's roof, where the clicks aim.
 constexpr float kMarketRoof = 262.0f;
+// Just under the cooking hall's flat roof.
+constexpr float kHallRoof = 230.0f;
 
 class PlaceEntryTest : public TitleGameTest {
 protected:
@@ -108,6 +115,15 @@ protected:
         frame_regulator.last += kTickMs;
         if (sys.game_mode == GAME_MODE_CITY) game_hooks.view_input(GAME_MODE_CITY);
         game_hooks.cues_and_transitions(sys.game_mode);
+    }
+    // A tick of the place view: its input pass (the camera's moves) and its
+    // logic step (the place's script, units and contest).
+    void place_tick() {
+        frame_regulator.last += kTickMs;
+        plat::advance_virtual_clock(kTickMs);
+        sys.elapsed_ms = kTickMs;
+        game_hooks.view_input(GAME_MODE_PLACE);
+        game_hooks.script_and_view_step(GAME_MODE_PLACE);
     }
     // The player's own chef: a master on the bistro's street storey.
     UnitChef* add_master_chef() {
@@ -186,6 +202,75 @@ TEST_F(PlaceEntryTest, APlaceThePlayerMayNotEnterAnswersNothing) {
     EXPECT_EQ(place_view.current_place, shown);
     for (i32 n = 0; n < 40; ++n) tick();
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+}
+
+// The campaign gives the cooking hall its contest: a double click on it
+// opens the contest's registration once the camera has come close, instead
+// of entering the hall.
+TEST_F(PlaceEntryTest, TheCookingHallOpensItsContestsRegistration) {
+    PlaceBuilding* hall = place_building("HALL");
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(hall->get_place(), nullptr);
+    ASSERT_TRUE(hall->get_place()->has_contest());
+    EXPECT_STREQ(hall->get_place()->contest->definition_name, "SPRING.TXT");
+    ASSERT_NO_FATAL_FAILURE(double_click_on(hall, kHallRoof));
+    EXPECT_EQ(city_view.contest_pending, 1);
+    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) tick();
+    EXPECT_TRUE(panels().contest_registration_open());
+    EXPECT_EQ(city_view.contest_pending, 0);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY) << "the hall is entered only by joining";
+    panels().close_contest_registration();
+}
+
+// The player's road into the contest: the registration opened on the
+// hall, a chef of the player's as the one candidate, Join enters the hall
+// and, once the presentation is ready, Enter pays the fee and opens the
+// contest; the player's chef then walks in as a contestant.
+TEST_F(PlaceEntryTest, JoiningAndEnteringPaysTheFeeAndBringsTheTeamIn) {
+    PlaceBuilding* hall = place_building("HALL");
+    ASSERT_NE(hall, nullptr);
+    Place* place = hall->get_place();
+    // The presentation times its waits on the program's clock: the test moves it.
+    plat::use_virtual_clock(true);
+    UnitChef* chef = add_master_chef();
+    ASSERT_NE(chef, nullptr);
+    // Skilled in every cuisine, the contest's French main courses among them.
+    for (auto& by_type : chef->cuisine_skills)
+        for (float& skill : by_type) skill = 60.0f;
+    panels().open_contest_registration(place->id, 0);
+    ASSERT_TRUE(panels().contest_registration_open());
+    contest_registration.candidates.clear(true);
+    const i16 id = i16(chef->id);
+    contest_registration.candidates.append(&id);
+    contest_registration.selection = 1;
+    GroupBase* company = group_array.get(1);
+    const float cash = company->get_cash();
+    ASSERT_TRUE(contest_registration.join());
+    // What the Join button does after a successful join.
+    place->contest->run_step = 1;
+    place_view.enter_floor(i16(place->id));
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    ASSERT_EQ(place->contest->team_list.count, 1) << "the one candidate joins alone";
+    for (i32 n = 0; n < 200 && place->contest->run_step != ContestRegistration::kTeamRunStep; ++n) {
+        place_tick();
+    }
+    ASSERT_EQ(place->contest->run_step, ContestRegistration::kTeamRunStep) << "the opening waits for the team";
+    ASSERT_TRUE(contest_registration.enter());
+    EXPECT_FLOAT_EQ(company->get_cash(), cash - 1500) << "the fee leaves the cash";
+    EXPECT_EQ(place->contest->phase, CookContest::PHASE_CHOOSING);
+    bool walked_in = false;
+    for (i32 n = 0; n < 600 && !walked_in; ++n) {
+        place_tick();
+        for (i32 i = place->units.count; i >= 1 && !walked_in; --i) {
+            const Unit* u = place->get_unit(i);
+            const UnitPlayer* p = u ? const_cast<Unit*>(u)->as_player() : nullptr;
+            walked_in = p && p->team == UnitPlayer::kNoTeam && p->represented_unit == chef->id;
+        }
+    }
+    EXPECT_TRUE(walked_in) << "the player's chef comes in as a contestant, run step " << place->contest->run_step;
+    sys.elapsed_ms = 0;
+    plat::use_virtual_clock(false);
+    panels().close_contest_registration();
 }
 
 TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {

@@ -17,6 +17,7 @@
 #include "engine/scene/view.h"
 #include "game/flow/panel_hooks.h"
 #include "game/city/decor.h"
+#include "game/contest/cook_contest.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/place.h"
@@ -418,6 +419,31 @@ TEST_F(ScriptPlaceTest, PauseHoldsAWalkThatResumeTakesUp) {
     EXPECT_EQ(first_result(refused.get()), ORDER_REFUSED);
     EXPECT_FALSE(walker->flags & Unit::FLAG_SCRIPT);
     EXPECT_EQ(i32(walker->order.id), ORDER_MOVE);
+}
+
+}  // namespace
+
+namespace {
+
+// The contest functions act on the contest of the place on show: a file
+// name gets ".TXT" as long as the whole fits a contest's 260 characters,
+// and a contest counts as started from its first dish choice on.
+TEST_F(ScriptPlaceTest, TheContestFunctionsActOnTheShownPlacesContest) {
+    run_body("FUNC(\"set_cook_cont_file_name\", \"Spring\")");
+    EXPECT_STREQ(place->contest->definition_name, "Spring.TXT");
+    run_body("FUNC(\"set_cook_cont_file_name\", \"" + std::string(257, 'n') + "\")");
+    EXPECT_STREQ(place->contest->definition_name, "Spring.TXT") << "261 characters change nothing";
+    run_body("FUNC(\"set_cook_cont_file_name\", \"" + std::string(256, 'n') + "\")");
+    EXPECT_EQ(std::string(place->contest->definition_name), std::string(256, 'n') + ".TXT");
+
+    const struct { i32 phase, started, ended; } phases[] = {{0, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 1}};
+    for (const auto& p : phases) {
+        place->contest->phase = p.phase;
+        ScriptRoot started = run_body("FUNC(\"cook_cont_has_started\")");
+        ScriptRoot ended = run_body("FUNC(\"cook_cont_has_ended\")");
+        EXPECT_EQ(first_result(started.get()), p.started) << "phase " << p.phase;
+        EXPECT_EQ(first_result(ended.get()), p.ended) << "phase " << p.phase;
+    }
 }
 
 }  // namespace

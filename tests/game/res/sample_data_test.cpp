@@ -179,7 +179,7 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     EXPECT_EQ(uniform_res.count, 5);  // waiter, chef, captain, porter and receptionist
     EXPECT_EQ(beverage_res.count, 6);
     EXPECT_EQ(supplier_res.count, 2);
-    EXPECT_EQ(award_res.count, 4);
+    EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
     EXPECT_GE(map_item_res.count, 10);
     EXPECT_GE(cust_anim_res.group_count(), 3);
     EXPECT_EQ(campaign_res.get(1)->scenario_count, 2);

@@ -100,24 +100,22 @@ constexpr i16 kStationUsers = 2;
 constexpr i32 kChop = 25, kBake = 38, kBakeEnd = 39;
 
 // The contest's answers, as the cooking contest will give them.
-class HarnessContest : public CookContest {
+class HarnessContest : public ContestServices {
 public:
-    UnitChef* get_entry_chef(i32 entry) override {
-        Unit* u = unit_array.get(entry == current_entry ? entry_unit : 0);
+    UnitChef* team_member(i32 entry) override {
+        Unit* u = unit_array.get(entry == chosen_chef ? entry_unit : 0);
         return u ? u->as_chef() : nullptr;
     }
-    bool get_stand_position(i32, i32* x, i32* y, i32* facing) override {
-        return spot(4, 4, stand_facing, x, y, facing);
-    }
-    bool get_win_position(i32, i32* x, i32* y, i32* facing) override { return spot(10, 4, 2, x, y, facing); }
-    bool get_lose_position(i32, i32* x, i32* y, i32* facing) override { return spot(12, 4, 2, x, y, facing); }
+    bool cook_position(i32, i32* x, i32* y, i32* facing) override { return spot(4, 4, stand_facing, x, y, facing); }
+    bool finish_position(i32, i32* x, i32* y, i32* facing) override { return spot(10, 4, 2, x, y, facing); }
+    bool finish_position2(i32, i32* x, i32* y, i32* facing) override { return spot(12, 4, 2, x, y, facing); }
     i32 find_station(i32, i32 item_type) override {
         for (i32 i = place->all_items.count; i >= 1; --i)
             if (Item* item = place->get_item(i); item && item->type == item_type) return item->id;
         return 0;
     }
-    i16 get_unit_recipe(i32) override { return 1; }
-    i8 last_result_mark() override { return -1; }
+    i16 competitor_recipe(i32) override { return 1; }
+    i8 last_row_team() override { return -1; }
 
     static bool spot(i32 sx, i32 sy, i32 sf, i32* x, i32* y, i32* facing) {
         *x = sx, *y = sy, *facing = sf;
@@ -129,7 +127,7 @@ public:
 };
 
 HarnessContest* harness = nullptr;
-CookContest* harness_lookup(Place* place) { return harness && harness->place == place ? harness : nullptr; }
+ContestServices* harness_lookup(Place* place) { return harness && harness->place == place ? harness : nullptr; }
 
 class ContestantTest : public UnitTest {
 protected:
@@ -227,7 +225,7 @@ TEST_F(ContestantTest, TheDishCooksStepByStepAndTheFirstDoneStopsTheOthers) {
     // rival of another team cooks too, one without a team watches.
     const i16 chef = unit_array.add_unit(UNIT_CHEF);
     unit->represented_unit = chef;
-    contest.current_entry = 1;
+    contest.chosen_chef = 1;
     contest.entry_unit = chef;
     UnitPlayer* rival = place(UNIT_PLAYER, stage, 16, 12)->as_player();
     rival->team = 1;
@@ -283,7 +281,7 @@ TEST_F(ContestantTest, TheDishCooksStepByStepAndTheFirstDoneStopsTheOthers) {
     EXPECT_EQ(+unit->task.id, UnitPlayer::TASK_COOK_CONT);
     EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT);
     EXPECT_EQ(unit->target_items[Unit::kWorkItem], 0);
-    EXPECT_EQ(contest.dish_done, 1);
+    EXPECT_EQ(contest.dish_ready, 1);
     EXPECT_EQ(+rival->order.param, 0) << "a team's cook in state 95 stops its timed order";
     EXPECT_EQ(+watcher->order.param, 9) << "a contestant without a team is not touched";
 }
@@ -301,7 +299,7 @@ TEST_F(ContestantTest, AnotherContestantsDishOrAMissingStationEndsTheStepEarly) 
     EXPECT_EQ(unit->target_items[Unit::kWorkItem], 0);
 
     // Another contestant's dish is done: the task fails back to waiting.
-    contest.dish_done = 1;
+    contest.dish_ready = 1;
     UnitPlayer::prepare_food_process(*unit);
     EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_FINISH);
     EXPECT_EQ(+unit->task.param, 0);

@@ -23,6 +23,10 @@
 #include "game/interior/item.h"
 #include "game/interior/item_stage.h"
 #include "game/res/item_res.h"
+#include "engine/base/mem.h"
+#include "game/contest/cook_contest.h"
+#include "game/interior/place.h"
+#include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
@@ -87,6 +91,15 @@ void open_on_first_table() {
             panels().open_item_panel(ItemDetailPanel::MODE_TABLE, it->id);
             return;
         }
+}
+
+// A place holding the sample contest, its registration opened.
+void open_contest_registration() {
+    Place* hall = mem_new<Place>();
+    floor_array.add(hall);
+    hall->init(0, 30, 30);
+    hall->contest->set_definition("SPRING.TXT");
+    panels().open_contest_registration(hall->id, 0);
 }
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
 
@@ -259,6 +272,9 @@ const PanelRow kRows[] = {
          if (performance_panel.visible) driver.key(kEscape);
      },
      [] { return performance_panel.visible != 0; }, &performance_panel_res, INSIDE, kAllPresets},
+    // The registration for the sample contest, in a contest place of its own.
+    {"contest_registration", open_contest_registration, [](PanelDriver& driver) { driver.key(kEscape); },
+     [] { return cook_cont_reg_panel.is_open(); }, &cook_cont_step1_res, STREET, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

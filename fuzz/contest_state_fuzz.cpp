@@ -1,0 +1,50 @@
+// The contest state of a saved place: the 310-byte block, the score table
+// and the two lists read from the input as a file, then checked against a
+// definition the archive does not hold (so any score table is refused).
+#include <string>
+#include <vector>
+
+#include "engine/base/file.h"
+#include "fuzz/fuzz_support.h"
+#include "game/contest/cook_contest.h"
+
+namespace {
+
+constexpr const char* kPath = "CONTEST.SAV";
+
+std::string saved(const CookContest& c) {
+    fuzz::enter_folder();
+    File file;
+    std::string bytes;
+    if (file.create(kPath, false, false) && c.save(file)) {
+        file.close();
+        bytes = fuzz::read(kPath);
+    }
+    fuzz::leave_folder();
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::init();
+    CookContest fresh;
+    CookContest playing;
+    playing.round = 2;
+    playing.phase = CookContest::PHASE_COOKING;
+    for (i16 id : {3, 4}) playing.team_list.append(&id);
+    std::vector<std::string> seeds = {saved(fresh), saved(playing)};
+    fuzz::setup(argc, argv, seeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::put(kPath, data, size);
+    fuzz::attempt([&] {
+        CookContest c;
+        File file;
+        if (!file.open(kPath, false, false)) return;
+        if (c.load(file)) (void)c.score_table.player_place();
+    });
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The contest registration for real on the GL backend at 1024 x 768, over a
+// free game in Paris: step 1 of the sample contest (the dark frame, the
+// cream information boxes with their black texts, the title in white) and,
+// after a join the fee refuses, the refusal box with its lines on cream over
+// the panel. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL
+// device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/base/mem.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "game/business/group.h"
+#include "game/contest/contest_registration.h"
+#include "game/contest/cook_contest.h"
+#include "game/interior/place.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "interface/contest/cook_cont_reg_panel.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+
+namespace {
+
+i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue(u32 c) { return i32(c & 0xFF); }
+bool near(u32 a, u32 b, i32 tolerance = 10) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool dark_text(u32 c) { return red(c) < 90 && green(c) < 90 && blue(c) < 90; }
+bool white(u32 c) { return red(c) > 220 && green(c) > 220 && blue(c) > 220; }
+
+// The sample pictures' colours (data/src/pictures/contest.txt).
+constexpr u32 kFrame = 0x16202E, kCream = 0xF3EDDC, kInner = 0x3B4F6B;
+
+class ContestRegistrationGlTest : public FreeGameGlTest {
+protected:
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        cook_cont_step1_res.load("CCSTEP1");
+        Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
+                      CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
+        hall = mem_new<Place>();
+        floor_array.add(hall);
+        ASSERT_TRUE(hall->init(0, 30, 30));
+        ASSERT_TRUE(hall->contest->set_definition("SPRING.TXT"));
+        cook_cont_reg_panel.open(hall->id, 0);
+        ASSERT_TRUE(cook_cont_reg_panel.is_open());
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        cook_cont_reg_panel.close();
+        Frame2D::close(&cook_cont_reg_panel);
+        cook_cont_step1_res.free();
+        FreeGameGlTest::TearDown();
+    }
+    std::vector<u32> picture(const char* name) {
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(W, H, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
+    template <class Test>
+    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+
+    Place* hall = nullptr;
+};
+
+TEST_F(ContestRegistrationGlTest, StepOneShowsTheContestOnItsPanel) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    const std::vector<u32> px = picture("contest_registration_step1");
+    const i32 X = CookContRegPanel::x(), Y = CookContRegPanel::y();
+    EXPECT_TRUE(near(at(px, X + 60, Y + 200), kFrame)) << std::hex << at(px, X + 60, Y + 200);
+    EXPECT_TRUE(near(at(px, X + 124, Y + 285), kInner)) << std::hex << at(px, X + 124, Y + 285);
+    // The requirements box: cream with black texts on it.
+    const i32 cream = count(px, X + 140, Y + 75, X + 590, Y + 150, [](u32 c) { return near(c, kCream); });
+    const i32 text = count(px, X + 140, Y + 56, X + 590, Y + 150, dark_text);
+    EXPECT_GT(cream, 450 * 75 / 2) << "mostly cream";
+    EXPECT_GT(text, 100) << "its texts are drawn in black";
+    // The rounds box names the two rounds' dishes.
+    EXPECT_GT(count(px, X + 283, Y + 184, X + 590, Y + 220, dark_text), 100);
+    // The venue and the first prize in white on the dark frame.
+    EXPECT_GT(count(px, X + 16, Y + 308, X + 118, Y + 366, white), 60);
+    // The contest's name in white on the frame's top band.
+    EXPECT_GT(count(px, X + 200, Y + 15, X + 430, Y + 39, white), 40);
+}
+
+TEST_F(ContestRegistrationGlTest, ARefusedJoinListsWhatIsMissing) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    GroupBase* company = group_array.get(1);
+    ASSERT_NE(company, nullptr);
+    company->add_cash(10 - company->get_cash());
+    ASSERT_FALSE(contest_registration.join());
+    cook_cont_reg_panel.ok_button.visible = 1;
+    RefusalTexts texts;
+    contest_registration.refusal_texts(&texts);
+    ASSERT_GE(texts.line_count, 1) << "the fee at least";
+    const std::vector<u32> px = picture("contest_registration_refusal");
+    // The box is 400 wide and centred: its middle column is cream with
+    // black lines of text on it.
+    const i32 L = (W - 400) / 2;
+    const i32 cream = count(px, L + 30, H / 2 - 30, L + 370, H / 2 + 10, [](u32 c) { return near(c, kCream); });
+    EXPECT_GT(cream, 340 * 40 / 3);
+    EXPECT_GT(count(px, L + 20, 0, L + 380, H - 1, dark_text), 200) << "its texts";
+}
+
+// Step 2 once the presentation is ready for it: the team's box with a slot
+// per place, the arrows between two candidates and the status line.
+TEST_F(ContestRegistrationGlTest, StepTwoShowsTheTeamSlotsAndTheCandidates) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    for (i32 i = 0; i < 2; ++i) {
+        const i16 chef = i16(unit_array.add_unit(UNIT_CHEF));
+        contest_registration.candidates.append(&chef);
+    }
+    contest_registration.selection = 1;
+    ASSERT_TRUE(contest_registration.join());
+    hall->contest->run_step = ContestRegistration::kTeamRunStep;
+    const std::vector<u32> px = picture("contest_registration_step2");
+    const i32 X = CookContRegPanel::x(), Y = CookContRegPanel::y();
+    // Two empty team slots (cream) beside the team's box (blue with its white caption).
+    for (i32 t = 0; t < 2; ++t)
+        EXPECT_TRUE(near(at(px, X + 232 + 40 * t + 16, Y + 320), kCream))
+            << std::hex << at(px, X + 248 + 40 * t, Y + 320);
+    EXPECT_GT(count(px, X + 138, Y + 296, X + 222, Y + 314, white), 20) << "the team box's caption";
+    // The two arrows, white marks on blue.
+    EXPECT_GT(count(px, X + 139, Y + 316, X + 162, Y + 339, white), 10);
+    EXPECT_GT(count(px, X + 203, Y + 316, X + 226, Y + 339, white), 10);
+    // The requirements and the status line in white on the dark frame.
+    EXPECT_GT(count(px, X + 16, Y + 48, X + 115, Y + 135, white), 60);
+    EXPECT_GT(count(px, X + 10, Y + 350, X + 350, Y + 392, white), 60);
+}
+
+}  // namespace
