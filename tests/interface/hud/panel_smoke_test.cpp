@@ -139,7 +139,8 @@ const PanelRow kRows[] = {
          if (restaurant_panel.visible) driver.key(kEscape);
      },
      [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, STREET, kAllPresets},
-    // The staff panel on its overview, as the control bar's Staff button opens it.
+    // The staff panel on its overview, as the control bar's Staff button opens it; the item
+    // previews' and the performers' pictures stay, shared with the interior panels.
     {"staff_panel",
      [] {
          chef_panel.open();
@@ -148,7 +149,7 @@ const PanelRow kRows[] = {
      [](PanelDriver& driver) {
          if (chef_panel.shown) driver.click_help("CloseCh");
      },
-     [] { return chef_panel.shown != 0; }, &chef_panel_res, INSIDE, kAllPresets, "ITEMPREV "},
+     [] { return chef_panel.shown != 0; }, &chef_panel_res, INSIDE, kAllPresets, "ITEMPREV PERFIN "},
     {"message_panel", [] { message_panel.open(); }, [](PanelDriver& driver) { driver.click_help("CloseInt"); },
      [] { return message_panel.visible != 0; }, &message_panel_res, INSIDE, kAllPresets},
     // The close menu's Cancel row, clicked in a fresh frame.
