@@ -541,6 +541,31 @@ void LightSys::apply_to_scene(bool with_intensity) {
     for (i32 i = 0; i < std::min<i32>(current.light_count, LightSet::kMaxLights); ++i) apply_light(i, with_intensity);
 }
 
+ColorBGRA LightSys::daylight() {
+    float sum[3] = {};
+    bool any = false;
+    for (SceneLight* light : scene_lights) {
+        if (!light || !light->is_enabled()) continue;
+        light->update();
+        const D3DLIGHT9& d = light->d3d_light;
+        D3DCOLORVALUE c = d.Ambient;
+        float share = 1.0f;
+        if (light->kind == SceneLight::KIND_DIRECTIONAL) {
+            // Light falls along Direction: an up-facing surface takes -z of it.
+            c = d.Diffuse;
+            share = std::max(0.0f, -d.Direction.z);
+        } else if (light->kind != SceneLight::KIND_AMBIENT) {
+            continue;
+        }
+        any = true;
+        sum[0] += c.r * share;
+        sum[1] += c.g * share;
+        sum[2] += c.b * share;
+    }
+    if (!any) return ColorBGRA{255, 255, 255, 255};
+    return ColorBGRA{colour_byte(sum[2] * 255.0f), colour_byte(sum[1] * 255.0f), colour_byte(sum[0] * 255.0f), 255};
+}
+
 void LightSys::clear_scene_lights(View* view) {
     if (view && view->scene) view->scene->clear_lights();
 }

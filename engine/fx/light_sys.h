@@ -11,6 +11,7 @@
 #include "engine/base/types.h"
 #include "engine/fx/lens_flare.h"
 #include "engine/device/scatter_params.h"
+#include "engine/scene/colour.h"
 #include "platform/d3d9types.h"
 
 class Billboard;
@@ -72,6 +73,10 @@ public:
     // One tick: blends by the minutes since the last update and copies to the scene.
     void update(float now);
     void place_sun_moon(View* view);
+    // The light the scene's lights give an open, upward-facing surface: the
+    // ambient lights plus each directional light by the height of its
+    // source, capped per channel; white while there are no lights.
+    ColorBGRA daylight();
     void new_day() {}
 
     i32 find_set(const char* name) const;

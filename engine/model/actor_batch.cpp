@@ -206,6 +206,8 @@ i32 ActorDef::queue_batched(Actor* actor, View* view, i32 pass, BatchList* list)
         if (actor->draw_callback) actor->draw_callback(actor, view, pass, nullptr, &none, &no_node);
     }
     batch_actor[n][i] = actor;
+    // The batch is drawn with its own mesh's state: outdoor models keep the daylight.
+    batch->daylit = own->daylit;
     batch_count[n]++;
 
     if (batch_list != list) {

@@ -267,6 +267,8 @@ private:
 
 public:
     static u32 tint_of(ColorBGRA mesh_color, ColorBGRA material_color);
+    // Marks this mesh and its level meshes as outdoor models (see `daylit`).
+    void set_daylit(u8 on);
     // ---- end of drawing ----
 
     // ---- fields -------------------------------------------------------------
@@ -335,6 +337,10 @@ public:
     Plane* linked_by;
     u8 flags_a;
     u8 flags_b;
+    // Set on the outdoor models of a city, which are drawn unlit in their
+    // own colours: a view with a daylight tint modulates them by it, so they
+    // follow the time of day as the lit ground does.
+    u8 daylit;
     u16* shadow_edges;
     u32 stencil_mark;
     u32 surface_mode;

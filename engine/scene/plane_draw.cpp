@@ -15,6 +15,7 @@ namespace {
 
 const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
+constexpr ColorBGRA kOpaqueWhite{255, 255, 255, 255};
 constexpr i32 kPrimPoint = 1;
 constexpr i32 kPrimLine = 2;
 constexpr i32 kPrimTriangle = 4;
@@ -246,11 +247,17 @@ void Plane::set_material_state(View* view, const Material* material, i32 animati
     sys3d.set_stage_mode(static_cast<u32>(material->stage_mode));
     sys3d.set_effect_clock(material->effect_control);
     sys3d.select_filter_preset(static_cast<u32>(material->filter_mode));
-    if (flags_a & FLAG_A_TINT) sys3d.set_tint_color(tint_of(color, material->color));
+    const bool light_map = (flags_b & FLAG_B_LIGHT_MAP) && (material->material_flags & Material::MATERIAL_TINTABLE);
+    const bool outdoor = daylit && view->daylight_on;
+    if ((flags_a & FLAG_A_TINT) || outdoor) {
+        ColorBGRA own = kOpaqueWhite;
+        if (flags_a & FLAG_A_TINT) own.color_bgra_from_argb(tint_of(color, material->color));
+        // A part lit by its own light map keeps its glow by night.
+        sys3d.set_tint_color(tint_of(outdoor && !light_map ? view->daylight : kOpaqueWhite, own));
+    }
     sys3d.set_effect_flags(sys3d.filter_effect_flags(mesh_flags | material->shader_flags(view)));
     sys3d.set_raster_word(material->flags);
     sys3d.set_glow_pass(hdr_pass);
-    const bool light_map = (flags_b & FLAG_B_LIGHT_MAP) && (material->material_flags & Material::MATERIAL_TINTABLE);
     sys3d.set_light_map_allowed(light_map ? 1 : 0);
     apply_texture_animation(animation_index);
 }

@@ -24,11 +24,18 @@ u32 Plane::feature_mask(const View* view) const {
     if (flags_a & 0x04) mask |= 0x1;
     if (flags_a & 0x08) mask |= 0x40;
     // A shadow caster is drawn into the depth map, where the tint means nothing.
-    if ((flags_a & 0x10) && !(mask & 0x2000)) mask |= 0x80;
+    if (((flags_a & 0x10) || (daylit && view->daylight_on)) && !(mask & 0x2000)) mask |= 0x80;
     if (flags_a & 0x20) mask |= 0x200;
     if (flags_a & 0x40) mask |= 0x800;
     if ((flags_b & FLAG_B_GLOW) && hdr_pass == 2) mask |= 0x10000;
     return mask;
+}
+
+void Plane::set_daylit(u8 on) {
+    daylit = on;
+    const i32 top = lod_count < kLodLevels ? lod_count : kLodLevels;
+    for (i32 i = 0; i < top; ++i)
+        if (lods[i]) lods[i]->daylit = on;
 }
 
 void Plane::bind_texture_animation(const char* model_name, u8 variant) {

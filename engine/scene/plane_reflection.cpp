@@ -88,6 +88,9 @@ void copy_view_settings(View* out, View* from, const ViewCopyOptions& options) {
     if (options.depth_params) out->set_depth_params(from->near_clip, from->far_perspective, from->far_orthographic);
     out->set_clear(0, options.clear_depth, from->clear_color.color_bgra_to_argb());
     out->set_scene(from->scene);
+    // Reflections and portals show the outdoor models in the same light.
+    out->daylight_on = from->daylight_on;
+    out->daylight = from->daylight;
     out->set_camera_bounds_switch(from->camera_bounds_switch);
     const float* b = from->camera_bounds;
     out->set_camera_bounds(i32(b[0]), i32(b[1]), i32(b[2]), i32(b[3]), i32(b[4]), i32(b[5]));

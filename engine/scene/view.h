@@ -227,6 +227,10 @@ public:
     D3DVECTOR camera_position;
     u8 clear_target, clear_depth;
     ColorBGRA clear_color;
+    // The light of the time of day on an open, upward-facing surface, which
+    // tints the meshes marked daylit; off (0) leaves them in their colours.
+    u8 daylight_on;
+    ColorBGRA daylight;
     i32 reflections_enabled;
     // The object draw distances: the limit stepped per frame stays within
     // 10..adaptive_limit_max.

@@ -58,6 +58,20 @@ i32 world_shading(i32 value) {
     return value;
 }
 
+// The owners whose models stand outdoors and take the daylight: the city's
+// buildings, decor, cars, walkers, lamp posts and roads. Furniture and staff
+// stay in their rooms' own light; lamps and traffic lights show their own.
+constexpr i32 kOutdoorOwners[] = {
+    OWNER_BUILDING, OWNER_PLACE_BUILDING,    OWNER_CAR,       OWNER_WALKER, OWNER_WALKER_HEAD,
+    OWNER_DECOR,    OWNER_STREET_LIGHT_POLE, OWNER_ROAD_PIECE};
+
+bool is_outdoor_owner(i32 owner_kind) {
+    if (owner_kind >= OWNER_CAR_SIGNAL_FIRST && owner_kind <= OWNER_CAR_SIGNAL_LAST) return true;
+    for (i32 kind : kOutdoorOwners)
+        if (kind == owner_kind) return true;
+    return false;
+}
+
 // An actor moved into a group may still be on its scene's flat list: it
 // leaves both, so that neither keeps a pointer to it once it is freed.
 void unlink_actor(Actor* actor) {
@@ -230,6 +244,7 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
         if (mesh->shared) mesh->restore_arrays();
         for (i32 i = 0; i < mesh->material_count; ++i)
             mesh->materials[i].shade_mode = world_shading(mesh->materials[i].shade_mode);
+        mesh->set_daylit(is_outdoor_owner(owner_kind) ? 1 : 0);
         mesh->invalidate(Plane::CHANGE_ALL);
         mesh->sort_triangles_by_material(1);
         // Its device buffers are made now, while the world is built, not in

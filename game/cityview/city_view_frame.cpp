@@ -166,6 +166,9 @@ void CityView::prepare_scene() {
     if (current_firm()) build_floor_meshes();
     // With a cell display mode, the shown floor's cells go to build_cell_grid through the floor's matrix here once the cell grid takes one.
     light_sys.place_sun_moon(view);
+    // The unlit outdoor models follow the time of day through the view's tint.
+    view->daylight = light_sys.daylight();
+    view->daylight_on = 1;
 }
 
 void CityView::render() {

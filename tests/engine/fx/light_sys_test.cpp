@@ -326,6 +326,49 @@ TEST_F(LightSysTest, ColoursBeyondAByteAreHeldToIt) {
     EXPECT_EQ(scene.get_light(0)->color.r, 0);
 }
 
+// The daylight that tints the unlit outdoor models: the ambient light plus
+// the sun by its height (the sun's intensity of 1.8 comes with an update),
+// each channel capped; a sun under the horizon adds nothing.
+TEST_F(LightSysTest, TheDaylightIsAmbientPlusTheSunByItsHeightCapped) {
+    struct Case {
+        const char* name;
+        int ambient[3], sun[3];
+        double pitch;
+        u8 expected[3];  // red, green, blue
+    };
+    // 1.8 x sin(30 degrees) = 0.9 of the sun's colour.
+    const Case cases[] = {{"Noon", {110, 110, 110}, {255, 245, 230}, 50, {255, 255, 255}},
+                          {"Night", {40, 45, 70}, {60, 70, 110}, 30, {94, 108, 169}},
+                          {"Under", {40, 45, 70}, {60, 70, 110}, -30, {40, 45, 70}}};
+    std::vector<LightSetText> sets;
+    for (const Case& c : cases) {
+        LightSetText set = set_of(c.name, 0, 0);
+        set.lights[0].rgba = {c.ambient[0], c.ambient[1], c.ambient[2], 255};
+        set.lights[1].rgba = {c.sun[0], c.sun[1], c.sun[2], 255};
+        set.lights[1].pitch = c.pitch;
+        sets.push_back(set);
+    }
+    write_common(sets);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_day({{c.name, 0, 0}});
+        lights.load("TEST", &scene, nullptr, 100);
+        lights.update(101);
+        const ColorBGRA d = lights.daylight();
+        EXPECT_NEAR(d.r, c.expected[0], 1);
+        EXPECT_NEAR(d.g, c.expected[1], 1);
+        EXPECT_NEAR(d.b, c.expected[2], 1);
+        EXPECT_EQ(d.a, 255);
+        lights.clear(&scene);
+        scene.clear_lights();
+    }
+    // Without lights the models keep their colours.
+    datagen::write_res_lx(tmp.file("MAP/TEST/TEST_TEST.res"), {{"OTHER.TXT", "x"}});
+    lights.load("TEST", &scene, nullptr, 100);
+    const ColorBGRA none = lights.daylight();
+    EXPECT_EQ(none.r + none.g + none.b, 3 * 255);
+}
+
 TEST_F(LightSysTest, AMapWithoutADayRecordKeepsItsLights) {
     datagen::write_res_lx(tmp.file("MAP/TEST/TEST_TEST.res"), {{"OTHER.TXT", "x"}});
     lights.load("TEST", &scene, nullptr, 100);

@@ -7,9 +7,11 @@
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -30,6 +32,16 @@ protected:
         load_progress.end();
         game_hooks.enter_mode(GAME_MODE_CITY);
         main_menu.hide();
+    }
+
+    // The lights jumped to `minute` of the day, as the game clock's skip
+    // makes them jump.
+    void set_time_of_day(float minute) {
+        game_clock.minute = minute;
+        for (int pass = 0; pass < 2; ++pass) {
+            light_sys.last_update = -1.0f;
+            light_sys.update(minute);
+        }
     }
 
     std::vector<u32> draw(const char* picture) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "generated/texts/t_advent.h"
@@ -99,6 +100,7 @@ protected:
 
 TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
     enter_title_city();
+    set_time_of_day(12 * 60);
     // The top bar would cover the corner where the sky is looked for.
     top_menu_bar.shown = 0;
     City* city = city_view.current_city();
@@ -142,13 +144,13 @@ TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
     ASSERT_TRUE(!meets_ground || wx < 0 || wy < 0 || wx > map_side || wy > map_side) << wx << ", " << wy;
     EXPECT_TRUE(is_sky_side(at(kSkyProbe, kSkyProbe))) << std::hex << at(kSkyProbe, kSkyProbe);
 
-    // Without the tree's actor the same pixel is ground: the green was the
-    // decor's silhouette.
+    // Without the tree's actor the same pixel is ground: the crown's green
+    // was the decor's silhouette (the noon grass is green too, but lighter).
     CityView::delete_actor(CityView::world_actor(tree->actor_index));
     const std::vector<u32> bare = draw("city_view_without_tree");
     const u32 under_tree = bare[size_t(ty) * W + tx];
     EXPECT_FALSE(is_sky_side(under_tree)) << std::hex << under_tree;
-    EXPECT_LT(green(under_tree), red(under_tree) + 40) << std::hex << under_tree;
+    EXPECT_FALSE(near(under_tree, crown, kGroundTolerance)) << std::hex << under_tree << " " << crown;
 }
 
 // The sky by the time of day (data/src/maps/MAINMENU.txt's day table:
@@ -207,11 +209,7 @@ TEST_F(CityViewGlTest, TheGroundDarkensAtNight) {
                           {12 * 60 + 10, "city_ground_noon_again"}};
     u32 grass[std::size(cases)] = {};
     for (size_t i = 0; i < std::size(cases); ++i) {
-        game_clock.minute = cases[i].minute;
-        for (int pass = 0; pass < 2; ++pass) {
-            light_sys.last_update = -1.0f;
-            light_sys.update(cases[i].minute);
-        }
+        set_time_of_day(cases[i].minute);
         grass[i] = draw(cases[i].picture)[size_t(gy) * W + gx];
     }
     const int noon = red(grass[0]) + green(grass[0]) + blue(grass[0]);
@@ -239,6 +237,8 @@ TEST_F(CityViewGlTest, ParisShowsItsBuildingForSaleThroughItsUpgrades) {
     enter_title_city();
     const i32 paris = city_array.add_city_by_name("Paris", CityArray::Missing::fatal);
     city_view.change_city(i16(paris));
+    // By day: the city's models in their own colours.
+    set_time_of_day(12 * 60);
     City* city = city_view.current_city();
     ASSERT_NE(city, nullptr);
 
@@ -287,6 +287,55 @@ TEST_F(CityViewGlTest, ParisShowsItsBuildingForSaleThroughItsUpgrades) {
     const u32 ground = at(gx, gy);
     EXPECT_FALSE(near(ground, roof, 40)) << std::hex << ground << " " << roof;
     EXPECT_FALSE(red(ground) > green(ground) + 30 && red(ground) > blue(ground) + 30) << std::hex << ground;
+}
+
+// The city's unlit models by the time of day, as the ground: the title
+// park's tree and the Paris house for sale at noon, at half past eleven at
+// night and at noon again. By day they keep their models' colours; at night
+// they take the night's darker, bluer light.
+TEST_F(CityViewGlTest, TreesAndHousesDarkenAtNightAndKeepTheirColoursByDay) {
+    enter_title_city();
+    top_menu_bar.shown = 0;
+    City* title = city_view.current_city();
+    ASSERT_NE(title, nullptr);
+    Decor* tree = decor_at(title, 2400.0f, 3100.0f);
+    ASSERT_NE(tree, nullptr);
+    const D3DVECTOR crown{tree->x, tree->y, tree->z + kCrownHeight};
+    const D3DVECTOR roof{kHouseX, kHouseY, kRoofTop};
+    struct Subject {
+        const char* name;
+        const char* city;  // null: the title city
+        D3DVECTOR point;
+        u32 model_colour;  // 0xRRGGBB, or 0 when the probe's face is not known
+    };
+    const Subject subjects[] = {{"tree", nullptr, crown, 0x3C823Cu}, {"house", "Paris", roof, 0}};
+    const float minutes[] = {12 * 60, 23 * 60 + 30, 12 * 60 + 10};
+    for (const Subject& subject : subjects) {
+        SCOPED_TRACE(subject.name);
+        if (subject.city) {
+            city_view.change_city(i16(city_array.add_city_by_name(subject.city, CityArray::Missing::fatal)));
+            city_view.look_at(subject.point.x, subject.point.y, true);
+        }
+        u32 seen[std::size(minutes)] = {};
+        for (size_t i = 0; i < std::size(minutes); ++i) {
+            set_time_of_day(minutes[i]);
+            int x = 0, y = 0;
+            ASSERT_TRUE(on_screen(subject.point, &x, &y));
+            const std::string picture = std::string("city_") + subject.name + (i == 1 ? "_night" : "_noon");
+            seen[i] = draw(picture.c_str())[size_t(y) * W + x];
+        }
+        const u32 noon = seen[0], night = seen[1];
+        if (subject.model_colour) {
+            EXPECT_TRUE(near(noon, subject.model_colour, 2)) << "its own colour by day: " << std::hex << noon;
+        }
+        const int day_sum = red(noon) + green(noon) + blue(noon);
+        const int night_sum = red(night) + green(night) + blue(night);
+        EXPECT_LT(night_sum * 5, day_sum * 3) << "clearly darker at night: " << std::hex << night << " " << noon;
+        EXPECT_GT(night_sum, 0) << "not black";
+        EXPECT_GT(blue(night) * (green(noon) + red(noon)), (green(night) + red(night)) * blue(noon))
+            << "bluer at night: " << std::hex << night << " " << noon;
+        EXPECT_TRUE(near(seen[2], noon, 2)) << "as before by day again: " << std::hex << seen[2];
+    }
 }
 
 // The guides of the editors over the title city: a translucent quad on the
