@@ -34,6 +34,7 @@
 #include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/item.h"
+#include "game/res/award_res.h"
 #include "game/business/group.h"
 #include "game/flow/panel_hooks.h"
 #include "platform/clock.h"
@@ -147,7 +148,7 @@ public:
 
 // The sample contest in the hall, from the registration on: the master
 // chef, skilled in every cuisine, is the one candidate.
-constexpr i16 kCookingStageStep = 14, kScoreBoardStep = 21;
+constexpr i16 kCookingStageStep = 14, kScoreBoardStep = 21, kFinaleStep = 22, kResultStep = 25;
 // A stove: the station of the sample dishes' chopping, boiling and frying.
 constexpr i32 kCookerItemType = 20;
 
@@ -210,6 +211,45 @@ struct ContestRun {
         ASSERT_TRUE(contest.can_start_cooking());
         contest.start_cooking();
         contest.run_step = kCookingStageStep + 1;
+    }
+
+    // One round from the cooking stage's turn to the score board's: GO with
+    // the recipe, each team's cook at a station of its own area, the round
+    // scored within the competitors' ranges and every team's dish shown.
+    void play_round(i16 recipe) {
+        CookContest& contest = *place->contest;
+        const i32 r = contest.round;
+        ASSERT_TRUE(tick_until(kCookingStageStep, 3000)) << "round " << r << " stuck at " << contest.run_step;
+        ASSERT_NO_FATAL_FAILURE(go(recipe));
+        std::set<i32> cooked;
+        for (i32 n = 0; n < 6000 && contest.run_step != kScoreBoardStep; ++n) {
+            test.place_tick();
+            for (i32 i = place->units.count; i >= 1; --i) {
+                UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+                const Item* work = p ? item_array.get(p->target_items[Unit::kWorkItem]) : nullptr;
+                if (work && work->id == contest.find_station(p->id, work->type)) cooked.insert(p->team);
+            }
+        }
+        ASSERT_EQ(contest.run_step, kScoreBoardStep) << "round " << r << " ends with the score board's turn";
+        EXPECT_EQ(cooked, (std::set<i32>{-1, 0, 1})) << "round " << r;
+        EXPECT_EQ(contest.phase, CookContest::PHASE_JUDGING);
+        const ContestDef* def = contest.get_definition();
+        ASSERT_EQ(contest.score_table.row_count, 3);
+        for (i32 i = 0; i < contest.score_table.row_count; ++i) {
+            const ScoreRow& row = contest.score_table.rows[i];
+            ASSERT_GE(row.score_count, r);
+            if (row.team == -1) {
+                EXPECT_GT(row.scores[r - 1], 0) << "the player's dish is rated in round " << r;
+                continue;
+            }
+            const ContestTeam* team = def->get_team(row.team);
+            const ContestCompetitor& cook = team->competitors[contest.round_cook_of_team(row.team)];
+            EXPECT_GE(row.scores[r - 1], cook.score_min) << "team " << i32(row.team) << " round " << r;
+            EXPECT_LE(row.scores[r - 1], cook.score_max + cook.score_bonus)
+                << "team " << i32(row.team) << " round " << r;
+            EXPECT_NE(team->dish_item, 0) << "team " << i32(row.team) << "'s dish is shown in round " << r;
+        }
+        EXPECT_NE(def->dish_item, 0) << "the player's dish is shown in round " << r;
     }
 
     PlaceEntryTest& test;
@@ -317,11 +357,12 @@ TEST_F(PlaceEntryTest, JoiningAndEnteringPaysTheFeeAndBringsTheTeamIn) {
     EXPECT_TRUE(walked_in) << "the player's chef comes in as a contestant, run step " << place->contest->run_step;
 }
 
-// The first round as the hall stages it: every team walks in to its own
-// cooking place, the cooking stage's turn comes, the cooks prepare their
-// dishes at the stations of their areas, and the round is scored against
-// the computer teams within their competitors' ranges.
-TEST_F(PlaceEntryTest, TheTeamsWalkToTheirStationsAndTheFirstRoundIsScored) {
+// The sample contest as the hall stages it: every team walks in to its own
+// cooking place; in each of the two rounds the cooks prepare their dishes
+// at the stations of their areas and the round is scored against the
+// computer teams within their competitors' ranges; the finale shows the
+// result and the player's place brings its prize and award.
+TEST_F(PlaceEntryTest, TheContestRunsFromTheEntrancesToThePrizes) {
     ContestRun run(*this);
     ASSERT_NO_FATAL_FAILURE(run.join_and_enter());
     Place* place = run.place;
@@ -346,39 +387,42 @@ TEST_F(PlaceEntryTest, TheTeamsWalkToTheirStationsAndTheFirstRoundIsScored) {
         if (p && p->task.id == UnitPlayer::TASK_COOK_CONT)
             EXPECT_NE(contest.find_station(p->id, kCookerItemType), 0) << "team " << p->team;
     }
-    // What the cooking stage's GO does: the player's chef cooks the round's
-    // onion soup.
-    ASSERT_NO_FATAL_FAILURE(run.go(run.round_recipe()));
-    // Each team's cook of the round (the player's chef among them) works
-    // at a station of its own team's area.
-    std::set<i32> cooked;
-    for (i32 n = 0; n < 6000 && contest.run_step != kScoreBoardStep; ++n) {
-        run.test.place_tick();
-        for (i32 i = place->units.count; i >= 1; --i) {
-            UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
-            const Item* work = p ? item_array.get(p->target_items[Unit::kWorkItem]) : nullptr;
-            if (work && work->id == contest.find_station(p->id, work->type)) cooked.insert(p->team);
-        }
+    // Round 1: the player's chef cooks the round's onion soup.
+    const i16 soup = run.round_recipe();
+    ASSERT_NO_FATAL_FAILURE(run.play_round(soup));
+    // The score board's next round: back to the cooking stage.
+    contest.next_round();
+    EXPECT_EQ(contest.get_definition()->dish_item, 0) << "the dishes of round 1 are cleared";
+    EXPECT_EQ(contest.get_definition()->get_team(0)->dish_item, 0) << "the dishes of round 1 are cleared";
+    // Round 2 names only a cuisine: the soup again.
+    ASSERT_NO_FATAL_FAILURE(run.play_round(soup));
+    // After the last round the score board turns to the finale: the
+    // player's chef goes to its finishing place and shows the result.
+    contest.run_step = kFinaleStep;
+    ASSERT_TRUE(run.tick_until(kResultStep, 3000)) << "stuck at run step " << contest.run_step;
+    const i32 place_won = contest.score_table.player_place();
+    const ScoreRow* first = contest.score_table.get(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(place_won == 0, first->team == -1);
+    for (i32 i = 1; i < contest.score_table.row_count; ++i)
+        EXPECT_GE(contest.score_table.get(i - 1)->total(), contest.score_table.get(i)->total()) << "sorted by total";
+    // What the result panel does: the prizes of the player's place, then
+    // the end of the contest with its continuation.
+    GroupBase* company = group_array.get(1);
+    const float cash = company->get_cash();
+    static constexpr float kPrizeCash[] = {8000, 3000, 1000};
+    static constexpr const char* kAwards[] = {"SPRING_CUP1", "SPRING_CUP2", "SPRING_CUP3"};
+    contest.award_prizes();
+    EXPECT_FLOAT_EQ(company->get_cash(), cash + kPrizeCash[place_won]) << "place " << place_won + 1;
+    EXPECT_NE(award_array.find(kAwards[place_won]), 0) << "place " << place_won + 1;
+    contest.finish(place_won == 0);
+    EXPECT_STREQ(place->script_name, place_won == 0 ? "SPRING_WON.txt" : "SPRING_LOST.txt");
+    EXPECT_EQ(contest.get_definition(), nullptr) << "no next contest: the state is empty";
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY) << "the hall is left";
+    for (i32 i = place->units.count; i >= 1; --i) {
+        UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+        EXPECT_TRUE(!p || p->task.id != UnitPlayer::TASK_COOK_CONT) << "no contestant stays";
     }
-    ASSERT_EQ(contest.run_step, kScoreBoardStep) << "the round ends with the score board's turn";
-    EXPECT_EQ(cooked, (std::set<i32>{-1, 0, 1}));
-    EXPECT_EQ(contest.phase, CookContest::PHASE_JUDGING);
-    const ContestDef* def = contest.get_definition();
-    ASSERT_EQ(contest.score_table.row_count, 3);
-    for (i32 i = 0; i < contest.score_table.row_count; ++i) {
-        const ScoreRow& row = contest.score_table.rows[i];
-        ASSERT_GE(row.score_count, 1);
-        if (row.team == -1) {
-            EXPECT_GT(row.scores[0], 0) << "the player's soup is rated";
-            continue;
-        }
-        const ContestTeam* team = def->get_team(row.team);
-        const ContestCompetitor& cook = team->competitors[contest.round_cook_of_team(row.team)];
-        EXPECT_GE(row.scores[0], cook.score_min) << "team " << i32(row.team);
-        EXPECT_LE(row.scores[0], cook.score_max + cook.score_bonus) << "team " << i32(row.team);
-        EXPECT_NE(team->dish_item, 0) << "team " << i32(row.team) << "'s dish is shown";
-    }
-    EXPECT_NE(def->dish_item, 0) << "the player's dish is shown";
 }
 
 TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {
