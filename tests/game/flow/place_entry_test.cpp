@@ -7,6 +7,8 @@
 // place the player may not enter answers nothing. A double click on a
 // restaurant shows the player's own and only turns the camera to a
 // competitor's.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,6 +33,8 @@
 #include "game/units/unit_player.h"
 #include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
+#include "game/interior/item.h"
+#include "game/res/award_res.h"
 #include "game/business/group.h"
 #include "game/flow/panel_hooks.h"
 #include "platform/clock.h"
@@ -46,7 +50,7 @@ constexpr float kMarketRoof = 262.0f;
 constexpr float kHallRoof = 230.0f;
 
 class PlaceEntryTest : public TitleGameTest {
-protected:
+public:
     void SetUp() override {
         TitleGameTest::SetUp();
         if (HasFatalFailure()) return;
@@ -142,6 +146,117 @@ protected:
     u8 saved_flags[OBJECT_KIND_COUNT] = {};
 };
 
+// The sample contest in the hall, from the registration on: the master
+// chef, skilled in every cuisine, is the one candidate.
+constexpr i16 kCookingStageStep = 14, kScoreBoardStep = 21, kFinaleStep = 22, kResultStep = 25;
+// A stove: the station of the sample dishes' chopping, boiling and frying.
+constexpr i32 kCookerItemType = 20;
+
+struct ContestRun {
+    explicit ContestRun(PlaceEntryTest& t) : test(t) {
+        // The presentation times its waits on the program's clock: the test moves it.
+        plat::use_virtual_clock(true);
+    }
+    ~ContestRun() {
+        sys.elapsed_ms = 0;
+        plat::use_virtual_clock(false);
+        panels().close_contest_registration();
+        // Out of contest mode, as leaving the contest goes, for the next test's registration.
+        place_view.set_mode(PlaceView::MODE_PLAY);
+    }
+    void join_and_enter() {
+        PlaceBuilding* hall = PlaceEntryTest::place_building("HALL");
+        ASSERT_NE(hall, nullptr);
+        place = hall->get_place();
+        chef = test.add_master_chef();
+        ASSERT_NE(chef, nullptr);
+        // Skilled in every cuisine, the contest's French main courses among them.
+        for (auto& by_type : chef->cuisine_skills)
+            for (float& skill : by_type) skill = 60.0f;
+        panels().open_contest_registration(place->id, 0);
+        ASSERT_TRUE(panels().contest_registration_open());
+        contest_registration.candidates.clear(true);
+        const i16 id = i16(chef->id);
+        contest_registration.candidates.append(&id);
+        contest_registration.selection = 1;
+        GroupBase* company = group_array.get(1);
+        const float cash = company->get_cash();
+        ASSERT_TRUE(contest_registration.join());
+        // What the Join button does after a successful join.
+        place->contest->run_step = 1;
+        place_view.enter_floor(i16(place->id));
+        sys.set_game_mode(GAME_MODE_PLACE, true);
+        ASSERT_EQ(place->contest->team_list.count, 1) << "the one candidate joins alone";
+        ASSERT_TRUE(tick_until(ContestRegistration::kTeamRunStep, 200)) << "the opening waits for the team";
+        ASSERT_TRUE(contest_registration.enter());
+        EXPECT_FLOAT_EQ(company->get_cash(), cash - 1500) << "the fee leaves the cash";
+        EXPECT_EQ(place->contest->phase, CookContest::PHASE_CHOOSING);
+    }
+    bool tick_until(i16 step, i32 ticks) {
+        for (i32 n = 0; n < ticks && place->contest->run_step != step; ++n) test.place_tick();
+        return place->contest->run_step == step;
+    }
+    // The company's recipe of the dish the round names.
+    i16 round_recipe() const {
+        const ContestDef* def = place->contest->get_definition();
+        const ContestRound* round = def ? def->get_round(place->contest->round) : nullptr;
+        return round ? i16(recipe_array.find_recipe(round->recipe)) : 0;
+    }
+    // The cooking stage's GO: dish and chef chosen, the cooking started.
+    void go(i16 recipe) {
+        ASSERT_NE(recipe, 0);
+        CookContest& contest = *place->contest;
+        contest.chosen_chef = 1;
+        contest.chosen_recipe = recipe;
+        ASSERT_TRUE(contest.can_start_cooking());
+        contest.start_cooking();
+        contest.run_step = kCookingStageStep + 1;
+    }
+
+    // One round from the cooking stage's turn to the score board's: GO with
+    // the recipe, each team's cook at a station of its own area, the round
+    // scored within the competitors' ranges and every team's dish shown.
+    void play_round(i16 recipe) {
+        CookContest& contest = *place->contest;
+        const i32 r = contest.round;
+        ASSERT_TRUE(tick_until(kCookingStageStep, 3000)) << "round " << r << " stuck at " << contest.run_step;
+        ASSERT_NO_FATAL_FAILURE(go(recipe));
+        std::set<i32> cooked;
+        for (i32 n = 0; n < 6000 && contest.run_step != kScoreBoardStep; ++n) {
+            test.place_tick();
+            for (i32 i = place->units.count; i >= 1; --i) {
+                UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+                const Item* work = p ? item_array.get(p->target_items[Unit::kWorkItem]) : nullptr;
+                if (work && work->id == contest.find_station(p->id, work->type)) cooked.insert(p->team);
+            }
+        }
+        ASSERT_EQ(contest.run_step, kScoreBoardStep) << "round " << r << " ends with the score board's turn";
+        EXPECT_EQ(cooked, (std::set<i32>{-1, 0, 1})) << "round " << r;
+        EXPECT_EQ(contest.phase, CookContest::PHASE_JUDGING);
+        const ContestDef* def = contest.get_definition();
+        ASSERT_EQ(contest.score_table.row_count, 3);
+        for (i32 i = 0; i < contest.score_table.row_count; ++i) {
+            const ScoreRow& row = contest.score_table.rows[i];
+            ASSERT_GE(row.score_count, r);
+            if (row.team == -1) {
+                EXPECT_GT(row.scores[r - 1], 0) << "the player's dish is rated in round " << r;
+                continue;
+            }
+            const ContestTeam* team = def->get_team(row.team);
+            const ContestCompetitor& cook = team->competitors[contest.round_cook_of_team(row.team)];
+            EXPECT_GE(row.scores[r - 1], cook.score_min) << "team " << i32(row.team) << " round " << r;
+            EXPECT_LE(row.scores[r - 1], cook.score_max + cook.score_bonus)
+                << "team " << i32(row.team) << " round " << r;
+            EXPECT_NE(team->dish_item, 0) << "team " << i32(row.team) << "'s dish is shown in round " << r;
+        }
+        EXPECT_NE(def->dish_item, 0) << "the player's dish is shown in round " << r;
+    }
+
+    PlaceEntryTest& test;
+    Place* place = nullptr;
+    UnitChef* chef = nullptr;
+};
+
 TEST_F(PlaceEntryTest, TheMarketOpensInThePlaceViewAfterTheCameraClosesIn) {
     UnitChef* chef = add_master_chef();
     ASSERT_NE(chef, nullptr);
@@ -227,50 +342,87 @@ TEST_F(PlaceEntryTest, TheCookingHallOpensItsContestsRegistration) {
 // and, once the presentation is ready, Enter pays the fee and opens the
 // contest; the player's chef then walks in as a contestant.
 TEST_F(PlaceEntryTest, JoiningAndEnteringPaysTheFeeAndBringsTheTeamIn) {
-    PlaceBuilding* hall = place_building("HALL");
-    ASSERT_NE(hall, nullptr);
-    Place* place = hall->get_place();
-    // The presentation times its waits on the program's clock: the test moves it.
-    plat::use_virtual_clock(true);
-    UnitChef* chef = add_master_chef();
-    ASSERT_NE(chef, nullptr);
-    // Skilled in every cuisine, the contest's French main courses among them.
-    for (auto& by_type : chef->cuisine_skills)
-        for (float& skill : by_type) skill = 60.0f;
-    panels().open_contest_registration(place->id, 0);
-    ASSERT_TRUE(panels().contest_registration_open());
-    contest_registration.candidates.clear(true);
-    const i16 id = i16(chef->id);
-    contest_registration.candidates.append(&id);
-    contest_registration.selection = 1;
-    GroupBase* company = group_array.get(1);
-    const float cash = company->get_cash();
-    ASSERT_TRUE(contest_registration.join());
-    // What the Join button does after a successful join.
-    place->contest->run_step = 1;
-    place_view.enter_floor(i16(place->id));
-    sys.set_game_mode(GAME_MODE_PLACE, true);
-    ASSERT_EQ(place->contest->team_list.count, 1) << "the one candidate joins alone";
-    for (i32 n = 0; n < 200 && place->contest->run_step != ContestRegistration::kTeamRunStep; ++n) {
-        place_tick();
-    }
-    ASSERT_EQ(place->contest->run_step, ContestRegistration::kTeamRunStep) << "the opening waits for the team";
-    ASSERT_TRUE(contest_registration.enter());
-    EXPECT_FLOAT_EQ(company->get_cash(), cash - 1500) << "the fee leaves the cash";
-    EXPECT_EQ(place->contest->phase, CookContest::PHASE_CHOOSING);
+    ContestRun run(*this);
+    ASSERT_NO_FATAL_FAILURE(run.join_and_enter());
+    Place* place = run.place;
     bool walked_in = false;
     for (i32 n = 0; n < 600 && !walked_in; ++n) {
         place_tick();
         for (i32 i = place->units.count; i >= 1 && !walked_in; --i) {
             const Unit* u = place->get_unit(i);
             const UnitPlayer* p = u ? const_cast<Unit*>(u)->as_player() : nullptr;
-            walked_in = p && p->team == UnitPlayer::kNoTeam && p->represented_unit == chef->id;
+            walked_in = p && p->team == UnitPlayer::kNoTeam && p->represented_unit == run.chef->id;
         }
     }
     EXPECT_TRUE(walked_in) << "the player's chef comes in as a contestant, run step " << place->contest->run_step;
-    sys.elapsed_ms = 0;
-    plat::use_virtual_clock(false);
-    panels().close_contest_registration();
+}
+
+// The sample contest as the hall stages it: every team walks in to its own
+// cooking place; in each of the two rounds the cooks prepare their dishes
+// at the stations of their areas and the round is scored against the
+// computer teams within their competitors' ranges; the finale shows the
+// result and the player's place brings its prize and award.
+TEST_F(PlaceEntryTest, TheContestRunsFromTheEntrancesToThePrizes) {
+    ContestRun run(*this);
+    ASSERT_NO_FATAL_FAILURE(run.join_and_enter());
+    Place* place = run.place;
+    CookContest& contest = *place->contest;
+    ASSERT_TRUE(run.tick_until(kCookingStageStep, 6000)) << "stuck at run step " << contest.run_step;
+    // Everyone stands at its own cooking place, waiting.
+    i32 contestants = 0;
+    for (i32 i = place->units.count; i >= 1; --i) {
+        UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+        if (!p || p->task.id != UnitPlayer::TASK_COOK_CONT) continue;
+        ++contestants;
+        i32 x = 0, y = 0, dir = 0;
+        ASSERT_TRUE(contest.cook_position(p->id, &x, &y, &dir));
+        EXPECT_EQ(p->cell_x(), x) << "team " << p->team << " member " << p->slot;
+        EXPECT_EQ(p->cell_y(), y) << "team " << p->team << " member " << p->slot;
+        EXPECT_EQ(p->task.state, UnitPlayer::CONT_WAIT);
+    }
+    EXPECT_EQ(contestants, 5) << "the player's chef and two teams of two";
+    // Each team's area holds the stations its cooks need.
+    for (i32 i = place->units.count; i >= 1; --i) {
+        UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+        if (p && p->task.id == UnitPlayer::TASK_COOK_CONT)
+            EXPECT_NE(contest.find_station(p->id, kCookerItemType), 0) << "team " << p->team;
+    }
+    // Round 1: the player's chef cooks the round's onion soup.
+    const i16 soup = run.round_recipe();
+    ASSERT_NO_FATAL_FAILURE(run.play_round(soup));
+    // The score board's next round: back to the cooking stage.
+    contest.next_round();
+    EXPECT_EQ(contest.get_definition()->dish_item, 0) << "the dishes of round 1 are cleared";
+    EXPECT_EQ(contest.get_definition()->get_team(0)->dish_item, 0) << "the dishes of round 1 are cleared";
+    // Round 2 names only a cuisine: the soup again.
+    ASSERT_NO_FATAL_FAILURE(run.play_round(soup));
+    // After the last round the score board turns to the finale: the
+    // player's chef goes to its finishing place and shows the result.
+    contest.run_step = kFinaleStep;
+    ASSERT_TRUE(run.tick_until(kResultStep, 3000)) << "stuck at run step " << contest.run_step;
+    const i32 place_won = contest.score_table.player_place();
+    const ScoreRow* first = contest.score_table.get(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(place_won == 0, first->team == -1);
+    for (i32 i = 1; i < contest.score_table.row_count; ++i)
+        EXPECT_GE(contest.score_table.get(i - 1)->total(), contest.score_table.get(i)->total()) << "sorted by total";
+    // What the result panel does: the prizes of the player's place, then
+    // the end of the contest with its continuation.
+    GroupBase* company = group_array.get(1);
+    const float cash = company->get_cash();
+    static constexpr float kPrizeCash[] = {8000, 3000, 1000};
+    static constexpr const char* kAwards[] = {"SPRING_CUP1", "SPRING_CUP2", "SPRING_CUP3"};
+    contest.award_prizes();
+    EXPECT_FLOAT_EQ(company->get_cash(), cash + kPrizeCash[place_won]) << "place " << place_won + 1;
+    EXPECT_NE(award_array.find(kAwards[place_won]), 0) << "place " << place_won + 1;
+    contest.finish(place_won == 0);
+    EXPECT_STREQ(place->script_name, place_won == 0 ? "SPRING_WON.txt" : "SPRING_LOST.txt");
+    EXPECT_EQ(contest.get_definition(), nullptr) << "no next contest: the state is empty";
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY) << "the hall is left";
+    for (i32 i = place->units.count; i >= 1; --i) {
+        UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+        EXPECT_TRUE(!p || p->task.id != UnitPlayer::TASK_COOK_CONT) << "no contestant stays";
+    }
 }
 
 TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {

@@ -1,14 +1,16 @@
 // Story places on the GL backend: the covered market stands in Paris with
 // its exterior (stone pillars under a red roof), and a place shown in the
 // place view draws what its script put there (the market hall as the place's
-// decor; the opening scene's dining room with its characters) over the
-// view's background; a character the player may talk to carries a marker
-// tinted by whether it is free. Probes are placed by projecting points of the models
-// (data/src/models/places.txt, man.txt) through the view. Skipped where no
-// EGL device offers OpenGL 4.5 core.
+// decor; the opening scene's dining room with its characters; the cooking
+// hall's stoves on its tiles) over the view's background; a character the
+// player may talk to carries a marker tinted by whether it is free. Probes
+// are placed by projecting points of the models (data/src/models/places.txt,
+// man.txt, furniture.txt) through the view. Skipped where no EGL device
+// offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,58 @@ TEST_F(PlaceGlTest, APlacesCharactersStandWholeOnItsFloor) {
     }
     const u32 floor = at(264, 120, 0);
     EXPECT_TRUE(planks(floor)) << "between and before them the floor shows " << std::hex << floor;
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
+
+// The cooking hall as its scene script lays it out: the room's terracotta
+// tiles, and in the player's team's area two grey stoves standing on them.
+TEST_F(PlaceGlTest, TheCookingHallShowsItsStovesOnItsTiledFloor) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_title_city();
+    city_array.add_city_by_name("Paris", CityArray::Missing::fatal);
+    const i16 hall = place_view.enter_place_by_name("Hall");
+    ASSERT_NE(hall, 0);
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    Place* place = place_view.get_current_place();
+    ASSERT_TRUE(place->set_script_name("Hall.txt"));
+    place->run_script();
+    // The stoves of the player's team's area, at cells (63, 71) and (73, 71).
+    struct Cell {
+        i32 x, y;
+    };
+    constexpr Cell kStoves[] = {{63, 71}, {73, 71}};
+    constexpr Cell kBetween{68, 74};
+    constexpr float kStoveMiddle = 24;
+    const auto centre = [](i32 cell) { return float(cell * 16 + 8); };
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    camera = camera_on(D3DVECTOR{centre(kBetween.x), centre(kBetween.y), 20}, camera);
+    camera.distance = 420;
+    place_view.view->set_camera(&camera);
+    for (int frame = 0; frame <= kFrames; ++frame) {
+        game_hooks.draw_view(GAME_MODE_PLACE);
+        game_hooks.render_scene_step(GAME_MODE_PLACE);
+        texture_manager.update_loads(true);
+    }
+    game_hooks.draw_view(GAME_MODE_PLACE);
+    const std::vector<u32> px = read_back_buffer(W, H, "place_view_cooking_hall");
+    auto at = [&](float x, float y, float z) {
+        int sx = 0, sy = 0;
+        float depth = 0;
+        const D3DVECTOR p{x, y, z};
+        EXPECT_TRUE(place_view.view->project_point(&p, &sx, &sy, &depth) && sx >= 0 && sx < W && sy >= 0 && sy < H);
+        return px[size_t(std::clamp(sy, 0, H - 1) * W + std::clamp(sx, 0, W - 1))];
+    };
+    auto grey = [](u32 c) {
+        return std::abs(red(c) - blue(c)) < kMargin / 2 && std::abs(red(c) - green(c)) < kMargin / 2 && red(c) > 60;
+    };
+    auto terracotta = [](u32 c) { return red(c) > blue(c) + kMargin && red(c) > green(c); };
+    for (const Cell& stove : kStoves) {
+        const u32 c = at(centre(stove.x), centre(stove.y), kStoveMiddle);
+        EXPECT_TRUE(grey(c)) << "stove at " << stove.x << ", " << stove.y << " shows " << std::hex << c;
+    }
+    const u32 floor = at(centre(kBetween.x), centre(kBetween.y), 0);
+    EXPECT_TRUE(terracotta(floor)) << "the floor between them shows " << std::hex << floor;
     sys.set_game_mode(GAME_MODE_CITY, true);
 }
 
