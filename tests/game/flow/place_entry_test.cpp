@@ -35,6 +35,8 @@
 #include "game/flow/panel_hooks.h"
 #include "platform/clock.h"
 #include "game/res/ingredient_array.h"
+#include "game/res/model_res.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
 
@@ -321,6 +323,38 @@ TEST_F(PlaceEntryTest, TheMarketsGrocerSellsSevenIngredientsToTheChef) {
     }
     shop.done_popup.hide();
     shop.close();
+    place_view.leave_place();
+}
+
+// The Adventure button's road: the bistro's chef of her own model is
+// listed, flown to the market, and the grocer's wares are offered to her.
+TEST_F(PlaceEntryTest, TheAdventureChefFliesToTheMarketAndBuysThere) {
+    UnitAppearance look{};
+    const i16 model = i16(model_res.find_unique("ChefRosa", 0));
+    ASSERT_GT(model, 0);
+    look.unique_model = model;
+    Unit* unit = unit_array.get(bistro->get_floor(1)->add_unit(UNIT_CHEF, 4, 4, &look, 0, 0, 0));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->is_unique_model_chef());
+    market->get_place()->set_script_name("MARKET.SCR");
+    adventure_panel.open();
+    ASSERT_EQ(adventure_panel.chef_count, 1);
+    adventure_panel.selected_chef_index = 0;
+    i32 row = 0;
+    for (i32 i = 1; i <= adventure_panel.place_count && !row; ++i)
+        if (AdventPanel::building_of(*adventure_panel.place_entry(i)) == market) row = i;
+    ASSERT_GT(row, 0) << "the market is listed";
+    adventure_panel.selected_city = adventure_panel.place_entry(row)->city;
+    adventure_panel.selected_building = adventure_panel.place_entry(row)->building_index;
+    adventure_panel.fly_to_place();
+    for (i32 n = 0; n < 60 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    for (i32 n = 0; n < 10 && !panels().ingredients_shown(); ++n) place_tick();
+    ASSERT_TRUE(panels().ingredients_shown());
+    EXPECT_EQ(buy_ingredients_panel.buyer_unit, unit->id);
+    buy_ingredients_panel.rebuild_list();
+    EXPECT_EQ(buy_ingredients_panel.entry_count, 7);
+    buy_ingredients_panel.close();
     place_view.leave_place();
 }
 
