@@ -390,6 +390,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:
+        // The ingredient purchase panel's zoom over the panel.
+        buy_ingredients_panel.disp_popup(pass);
         game_option_menu.disp(pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
@@ -411,6 +413,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
     case PLACE_POPUPS:
+        // The ingredient purchase panel's zoom over the panel.
+        buy_ingredients_panel.disp_popup(pass);
         option_menu.disp_popups(pass);
         // The contest registration's refusal box.
         cook_cont_reg_panel.disp_refusal_box(pass);

@@ -1,6 +1,7 @@
 // The detail panels' turning preview of item models.
 #include "interface/interior/model_preview.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/input_device.h"
@@ -99,16 +100,23 @@ void ModelPreview::clear() {
     count = 0;
 }
 
-Actor* ModelPreview::add(ItemInfo* info, float x, float y, float z, i32 direction) {
-    ActorDef* model = info ? info->get_model() : nullptr;
+Actor* ModelPreview::add_model(ActorDef* model, float x, float y, float z) {
     if (!model || !actors || count >= kMaxActors) return nullptr;
     Actor* actor = actors->get(actors->add(model));
+    if (!actor) return nullptr;
+    actor->visible = 1;
+    actor->set_position_xyz(x, y, z);
+    scene->add_actor(actor);
+    shown[count++] = actor;
+    return actor;
+}
+
+Actor* ModelPreview::add(ItemInfo* info, float x, float y, float z, i32 direction) {
+    Actor* actor = add_model(info ? info->get_model() : nullptr, x, y, z);
     if (!actor) return nullptr;
     ItemPreview* preview = item_preview_list.set(actor, info);
     preview->kind = kPreviewOwnerKind;
     actor->owner = preview;
-    actor->visible = 1;
-    actor->set_position_xyz(x, y, z);
     D3DMATRIX turn;
     matrix_rotation_z(&turn, float(direction) * kPi / 4.0f);
     actor->set_orientation(turn);
@@ -119,8 +127,6 @@ Actor* ModelPreview::add(ItemInfo* info, float x, float y, float z, i32 directio
     if (actor->anim)
         actor->play_animation(actor->anim, get_action_anim_name(0, kPreviewOwnerKind, actor, actor->anim), 0, kLoop, 0,
                               0.0f);
-    scene->add_actor(actor);
-    shown[count++] = actor;
     return actor;
 }
 
@@ -130,13 +136,17 @@ float ModelPreview::radius_of(ItemInfo* info) const {
 }
 
 i32 ModelPreview::fit(float size, float start, float base, float ratio, float target_z) {
+    return fit(Fit{.size = size, .start = start, .base = base, .ratio = ratio, .target_z = target_z});
+}
+
+i32 ModelPreview::fit(const Fit& how) {
     if (!view) return 0;
     CameraParams camera;
     view->get_camera(&camera);
-    camera.target = D3DVECTOR{0.0f, 0.0f, target_z};
-    const D3DVECTOR low{0.0f, 0.0f, -size}, high{0.0f, 0.0f, size};
+    if (!how.target_after) camera.target = D3DVECTOR{0.0f, 0.0f, how.target_z};
+    const D3DVECTOR low{0.0f, 0.0f, -how.size}, high{0.0f, 0.0f, how.size};
     i32 steps = 0;
-    for (float d = start;; d = d - kStep < kClosest ? kClosest : d - kStep) {
+    for (float d = how.start;; d = d - how.step < how.closest ? how.closest : d - how.step) {
         camera.distance = d;
         view->set_camera(&camera);
         i32 ax = 0, ay = 0, bx = 0, by = 0;
@@ -145,7 +155,11 @@ i32 ModelPreview::fit(float size, float start, float base, float ratio, float ta
         view->project_point(&high, &bx, &by, &depth);
         ++steps;
         const float length = std::sqrt(float((bx - ax) * (bx - ax) + (by - ay) * (by - ay)));
-        if (length / base >= ratio || d <= kClosest) break;
+        if (length / how.base >= how.ratio || d <= how.closest) break;
+    }
+    if (how.target_after) {
+        camera.target = D3DVECTOR{0.0f, 0.0f, how.target_z};
+        view->set_camera(&camera);
     }
     return steps;
 }
@@ -171,6 +185,27 @@ bool ModelPreview::drag() {
     camera.heading -= dx;
     view->set_camera(&camera);
     return true;
+}
+
+bool ModelPreview::drag_from_press(float min_pitch, float max_pitch) {
+    if (!view || !input_device.left_held) return false;
+    const i32 x = input_device.x, y = input_device.y;
+    if (x <= x1 || x >= x2 || y <= y1 || y >= y2) return false;
+    const float dx = std::clamp(float(input_device.left_button.press_x - x) / kDragScale, -kMaxDrag, kMaxDrag);
+    const float dy = std::clamp(float(input_device.left_button.press_y - y) / kDragScale, -kMaxDrag, kMaxDrag);
+    CameraParams camera;
+    view->get_camera(&camera);
+    camera.heading -= dx;
+    camera.pitch = std::clamp(camera.pitch + dy, min_pitch, max_pitch);
+    view->set_camera(&camera);
+    return true;
+}
+
+void ModelPreview::spin(float by) {
+    if (!count || !shown[0]) return;
+    const float heading = shown[0]->get_yaw() + by;
+    for (i32 i = 0; i < count; ++i)
+        if (shown[i]) shown[i]->set_yaw(heading);
 }
 
 void ModelPreview::render() {

@@ -12,6 +12,11 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
@@ -36,6 +41,13 @@ constexpr i32 kEnter = 13;
 constexpr i32 kOtherIncome = 12;
 constexpr i32 kPopupWidth = 300, kPopupHeight = 100;
 constexpr float kThousand = 1000.0f;
+// The preview pop-up lies 100 pixels above the centre, its view 20 below
+// the pop-up's top and 70 short of its bottom, over the OK button.
+constexpr i32 kPreviewRaise = 100, kViewTop = 80, kViewBottom = 149;
+// The preview's tilt under the mouse: 20 to 90 degrees.
+constexpr float kPi = 3.14159265f;
+constexpr float kLowestPitch = kPi / 9.0f, kHighestPitch = kPi / 2.0f;
+constexpr ColorBGRA kWhiteLight{255, 255, 255, 255}, kNoLight{0, 0, 0, 255};
 
 // A unit price to the cent, an exact half away from zero (0.125 is 0.13).
 float to_cents(float value) { return float(std::round(double(value) * 100.0) / 100.0); }
@@ -106,6 +118,8 @@ bool BuyIngredPanel::init() {
     more_button.set_help_bitmap("BiInc");
     less_button.create(0, 0, pictures, "bg_subu", "bg_subd", "bg_subo", nullptr, {.release_mode = 1});
     less_button.set_help_bitmap("BiDec");
+    zoom_button.create(0, 0, pictures, "bg_zoom", "bg_zoom", "bg_zoom", nullptr, {});
+    zoom_button.set_help_bitmap("BiZoom");
     recipe_button.create(i16(left + 138), i16(top + 234), pictures, "recipeUp", "recipDn", "recipeHl", "recipeDs", {});
     recipe_button.set_help_bitmap("BIRecipe");
     for (PopUpWin* p : {&done_popup, &error_popup}) {
@@ -115,6 +129,13 @@ bool BuyIngredPanel::init() {
         p->hide();
     }
     done_popup.set_text(t_basic_buyingre_4());
+    const i32 px = (w - kPreviewSize) / 2, py = (h - kPreviewSize) / 2;
+    preview_popup.close();
+    preview_popup.open(i16(px), i16(py - kPreviewRaise), kPreviewSize, kPreviewSize, 0, &font_verdana_12_bold, 1,
+                       kPopupChars);
+    preview_popup.hide();
+    preview.create();
+    preview.set_rect(px, py - kViewTop, px + kPreviewSize - 1, py + kViewBottom);
     return true;
 }
 
@@ -136,9 +157,13 @@ void BuyIngredPanel::create_fixed_buttons() {
 }
 
 bool BuyIngredPanel::deinit() {
-    for (Button2D* b : {&close_button, &buy_button, &cancel_button, &more_button, &less_button, &recipe_button})
+    clear_preview();
+    preview.free();
+    for (Button2D* b :
+         {&close_button, &buy_button, &cancel_button, &more_button, &less_button, &zoom_button, &recipe_button})
         b->deinit();
     scroll_bar.deinit();
+    preview_popup.close();
     done_popup.close();
     error_popup.close();
     free_entries();
@@ -169,12 +194,15 @@ void BuyIngredPanel::show(i16 seller) {
 
 void BuyIngredPanel::close() {
     visible = drawn = 0;
+    preview_popup.hide();
+    clear_preview();
     free_entries();
     listed_records = -1;
     hide_time = misc.get_time_ms();
 }
 
 void BuyIngredPanel::process() {
+    if (visible && preview_popup.is_shown()) preview.spin(kSpinPerTick);
     if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
     if (panel_texture) texture_manager.release(panel_texture);
     panel_texture = nullptr;
@@ -351,8 +379,10 @@ void BuyIngredPanel::draw_row(BuyIngredEntry& e, i32 index, i32 r, i32 pass) {
     const i32 sx = e.select_button.draw_rect[0], sy = e.select_button.draw_rect[1];
     less_button.move(i16(sx + 3), i16(sy + 74), i16(sx + 17), i16(sy + 88), 0);
     more_button.move(i16(sx + 75), i16(sy + 74), i16(sx + 89), i16(sy + 88), 0);
+    zoom_button.move(i16(sx + 53), i16(sy + 37), i16(sx + 70), i16(sy + 54), 0);
     less_button.disp(pass);
     more_button.disp(pass);
+    zoom_button.disp(pass);
 }
 
 bool BuyIngredPanel::disp(i32 pass) {
@@ -401,6 +431,13 @@ bool BuyIngredPanel::disp(i32 pass) {
 
 bool BuyIngredPanel::detect(u8 key) {
     if (key) return false;
+    if (preview_popup.is_shown()) {
+        // The pop-up lies over the list: nothing beneath takes the mouse
+        // while the model is shown.
+        if (preview_popup.detect() == 0) preview.drag_from_press(kLowestPitch, kHighestPitch);
+        if (!preview_popup.is_shown()) clear_preview();
+        return true;
+    }
     if (done_popup.is_shown()) {
         const i32 answer = done_popup.detect();
         if (answer == PopUpWin::OK || answer == PopUpWin::ENTER_KEY || input_device.event_char == kEnter) close();
@@ -416,6 +453,10 @@ bool BuyIngredPanel::detect(u8 key) {
     }
     BuyIngredEntry* selected =
         entries && selected_entry >= 0 && selected_entry < entry_count ? &entries[selected_entry] : nullptr;
+    if (selected && clicked(zoom_button)) {
+        open_preview();
+        return true;
+    }
     if (buy_button.enabled && clicked(buy_button)) {
         buy();
         return true;
@@ -456,4 +497,58 @@ bool BuyIngredPanel::detect(u8 key) {
         }
     }
     return false;
+}
+
+bool BuyIngredPanel::preview_shown() const { return visible && preview_popup.is_shown(); }
+
+void BuyIngredPanel::open_preview() {
+    clear_preview();
+    build_preview();
+    preview_popup.show();
+}
+
+void BuyIngredPanel::clear_preview() {
+    preview.clear();
+    ingredient_actor = nullptr;
+}
+
+void BuyIngredPanel::build_preview() {
+    preview.reset();
+    ingredient_actor = nullptr;
+    const BuyIngredEntry* e =
+        entries && selected_entry >= 0 && selected_entry < entry_count ? &entries[selected_entry] : nullptr;
+    const InventoryEntry* r = e ? record_of(*e) : nullptr;
+    IngredInfo* g = r ? ingred_res.get(r->second_id) : nullptr;
+    ActorDef* model = g ? g->get_model() : nullptr;
+    if (!model || !model->model) return;
+    // Centred on the origin, lit evenly without highlights.
+    const D3DVECTOR c = model->model->center;
+    ingredient_actor = preview.add_model(model, -c.x, -c.y, -c.z);
+    if (!ingredient_actor) return;
+    if (Plane* mesh = ingredient_actor->mesh)
+        for (i32 m = 0; m < mesh->material_count; ++m) {
+            mesh->materials[m].set_ambient(kWhiteLight);
+            mesh->materials[m].set_specular(kNoLight, 0.0f);
+        }
+    preview.fit(ModelPreview::Fit{.size = model->model->radius,
+                                  .start = kPreviewFarthest,
+                                  .base = kPreviewBase,
+                                  .ratio = kPreviewRatio,
+                                  .target_z = kPreviewTargetZ,
+                                  .step = 1.0f,
+                                  .closest = kPreviewClosest,
+                                  .target_after = true});
+}
+
+void BuyIngredPanel::disp_popup(i32 pass) {
+    if (!preview_shown() || done_popup.is_shown() || error_popup.is_shown()) return;
+    preview_popup.disp(u8(pass));
+    if (pass != 4 || !canvas.can_render()) return;
+    canvas.render();
+    disp_preview();
+}
+
+void BuyIngredPanel::disp_preview() {
+    if (!preview_shown() || done_popup.is_shown() || error_popup.is_shown()) return;
+    preview.render();
 }

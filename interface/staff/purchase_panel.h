@@ -11,7 +11,9 @@
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/slider.h"
+#include "interface/interior/model_preview.h"
 
+class Actor;
 class BmpRes;
 class TextureBase;
 struct InventoryEntry;
@@ -32,6 +34,11 @@ public:
     static constexpr i32 kPopupChars = 200;
     static constexpr u32 kReleaseAfterMs = 10000;
     static constexpr i32 kMaxInventory = 100;
+    static constexpr i32 kPreviewSize = 300;
+    // The fitted model's height over the preview's 280 pixels.
+    static constexpr float kPreviewBase = 280.0f, kPreviewRatio = 0.7f;
+    static constexpr float kPreviewFarthest = 100.0f, kPreviewClosest = 24.0f, kPreviewTargetZ = 2.0f;
+    static constexpr float kSpinPerTick = -0.01f;
 
     BuyIngredPanel() = default;
     ~BuyIngredPanel() override { free_entries(); }
@@ -64,11 +71,26 @@ public:
     // The first visible entry (0-based).
     i32 first_visible() const;
 
+    // The zoom: the selected ingredient's model alone in the preview's
+    // scene, centred and fitted, in a pop-up over the panel.
+    void open_preview();
+    void build_preview();
+    void clear_preview();
+    // The zoom's pop-up over every panel, the model rendered over it after
+    // the last pass.
+    void disp_popup(i32 pass);
+    // Renders the preview over the flushed panels while its pop-up is up
+    // and no message covers it.
+    void disp_preview();
+    bool preview_shown() const;
+
     TextureBase* panel_texture = nullptr;
     BmpRes* pictures = nullptr;
-    Button2D close_button, buy_button, cancel_button, more_button, less_button, recipe_button;
+    Button2D close_button, buy_button, cancel_button, more_button, less_button, zoom_button, recipe_button;
     VSlider2D scroll_bar;
-    PopUpWin done_popup, error_popup;
+    PopUpWin preview_popup, done_popup, error_popup;
+    ModelPreview preview;
+    Actor* ingredient_actor = nullptr;
     BuyIngredEntry* entries = nullptr;
     i16 selected_entry = 0;
     i16 entry_count = 0;

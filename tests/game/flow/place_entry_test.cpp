@@ -38,6 +38,10 @@
 #include "game/business/group.h"
 #include "game/flow/panel_hooks.h"
 #include "platform/clock.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/model_res.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/staff/purchase_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {
@@ -60,8 +64,8 @@ public:
         market = place_building("MARKET");
         ASSERT_NE(market, nullptr);
         ASSERT_NE(market->get_place(), nullptr);
-        // The campaign's script for the market is not part of the sample
-        // set; the place runs none here.
+        // The market runs no script here unless a test gives it back its
+        // own, which stocks the grocer and opens the shop.
         market->get_place()->set_script_name("");
         bistro = city_view.current_firm();
         ASSERT_NE(bistro, nullptr);
@@ -423,6 +427,87 @@ TEST_F(PlaceEntryTest, TheContestRunsFromTheEntrancesToThePrizes) {
         UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
         EXPECT_TRUE(!p || p->task.id != UnitPlayer::TASK_COOK_CONT) << "no contestant stays";
     }
+}
+
+// The campaign's market with its own script: the grocer it puts behind the
+// middle stall shows the seven ingredients it was stocked with as the chef
+// arrives, and buying two of them puts them into the chef's inventory and
+// takes their total from the company's cash.
+TEST_F(PlaceEntryTest, TheMarketsGrocerSellsSevenIngredientsToTheChef) {
+    UnitChef* chef = add_master_chef();
+    ASSERT_NE(chef, nullptr);
+    market->get_place()->set_script_name("MARKET.SCR");
+    ASSERT_NO_FATAL_FAILURE(double_click_on(market, kMarketRoof));
+    for (i32 n = 0; n < 60 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    for (i32 n = 0; n < 10 && !panels().ingredients_shown(); ++n) place_tick();
+    ASSERT_TRUE(panels().ingredients_shown()) << "the grocer's script shows the wares";
+    BuyIngredPanel& shop = buy_ingredients_panel;
+    Unit* grocer = unit_array.get(shop.seller_unit);
+    ASSERT_NE(grocer, nullptr);
+    ASSERT_NE(grocer->as_player(), nullptr);
+    EXPECT_STREQ(grocer->as_player()->script_name, "SELL_INGREDIENT_1.txt");
+    EXPECT_EQ(grocer->get_floor(), static_cast<Floor*>(market->get_place()));
+    EXPECT_EQ(shop.buyer_unit, chef->id) << "the chef who entered buys";
+    shop.rebuild_list();
+    ASSERT_EQ(shop.entry_count, 7);
+    // Two kilograms of the first and three of the last.
+    shop.entries[0].amount = 2;
+    shop.entries[6].amount = 3;
+    shop.total_cost = shop.compute_total();
+    const InventoryEntry* first = shop.record_of(shop.entries[0]);
+    const InventoryEntry* last = shop.record_of(shop.entries[6]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(shop.total_cost, 2 * first->mean_value + 3 * last->mean_value, 0.005f);
+    GroupBase* company = group_array.get(bistro->group_id);
+    ASSERT_NE(company, nullptr);
+    const float cash = company->get_cash();
+    ASSERT_TRUE(shop.buy());
+    EXPECT_NEAR(company->get_cash(), cash - shop.total_cost, 0.01f);
+    ASSERT_EQ(chef->inventory.count, 2);
+    for (const InventoryEntry* sold : {first, last}) {
+        const i32 own = chef->find_inventory(InventoryEntry::KIND_INGREDIENT, sold->second_id);
+        const InventoryEntry* bought = inventory_array.get(own);
+        ASSERT_NE(bought, nullptr);
+        EXPECT_FLOAT_EQ(bought->quantity, sold == first ? 2.0f : 3.0f);
+        EXPECT_EQ(bought->quality, sold->quality);
+    }
+    shop.done_popup.hide();
+    shop.close();
+    place_view.leave_place();
+}
+
+// The Adventure button's road: the bistro's chef of her own model is
+// listed, flown to the market, and the grocer's wares are offered to her.
+TEST_F(PlaceEntryTest, TheAdventureChefFliesToTheMarketAndBuysThere) {
+    UnitAppearance look{};
+    const i16 model = i16(model_res.find_unique("ChefRosa", 0));
+    ASSERT_GT(model, 0);
+    look.unique_model = model;
+    Unit* unit = unit_array.get(bistro->get_floor(1)->add_unit(UNIT_CHEF, 4, 4, &look, 0, 0, 0));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(unit->is_unique_model_chef());
+    market->get_place()->set_script_name("MARKET.SCR");
+    adventure_panel.open();
+    ASSERT_EQ(adventure_panel.chef_count, 1);
+    adventure_panel.selected_chef_index = 0;
+    i32 row = 0;
+    for (i32 i = 1; i <= adventure_panel.place_count && !row; ++i)
+        if (AdventPanel::building_of(*adventure_panel.place_entry(i)) == market) row = i;
+    ASSERT_GT(row, 0) << "the market is listed";
+    adventure_panel.selected_city = adventure_panel.place_entry(row)->city;
+    adventure_panel.selected_building = adventure_panel.place_entry(row)->building_index;
+    adventure_panel.fly_to_place();
+    for (i32 n = 0; n < 60 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    for (i32 n = 0; n < 10 && !panels().ingredients_shown(); ++n) place_tick();
+    ASSERT_TRUE(panels().ingredients_shown());
+    EXPECT_EQ(buy_ingredients_panel.buyer_unit, unit->id);
+    buy_ingredients_panel.rebuild_list();
+    EXPECT_EQ(buy_ingredients_panel.entry_count, 7);
+    buy_ingredients_panel.close();
+    place_view.leave_place();
 }
 
 TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {

@@ -2,12 +2,20 @@
 // records show five rows and scroll, the amount rules, a total of prices
 // rounded to cents, the cash and free-record limits of a purchase (with the
 // buyer's record merged at the same quality), no purchase without a chef,
-// and amounts of a gram ingredient shown in kilograms from 999.99 on.
+// and amounts of a gram ingredient shown in kilograms from 999.99 on; the
+// zoom's model of the selected ingredient, centred, fitted and turning, gone
+// with its pop-up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/device/display_mode.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/units/unit_array.h"
@@ -15,6 +23,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/staff/purchase_panel.h"
 #include "tests/game/business/restaurant_fixture.h"
+#include "tools/datagen/sample.h"
 #include "tests/interface/hud/sample_pictures.h"
 
 namespace {
@@ -196,6 +205,60 @@ TEST_F(PurchasePanelTest, GramsFrom999Point99AreShownInKilograms) {
         EXPECT_STREQ(text, c.text) << c.amount;
     }
     beef->unit[0] = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The zoom shows the selected ingredient's model alone, its sphere's centre
+// on the origin, and backs the camera off from 100 only as far as the
+// sphere still fills 70% of the 280 pixels (or stops at 24); the actor turns
+// every tick, and closing the pop-up or the panel takes the model away.
+TEST_F(PurchasePanelTest, TheZoomShowsTheSelectedIngredientFitted) {
+    // The ingredients' shared model, the sample's almond.
+    datagen::sample_box_models(sample_source_dir() + "/models/dishes.txt", dir.path());
+    offer(1, 10, 50, 1.0f);
+    offer(2, 10, 50, 1.0f);
+    open();
+    panel().selected_entry = 1;
+    panel().open_preview();
+    ASSERT_TRUE(panel().preview_shown());
+    ASSERT_EQ(panel().preview.count, 1);
+    Actor* actor = panel().ingredient_actor;
+    ASSERT_NE(actor, nullptr);
+    const Model3d* model = ingred_res.get(2)->get_model()->model;
+    const D3DVECTOR at = actor->get_position();
+    EXPECT_FLOAT_EQ(at.x, -model->center.x);
+    EXPECT_FLOAT_EQ(at.z, -model->center.z);
+    CameraParams camera;
+    panel().preview.view->get_camera(&camera);
+    EXPECT_FLOAT_EQ(camera.target.z, BuyIngredPanel::kPreviewTargetZ);
+    ASSERT_GE(camera.distance, BuyIngredPanel::kPreviewClosest);
+    ASSERT_LT(camera.distance, BuyIngredPanel::kPreviewFarthest) << "a small model brings the camera closer";
+    // One step farther the sphere was too small, at the fit it is not (unless the camera is closest).
+    camera.target.z = 0.0f;
+    const auto fills = [&](float distance) {
+        camera.distance = distance;
+        panel().preview.view->set_camera(&camera);
+        const D3DVECTOR low{0, 0, -model->radius}, high{0, 0, model->radius};
+        i32 ax, ay, bx, by;
+        float depth;
+        panel().preview.view->project_point(&low, &ax, &ay, &depth);
+        panel().preview.view->project_point(&high, &bx, &by, &depth);
+        return std::hypot(float(bx - ax), float(by - ay)) / BuyIngredPanel::kPreviewBase >=
+               BuyIngredPanel::kPreviewRatio;
+    };
+    const float fitted = camera.distance;
+    EXPECT_FALSE(fills(fitted + 1.0f));
+    if (fitted > BuyIngredPanel::kPreviewClosest) EXPECT_TRUE(fills(fitted));
+    const float heading = actor->get_yaw();
+    panel().process();
+    EXPECT_NEAR(actor->get_yaw(), heading + BuyIngredPanel::kSpinPerTick, 1e-5f);
+    panel().close();
+    EXPECT_FALSE(panel().preview_popup.is_shown());
+    EXPECT_EQ(panel().preview.count, 0);
+    EXPECT_EQ(panel().ingredient_actor, nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // show: the close menu with its building and its rows in black on the
 // parchment, the grand opening's sign over the lit building, and the
 // report's restaurant and company pages with their bars, figures and
-// Proceed button. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no
+// Proceed button; the ingredient shop with its zoom. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no
 // EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -131,6 +131,20 @@ TEST_F(BusinessPanelsGlTest, TheIngredientShop) {
     EXPECT_GT(count(px, x + 36, y + 240, x + 130, y + 258, dark), 10) << "the total";
     EXPECT_FLOAT_EQ(buy_ingredients_panel.total_cost, 12.0f);
     EXPECT_TRUE(buy_ingredients_panel.buy_button.enabled);
+    // The zoom on the second row: the almond, brown and lit, fills the middle
+    // of the pop-up's view over the panel.
+    buy_ingredients_panel.selected_entry = 1;
+    buy_ingredients_panel.open_preview();
+    ASSERT_NE(buy_ingredients_panel.ingredient_actor, nullptr);
+    px = picture("purchase_panel_zoom");
+    const ModelPreview& view = buy_ingredients_panel.preview;
+    const auto brown = [](u32 c) {
+        const i32 r = i32(c >> 16 & 0xFF), g = i32(c >> 8 & 0xFF), b = i32(c & 0xFF);
+        return r > g + 30 && g > b + 10;
+    };
+    const i32 cx = (view.x1 + view.x2) / 2, cy = (view.y1 + view.y2) / 2;
+    EXPECT_GT(count(px, cx - 40, cy - 40, cx + 40, cy + 40, brown), 400) << "the almond in the middle";
+    EXPECT_EQ(count(px, view.x1 + 30, view.y1 + 5, view.x1 + 60, view.y1 + 25, brown), 0) << "parchment in the corner";
     buy_ingredients_panel.close();
 }
 
