@@ -210,6 +210,9 @@ public:
     i32 restaurant_demand(i16 firm_occupier_id) const;
     i32 market_demand(i32 cuisine_type, i32 cuisine_class) const;
     void create_demo_restaurants();
+    // The map's restaurants of one chain (one name of the restaurant-name
+    // table, one company) become a franchise founded on the first of them.
+    void create_preset_franchises();
 
     // ---- the record (the first 99 bytes are the saved block) -----------------
     i16 id = 0;

@@ -313,6 +313,7 @@ void City::load_content() {
             }
         }
     }
+    create_preset_franchises();
 }
 
 void City::unload_content() {

@@ -2,7 +2,8 @@
 // rating, counted only when its customer attraction is full, and the demand
 // estimates share the city's base customers among firms of a cuisine by
 // their weights. Also the demonstration set-up that opens four restaurants
-// in two franchises on a city's empty plots.
+// in two franchises on a city's empty plots, and the chains a city map
+// places.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,5 +130,24 @@ void City::create_demo_restaurants() {
         char name[FRANCHISE_NAME_LEN + 1];
         std::snprintf(name, sizeof name, "Corvith Restaurant %d", pair + 1);
         if (Franchise* fr = franchise_array.get(franchise_id)) fr->set_name(name);
+    }
+}
+
+void City::create_preset_franchises() {
+    // Set-up only, over one city's firms: a chain's later members join the
+    // franchise founded on its first.
+    const i32 n = list_count(FIRMS);
+    for (i32 i = 1; i <= n; ++i) {
+        Firm* first = get_firm(i);
+        if (!first || !first->rest_name_id || first->franchise_id) continue;
+        i16 franchise_id = 0;
+        for (i32 j = i + 1; j <= n; ++j) {
+            Firm* other = get_firm(j);
+            if (!other || other->franchise_id || other->rest_name_id != first->rest_name_id ||
+                other->group_id != first->group_id)
+                continue;
+            if (!franchise_id) franchise_id = franchise_array.add(first->id, first->group_id);
+            other->set_franchise(franchise_id);
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/base/mem.h"
 #include "engine/math/vector.h"
 #include "game/business/firm.h"
+#include "game/business/franchise.h"
 #include "game/business/firm_array.h"
 #include "game/business/group.h"
 #include "game/city/building.h"
@@ -194,6 +195,10 @@ i32 OccupierArray::rebuild_firm(i32 id, i16 building_record, const FirmSettings&
     FirmSettings s = settings;
     s.group_id = f->group_id;
     s.view_rating = f->view_rating;
+    // The firm stays in its chain: it leaves with its old self and joins
+    // again. A franchise it alone makes goes with the leave, as always.
+    const Franchise* chain = f->get_franchise();
+    if (!s.franchise_id && chain && chain->member_count() > 1) s.franchise_id = f->franchise_id;
     const i16 street = f->street;
     f->~Firm();
     f = new (f) Firm();

@@ -82,7 +82,8 @@ private:
         click(p.play_button);
         ASSERT_EQ(sys.game_mode, GAME_MODE_CITY);
         ASSERT_STREQ(city_name(), "Rome") << "the Italian cuisine's home city";
-        rome = find_firm_by_name(sand_box_panel.company_name);
+        // The restaurant the player starts in: the first of the three sites.
+        rome = first_player_firm(city_view.current_city()->id);
         ASSERT_NE(rome, nullptr);
         const char* why = staffed_bistro::staff(rome);
         ASSERT_EQ(why, nullptr) << why;

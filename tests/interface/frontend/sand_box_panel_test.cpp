@@ -35,6 +35,7 @@
 #include "game/res/texture_res.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_sites.h"
+#include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -304,15 +305,18 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_STREQ(city_name(), "Rome");
     EXPECT_FLOAT_EQ(group_array.get(1)->get_cash(), 500000.0f);
 
-    // Rome keeps the computer's trattoria and its site becomes the player's
-    // Italian restaurant under the company's name, shown at the start;
-    // Paris's bistro, a campaign's restaurant, is gone.
-    ASSERT_EQ(firm_array.count(), 2);
+    // Rome keeps the computer's trattoria and its three sites become the
+    // player's Italian restaurants under the company's name, the first shown
+    // at the start; Paris's bistro, a campaign's restaurant, is gone.
+    ASSERT_EQ(firm_array.count(), 4);
     Firm* trattoria = find_firm_by_name("Trattoria Sole");
     ASSERT_NE(trattoria, nullptr);
     EXPECT_TRUE(trattoria->is_ai_owned());
-    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    Firm* own = first_player_firm(city_view.current_city()->id);
     ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->get_name(), sand_box_panel.company_name);
+    EXPECT_EQ(own->get_franchise(), nullptr);
+    EXPECT_NE(master_chef(*own), nullptr);
     EXPECT_EQ(own->get_group(), group_array.get(1));
     EXPECT_EQ(i32(own->firm_type), i32(sand_box_panel.theme));
     EXPECT_EQ(i32(own->cuisine_class), 3);
@@ -322,10 +326,36 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_EQ(city_view.current_firm(), own);
     EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
 
+    // The map's two sites of one chain stay a franchise of two through
+    // their rebuilding: its name is the chain's, its members are the
+    // player's restaurants of the theme, each furnished and pointing back.
+    ASSERT_EQ(franchise_array.count(), 1);
+    const Franchise* chain = franchise_array.get(1);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_STREQ(chain->name, "Pasta Corner");
+    EXPECT_EQ(chain->owner_group_id, 1);
+    ASSERT_EQ(chain->member_count(), 2);
+    for (i32 i = 1; i <= chain->member_count(); ++i) {
+        const Firm* member = chain->get_firm(i);
+        ASSERT_NE(member, nullptr);
+        EXPECT_NE(member, own);
+        EXPECT_EQ(member->get_franchise(), chain);
+        EXPECT_EQ(member->get_group(), group_array.get(1));
+        EXPECT_STREQ(member->get_name(), sand_box_panel.company_name);
+        EXPECT_EQ(i32(member->firm_type), i32(sand_box_panel.theme));
+        EXPECT_GT(member->floor_count(), 0);
+        EXPECT_EQ(master_chef(*member), nullptr);
+    }
+    EXPECT_NE(chain->get_firm(1), chain->get_firm(2));
+    EXPECT_EQ(group_array.get(1)->franchise_count_history[FINANCE_CURRENT], 1);
+
     // A campaign drops the sites of free games from its cities: here the
-    // site, whatever was built on it, goes and the trattoria stays.
+    // sites, whatever was built on them, go with the chain they made, and
+    // the trattoria stays.
     remove_map_firms_of_mode(*own->get_city(), MODE_SANDBOX);
     EXPECT_EQ(firm_array.count(), 1);
+    EXPECT_EQ(franchise_array.get(1), nullptr);
+    EXPECT_EQ(group_array.get(1)->franchise_count_history[FINANCE_CURRENT], 0);
     EXPECT_NE(find_firm_by_name("Trattoria Sole"), nullptr);
     EXPECT_EQ(find_firm_by_name(sand_box_panel.company_name), nullptr);
 }
@@ -365,7 +395,8 @@ TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     page_2_for(3);
     tick_only({"Rome"});
     click(sand_box_panel.play_button);
-    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    // The restaurant the player starts in: the first of the three sites.
+    Firm* own = first_player_firm(city_view.current_city()->id);
     ASSERT_NE(own, nullptr);
     const Floor* floor = own->get_floor(own->get_main_floor_index());
     ASSERT_NE(floor, nullptr);
@@ -406,18 +437,34 @@ TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
     Firm* own = city_view.current_firm();
     ASSERT_NE(own, nullptr);
     top_menu_bar.draw(1);
-    EXPECT_EQ(top_menu_bar.restaurant_entry_count, 1);
+    // The start restaurant and the chain's two, in the city's order.
+    ASSERT_EQ(top_menu_bar.restaurant_entry_count, 3);
     ASSERT_NE(top_menu_bar.restaurant_entries, nullptr);
     EXPECT_EQ(city_firm_of(top_menu_bar.restaurant_entries[0]), own);
+    const Franchise* chain = franchise_array.get(1);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(city_firm_of(top_menu_bar.restaurant_entries[1]), chain->get_firm(1));
+    EXPECT_EQ(city_firm_of(top_menu_bar.restaurant_entries[2]), chain->get_firm(2));
     EXPECT_TRUE(top_menu_bar.leave_button.enabled);
     EXPECT_TRUE(top_menu_bar.next_rest_button.enabled) << "the city has restaurants";
 
+    // From the computer's trattoria the arrows reach the player's first;
+    // from there, a frame between clicks as a player sees it, they go round
+    // the three, passing over the trattoria, and back.
     city_view.selected_occupier = find_firm_by_name("Trattoria Sole")->id;
+    top_menu_bar.draw(1);
     EXPECT_TRUE(top_menu_bar.next_restaurant());
     EXPECT_EQ(city_view.current_firm(), own);
-    EXPECT_TRUE(top_menu_bar.previous_restaurant()) << "the only one is found again";
-    EXPECT_EQ(city_view.current_firm(), own);
-    // A one-restaurant player opens the drop-down only from the street view.
+    const Firm* forward[] = {chain->get_firm(1), chain->get_firm(2), own};
+    for (const Firm* next : forward) {
+        top_menu_bar.draw(1);
+        EXPECT_TRUE(top_menu_bar.next_restaurant());
+        EXPECT_EQ(city_view.current_firm(), next);
+    }
+    top_menu_bar.draw(1);
+    EXPECT_TRUE(top_menu_bar.previous_restaurant()) << "round the far end";
+    EXPECT_EQ(city_view.current_firm(), chain->get_firm(2));
+    // The arrows open no drop-down.
     EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
 }
 
@@ -425,9 +472,12 @@ TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
 // computer's as they are, the player's rebuilt (both kinds of site);
 // scenario restaurants and every firm of the other cities go.
 TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
+    // Rome's site and its chain's two sites, of two map items.
     std::vector<MapItemInfoFirm*> sites = player_sites();
-    ASSERT_EQ(sites.size(), 1u);  // Rome's site
-    const u8 site_mode = sites[0]->game_modes;
+    ASSERT_EQ(sites.size(), 2u);
+    std::vector<u8> site_modes;
+    for (const MapItemInfoFirm* site : sites) site_modes.push_back(site->game_modes);
+    constexpr i32 kPlayerSites = 3;
     struct Case {
         const char* what;
         i32 cuisine;
@@ -450,17 +500,18 @@ TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sites[0]->game_modes = c.site_mode;
+        for (MapItemInfoFirm* site : sites) site->game_modes = c.site_mode;
         play_again(c.cuisine, c.cities);
-        sites[0]->game_modes = site_mode;
+        for (size_t i = 0; i < sites.size(); ++i) sites[i]->game_modes = site_modes[i];
         EXPECT_STREQ(city_name(), c.start);
         EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
         Firm* trattoria = find_firm_by_name("Trattoria Sole");
         EXPECT_EQ(trattoria != nullptr, c.trattoria);
         EXPECT_TRUE(!trattoria || trattoria->is_ai_owned());
-        Firm* own = find_firm_by_name(sand_box_panel.company_name);
+        Firm* own = city_view.current_city() ? first_player_firm(city_view.current_city()->id) : nullptr;
         ASSERT_EQ(own != nullptr, c.own);
-        EXPECT_EQ(firm_array.count(), i32(c.trattoria) + i32(c.own));
+        EXPECT_EQ(firm_array.count(), i32(c.trattoria) + (c.own ? kPlayerSites : 0));
+        EXPECT_EQ(franchise_array.get(1) != nullptr, c.own);
         if (!own) {
             EXPECT_EQ(city_view.current_firm(), nullptr);
             continue;
@@ -484,7 +535,8 @@ TEST_F(SandBoxTest, TheMasterChefWaitsUntilOpenThenStandsInTheKitchen) {
     const std::string player(sand_box_panel.player_name);
     tick_only({"Rome"});
     click(sand_box_panel.play_button);
-    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    // The restaurant the player starts in: the first of the three sites.
+    Firm* own = first_player_firm(city_view.current_city()->id);
     ASSERT_NE(own, nullptr);
     UnitChef* chef = master_chef(*own);
     ASSERT_NE(chef, nullptr);
@@ -533,12 +585,14 @@ TEST_F(SandBoxTest, TheMasterChefWaitsUntilOpenThenStandsInTheKitchen) {
 // The rest of the start: each site draws its market class at random (all
 // three come up); the research starts with a target for every entry and no
 // money spent; the residents wait at their emitters; the month's random
-// customers are drawn from RandCust0.txt, two more for the one restaurant.
+// customers are drawn from RandCust0.txt, two more for each of the three
+// restaurants.
 TEST_F(SandBoxTest, TheStartDrawsMarketClassesAndSetsResearchResidentsAndRandomCustomersUp) {
     page_2_for(3);
     tick_only({"Rome"});
     click(sand_box_panel.play_button);
-    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    // The restaurant the player starts in: the first of the three sites.
+    Firm* own = first_player_firm(city_view.current_city()->id);
     ASSERT_NE(own, nullptr);
 
     EXPECT_EQ(recipe_research.entry_count(), 30);
@@ -556,7 +610,7 @@ TEST_F(SandBoxTest, TheStartDrawsMarketClassesAndSetsResearchResidentsAndRandomC
     EXPECT_GT(targeted, 0);
     EXPECT_GT(visitor_array.count(), 0);
     EXPECT_GT(random_customer_system.encounter_count(), 0);
-    EXPECT_EQ(random_customer_system.current_list.count, 2 * 1 + 3);
+    EXPECT_EQ(random_customer_system.current_list.count, 2 * 3 + 3);
 
     // The draw is the first random number a site takes: the same seed gives
     // the same class, and a dozen rebuilds give every class.

@@ -67,7 +67,8 @@ protected:
             p.row(p.city_buttons, i)->button->down =
                 u8(std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, "Rome") == 0);
         click(p.play_button);
-        firm = find_firm_by_name(sand_box_panel.company_name);
+        // The restaurant the player starts in: the first of the three sites.
+        firm = first_player_firm(city_view.current_city()->id);
     }
 
     // A free record of the job on the market, hired onto the main floor.
@@ -183,8 +184,11 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
     std::printf("sandbox day: %d guests came in, %d visits completed, %zu orders paid, takings %.2f\n", arrivals,
                 visits, paid.size(), double(takings));
     // With the kitchen and the serving staff keeping pace, several parties
-    // get through their whole visit in the day.
-    EXPECT_GE(visits, 4);
+    // get through their whole visit in the day, each paying for what it
+    // ate. Rome's Italian guests are shared among the company's three
+    // Italian restaurants, of which only this one opens.
+    EXPECT_GE(visits, 3);
+    EXPECT_GE(paid.size(), size_t(visits));
     EXPECT_NEAR(takings, prices, 0.01f);
 }
 

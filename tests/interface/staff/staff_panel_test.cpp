@@ -442,12 +442,20 @@ TEST_F(StaffPanelTest, TransfersGoOnlyWhereTheTargetTakesThem) {
     EXPECT_STREQ(panel().popup_hire.text, t_chefin_chefin_32());
     key(13);
 
-    // The list holds Paris, never the current restaurant.
+    // The list holds Paris and Rome's two restaurants of the chain, never
+    // the current restaurant.
     ASSERT_NE(panel().rest_list, nullptr);
     const CityGroup& paris_group = panel().rest_list[paris->city];
     ASSERT_EQ(paris_group.count, 1);
     const CityGroup& rome_group = panel().rest_list[rome->city];
-    for (i32 n = 0; n < rome_group.count; ++n) EXPECT_FALSE(rome_group.rows[n].button.visible);
+    ASSERT_EQ(rome_group.count, 3);
+    i32 rome_rows = 0;
+    for (i32 n = 0; n < rome_group.count; ++n) {
+        const bool current = panel().company_firm(rome_group.rows[n].firm_number) == rome;
+        EXPECT_EQ(bool(rome_group.rows[n].button.visible), !current) << "row " << n;
+        rome_rows += !current;
+    }
+    EXPECT_EQ(rome_rows, 2);
     ASSERT_TRUE(paris_group.rows[0].button.visible);
     click(paris_group.rows[0].button);
     EXPECT_EQ(panel().transfer_city, paris->city);
@@ -479,16 +487,21 @@ TEST_F(StaffPanelTest, TransfersGoOnlyWhereTheTargetTakesThem) {
 
 TEST_F(StaffPanelTest, ACompanyWithOneRestaurantOffersNoTransfer) {
     ASSERT_NO_FATAL_FAILURE(chef_page_action(ChefInfoPanel::TRANSFER));
+    // Rome's three and Paris's: all but the first leave the company's list.
     Group* company = group_array.player();
-    ASSERT_EQ(company->firm_count(), 2);
-    company->remove_firm(company->firm_count());
+    ASSERT_EQ(company->firm_count(), 4);
+    std::vector<i16> others;
+    while (company->firm_count() > 1) {
+        others.insert(others.begin(), company->get_firm_id(company->firm_count()));
+        company->remove_firm(company->firm_count());
+    }
     driver->frame();
     // Text 18 takes the list's place (a paragraph, which the log does not keep line by line).
     EXPECT_EQ(driver->log.button_with_help("okD"), nullptr) << "no confirmation without a second restaurant";
     for (i32 c = 1; c <= panel().rest_list_count; ++c)
         for (i32 n = 0; n < panel().rest_list[c].count; ++n)
             EXPECT_FALSE(panel().rest_list[c].rows[n].button.visible) << "a row takes no click";
-    company->add_firm(paris->id);
+    for (i16 id : others) company->add_firm(id);
 }
 
 TEST_F(StaffPanelTest, ListRangesFollowTheirLines) {
