@@ -16,6 +16,7 @@
 #include "game/flow/game_clock.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
@@ -56,16 +57,20 @@ protected:
         franchise_array.add(firm->id, 1);
         report_panel_res.load("REPORT");
         report_management_res.load("REPOMANA");
+        report_report_res.load("REPOREPO");
         Frame2D::open(&report_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
         Frame2D::open(&report_management_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
+        Frame2D::open(&report_report_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
         city_view.selected_occupier = 0;
     }
     void TearDown() override {
         if (!on_gl) return;
         Frame2D::close(&report_management_panel);
+        Frame2D::close(&report_report_panel);
         Frame2D::close(&report_panel);
         report_panel_res.free();
         report_management_res.free();
+        report_report_res.free();
         recipe_research.clear();
         FreeGameGlTest::TearDown();
     }
@@ -81,6 +86,16 @@ protected:
         report_panel.process();
         report_management_panel.process();
     }
+    // The reports page on the restaurant's income statement of last month,
+    // as the top bar opens it, with a month of books behind it.
+    void open_income_statement() {
+        firm->last_month_totals[0] = 12000;
+        firm->last_month_totals[1] = 3000;
+        firm->last_month_totals[3] = 2400;
+        open_report_page(firm, true);
+        report_panel.process();
+        report_report_panel.process();
+    }
     std::vector<u32> picture(const char* name) {
         draw_frames();
         std::vector<u32> px = read_back_buffer(Width, Height, name);
@@ -94,6 +109,23 @@ protected:
         for (i32 y = y1; y <= y2; ++y)
             for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
         return n;
+    }
+    // The income statement: labels and figures readable on their boxes
+    // (black on the light lines, white on the dark ones), the net result on
+    // its strip and the period in its box.
+    void check_income_statement(const std::vector<u32>& px) {
+        const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+        auto dark_in = [&](i32 x1, i32 y1, i32 x2, i32 y2) { return count(px, x1, y1, x2, y2, dark); };
+        auto bright_in = [&](i32 x1, i32 y1, i32 x2, i32 y2) { return count(px, x1, y1, x2, y2, bright); };
+        EXPECT_TRUE(near(at(px, X + 300, Y + 120), kLight)) << std::hex << at(px, X + 300, Y + 120);
+        EXPECT_TRUE(near(at(px, X + 300, Y + 140), kRowDark)) << std::hex << at(px, X + 300, Y + 140);
+        EXPECT_GT(dark_in(X + 136, Y + 113, X + 220, Y + 126), 15) << "the sales label in black";
+        EXPECT_GT(dark_in(X + 480, Y + 113, X + 552, Y + 126), 15) << "$12,000 in black";
+        EXPECT_GT(bright_in(X + 136, Y + 134, X + 240, Y + 147), 15) << "the cost of sales label in white";
+        EXPECT_GT(bright_in(X + 480, Y + 134, X + 552, Y + 147), 15) << "$3,000 in white";
+        EXPECT_GT(dark_in(X + 72, Y + 74, X + 250, Y + 90), 20) << "the title";
+        EXPECT_GT(dark_in(X + 480, Y + 349, X + 552, Y + 366), 15) << "the net result on its strip";
+        EXPECT_GT(dark_in(X + 363, Y + 89, X + 509, Y + 103), 15) << "last month in the period box";
     }
     Firm* firm = nullptr;
 };
@@ -198,6 +230,19 @@ TEST_F(ReportHubGlTest800, TheHubIsCentredAt800x600) {
     EXPECT_TRUE(near(at(px, 84 + 10, 96 + 300), kFrame));
     EXPECT_GT(count(px, 84 + 13, 96 + 4, 84 + 120, 96 + 18, bright), 20) << "the title";
     EXPECT_TRUE(near(at(px, 84 + 630, 96 + 406), 0xD9A441, 16)) << "the frame's corner inside the display";
+}
+
+TEST_F(ReportHubGlTest, TheIncomeStatementReadsOnItsBoxes) {
+    if (!on_gl) GTEST_SKIP();
+    open_income_statement();
+    ASSERT_EQ(report_report_panel.tab, ReportReport::INCOME);
+    check_income_statement(picture("report_income"));
+}
+
+TEST_F(ReportHubGlTest800, TheIncomeStatementAt800x600) {
+    if (!on_gl) GTEST_SKIP();
+    open_income_statement();
+    check_income_statement(picture("report_income_800"));
 }
 
 }  // namespace
