@@ -420,10 +420,12 @@ bool ReportReport::disp(i32 pass) {
     const i32 ox = X(), oy = Y();
     const bool box = shows_period_box(tab);
     if (pass == 1) {
+        if (tab == RATINGS) draw_rating_pictures();
         if (tab == INCOME) draw_income_boxes();
-        // The ratings, sales, statistics, graph and comments tabs draw here once they exist.
+        // The sales, statistics, graph and comments tabs draw here once they exist.
         if (box) canvas.put_bitmap(i16(ox + 344), i16(oy + 88), "period", pictures, {});
     } else if (pass == 4) {
+        if (tab == RATINGS) draw_rating_texts();
         if (tab == INCOME) draw_income_texts();
         if (box)
             font_verdana_10_bold.center_text(ox + 344, oy + 88, ox + 528, oy + 104, period_name(period), kBlack, 0,

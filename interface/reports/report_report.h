@@ -29,6 +29,16 @@ struct IncomeStatement {
     float line[13] = {};
 };
 
+// The rating tab's means over the scope's restaurants (0..100; the price
+// rating halved) and the consistency of the franchises in view, raw and
+// as half stars.
+struct ReportRatings {
+    float overall = 0, food = 0, service = 0, environment = 0, price = 0, complaints = 0;
+    float decoration = 0, comfort = 0, view = 0, performance = 0;
+    bool has_consistency = false;
+    float consistency = 0, consistency_stars = 0;
+};
+
 // One entry of the period drop-down: its button, its slot and whether it is
 // offered (the current period is not).
 struct PeriodRow {
@@ -90,6 +100,8 @@ public:
 
     // The income statement of the hub's scope for the current period.
     IncomeStatement income_statement() const;
+    // The rating tab's figures for the hub's scope.
+    ReportRatings rating_means() const;
 
     i16 tab = RATINGS;
     i16 period = THIS_MONTH;
@@ -117,6 +129,8 @@ public:
 private:
     bool detect_period_box();
     bool detect_period_list();
+    void draw_rating_pictures();
+    void draw_rating_texts();
     void draw_income_boxes();
     void draw_income_texts();
     void draw_income_figures(const IncomeStatement& s);

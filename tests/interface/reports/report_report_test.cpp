@@ -9,6 +9,7 @@
 
 #include "engine/base/date_info.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/firm_constants.h"
 #include "game/business/franchise.h"
 #include "game/flow/game_clock.h"
 #include "tests/interface/reports/report_fixture.h"
@@ -224,6 +225,89 @@ TEST_F(ReportReportTest, IconRowsAndHalfStars) {
         if (e.kind == PanelDrawLog::PICTURE && e.source == &report_report_res)
             row += e.name + "@" + std::to_string(e.left - (e.top == 240 ? 0 : ox)) + " ";
     EXPECT_EQ(row, "starW@326 starW@340 starW@354 starH@368 plus@472 plus@484 complain@100 ");
+}
+
+// ---- the rating tab ---------------------------------------------------------------------------------------------
+
+// The icons of one kind drawn on a row, as "full+half" (3.5 stars: "3+1").
+std::string icons_on_row(const PanelDrawLog& log, i32 y, const char* full, const char* half) {
+    i32 whole = 0, halves = 0;
+    for (const PanelDrawLog::Entry& e : log.entries) {
+        if (e.kind != PanelDrawLog::PICTURE || e.source != &report_report_res || e.top != y) continue;
+        whole += e.name == full;
+        halves += half && e.name == half;
+    }
+    return std::to_string(whole) + "+" + std::to_string(halves);
+}
+
+TEST_F(ReportReportTest, RatingsShowAsTruncatedHalfStarsAndPercentages) {
+    Firm* f = add_restaurants(1)[0];
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    open_page(Page::RATINGS);
+    const i32 oy = Hub::origin_y();
+    struct Case {
+        float food;
+        const char* stars;
+        const char* percent;
+    } cases[] = {{75, "3+1", "75%"}, {74, "3+1", "74%"}, {70, "3+1", "70%"}, {69, "3+0", "69%"}, {0, "0+0", "0%"}};
+    for (const Case& c : cases) {
+        f->food_rating = c.food;
+        redraw();
+        EXPECT_EQ(icons_on_row(log(), oy + 152, "starW", "starH"), c.stars) << c.food;
+        const PanelDrawLog::Entry* figure = nullptr;
+        for (const PanelDrawLog::Entry& e : log().entries)
+            if (e.kind == PanelDrawLog::TEXT && e.top == oy + 153 && e.right == Hub::origin_x() + 433) figure = &e;
+        ASSERT_NE(figure, nullptr) << log().describe();
+        EXPECT_EQ(figure->name, c.percent);
+    }
+    f->price_rating = 200;  // halved: 100 % and five dollars
+    redraw();
+    EXPECT_EQ(icons_on_row(log(), oy + 216, "dollar", "dollarH"), "5+0");
+    EXPECT_NE(log().drew_text("100%"), nullptr);
+    EXPECT_EQ(icons_on_row(log(), oy + 219, "minus", nullptr), "5+0");
+    EXPECT_EQ(icons_on_row(log(), oy + 235, "minus", nullptr), "3+0");
+}
+
+TEST_F(ReportReportTest, RatingRowsFollowTheScopeAndTheGame) {
+    std::vector<Firm*> firms = add_restaurants(2);
+    firms[0]->overall_rating = 80;
+    firms[1]->overall_rating = 40;
+    const i32 oy = Hub::origin_y();
+    const float kept_weight = firm_constants.food_weight;
+    firm_constants.food_weight = 2.9f;
+    report_panel.scope = Hub::COMPANY;
+    open_page(Page::RATINGS);
+    EXPECT_FLOAT_EQ(page().rating_means().overall, 60.0f);
+    EXPECT_EQ(icons_on_row(log(), oy + 155, "plus", nullptr), "2+0") << "a weight of 2.9 shows 2 signs";
+    // No franchise in view: no consistency row at all.
+    EXPECT_EQ(page().consistency_shown, 0);
+    EXPECT_EQ(log().drew_text(t_basic_report_37()), nullptr);
+    EXPECT_NE(log().drew_text(t_basic_report_189()), nullptr);
+    firm_constants.food_weight = kept_weight;
+    game.game_type = 1;  // no performances
+    redraw();
+    EXPECT_EQ(log().drew_text(t_basic_report_189()), nullptr);
+    EXPECT_EQ(icons_on_row(log(), oy + 344, "starW", "starH"), "0+0");
+    // A franchise of the player's shows its consistency.
+    add_franchise(2);
+    redraw();
+    EXPECT_EQ(page().consistency_shown, 1);
+    EXPECT_NE(log().drew_text(t_basic_report_37()), nullptr);
+}
+
+TEST_F(ReportReportTest, ACompanyWithoutRestaurantsShowsZerosAndNoStars) {
+    report_panel.scope = Hub::COMPANY;
+    open_page(Page::RATINGS);
+    const ReportRatings r = page().rating_means();
+    for (float v : {r.overall, r.food, r.service, r.environment, r.price, r.complaints, r.decoration, r.comfort, r.view,
+                    r.performance})
+        EXPECT_EQ(v, 0.0f);
+    redraw();
+    const i32 oy = Hub::origin_y();
+    for (i32 y : {109, 152, 168, 184, 216, 234, 296, 312, 328, 344})
+        EXPECT_EQ(icons_on_row(log(), oy + y, "starW", "starH"), "0+0") << y;
+    EXPECT_NE(log().drew_text("0%"), nullptr);
 }
 
 // ---- the income statement -----------------------------------------------------------------------------------

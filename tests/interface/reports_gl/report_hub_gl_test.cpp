@@ -245,4 +245,25 @@ TEST_F(ReportHubGlTest800, TheIncomeStatementAt800x600) {
     check_income_statement(picture("report_income_800"));
 }
 
+TEST_F(ReportHubGlTest, TheRatingTabShowsStarsOnItsStripes) {
+    if (!on_gl) GTEST_SKIP();
+    firm->overall_rating = 75;
+    firm->food_rating = 60;
+    firm->price_rating = 120;
+    open_report_page(firm, false);  // as the restaurant list opens it: the ratings
+    report_panel.process();
+    report_report_panel.process();
+    ASSERT_EQ(report_report_panel.tab, ReportReport::RATINGS);
+    std::vector<u32> px = picture("report_ratings");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    auto star = [](u32 c) { return near(c, kStar, 16); };
+    // 75: three stars and a half on the overall strip; 60: three on food.
+    EXPECT_EQ(count(px, X + 450, Y + 115, X + 520, Y + 115, star), 3 * 12 + 6);
+    EXPECT_EQ(count(px, X + 326, Y + 158, X + 420, Y + 158, star), 3 * 12);
+    EXPECT_GT(count(px, X + 136, Y + 107, X + 300, Y + 122, dark), 20) << "the overall label in black";
+    EXPECT_GT(count(px, X + 136, Y + 153, X + 240, Y + 166, bright), 15) << "the food label in white";
+    EXPECT_GT(count(px, X + 390, Y + 153, X + 433, Y + 166, bright), 10) << "60% in white";
+    EXPECT_GT(count(px, X + 288, Y + 262, X + 450, Y + 275, dark), 15) << "the environment box's title in black";
+}
+
 }  // namespace
