@@ -1,6 +1,7 @@
 #include "interface/reports/report_report.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/app/input_device.h"
 #include "engine/base/date_info.h"
@@ -170,7 +171,7 @@ void ReportReport::process() {
         hide_time = 0;
     }
     if (report_panel.scope != statistics_scope_seen) {
-        // The statistics slider's range is set for the new scope here once the statistics tab exists.
+        reset_statistics_slider();
         statistics_scope_seen = report_panel.scope;
     }
     statistics_slider.visible = u8(tab == STATISTICS);
@@ -315,13 +316,20 @@ template <typename T>
 float period_sum(const ReportReport& page, const T* history, bool average, bool by_count) {
     i32 first = 0, last = 0, months = 0;
     page.period_range(page.period, &first, &last, &months);
-    if (page.period <= ReportReport::LAST_MONTH) return float(history[first]);
+    // Histories of packed records may lie unaligned: entries are copied out.
+    auto at = [history](i32 i) {
+        T v;
+        std::memcpy(&v, reinterpret_cast<const u8*>(history) + sizeof(T) * size_t(i), sizeof v);
+        return v;
+    };
+    if (page.period <= ReportReport::LAST_MONTH) return float(at(first));
     if (first > last || (page.period != ReportReport::LAST_YEAR && months <= 0)) return 0.0f;
     float sum = 0.0f;
     i32 counted = 0;
     for (i32 i = first; i <= last; ++i) {
-        sum += float(history[i]);
-        counted += history[i] != 0;
+        const T v = at(i);
+        sum += float(v);
+        counted += v != 0;
     }
     if (!average || sum == 0.0f) return sum;
     const i32 divisor = by_count ? counted : months;
@@ -409,7 +417,9 @@ bool ReportReport::detect(u8) {
         return true;
     }
     if (detect_period_list()) return true;
-    // The sales, statistics, graph and comments tabs take their input here once they exist.
+    // The sales tab takes its input first here once it exists.
+    if (detect_statistics()) return true;
+    // The graph and comments tabs take their input here once they exist.
     return false;
 }
 
@@ -421,11 +431,13 @@ bool ReportReport::disp(i32 pass) {
     const bool box = shows_period_box(tab);
     if (pass == 1) {
         if (tab == RATINGS) draw_rating_pictures();
+        if (tab == STATISTICS) draw_statistics_boxes();
         if (tab == INCOME) draw_income_boxes();
-        // The sales, statistics, graph and comments tabs draw here once they exist.
+        // The sales, graph and comments tabs draw here once they exist.
         if (box) canvas.put_bitmap(i16(ox + 344), i16(oy + 88), "period", pictures, {});
     } else if (pass == 4) {
         if (tab == RATINGS) draw_rating_texts();
+        if (tab == STATISTICS) draw_statistics_texts();
         if (tab == INCOME) draw_income_texts();
         if (box)
             font_verdana_10_bold.center_text(ox + 344, oy + 88, ox + 528, oy + 104, period_name(period), kBlack, 0,

@@ -102,6 +102,13 @@ public:
     IncomeStatement income_statement() const;
     // The rating tab's figures for the hub's scope.
     ReportRatings rating_means() const;
+    // The statistics tab: its rows for the scope, its slider's range, its
+    // input and a row's figure over the period (an average over the
+    // period's months, whole for counted histories).
+    i32 statistics_row_count() const;
+    void reset_statistics_slider();
+    bool detect_statistics();
+    float statistic_figure(const void* entries, i32 kind, bool average) const;
 
     i16 tab = RATINGS;
     i16 period = THIS_MONTH;
@@ -129,6 +136,8 @@ public:
 private:
     bool detect_period_box();
     bool detect_period_list();
+    void draw_statistics_boxes();
+    void draw_statistics_texts();
     void draw_rating_pictures();
     void draw_rating_texts();
     void draw_income_boxes();

@@ -310,6 +310,72 @@ TEST_F(ReportReportTest, ACompanyWithoutRestaurantsShowsZerosAndNoStars) {
     EXPECT_NE(log().drew_text("0%"), nullptr);
 }
 
+// ---- the statistics tab -----------------------------------------------------------------------------------------
+
+// The figure drawn right-aligned on the statistics row at screen row `row`.
+std::string statistic_on_row(const PanelDrawLog& log, i32 row) {
+    for (const PanelDrawLog::Entry& e : log.entries)
+        if (e.kind == PanelDrawLog::TEXT && e.top == Hub::origin_y() + 112 + 16 * row + 2 &&
+            e.right == Hub::origin_x() + 584)
+            return e.name;
+    return "";
+}
+
+TEST_F(ReportReportTest, StatisticsAverageOverThePeriodsMonths) {
+    Firm* f = add_restaurants(1)[0];
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    open_page(Page::STATISTICS);
+    set_clock(3, 2000, 5);  // two completed months since the start
+    page().period = Page::SINCE_START;
+    std::memset(f->staff_count_history, 0, sizeof f->staff_count_history);
+    std::memset(f->customers_served_history, 0, sizeof f->customers_served_history);
+    std::memset(f->overall_rating_history, 0, sizeof f->overall_rating_history);
+    f->staff_count_history[117] = 3;
+    f->staff_count_history[118] = 4;
+    f->customers_served_history[117] = 300;
+    f->customers_served_history[118] = 1250;
+    f->overall_rating_history[117] = 50;
+    f->overall_rating_history[118] = 60;
+    redraw();
+    // One restaurant: the rating is the first row, staff the twelfth.
+    EXPECT_EQ(statistic_on_row(log(), 11), "3") << "a sum of 7 over two months" << log().describe();
+    EXPECT_EQ(statistic_on_row(log(), 10), "1550") << "customers are summed";
+    EXPECT_EQ(icons_on_row(log(), Hub::origin_y() + 112 + 1, "starW", "starH"), "2+1") << "55 is 2.5 stars";
+    f->overall_rating_history[117] = f->overall_rating_history[118] = 9;
+    redraw();
+    EXPECT_EQ(statistic_on_row(log(), 0), "0") << "below 10: the text 0";
+    set_clock(3, 2000, 3);  // the start month: nothing since the start
+    redraw();
+    EXPECT_EQ(statistic_on_row(log(), 11), "0");
+}
+
+TEST_F(ReportReportTest, StatisticsScrollOnlyWhenTheCountRowIsThere) {
+    add_restaurants(1);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    open_page(Page::STATISTICS);
+    EXPECT_EQ(page().statistics_row_count(), 14);
+    EXPECT_EQ(page().statistics_slider.last_value(), 0) << "14 rows fill the list";
+    redraw();
+    EXPECT_NE(log().drew_text(t_basic_report_60()), nullptr);
+    EXPECT_EQ(log().drew_text(t_basic_report_58()), nullptr);
+
+    report_panel.scope = Hub::COMPANY;
+    tick();  // a new scope resets the slider
+    EXPECT_EQ(page().statistics_row_count(), 15);
+    EXPECT_EQ(page().statistics_slider.last_value(), 1);
+    page().statistics_slider.set_value(1);
+    redraw();
+    EXPECT_EQ(log().drew_text(t_basic_report_58()), nullptr) << "row 0 scrolled away";
+    const PanelDrawLog::Entry* last = log().drew_text(t_basic_report_70());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->top, Hub::origin_y() + 112 + 16 * 13 + 2);
+    report_panel.scope = Hub::RESTAURANT;
+    tick();
+    EXPECT_EQ(page().statistics_slider.value, 0);
+}
+
 // ---- the income statement -----------------------------------------------------------------------------------
 
 TEST_F(ReportReportTest, LastMonthsStatementOfARestaurant) {

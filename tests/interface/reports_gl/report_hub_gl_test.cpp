@@ -266,4 +266,25 @@ TEST_F(ReportHubGlTest, TheRatingTabShowsStarsOnItsStripes) {
     EXPECT_GT(count(px, X + 288, Y + 262, X + 450, Y + 275, dark), 15) << "the environment box's title in black";
 }
 
+TEST_F(ReportHubGlTest, TheStatisticsTabListsItsRowsOnStripes) {
+    if (!on_gl) GTEST_SKIP();
+    firm->staff_count_history[119] = 12;
+    firm->customers_served_history[119] = 1234;
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::STATISTICS);
+    report_report_panel.period = ReportReport::THIS_MONTH;
+    report_panel.process();
+    report_report_panel.process();
+    std::vector<u32> px = picture("report_statistics");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    EXPECT_TRUE(near(at(px, X + 300, Y + 112 + 8), kRowDark)) << std::hex << at(px, X + 300, Y + 120);
+    for (i32 row : {0, 10, 11, 13})
+        EXPECT_GT(count(px, X + 88, Y + 112 + 16 * row + 2, X + 220, Y + 112 + 16 * row + 14, bright), 15)
+            << "the label of row " << row << " in white";
+    EXPECT_GT(count(px, X + 540, Y + 112 + 16 * 10 + 2, X + 584, Y + 112 + 16 * 10 + 14, bright), 10)
+        << "1234 customers in white";
+}
+
 }  // namespace
