@@ -87,9 +87,9 @@ bool ReportReport::init() {
         Button2D& b = checks[i];
         b.create(i16(x), i16(oy + 280 + 16 * row), pictures, "check", "check", "check", nullptr,
                  {.down = u8(i <= 3), .scale = 0});
-        // Only the ticked face has a picture.
-        b.set_face(Button2D::NORMAL, "", 0);
-        b.set_face(Button2D::OVER, "", 0);
+        // Unticked, the box is empty (a button without a face cannot be clicked).
+        b.set_face(Button2D::NORMAL, "checkbox", kWhite);
+        b.set_face(Button2D::OVER, "checkbox", kWhite);
         if (i <= 6) {
             const char* name = text_help.get_text("REPOREPO", i + 2);
             b.set_help_text(t_help_reporepo_1(name), t_help_reporepo_2(name));
@@ -419,7 +419,8 @@ bool ReportReport::detect(u8) {
     if (detect_period_list()) return true;
     // The sales tab takes its input first here once it exists.
     if (detect_statistics()) return true;
-    // The graph and comments tabs take their input here once they exist.
+    if (detect_graph()) return true;
+    // The comments tab takes its input here once it exists.
     return false;
 }
 
@@ -433,12 +434,14 @@ bool ReportReport::disp(i32 pass) {
         if (tab == RATINGS) draw_rating_pictures();
         if (tab == STATISTICS) draw_statistics_boxes();
         if (tab == INCOME) draw_income_boxes();
-        // The sales, graph and comments tabs draw here once they exist.
+        if (tab == GRAPH) draw_graph_pictures();
+        // The sales and comments tabs draw here once they exist.
         if (box) canvas.put_bitmap(i16(ox + 344), i16(oy + 88), "period", pictures, {});
     } else if (pass == 4) {
         if (tab == RATINGS) draw_rating_texts();
         if (tab == STATISTICS) draw_statistics_texts();
         if (tab == INCOME) draw_income_texts();
+        if (tab == GRAPH) draw_graph_texts();
         if (box)
             font_verdana_10_bold.center_text(ox + 344, oy + 88, ox + 528, oy + 104, period_name(period), kBlack, 0,
                                              kTint, {});

@@ -109,6 +109,13 @@ public:
     void reset_statistics_slider();
     bool detect_statistics();
     float statistic_figure(const void* entries, i32 kind, bool average) const;
+    // The graph tab: series k (1..12) of the scope as 120 whole values,
+    // whether box k alone is ticked, the months the period draws, its input.
+    bool series_values(i32 k, i32* values) const;
+    bool is_only_series(i32 k) const;
+    void get_period_range(i32* first, i32* last) const;
+    bool detect_graph();
+    i32 start_year() const;
 
     i16 tab = RATINGS;
     i16 period = THIS_MONTH;
@@ -136,6 +143,9 @@ public:
 private:
     bool detect_period_box();
     bool detect_period_list();
+    void draw_graph_pictures();
+    void draw_graph_series();
+    void draw_graph_texts();
     void draw_statistics_boxes();
     void draw_statistics_texts();
     void draw_rating_pictures();

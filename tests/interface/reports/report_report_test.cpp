@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/date_info.h"
 #include "engine/texts/text_tables.h"
@@ -374,6 +375,63 @@ TEST_F(ReportReportTest, StatisticsScrollOnlyWhenTheCountRowIsThere) {
     report_panel.scope = Hub::RESTAURANT;
     tick();
     EXPECT_EQ(page().statistics_slider.value, 0);
+}
+
+// ---- the graph tab ----------------------------------------------------------------------------------------------
+
+TEST_F(ReportReportTest, GraphAxisValuesFollowTheBoxesAndTheRangeSeenSoFar) {
+    Firm* f = add_restaurants(1)[0];
+    std::memset(f->income_history, 0, sizeof f->income_history);
+    std::memset(f->expense_history, 0, sizeof f->expense_history);
+    f->income_history[110] = 20000;
+    f->expense_history[111] = 5000;  // a month's profit of -5,000
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    open_page(Page::GRAPH);
+    set_clock(3, 2001, 1);
+    ASSERT_EQ(page().period, Page::SINCE_START);
+    redraw();
+    ASSERT_EQ(Hub::origin_x(), 196);
+    auto right_aligned_at = [&](i32 y) -> std::string {
+        for (const PanelDrawLog::Entry& e : log().entries)
+            if (e.kind == PanelDrawLog::TEXT && e.right == 196 + 154 && e.top == y) return e.name;
+        return "";
+    };
+    EXPECT_EQ(right_aligned_at(301), "20,000") << log().describe();
+    EXPECT_EQ(right_aligned_at(427), "(5,000)");
+    EXPECT_EQ(right_aligned_at(409), "0");
+
+    struct Case {
+        std::vector<i32> boxes;
+        bool axis;
+    } cases[] = {{{4, 1}, false}, {{4}, true}, {{6}, true}, {{4, 7}, false}, {{7, 8}, true}, {{}, false}};
+    for (const Case& c : cases) {
+        for (i32 i = 1; i <= Page::kChecks; ++i) page().checks[i].down = 0;
+        for (i32 k : c.boxes) page().checks[k].down = 1;
+        redraw();
+        EXPECT_EQ(!right_aligned_at(301).empty(), c.axis) << c.boxes.size() << " boxes from " << c.boxes[0];
+    }
+
+    // Last year in the first year: no months, no dates.
+    set_clock(3, 2000, 7);
+    page().period = Page::LAST_YEAR;
+    i32 first = -1, last = -1;
+    page().get_period_range(&first, &last);
+    EXPECT_EQ(first, last);
+    redraw();
+    for (const PanelDrawLog::Entry& e : log().entries)
+        EXPECT_FALSE(e.kind == PanelDrawLog::TEXT && e.top == Hub::origin_y() + 259) << e.name;
+}
+
+TEST_F(ReportReportTest, AClickOnACheckBoxTogglesItsSeries) {
+    add_restaurants(1);
+    open_page(Page::GRAPH);
+    EXPECT_TRUE(page().checks[1].down && page().checks[3].down && !page().checks[4].down);
+    const i32 ox = Hub::origin_x(), oy = Hub::origin_y();
+    click_at(ox + 176 + 5, oy + 280 + 16 * 3 + 5);  // box 4
+    EXPECT_TRUE(page().checks[4].down);
+    click_at(ox + 176 + 5, oy + 280 + 5);  // box 1
+    EXPECT_FALSE(page().checks[1].down);
 }
 
 // ---- the income statement -----------------------------------------------------------------------------------

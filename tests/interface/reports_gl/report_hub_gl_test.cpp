@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/date_info.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "game/business/franchise.h"
 #include "game/business/recipe_research.h"
@@ -285,6 +286,30 @@ TEST_F(ReportHubGlTest, TheStatisticsTabListsItsRowsOnStripes) {
             << "the label of row " << row << " in white";
     EXPECT_GT(count(px, X + 540, Y + 112 + 16 * 10 + 2, X + 584, Y + 112 + 16 * 10 + 14, bright), 10)
         << "1234 customers in white";
+}
+
+TEST_F(ReportHubGlTest, TheGraphDrawsTheTickedSeries) {
+    if (!on_gl) GTEST_SKIP();
+    for (i32 i = 100; i < 119; ++i) {
+        firm->income_history[i] = float(1000 * (i - 99));
+        firm->expense_history[i] = 4000.0f;
+    }
+    game_clock.start_day = date_info.julian_date(game_clock.year - 2, 1, 1);
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::GRAPH);
+    report_panel.process();
+    report_report_panel.process();
+    std::vector<u32> px = picture("report_graph");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    EXPECT_TRUE(near(at(px, X + 163, Y + 200), kWell)) << std::hex << at(px, X + 163, Y + 200) << ": the graph's box";
+    auto colour = [](u32 c) { return [c](u32 p) { return near(p, c, 24); }; };
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0xE00000)), 20) << "income in red";
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0x00E000)), 20) << "expenses in green";
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0xFFFF66)), 20) << "profit in yellow";
+    EXPECT_GT(count(px, X + 100, Y + 121, X + 154, Y + 133, bright), 10) << "the top of the axis";
+    EXPECT_GT(count(px, X + 192, Y + 278, X + 260, Y + 290, bright), 10) << "the profit label";
 }
 
 }  // namespace
