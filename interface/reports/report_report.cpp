@@ -107,6 +107,7 @@ bool ReportReport::init() {
         p.slider->set_drag_area(i16(ox + p.dx1), i16(oy + p.dy1), i16(ox + p.dx2), i16(oy + p.dy2));
         p.slider->set_range(0, 1, 0);
     }
+    comments.init(i32(sizeof(CommentEntry)), 30, 0);
     statistics_first = sales_first = comments_first = 0;
     statistics_rows = 14;
     sales_rows = comments_rows = 12;
@@ -131,6 +132,7 @@ bool ReportReport::deinit() {
     statistics_slider.deinit();
     sales_slider.deinit();
     comments_slider.deinit();
+    comments.release();
     hide_time = 0;
     visible = 0;
     return true;
@@ -186,7 +188,8 @@ void ReportReport::process() {
         franchise_seen = report_panel.franchise_index;
         restaurant_seen = report_panel.firm_index;
     }
-    // While the page shows, the comment list is built again every tick, here once the comments tab exists.
+    // The comments follow the restaurants' opinions while the page shows.
+    if (visible) build_comments();
     for (i32 t = 0; t < TAB_COUNT; ++t) tab_buttons[t].down = u8(t == tab);
 }
 
@@ -212,7 +215,7 @@ void ReportReport::select_tab(i16 t) {
     if (t == RATINGS || t == COMMENTS) {
         period_list_open = 0;
         if (t == COMMENTS) period = THIS_MONTH;
-        // The comment list is built again here once the comments tab exists.
+        if (t == COMMENTS) build_comments();
     } else {
         build_period_list();
     }
@@ -226,7 +229,7 @@ void ReportReport::key_tab(i16 t) {
         tab = t;
         period_list_open = 0;
         period = THIS_MONTH;
-        // The comment list is built again here once the comments tab exists.
+        if (t == COMMENTS) build_comments();
         break;
     case INCOME:
         if (tab == GRAPH) {
@@ -420,7 +423,7 @@ bool ReportReport::detect(u8) {
     // The sales tab takes its input first here once it exists.
     if (detect_statistics()) return true;
     if (detect_graph()) return true;
-    // The comments tab takes its input here once it exists.
+    if (detect_comments()) return true;
     return false;
 }
 
@@ -435,13 +438,15 @@ bool ReportReport::disp(i32 pass) {
         if (tab == STATISTICS) draw_statistics_boxes();
         if (tab == INCOME) draw_income_boxes();
         if (tab == GRAPH) draw_graph_pictures();
-        // The sales and comments tabs draw here once they exist.
+        if (tab == COMMENTS) draw_comments_pictures();
+        // The sales tab draws here once it exists.
         if (box) canvas.put_bitmap(i16(ox + 344), i16(oy + 88), "period", pictures, {});
     } else if (pass == 4) {
         if (tab == RATINGS) draw_rating_texts();
         if (tab == STATISTICS) draw_statistics_texts();
         if (tab == INCOME) draw_income_texts();
         if (tab == GRAPH) draw_graph_texts();
+        if (tab == COMMENTS) draw_comments_texts();
         if (box)
             font_verdana_10_bold.center_text(ox + 344, oy + 88, ox + 528, oy + 104, period_name(period), kBlack, 0,
                                              kTint, {});

@@ -10,6 +10,7 @@
 // laid out in display pixels from the hub's centred origin, and the open
 // period list is drawn by the city view after all panels so that it lies
 // on top.
+#include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
@@ -37,6 +38,14 @@ struct ReportRatings {
     float decoration = 0, comfort = 0, view = 0, performance = 0;
     bool has_consistency = false;
     float consistency = 0, consistency_stars = 0;
+};
+
+// One merged customer comment: the first opinion record merged, how many
+// were merged, and the weight (seriousness times count, at most 100).
+struct CommentEntry {
+    i16 opinion_id;
+    i16 count;
+    i16 weight;
 };
 
 // One entry of the period drop-down: its button, its slot and whether it is
@@ -116,6 +125,11 @@ public:
     void get_period_range(i32* first, i32* last) const;
     bool detect_graph();
     i32 start_year() const;
+    // The comments tab: the list built again for the scope, its input.
+    void build_comments();
+    void add_firm_comments(const Firm& f);
+    bool detect_comments();
+    CommentEntry* comment(i32 i) const;
 
     i16 tab = RATINGS;
     i16 period = THIS_MONTH;
@@ -135,6 +149,8 @@ public:
     i16 sales_first = 0, sales_rows = 12;
     i16 comments_first = 0, comments_rows = 12;
     PeriodRow period_rows[PERIODS];
+    DynArray comments;  // CommentEntry, heaviest first
+    i16 comment_total = 0;
     Group* company = nullptr;
     u32 hide_time = 0;
     TextureBase* texture = nullptr;
@@ -143,6 +159,8 @@ public:
 private:
     bool detect_period_box();
     bool detect_period_list();
+    void draw_comments_pictures();
+    void draw_comments_texts();
     void draw_graph_pictures();
     void draw_graph_series();
     void draw_graph_texts();

@@ -4,6 +4,7 @@
 // (truncated dollars, lines hidden by game and scope moving the rest up).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "game/business/firm_constants.h"
 #include "game/business/franchise.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
+#include "game/flow/opinion_res.h"
+#include "engine/base/mem.h"
 #include "tests/interface/reports/report_fixture.h"
 #include "generated/texts/t_basic.h"
 #include "tests/support/panel_draw_log.h"
@@ -432,6 +436,92 @@ TEST_F(ReportReportTest, AClickOnACheckBoxTogglesItsSeries) {
     EXPECT_TRUE(page().checks[4].down);
     click_at(ox + 176 + 5, oy + 280 + 5);  // box 1
     EXPECT_FALSE(page().checks[1].down);
+}
+
+// ---- the customer comments tab ------------------------------------------------------------------------------
+
+// Two opinion rules, of strength 30 and 7, for the life of the object.
+struct CommentRules {
+    CommentRules() {
+        const std::string text =
+            "[ID]1\r\n[CLASS]PRICE\r\n[TYPE]PRICE\r\n[STR]Far too dear.\r\n[SERIOUS]10\r\n[COND]1\r\n"
+            "[ID]2\r\n[CLASS]PRICE\r\n[TYPE]PRICE\r\n[STR]A little dear.\r\n[SERIOUS]7\r\n[COND]1\r\n";
+        testing::internal::CaptureStderr();
+        int result = opinion_res.parse_text(text.c_str(), i32(text.size()));
+        if (result == 0) result = opinion_res.check();
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0) << messages;
+        // The weights are reckoned on the first byte of the condition, which
+        // a rule table may set beyond the checked scale.
+        if (OpinionInfo* rule = const_cast<OpinionInfo*>(opinion_res.get(1))) rule->conditions[0].seriousness = 30;
+    }
+    ~CommentRules() {
+        opinion_array.deinit();
+        opinion_res.deinit();
+    }
+    // A comment of `rule` in the restaurant, with its own text when given.
+    static void add(const Firm& f, i16 rule, const char* text = nullptr) {
+        const i16 index = opinion_array.add(rule, 0, f.id);
+        Opinion* o = opinion_array.get(index);
+        ASSERT_NE(o, nullptr);
+        o->condition = 1;
+        if (text) {
+            o->text = static_cast<char*>(MEM_ALLOC_ZERO(i32(std::strlen(text)) + 1));
+            std::strcpy(o->text, text);
+        }
+    }
+};
+
+TEST_F(ReportReportTest, EqualCommentsMergeAndWeighByTheirCount) {
+    CommentRules rules;
+    const i16 fr = add_franchise(2);
+    Franchise* franchise = franchise_array.get(fr);
+    ASSERT_EQ(franchise->member_count(), 2);
+    CommentRules::add(*franchise->get_firm(1), 1);
+    CommentRules::add(*franchise->get_firm(2), 1);
+    CommentRules::add(*franchise->get_firm(2), 2);
+    ASSERT_EQ(franchise->get_firm(2)->opinions.count, 2) << "the firm lists its opinions";
+    report_panel.scope = Hub::FRANCHISE;
+    report_panel.franchise_index = fr;
+    open_page(Page::COMMENTS);
+    ASSERT_EQ(page().comments.count, 2);
+    EXPECT_EQ(page().comment(1)->count, 2);
+    EXPECT_EQ(page().comment(1)->weight, 60);
+    EXPECT_EQ(page().comment(2)->weight, 7);
+    EXPECT_EQ(page().comment_total, 3);
+    redraw();
+    const i32 oy = Hub::origin_y();
+    EXPECT_NE(log().drew_text("(X 2)"), nullptr) << log().describe();
+    EXPECT_EQ(icons_on_row(log(), oy + 120 + 16 + 2, "complain", "complaiH"), "3+0");
+    EXPECT_EQ(icons_on_row(log(), oy + 120 + 32 + 2, "complain", "complaiH"), "0+0") << "strength 7: no icon";
+
+    // Recorded four times, strength 30 weighs 100: five icons.
+    CommentRules::add(*franchise->get_firm(1), 1);
+    CommentRules::add(*franchise->get_firm(1), 1);
+    tick();
+    EXPECT_EQ(page().comment(1)->weight, 100);
+    redraw();
+    EXPECT_EQ(icons_on_row(log(), oy + 120 + 16 + 2, "complain", "complaiH"), "5+0");
+}
+
+TEST_F(ReportReportTest, TwentyCommentsScrollOverEightPositions) {
+    CommentRules rules;
+    Firm* f = add_restaurants(1)[0];
+    for (i32 k = 0; k < 20; ++k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Comment number %d.", k);
+        CommentRules::add(*f, 1, text);
+    }
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    open_page(Page::COMMENTS);
+    EXPECT_EQ(page().comments.count, 20);
+    EXPECT_EQ(page().comments_slider.last_value(), 8);
+    page().comments_slider.set_value(8);
+    redraw();
+    i32 rows = 0;
+    for (const PanelDrawLog::Entry& e : log().entries) rows += e.kind == PanelDrawLog::TEXT && e.name == "(X 1)";
+    EXPECT_EQ(rows, 12);
 }
 
 // ---- the income statement -----------------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "game/business/franchise.h"
 #include "game/business/recipe_research.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
+#include "game/flow/opinion_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
@@ -310,6 +312,31 @@ TEST_F(ReportHubGlTest, TheGraphDrawsTheTickedSeries) {
     EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0xFFFF66)), 20) << "profit in yellow";
     EXPECT_GT(count(px, X + 100, Y + 121, X + 154, Y + 133, bright), 10) << "the top of the axis";
     EXPECT_GT(count(px, X + 192, Y + 278, X + 260, Y + 290, bright), 10) << "the profit label";
+}
+
+TEST_F(ReportHubGlTest, TheCommentsListTheirTextsAndCounts) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_NE(opinion_res.get(1), nullptr) << "the sample rules";
+    for (i32 k = 0; k < 3; ++k) {
+        Opinion* o = opinion_array.get(opinion_array.add(1, 0, firm->id));
+        ASSERT_NE(o, nullptr);
+        o->condition = 1;
+    }
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::COMMENTS);
+    report_panel.process();
+    report_report_panel.process();
+    ASSERT_EQ(report_report_panel.comments.count, 1);
+    std::vector<u32> px = picture("report_comments");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    const i32 row = Y + 120 + 16;
+    EXPECT_TRUE(near(at(px, X + 420, row + 8), kRowDark)) << std::hex << at(px, X + 420, row + 8);
+    EXPECT_GT(count(px, X + 96, row + 2, X + 300, row + 14, bright), 15) << "the comment in white";
+    EXPECT_GT(count(px, X + 440, row + 2, X + 478, row + 14, dark), 10) << "its count in black beside the stripe";
+    EXPECT_TRUE(near(at(px, X + 560, Y + 300), kLight)) << "the light background";
+    EXPECT_GT(count(px, X + 85, Y + 347, X + 300, Y + 362, dark), 20) << "the total's label on its strip";
 }
 
 }  // namespace
