@@ -38,6 +38,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_management.h"
+#include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
@@ -140,7 +141,7 @@ const PictureStep kPictureSteps[] = {
     {"report_panel_res", &report_panel_res, "REPORT"},
     {"report_management_res", &report_management_res, "REPOMANA"},
     {"report_list_res", nullptr, "REPOLIST"},
-    {"report_report_res", nullptr, "REPOREPO"},
+    {"report_report_res", &report_report_res, "REPOREPO"},
     {"report_goal_res", nullptr, "REPOGOAL"},
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
@@ -223,7 +224,7 @@ const LoadStep kPanelSteps[] = {
     {"report_panel", [] { Frame2D::open(&report_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_management_panel", [] { Frame2D::open(&report_management_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_list_panel", nullptr},
-    {"report_report_panel", nullptr},
+    {"report_report_panel", [] { Frame2D::open(&report_report_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_goal_panel", nullptr},
     {"interior_panel", [] { interior_panel.open_on_display(); }},
     {"credits_screen", nullptr},
@@ -298,7 +299,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&report_panel); },
     [] { Frame2D::close(&report_management_panel); },
     nullptr,  // report_list_panel
-    nullptr,  // report_report_panel
+    [] { Frame2D::close(&report_report_panel); },
     nullptr,  // report_goal_panel
     [] { Frame2D::close(&cook_cont_reg_panel); },
     nullptr,  // cook_cont_cs_panel
@@ -370,6 +371,7 @@ void InterfacePanels::recreate() {
     // The report hub and its management page start again, closed, at the new size.
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();
+    if (report_report_panel.opened) report_report_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

@@ -44,6 +44,7 @@
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -54,6 +55,28 @@ constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
 constexpr i16 kCampaignGame = 2;
 constexpr i32 kF1 = DIK_F1 << PanelHooks::kKeyScanShift;
 constexpr i32 kF2 = DIK_F2 << PanelHooks::kKeyScanShift;
+// The reports page's tab keys.
+constexpr i32 kF8 = DIK_F8 << PanelHooks::kKeyScanShift, kF9 = DIK_F9 << PanelHooks::kKeyScanShift,
+              kF10 = DIK_F10 << PanelHooks::kKeyScanShift, kF11 = DIK_F11 << PanelHooks::kKeyScanShift,
+              kF12 = DIK_F12 << PanelHooks::kKeyScanShift;
+
+// A reports page tab key: closes the hub shown on that tab, else opens the
+// hub on the reports page and that tab. With `shift_blocks`, nothing while
+// a shift key is held.
+bool toggle_report_tab(i16 tab, bool shift_blocks) {
+    if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+    if (shift_blocks && (input_device.event_modifiers & InputDevice::SHIFT)) return true;
+    if (report_panel.visible && report_panel.section == ReportPanel::REPORTS && report_report_panel.tab == tab) {
+        report_panel.close();
+        return true;
+    }
+    city_view.close_panels(true, true, false);
+    report_panel.section = ReportPanel::REPORTS;
+    report_panel.list_open = 0;
+    open_report_hub();
+    report_report_panel.key_tab(tab);
+    return true;
+}
 
 // The L and S keys: the system menu on the key's page; the key of the page
 // that is open closes the menu, the other page's key opens it again on its
@@ -113,9 +136,10 @@ void InterfacePanels::process() {
     tips_panel.process();
     adventure_panel.process();
     buy_ingredients_panel.process();
-    // The report hub and its management page.
+    // The report hub and its management and reports pages.
     report_panel.process();
     report_management_panel.process();
+    report_report_panel.process();
     option_menu.process();
     // The contest registration.
     cook_cont_reg_panel.process();
@@ -187,7 +211,7 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
-    if (!used) used = report_management_panel.detect(0) || report_panel.detect(0);
+    if (!used) used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_panel.detect(0);
     if (!used) used = Frame2D::detect(&close_firm_panel, 0);
     if (!used) used = Frame2D::detect(&tips_panel, 0);
     if (!used) used = bot_menu_bar.detect();
@@ -290,9 +314,15 @@ bool InterfacePanels::city_key(i32 key) {
             open_report_hub();
         }
         return true;
+    case 'G':
+    case 'g': return toggle_report_tab(ReportReport::GRAPH, true);
+    case kF8: return toggle_report_tab(ReportReport::RATINGS, false);
+    case kF9: return toggle_report_tab(ReportReport::SALES, false);
+    case kF10: return toggle_report_tab(ReportReport::STATISTICS, true);
+    case kF11: return toggle_report_tab(ReportReport::INCOME, false);
+    case kF12: return toggle_report_tab(ReportReport::COMMENTS, true);
     default:
-        // G, F8 to F12 the report page's tabs, F3, F4, F6 and F7 their panels
-        // and O the option panel, here once each of them exists.
+        // F3, F4, F6 and F7 their panels and O the option panel, here once each of them exists.
         return false;
     }
 }
@@ -349,6 +379,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub, then its page inside it.
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
+        Frame2D::disp(&report_report_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
@@ -385,8 +416,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         }
         break;
     case CITY_LISTS:
-        // The report hub's restaurant list over its pages.
+        // The report hub's restaurant list and the reports page's period list over the pages.
         if (!title) report_panel.draw_list(pass);
+        if (!title) report_report_panel.disp_period_list(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:

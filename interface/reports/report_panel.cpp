@@ -26,6 +26,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/reports/report_management.h"
+#include "interface/reports/report_report.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ void ReportPanel::choose(i16 new_scope) {
     scope = new_scope;
     list_open = 0;
     clear_pressed_rows();
-    // The report page's sales list follows the new scope here once the report page exists.
+    report_report_panel.build_sales_list();
 }
 
 // ---- scope --------------------------------------------------------------------------------------------------
@@ -350,7 +351,7 @@ void ReportPanel::step_scope(bool forward) {
             prev_scope();
         if (scope_valid()) break;
     }
-    // The report page's sales list follows the new scope here once the report page exists.
+    report_report_panel.build_sales_list();
 }
 
 bool ReportPanel::scope_valid() const {
@@ -402,8 +403,12 @@ void ReportPanel::show_page(i16 page) {
         report_management_panel.open();
         report_management_panel.show();
         break;
+    case REPORTS:
+        report_report_panel.open();
+        report_report_panel.show();
+        break;
     default:
-        // The lists, report and goal pages open and show here once they exist.
+        // The lists and goal pages open and show here once they exist.
         break;
     }
 }
@@ -429,7 +434,8 @@ void ReportPanel::close() {
     if (visible) hide_time = misc.get_time_ms();
     list_open = 0;
     report_management_panel.close();
-    // The lists, report and goal pages close here once they exist.
+    report_report_panel.close();
+    // The lists and goal pages close here once they exist.
     visible = 0;
     drawn = 0;
 }
@@ -443,7 +449,8 @@ void ReportPanel::process() {
     }
     for (i32 s = MANAGEMENT; s <= GOALS; ++s) buttons[MANAGE + s].down = u8(s == section);
     if (section != MANAGEMENT) report_management_panel.close();
-    // The lists, report and goal pages that are not the section close here once they exist.
+    if (section != REPORTS) report_report_panel.close();
+    // The lists and goal pages that are not the section close here once they exist.
 
     // List upkeep: a list built for other franchises, cities or restaurants
     // is let go; it is built again when the hub is open.
@@ -500,9 +507,17 @@ void open_report_page(const Firm* firm, bool set_scope) {
     if (position) hub.firm_index = i16(position);
     if (set_scope) hub.scope = position ? ReportPanel::RESTAURANT : ReportPanel::COMPANY;
     hub.section = ReportPanel::REPORTS;
+    ReportReport& page = report_report_panel;
+    // The restaurant list opens the page on its ratings; the top bar on
+    // last month's income statement.
+    if (!set_scope) page.tab = ReportReport::RATINGS;
     open_report_hub();
-    // The report page takes its first tab (and, from the top bar, its tab and period) here once the report page
-    // exists.
+    if (set_scope) {
+        page.tab = ReportReport::INCOME;
+        page.period = ReportReport::LAST_MONTH;
+        page.open();
+        page.show();
+    }
 }
 
 bool ReportPanel::scope_controls_shown() const {

@@ -9,12 +9,15 @@
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
+#include "engine/app/input_device.h"
 #include "game/flow/panel_hooks.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
 #include "platform/dinput.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -121,6 +124,31 @@ TEST_F(HudGameInputTest, F5TogglesTheListWhichCoversTheSceneOnlyAsAList) {
     driver->scan_key(DIK_F5);
     EXPECT_FALSE(restaurant_panel.visible);
     EXPECT_FALSE(panels().covers_scene(100, 100));
+}
+
+TEST_F(HudGameInputTest, TheReportTabKeysToggleTheReportsPageOnTheirTab) {
+    ReportReport& page = report_report_panel;
+    driver->scan_key(DIK_F11);
+    ASSERT_TRUE(report_panel.visible);
+    EXPECT_EQ(report_panel.section, ReportPanel::REPORTS);
+    EXPECT_TRUE(page.visible);
+    EXPECT_EQ(page.tab, ReportReport::INCOME);
+    driver->scan_key(DIK_F11);
+    EXPECT_FALSE(report_panel.visible) << "the key of the tab on show closes the hub";
+
+    driver->key('G', InputDevice::LEFT_SHIFT);
+    EXPECT_FALSE(report_panel.visible) << "the graph's key does nothing with Shift";
+    driver->key('g');
+    ASSERT_TRUE(report_panel.visible);
+    EXPECT_EQ(page.tab, ReportReport::GRAPH);
+    EXPECT_EQ(page.period, ReportReport::SINCE_START);
+    driver->scan_key(DIK_F8);  // another tab's key switches the open page over
+    EXPECT_TRUE(report_panel.visible);
+    EXPECT_EQ(page.tab, ReportReport::RATINGS);
+    EXPECT_EQ(page.period, ReportReport::THIS_MONTH);
+    driver->scan_key(DIK_F12);
+    EXPECT_EQ(page.tab, ReportReport::COMMENTS);
+    driver->key(kEscape);
 }
 
 TEST_F(HudGameInputTest, TheCityViewsCloseAllClosesTheMapAndTheListByItsFlags) {

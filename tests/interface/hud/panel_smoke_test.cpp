@@ -42,6 +42,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
+#include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
@@ -276,6 +277,13 @@ const PanelRow kRows[] = {
     // The registration for the sample contest, in a contest place of its own.
     {"contest_registration", open_contest_registration, [](PanelDriver& driver) { driver.key(kEscape); },
      [] { return cook_cont_reg_panel.is_open(); }, &cook_cont_step1_res, STREET, kAllPresets},
+    // The reports page as the top bar's profit figure opens it: last
+    // month's income statement of the company.
+    {"report_report", [] { open_report_page(nullptr, true); },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_report_panel.visible != 0; }, &report_report_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

@@ -13,6 +13,7 @@
 #include "game/flow/game.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
@@ -25,6 +26,7 @@ protected:
         city_id = i16(add_test_city(32, 32));
         ASSERT_TRUE(load_sample_pictures(report_panel_res, "REPORT"));
         ASSERT_TRUE(load_sample_pictures(report_management_res, "REPOMANA"));
+        ASSERT_TRUE(load_sample_pictures(report_report_res, "REPOREPO"));
         input = new WidgetInput();
         set_display(1024, 768);
         saved_game_type = game.game_type;
@@ -32,11 +34,13 @@ protected:
         game.game_type = 0;
         game.scenario_number = 0;
         driver = new panel_test::PanelDriver(
-            *input, [] { draw_frame(); }, [] { report_management_panel.detect(0) || report_panel.detect(0); });
+            *input, [] { draw_frame(); },
+            [] { report_management_panel.detect(0) || report_report_panel.detect(0) || report_panel.detect(0); });
     }
     void TearDown() override {
         delete driver;
         Frame2D::close(&report_management_panel);
+        Frame2D::close(&report_report_panel);
         Frame2D::close(&report_panel);
         advert_media.tick_all();
         game.game_type = saved_game_type;
@@ -44,6 +48,7 @@ protected:
         delete input;
         report_panel_res.free();
         report_management_res.free();
+        report_report_res.free();
         FirmFixture::TearDown();
     }
 
@@ -53,6 +58,7 @@ protected:
         current_display_mode.height = h;
         Frame2D::open(&report_panel, 0, 0, ReportPanel::kWidth, ReportPanel::kHeight, 0, 1, 0);
         Frame2D::open(&report_management_panel, 0, 0, ReportPanel::kWidth, ReportPanel::kHeight, 0, 1, 0);
+        Frame2D::open(&report_report_panel, 0, 0, ReportPanel::kWidth, ReportPanel::kHeight, 0, 1, 0);
     }
     // One frame of the city view's drawing of the hub: the hub, its page,
     // then the drop-down list over them.
@@ -60,8 +66,12 @@ protected:
         for (i32 pass : {1, 2, 4}) {
             Frame2D::disp(&report_panel, pass);
             Frame2D::disp(&report_management_panel, pass);
+            Frame2D::disp(&report_report_panel, pass);
         }
-        for (i32 pass : {1, 2, 4}) report_panel.draw_list(pass);
+        for (i32 pass : {1, 2, 4}) {
+            report_panel.draw_list(pass);
+            report_report_panel.disp_period_list(pass);
+        }
     }
     // The hub opened on the management page, on `tab`, after one tick.
     void open_management(i16 tab) {
@@ -78,6 +88,7 @@ protected:
     static void tick() {
         report_panel.process();
         report_management_panel.process();
+        report_report_panel.process();
     }
 
     // `n` restaurants of the player in the test city, four to a row of its cells.

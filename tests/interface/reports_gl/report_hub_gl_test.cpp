@@ -10,12 +10,16 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/date_info.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "game/business/franchise.h"
 #include "game/business/recipe_research.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
+#include "game/flow/opinion_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
@@ -56,16 +60,20 @@ protected:
         franchise_array.add(firm->id, 1);
         report_panel_res.load("REPORT");
         report_management_res.load("REPOMANA");
+        report_report_res.load("REPOREPO");
         Frame2D::open(&report_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
         Frame2D::open(&report_management_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
+        Frame2D::open(&report_report_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
         city_view.selected_occupier = 0;
     }
     void TearDown() override {
         if (!on_gl) return;
         Frame2D::close(&report_management_panel);
+        Frame2D::close(&report_report_panel);
         Frame2D::close(&report_panel);
         report_panel_res.free();
         report_management_res.free();
+        report_report_res.free();
         recipe_research.clear();
         FreeGameGlTest::TearDown();
     }
@@ -81,6 +89,16 @@ protected:
         report_panel.process();
         report_management_panel.process();
     }
+    // The reports page on the restaurant's income statement of last month,
+    // as the top bar opens it, with a month of books behind it.
+    void open_income_statement() {
+        firm->last_month_totals[0] = 12000;
+        firm->last_month_totals[1] = 3000;
+        firm->last_month_totals[3] = 2400;
+        open_report_page(firm, true);
+        report_panel.process();
+        report_report_panel.process();
+    }
     std::vector<u32> picture(const char* name) {
         draw_frames();
         std::vector<u32> px = read_back_buffer(Width, Height, name);
@@ -94,6 +112,23 @@ protected:
         for (i32 y = y1; y <= y2; ++y)
             for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
         return n;
+    }
+    // The income statement: labels and figures readable on their boxes
+    // (black on the light lines, white on the dark ones), the net result on
+    // its strip and the period in its box.
+    void check_income_statement(const std::vector<u32>& px) {
+        const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+        auto dark_in = [&](i32 x1, i32 y1, i32 x2, i32 y2) { return count(px, x1, y1, x2, y2, dark); };
+        auto bright_in = [&](i32 x1, i32 y1, i32 x2, i32 y2) { return count(px, x1, y1, x2, y2, bright); };
+        EXPECT_TRUE(near(at(px, X + 300, Y + 120), kLight)) << std::hex << at(px, X + 300, Y + 120);
+        EXPECT_TRUE(near(at(px, X + 300, Y + 140), kRowDark)) << std::hex << at(px, X + 300, Y + 140);
+        EXPECT_GT(dark_in(X + 136, Y + 113, X + 220, Y + 126), 15) << "the sales label in black";
+        EXPECT_GT(dark_in(X + 480, Y + 113, X + 552, Y + 126), 15) << "$12,000 in black";
+        EXPECT_GT(bright_in(X + 136, Y + 134, X + 240, Y + 147), 15) << "the cost of sales label in white";
+        EXPECT_GT(bright_in(X + 480, Y + 134, X + 552, Y + 147), 15) << "$3,000 in white";
+        EXPECT_GT(dark_in(X + 72, Y + 74, X + 250, Y + 90), 20) << "the title";
+        EXPECT_GT(dark_in(X + 480, Y + 349, X + 552, Y + 366), 15) << "the net result on its strip";
+        EXPECT_GT(dark_in(X + 363, Y + 89, X + 509, Y + 103), 15) << "last month in the period box";
     }
     Firm* firm = nullptr;
 };
@@ -198,6 +233,110 @@ TEST_F(ReportHubGlTest800, TheHubIsCentredAt800x600) {
     EXPECT_TRUE(near(at(px, 84 + 10, 96 + 300), kFrame));
     EXPECT_GT(count(px, 84 + 13, 96 + 4, 84 + 120, 96 + 18, bright), 20) << "the title";
     EXPECT_TRUE(near(at(px, 84 + 630, 96 + 406), 0xD9A441, 16)) << "the frame's corner inside the display";
+}
+
+TEST_F(ReportHubGlTest, TheIncomeStatementReadsOnItsBoxes) {
+    if (!on_gl) GTEST_SKIP();
+    open_income_statement();
+    ASSERT_EQ(report_report_panel.tab, ReportReport::INCOME);
+    check_income_statement(picture("report_income"));
+}
+
+TEST_F(ReportHubGlTest800, TheIncomeStatementAt800x600) {
+    if (!on_gl) GTEST_SKIP();
+    open_income_statement();
+    check_income_statement(picture("report_income_800"));
+}
+
+TEST_F(ReportHubGlTest, TheRatingTabShowsStarsOnItsStripes) {
+    if (!on_gl) GTEST_SKIP();
+    firm->overall_rating = 75;
+    firm->food_rating = 60;
+    firm->price_rating = 120;
+    open_report_page(firm, false);  // as the restaurant list opens it: the ratings
+    report_panel.process();
+    report_report_panel.process();
+    ASSERT_EQ(report_report_panel.tab, ReportReport::RATINGS);
+    std::vector<u32> px = picture("report_ratings");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    auto star = [](u32 c) { return near(c, kStar, 16); };
+    // 75: three stars and a half on the overall strip; 60: three on food.
+    EXPECT_EQ(count(px, X + 450, Y + 115, X + 520, Y + 115, star), 3 * 12 + 6);
+    EXPECT_EQ(count(px, X + 326, Y + 158, X + 420, Y + 158, star), 3 * 12);
+    EXPECT_GT(count(px, X + 136, Y + 107, X + 300, Y + 122, dark), 20) << "the overall label in black";
+    EXPECT_GT(count(px, X + 136, Y + 153, X + 240, Y + 166, bright), 15) << "the food label in white";
+    EXPECT_GT(count(px, X + 390, Y + 153, X + 433, Y + 166, bright), 10) << "60% in white";
+    EXPECT_GT(count(px, X + 288, Y + 262, X + 450, Y + 275, dark), 15) << "the environment box's title in black";
+}
+
+TEST_F(ReportHubGlTest, TheStatisticsTabListsItsRowsOnStripes) {
+    if (!on_gl) GTEST_SKIP();
+    firm->staff_count_history[119] = 12;
+    firm->customers_served_history[119] = 1234;
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::STATISTICS);
+    report_report_panel.period = ReportReport::THIS_MONTH;
+    report_panel.process();
+    report_report_panel.process();
+    std::vector<u32> px = picture("report_statistics");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    EXPECT_TRUE(near(at(px, X + 300, Y + 112 + 8), kRowDark)) << std::hex << at(px, X + 300, Y + 120);
+    for (i32 row : {0, 10, 11, 13})
+        EXPECT_GT(count(px, X + 88, Y + 112 + 16 * row + 2, X + 220, Y + 112 + 16 * row + 14, bright), 15)
+            << "the label of row " << row << " in white";
+    EXPECT_GT(count(px, X + 540, Y + 112 + 16 * 10 + 2, X + 584, Y + 112 + 16 * 10 + 14, bright), 10)
+        << "1234 customers in white";
+}
+
+TEST_F(ReportHubGlTest, TheGraphDrawsTheTickedSeries) {
+    if (!on_gl) GTEST_SKIP();
+    for (i32 i = 100; i < 119; ++i) {
+        firm->income_history[i] = float(1000 * (i - 99));
+        firm->expense_history[i] = 4000.0f;
+    }
+    game_clock.start_day = date_info.julian_date(game_clock.year - 2, 1, 1);
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::GRAPH);
+    report_panel.process();
+    report_report_panel.process();
+    std::vector<u32> px = picture("report_graph");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    EXPECT_TRUE(near(at(px, X + 163, Y + 200), kWell)) << std::hex << at(px, X + 163, Y + 200) << ": the graph's box";
+    auto colour = [](u32 c) { return [c](u32 p) { return near(p, c, 24); }; };
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0xE00000)), 20) << "income in red";
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0x00E000)), 20) << "expenses in green";
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0xFFFF66)), 20) << "profit in yellow";
+    EXPECT_GT(count(px, X + 100, Y + 121, X + 154, Y + 133, bright), 10) << "the top of the axis";
+    EXPECT_GT(count(px, X + 192, Y + 278, X + 260, Y + 290, bright), 10) << "the profit label";
+}
+
+TEST_F(ReportHubGlTest, TheCommentsListTheirTextsAndCounts) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_NE(opinion_res.get(1), nullptr) << "the sample rules";
+    for (i32 k = 0; k < 3; ++k) {
+        Opinion* o = opinion_array.get(opinion_array.add(1, 0, firm->id));
+        ASSERT_NE(o, nullptr);
+        o->condition = 1;
+    }
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::COMMENTS);
+    report_panel.process();
+    report_report_panel.process();
+    ASSERT_EQ(report_report_panel.comments.count, 1);
+    std::vector<u32> px = picture("report_comments");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    const i32 row = Y + 120 + 16;
+    EXPECT_TRUE(near(at(px, X + 420, row + 8), kRowDark)) << std::hex << at(px, X + 420, row + 8);
+    EXPECT_GT(count(px, X + 96, row + 2, X + 300, row + 14, bright), 15) << "the comment in white";
+    EXPECT_GT(count(px, X + 440, row + 2, X + 478, row + 14, dark), 10) << "its count in black beside the stripe";
+    EXPECT_TRUE(near(at(px, X + 560, Y + 300), kLight)) << "the light background";
+    EXPECT_GT(count(px, X + 85, Y + 347, X + 300, Y + 362, dark), 20) << "the total's label on its strip";
 }
 
 }  // namespace

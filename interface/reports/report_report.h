@@ -1,0 +1,177 @@
+#pragma once
+// The reports page, section 2 of the report hub: how the restaurants are
+// doing, for the hub's whole company, one franchise or one restaurant, in
+// six tabs (ratings, sales, statistics, income statement, graph, customer
+// comments) and over a chosen period (this month, last month, this year,
+// last year, since the start; the graph offers only the last three).
+//
+// Every figure is computed again from the live finance tables on every
+// drawn frame; only the period list survives between frames. The page is
+// laid out in display pixels from the hub's centred origin, and the open
+// period list is drawn by the city view after all panels so that it lies
+// on top.
+#include "engine/base/dyn_array.h"
+#include "engine/base/types.h"
+#include "engine/ui2d/button.h"
+#include "engine/ui2d/frame.h"
+#include "engine/ui2d/slider.h"
+
+class BmpRes;
+class Firm;
+class Franchise;
+class Group;
+class TextureBase;
+
+// The income statement's figures for one scope and period. L8 (research)
+// exists only for the company; L12 (other income) always enters the net.
+struct IncomeStatement {
+    float sales = 0, cost_of_sales = 0, gross = 0, expenses = 0, net = 0;
+    // Lines by finance category; 0, 1, 2 and 6 have none.
+    float line[13] = {};
+};
+
+// The rating tab's means over the scope's restaurants (0..100; the price
+// rating halved) and the consistency of the franchises in view, raw and
+// as half stars.
+struct ReportRatings {
+    float overall = 0, food = 0, service = 0, environment = 0, price = 0, complaints = 0;
+    float decoration = 0, comfort = 0, view = 0, performance = 0;
+    bool has_consistency = false;
+    float consistency = 0, consistency_stars = 0;
+};
+
+// One merged customer comment: the first opinion record merged, how many
+// were merged, and the weight (seriousness times count, at most 100).
+struct CommentEntry {
+    i16 opinion_id;
+    i16 count;
+    i16 weight;
+};
+
+// One entry of the period drop-down: its button, its slot and whether it is
+// offered (the current period is not).
+struct PeriodRow {
+    Button2D button;
+    const char* name = nullptr;
+    i16 slot = 0;
+    u8 shown = 0;
+};
+
+class ReportReport final : public Frame2D {
+public:
+    enum Tab : i16 { RATINGS = 0, SALES = 1, STATISTICS = 2, INCOME = 3, GRAPH = 4, COMMENTS = 5, TAB_COUNT = 6 };
+    enum Period : i16 { THIS_MONTH = 0, LAST_MONTH = 1, THIS_YEAR = 2, LAST_YEAR = 3, SINCE_START = 4, PERIODS = 5 };
+    enum IconKind : i32 { STARS = 1, PRICE = 2, COMPLAINTS = 3, PLUS_SIGNS = 4, MINUS_SIGNS = 5, SATISFACTION = 6 };
+    static constexpr i32 kChecks = 12;
+    static constexpr u32 kReleaseDelayMs = 10000;
+    static constexpr i32 kHistoryMonths = 120;
+
+    ReportReport() = default;
+    ~ReportReport() override { deinit(); }
+    ReportReport(const ReportReport&) = delete;
+    ReportReport& operator=(const ReportReport&) = delete;
+
+    bool init() override;
+    bool deinit() override;
+    bool detect(u8 skip) override;
+    bool disp(i32 pass) override;
+
+    void open();
+    void show();
+    void close();
+    void process();
+    // The open period list over every panel (the city view's last layer).
+    void disp_period_list(i32 pass);
+
+    // What a click on tab button `t` does.
+    void select_tab(i16 t);
+    // What the city view's report-tab key for `t` does once it has opened
+    // the hub on this page.
+    void key_tab(i16 t);
+    // The period arrows.
+    void step_period(bool forward);
+    void build_period_list();
+    // Builds the sales rows again for the scope and period, here once the
+    // sales list exists.
+    void build_sales_list() {}
+    // Months since the game's start month (0..119).
+    i32 compute_months_since_start() const;
+
+    // The period's window on a 120-month history: entries first..last
+    // (empty when first > last) and the month count of an average.
+    void period_range(i32 p, i32* first, i32* last, i32* months) const;
+    i32 period_quantity(const i16* history) const;
+    float period_value(const float* history, bool average, bool by_count) const;
+    float period_rating(const i8* history, bool average, bool by_count) const;
+
+    void draw_icon_row(i32 y, i32 kind, float count, u8 half, i32 x) const;
+    static float rating_to_half_stars(float rating);
+
+    // The income statement of the hub's scope for the current period.
+    IncomeStatement income_statement() const;
+    // The rating tab's figures for the hub's scope.
+    ReportRatings rating_means() const;
+    // The statistics tab: its rows for the scope, its slider's range, its
+    // input and a row's figure over the period (an average over the
+    // period's months, whole for counted histories).
+    i32 statistics_row_count() const;
+    void reset_statistics_slider();
+    bool detect_statistics();
+    float statistic_figure(const void* entries, i32 kind, bool average) const;
+    // The graph tab: series k (1..12) of the scope as 120 whole values,
+    // whether box k alone is ticked, the months the period draws, its input.
+    bool series_values(i32 k, i32* values) const;
+    bool is_only_series(i32 k) const;
+    void get_period_range(i32* first, i32* last) const;
+    bool detect_graph();
+    i32 start_year() const;
+    // The comments tab: the list built again for the scope, its input.
+    void build_comments();
+    void add_firm_comments(const Firm& f);
+    bool detect_comments();
+    CommentEntry* comment(i32 i) const;
+
+    i16 tab = RATINGS;
+    i16 period = THIS_MONTH;
+    i16 shared_period = THIS_MONTH;
+    i16 graph_period = SINCE_START;
+    i16 statistics_scope_seen = -1;
+    u8 period_list_open = 0;
+    i16 months_since_start = 0;
+    i16 scope_seen = -1, franchise_seen = -1, restaurant_seen = -1;
+    i16 sales_slider_lines = -1;
+    u8 consistency_shown = 0;
+    Button2D tab_buttons[TAB_COUNT];
+    Button2D back_button, next_button;
+    Button2D checks[kChecks + 1];  // [0] unused: the boxes count from 1
+    VSlider2D statistics_slider, sales_slider, comments_slider;
+    i16 statistics_first = 0, statistics_rows = 14;
+    i16 sales_first = 0, sales_rows = 12;
+    i16 comments_first = 0, comments_rows = 12;
+    PeriodRow period_rows[PERIODS];
+    DynArray comments;  // CommentEntry, heaviest first
+    i16 comment_total = 0;
+    Group* company = nullptr;
+    u32 hide_time = 0;
+    TextureBase* texture = nullptr;
+    BmpRes* pictures = nullptr;
+
+private:
+    bool detect_period_box();
+    bool detect_period_list();
+    void draw_comments_pictures();
+    void draw_comments_texts();
+    void draw_graph_pictures();
+    void draw_graph_series();
+    void draw_graph_texts();
+    void draw_statistics_boxes();
+    void draw_statistics_texts();
+    void draw_rating_pictures();
+    void draw_rating_texts();
+    void draw_income_boxes();
+    void draw_income_texts();
+    void draw_income_figures(const IncomeStatement& s);
+};
+
+extern ReportReport report_report_panel;
+extern BmpRes report_report_res;
