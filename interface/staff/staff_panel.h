@@ -23,6 +23,7 @@ class DynArray;
 class Firm;
 class Group;
 class TextureBase;
+class UnitChef;
 class UnitStaff;
 class View;
 struct StaffInfo;
@@ -70,6 +71,23 @@ struct CityGroup {
     i16 count = 0;
 };
 
+// One recipe line of the skill view.
+struct SkillRow {
+    Button2D button;
+    u16 recipe = 0;  // recipe definition
+    i16 skill = 0;   // 0..100, truncated
+};
+
+// The skill view's recipes of one cuisine type.
+struct SkillGroup {
+    Button2D header;           // expands
+    Button2D toggle;           // collapses
+    SkillRow* rows = nullptr;  // [0..count)
+    i16 first_row = 0;         // the title's line, -1 for an empty first group
+    i16 count = 0;
+    u8 expanded = 0;
+};
+
 class ChefInfoPanel {
 public:
     enum Page : i16 { CHEF_PAGE = 0, STAFF_PAGE = 2, OVERVIEW_PAGE = 3 };
@@ -92,6 +110,7 @@ public:
     static constexpr i32 kMaxWage = 10000;
     static constexpr u32 kReleaseDelayMs = 10000;
     static constexpr i32 kHireLines = 12;
+    static constexpr i32 kCuisineTypes = 15;
     // The proposed wage's figure for a member without one.
     static constexpr i32 kNoWage = -1;
 
@@ -127,6 +146,15 @@ public:
     void toggle_city_group(i32 city);
     // The hire list's group of a job opens or closes.
     void toggle_hire_group(i32 job);
+    // The skill view: the shown chef's (or, while hiring, the candidate's)
+    // recipes by cuisine type, each with the skill's bar.
+    void build_skill_list();
+    void toggle_skill_group(i32 type);
+    void disp_skill_rows();
+    void disp_skill_texts();
+    bool detect_skill_list();
+    // Whether the view's group sizes still match the shown chef's recipes.
+    bool skill_list_current() const;
     i32 division_total() const;
 
     // ---- queries ----------------------------------------------------------------------------------------
@@ -187,7 +215,9 @@ public:
     PopUpWin popup_hire, popup_fire, popup_link, popup_unlink;
     CityGroup* rest_list = nullptr;  // [1..rest_list_count], [0] unused
     i16 rest_list_count = 0;
-    HireGroup hire_groups[kLastHireJob + 1];  // [2..11]
+    HireGroup hire_groups[kLastHireJob + 1];     // [2..11]
+    SkillGroup skill_groups[kCuisineTypes + 1];  // [1..15]
+    i16 skill_rows_total = 0;
 
     TextureBase* pic_chef = nullptr;
     TextureBase* pic_cface = nullptr;
@@ -247,6 +277,10 @@ public:
 private:
     void free_division_lists();
     void free_hire_list();
+    void free_skill_list();
+    void set_skill_range(bool keep_value);
+    // The chef whose recipes the view lists outside hiring, null when none is live.
+    UnitChef* skill_chef() const;
     void free_rest_list();
     void create_portrait();
     void release_portrait_view();

@@ -295,7 +295,8 @@ void ChefInfoPanel::disp(i32 pass) {
             action == HIRE && !no_chef_candidate && current_firm ? staff_res.get(chef_candidate) : nullptr;
         const i32 chef = action == NO_ACTION && current_firm && live(chef_unit_id) ? chef_unit_id : 0;
         disp_cuisine_summary(pass, candidate, chef);
-        // The chef's skill list is drawn here once the staff skill view exists.
+        if (pass == 1) disp_skill_rows();
+        if (pass == 4) disp_skill_texts();
     }
     if (action == TRANSFER) disp_rest_list(pass);
     if (pass == 4) {

@@ -130,7 +130,8 @@ void ChefInfoPanel::hire() {
         step_candidate(&staff_candidate, &no_staff_candidate, false, 1);
         staff_chosen = 0;
     }
-    // The skill view and the portrait are rebuilt after a hire here once they exist.
+    build_skill_list();
+    // The portrait is rebuilt after a hire here once the staff portrait exists.
     build_hire_list();
 }
 
@@ -173,7 +174,8 @@ void ChefInfoPanel::fire() {
             }
         }
     }
-    // The skill view and the portrait are rebuilt after a firing here once they exist.
+    build_skill_list();
+    // The portrait is rebuilt after a firing here once the staff portrait exists.
 }
 
 void ChefInfoPanel::transfer() {
@@ -285,7 +287,8 @@ void ChefInfoPanel::start_action(i16 new_action) {
             select_first_candidates();
         }
         select_first_members();
-        // The skill view and the portrait are rebuilt here once they exist.
+        build_skill_list();
+        // The portrait is rebuilt here once the staff portrait exists.
         build_hire_list();
         return;
     }
@@ -362,7 +365,8 @@ bool ChefInfoPanel::detect_hire_list() {
             staff_tab_button.down = u8(!chef);
             (chef ? chef_candidate : staff_candidate) = i16(row.candidate);
             (chef ? no_chef_candidate : no_staff_candidate) = 0;
-            // The skill view and the portrait are rebuilt for the candidate here once they exist.
+            build_skill_list();
+            // The portrait is rebuilt for the candidate here once the staff portrait exists.
             return true;
         }
     }
@@ -484,7 +488,8 @@ bool ChefInfoPanel::detect_stepping() {
         city_view.stop_follow(false);
         following = 0;
         if (page != OVERVIEW_PAGE) step_member(back ? -1 : 1);
-        // The portrait, the trash buttons and the skill view are rebuilt here once they exist.
+        build_skill_list();
+        // The portrait and the trash buttons are rebuilt here once they exist.
         return true;
     }
     const bool back_rest = clicked(back_rest_button, 1);
@@ -600,7 +605,7 @@ bool ChefInfoPanel::detect() {
     if (clicked(all_skill_button) || clicked(menu_skill_button)) {
         if (page != CHEF_PAGE || action != NO_ACTION) return false;
         skill_filter = skill_filter == 1 ? 2 : 1;
-        // The skill view is rebuilt for the filter here once the staff skill view exists.
+        build_skill_list();
         return true;
     }
     // The view cycle of the chef page: details, inventory, status.
@@ -645,6 +650,6 @@ bool ChefInfoPanel::detect() {
         return detect_rest_list();
     }
     if (action >= FIRE && input_device.double_press_in_area(8, 32, 216, bottom_bar_y, 0)) return true;
-    // The skill view takes the input of the chef page here once the staff skill view exists.
+    if (page == CHEF_PAGE && (action == NO_ACTION || action == HIRE)) return detect_skill_list();
     return false;
 }

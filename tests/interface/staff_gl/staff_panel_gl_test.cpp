@@ -3,7 +3,8 @@
 // shown inside, and a second one in Paris: the overview with its division titles,
 // rows and bars; the chef page while hiring with the hire list's rows and
 // skill bars; the staff page on the pay action with the proposed wage; and
-// the transfer list with the second restaurant's row. The pictures go to
+// the transfer list with the second restaurant's row; the chef page's
+// recipes by cuisine type with their skill bars. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
+#include "game/res/recipe_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/staff/staff_panel.h"
@@ -34,6 +37,8 @@ bool greenish(u32 c) { return green(c) > 120 && green(c) > red(c) + 40 && green(
 
 // The sample pictures' colours (data/src/pictures/staff.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, kRowLight = 0x3A4C6E;
+// The skill view's title strip and the icon of cuisine type 2, the sample set's soups.
+constexpr u32 kTitleStrip = 0x141B28, kSoupIcon = 0x30A050;
 
 struct Size {
     i32 width, height;
@@ -184,6 +189,48 @@ TEST_P(StaffPanelGlTest, TheTransferListShowsTheOtherRestaurant) {
     EXPECT_TRUE(near(at(px, 26, y + 1), kRowDark)) << std::hex << at(px, 26, y + 1);
     EXPECT_GT(count(px, 27, y, 150, y + 15, bright), 15) << "the restaurant's name";
     EXPECT_FALSE(near(at(px, 26, y + 17), kRowDark) || near(at(px, 26, y + 17), kRowLight)) << "no second row";
+}
+
+TEST_P(StaffPanelGlTest, TheChefPageListsTheChefsRecipesWithTheirSkills) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    UnitChef* chef = unit_array.get(p.chef_unit_id)->as_chef();
+    ASSERT_NE(chef, nullptr);
+    // One recipe, at full skill and at half: one title line and two rows.
+    while (chef->recipe_count() > 0) chef->remove_recipe(1);
+    const i16 soup = recipe_res.find_recipe("ONIONSP"), other = recipe_res.find_recipe("TOMSOUP");
+    ASSERT_GT(soup, 0);
+    ASSERT_GT(other, 0);
+    chef->add_recipe(soup, 100.0f);
+    chef->add_recipe(other, 50.0f);
+    draw_frames();  // the summary settles the view's top first
+    p.build_skill_list();
+    std::vector<u32> px = picture("staff_skills");
+    const i32 type = recipe_res.get_recipe(soup)->default_cuisine_type();
+    const SkillGroup& g = p.skill_groups[type];
+    ASSERT_EQ(g.count, 2);
+    ASSERT_EQ(g.first_row, 0);
+    const i32 title = p.skill_top_y + 24;
+    EXPECT_TRUE(near(at(px, 100, title + 2), kTitleStrip)) << std::hex << at(px, 100, title + 2);
+    EXPECT_GT(count(px, 39, title, 139, title + 15, bright), 15) << "the cuisine type's name";
+    EXPECT_TRUE(near(at(px, 26, title + 2), kSoupIcon)) << std::hex << at(px, 26, title + 2);
+    struct Row {
+        i32 j;
+        u32 face;
+        i32 min_bar, max_bar;
+    };
+    for (const Row& r : {Row{0, kRowDark, 70, 80}, Row{1, kRowLight, 30, 40}}) {
+        const i32 y = title + 16 * (r.j + 1);
+        EXPECT_TRUE(near(at(px, 100, y + 1), r.face)) << std::hex << at(px, 100, y + 1) << " row " << r.j;
+        EXPECT_GT(count(px, 39, y, 149, y + 15, bright), 15) << "the recipe's name, row " << r.j;
+        const i32 bar = count(px, 27, y + 3, 34, y + 12, greenish);
+        EXPECT_GE(bar, r.min_bar) << "row " << r.j;
+        EXPECT_LE(bar, r.max_bar) << "row " << r.j;
+    }
+    EXPECT_FALSE(near(at(px, 100, title + 16 * 3 + 1), kRowDark)) << "no third row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),
