@@ -155,6 +155,19 @@ public:
     bool detect_skill_list();
     // Whether the view's group sizes still match the shown chef's recipes.
     bool skill_list_current() const;
+    // The status view: what the shown chef cooks and the kitchen's queue.
+    void disp_status();
+    void disp_status_texts();
+    bool detect_status();
+    void update_queue_range();
+    // Dish orders of the restaurant on show still waiting for a cook.
+    i32 queue_count() const;
+    // The gauge's width in pixels for a dish skill; the clocks for a
+    // cooking time of `minutes` at `per_clock` minutes a clock; the full
+    // stars and whether a half follows, for a rating in stars.
+    static i32 gauge_width(i32 skill);
+    static i32 clock_count(i32 minutes, i32 per_clock);
+    static i32 full_stars(float stars, bool* half);
     i32 division_total() const;
 
     // ---- queries ----------------------------------------------------------------------------------------

@@ -582,7 +582,8 @@ bool ChefInfoPanel::detect() {
     if (!shown) return false;
     if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return false;
     if (page == OVERVIEW_PAGE && (detect_division_rows() || division_slider.detect())) return true;
-    // The inventory and status views take their input here once they exist.
+    if (page == CHEF_PAGE && action == STATUS_VIEW && detect_status()) return true;
+    // The inventory view takes its input here once the staff inventory exists.
     for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink})
         if (p->is_shown()) {
             // Modal: it takes the whole pass; its OK and Enter close it.

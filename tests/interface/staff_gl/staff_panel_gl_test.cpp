@@ -4,7 +4,8 @@
 // rows and bars; the chef page while hiring with the hire list's rows and
 // skill bars; the staff page on the pay action with the proposed wage; and
 // the transfer list with the second restaurant's row; the chef page's
-// recipes by cuisine type with their skill bars. The pictures go to
+// recipes by cuisine type with their skill bars; the status view with the
+// dish being cooked and the queue. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_order.h"
 #include "game/res/recipe_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
@@ -33,12 +36,16 @@ bool near(u32 a, u32 b, i32 tolerance = 10) {
            std::abs(blue(a) - blue(b)) <= tolerance;
 }
 bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool dark(u32 c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; }
+bool orange(u32 c) { return red(c) > 170 && green(c) > 90 && blue(c) < 80 && red(c) > green(c) + 30; }
 bool greenish(u32 c) { return green(c) > 120 && green(c) > red(c) + 40 && green(c) > blue(c) + 40; }
 
 // The sample pictures' colours (data/src/pictures/staff.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, kRowLight = 0x3A4C6E;
 // The skill view's title strip and the icon of cuisine type 2, the sample set's soups.
 constexpr u32 kTitleStrip = 0x141B28, kSoupIcon = 0x30A050;
+// The status view's dish box.
+constexpr u32 kDishBox = 0xF2EEE0;
 
 struct Size {
     i32 width, height;
@@ -231,6 +238,51 @@ TEST_P(StaffPanelGlTest, TheChefPageListsTheChefsRecipesWithTheirSkills) {
         EXPECT_LE(bar, r.max_bar) << "row " << r.j;
     }
     EXPECT_FALSE(near(at(px, 100, title + 16 * 3 + 1), kRowDark)) << "no third row";
+}
+
+TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    UnitChef* chef = unit_array.get(p.chef_unit_id)->as_chef();
+    const i16 recipe = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    ASSERT_GT(recipe, 0);
+    // The chef cooks one soup; three more wait, a beverage does not.
+    i32 cooking = 0;
+    for (i32 i = 0; i < 5; ++i) {
+        FoodOrder order{};
+        order.clear();
+        order.recipe_id = i16(i == 4 ? 0 : recipe);
+        order.beverage_id = i16(i == 4 ? 1 : 0);
+        order.state = i == 0 ? ORDER_COOKING : ORDER_ORDERED;
+        order.firm = firm->id;
+        order.time_ordered = float(i + 1);
+        const i32 id = firm->add_customer_order(order);
+        ASSERT_GT(id, 0);
+        if (i == 0) cooking = id;
+    }
+    chef->current_order = i16(cooking);
+    chef->current_order_stamp = 1.0f;
+    chef->add_recipe(recipe_array.get(recipe)->definition, 100.0f);
+    p.start_action(ChefInfoPanel::STATUS_VIEW);
+    ASSERT_EQ(p.queue_count(), 3);
+    std::vector<u32> px = picture("staff_status");
+    const i32 skill = chef->get_dish_skill(recipe, false);
+    const i32 gauge = count(px, 64, 318, 140, 320, orange) / 3;
+    EXPECT_NEAR(gauge, ChefInfoPanel::gauge_width(skill), 2) << "skill " << skill;
+    EXPECT_TRUE(near(at(px, 30, 268), kDishBox)) << std::hex << at(px, 30, 268);
+    EXPECT_GT(count(px, 68, 268, 163, 308, dark), 15) << "the dish's name in black";
+    EXPECT_GT(count(px, 63, 387, 63 + 12 * 5, 398, bright), 20) << "at least one clock";
+    // Three queue lines, light and dark in turn, each with its name; no fourth.
+    for (i32 line = 0; line < 3; ++line) {
+        const i32 y = 410 + 20 * line;
+        EXPECT_TRUE(near(at(px, 140, y + 10), line % 2 ? kRowLight : kRowDark)) << std::hex << at(px, 140, y + 10);
+        EXPECT_GT(count(px, 61, y + 3, 147, y + 16, bright), 15) << "queue line " << line;
+    }
+    EXPECT_FALSE(near(at(px, 140, 410 + 60 + 10), kRowDark) || near(at(px, 140, 410 + 60 + 10), kRowLight));
+    EXPECT_GT(count(px, 140, p.list_bottom_y - 19, 164, p.list_bottom_y - 5, bright), 8) << "the count 3";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),
