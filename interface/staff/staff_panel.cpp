@@ -261,6 +261,7 @@ void ChefInfoPanel::deinit() {
     free_division_lists();
     free_hire_list();
     free_skill_list();
+    free_trash_buttons();
     if (portrait_view) release_portrait_view();
     shown = 0;
     set_panel = set_hire_list = set_performance = nullptr;
@@ -372,7 +373,7 @@ void ChefInfoPanel::open() {
     if (action != INVENTORY_VIEW && action != STATUS_VIEW) action = NO_ACTION;
     hire_button.down = 0;
     select_first_members();
-    // The inventory's trash buttons are rebuilt here once the staff inventory exists.
+    build_trash_buttons();
 }
 
 void ChefInfoPanel::show() {
@@ -384,6 +385,7 @@ void ChefInfoPanel::show() {
     reset_selection();
     // The portrait's scene is reset here once the staff portrait exists.
     if (page == STAFF_PAGE && (action == INVENTORY_VIEW || action == STATUS_VIEW)) action = NO_ACTION;
+    if (page == CHEF_PAGE && action == INVENTORY_VIEW) build_trash_buttons();
     // Tutorial lesson 3's step 7 lands on the chef page here once the tutorial exists.
     if (Firm* f = city_view.current_firm()) last_firm = f;
 }
@@ -497,6 +499,10 @@ void ChefInfoPanel::process() {
             }
     }
     if (shown && page == CHEF_PAGE && action != HIRE && skill_chef() && !skill_list_current()) build_skill_list();
+    // Another chef shown, or his goods used in the kitchen: one trash button per entry again.
+    if (shown && page == CHEF_PAGE && action == INVENTORY_VIEW && skill_chef() &&
+        skill_chef()->inventory.count != trash_count)
+        build_trash_buttons();
 }
 
 // ---- default choices -------------------------------------------------------------------------------------

@@ -88,6 +88,10 @@ struct SkillGroup {
     u8 expanded = 0;
 };
 
+struct TrashRow {
+    Button2D button;
+};
+
 class ChefInfoPanel {
 public:
     enum Page : i16 { CHEF_PAGE = 0, STAFF_PAGE = 2, OVERVIEW_PAGE = 3 };
@@ -168,6 +172,13 @@ public:
     static i32 gauge_width(i32 skill);
     static i32 clock_count(i32 minutes, i32 per_clock);
     static i32 full_stars(float stars, bool* half);
+    // The inventory view: the shown chef's goods, each with a trash button.
+    void build_trash_buttons();
+    void disp_inventory_rows();
+    void disp_inventory_texts();
+    bool detect_inventory();
+    // The quality bar's width in pixels.
+    static i32 quality_bar_width(i32 quality);
     i32 division_total() const;
 
     // ---- queries ----------------------------------------------------------------------------------------
@@ -230,6 +241,8 @@ public:
     i16 rest_list_count = 0;
     HireGroup hire_groups[kLastHireJob + 1];     // [2..11]
     SkillGroup skill_groups[kCuisineTypes + 1];  // [1..15]
+    TrashRow* trash_buttons = nullptr;           // one per inventory entry of the shown chef
+    i16 trash_count = 0;
     i16 skill_rows_total = 0;
 
     TextureBase* pic_chef = nullptr;
@@ -291,6 +304,7 @@ private:
     void free_division_lists();
     void free_hire_list();
     void free_skill_list();
+    void free_trash_buttons();
     void set_skill_range(bool keep_value);
     // The chef whose recipes the view lists outside hiring, null when none is live.
     UnitChef* skill_chef() const;

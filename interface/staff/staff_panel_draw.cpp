@@ -298,6 +298,10 @@ void ChefInfoPanel::disp(i32 pass) {
         if (pass == 1) disp_skill_rows();
         if (pass == 4) disp_skill_texts();
     }
+    if (page == CHEF_PAGE && action == INVENTORY_VIEW) {
+        if (pass == 1) disp_inventory_rows();
+        if (pass == 4) disp_inventory_texts();
+    }
     if (page == CHEF_PAGE && action == STATUS_VIEW) {
         if (pass == 1) disp_status();
         if (pass == 4) disp_status_texts();

@@ -489,7 +489,8 @@ bool ChefInfoPanel::detect_stepping() {
         following = 0;
         if (page != OVERVIEW_PAGE) step_member(back ? -1 : 1);
         build_skill_list();
-        // The portrait and the trash buttons are rebuilt here once they exist.
+        build_trash_buttons();
+        // The portrait is rebuilt here once the staff portrait exists.
         return true;
     }
     const bool back_rest = clicked(back_rest_button, 1);
@@ -583,7 +584,7 @@ bool ChefInfoPanel::detect() {
     if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return false;
     if (page == OVERVIEW_PAGE && (detect_division_rows() || division_slider.detect())) return true;
     if (page == CHEF_PAGE && action == STATUS_VIEW && detect_status()) return true;
-    // The inventory view takes its input here once the staff inventory exists.
+    if (page == CHEF_PAGE && action == INVENTORY_VIEW && detect_inventory()) return true;
     for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink})
         if (p->is_shown()) {
             // Modal: it takes the whole pass; its OK and Enter close it.
@@ -614,7 +615,7 @@ bool ChefInfoPanel::detect() {
         const i16 next = action == INVENTORY_VIEW ? STATUS_VIEW : action == STATUS_VIEW ? NO_ACTION : INVENTORY_VIEW;
         end_action(action);
         action = next;
-        // The inventory's trash buttons are rebuilt for its view here once the staff inventory exists.
+        if (action == INVENTORY_VIEW) build_trash_buttons();
         return true;
     }
     if (current_firm && current_firm->open_state != FIRM_CLOSED && action != HIRE &&

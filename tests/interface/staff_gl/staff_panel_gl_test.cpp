@@ -5,7 +5,7 @@
 // skill bars; the staff page on the pay action with the proposed wage; and
 // the transfer list with the second restaurant's row; the chef page's
 // recipes by cuisine type with their skill bars; the status view with the
-// dish being cooked and the queue. The pictures go to
+// dish being cooked and the queue; the inventory with its quality bars. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -46,6 +46,8 @@ constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, 
 constexpr u32 kTitleStrip = 0x141B28, kSoupIcon = 0x30A050;
 // The status view's dish box.
 constexpr u32 kDishBox = 0xF2EEE0;
+// The inventory's trash button.
+constexpr u32 kTrash = 0x8A3030;
 
 struct Size {
     i32 width, height;
@@ -283,6 +285,34 @@ TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
     }
     EXPECT_FALSE(near(at(px, 140, 410 + 60 + 10), kRowDark) || near(at(px, 140, 410 + 60 + 10), kRowLight));
     EXPECT_GT(count(px, 140, p.list_bottom_y - 19, 164, p.list_bottom_y - 5, bright), 8) << "the count 3";
+}
+
+TEST_P(StaffPanelGlTest, TheInventoryShowsEachEntryWithItsQualityAndTrash) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    Unit* chef = unit_array.get(p.chef_unit_id);
+    chef->remove_all_inventory();
+    struct Entry {
+        i16 quality;
+        i32 bar;
+    };
+    const Entry entries[] = {{80, 32}, {100, 40}, {120, 40}};
+    for (const Entry& e : entries) ASSERT_GT(chef->add_inventory(1, 1, 3.0f, e.quality, 1.0f), 0);
+    p.start_action(ChefInfoPanel::INVENTORY_VIEW);
+    std::vector<u32> px = picture("staff_inventory");
+    ASSERT_EQ(p.trash_count, 3);
+    for (i32 i = 0; i < 3; ++i) {
+        const i32 y = 256 + 32 * i;
+        EXPECT_TRUE(near(at(px, 100, y + 12), i % 2 ? kRowLight : kRowDark)) << std::hex << at(px, 100, y + 12);
+        EXPECT_GT(count(px, 34, y + 2, 144, y + 15, bright), 15) << "the ingredient's name, entry " << i;
+        EXPECT_GT(count(px, 34, y + 18, 92, y + 30, bright), 8) << "the amount, entry " << i;
+        EXPECT_NEAR(count(px, 108, y + 23, 150, y + 23, greenish), entries[i].bar, 1) << "entry " << i;
+        EXPECT_TRUE(near(at(px, 31, y + 19), kTrash)) << std::hex << at(px, 31, y + 19);
+    }
+    EXPECT_TRUE(near(at(px, 100, 256 + 96 + 12), kRowLight)) << "an empty place below";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),
