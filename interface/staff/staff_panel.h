@@ -203,6 +203,9 @@ public:
     void fire();
     void confirm_pay();
     void transfer();
+    // The link (or, with false, unlink) confirmation: the shown chef to or
+    // from the master chef, and the pop-up that says how it went.
+    void confirm_link(bool link);
     // One step of the pay buttons; true when the proposed wage moved.
     bool step_wage(bool up);
     void load_new_wage();

@@ -106,7 +106,6 @@ void ChefInfoPanel::upkeep() {
     current_firm = city_view.current_firm();
     if (!wage_down_button.down) wage_down_step = 1;
     if (!wage_up_button.down) wage_up_step = 1;
-    // The master chef is looked for here once linked chefs exist.
     if (page != OVERVIEW_PAGE) help_system.set_help(24, 128, 80, 208, following ? "ChInPoFN" : "ChInPoFo");
     firm_index = 1;
     while (company && firm_index <= company->firm_count() && company_firm(firm_index) != current_firm) ++firm_index;
@@ -234,9 +233,25 @@ void ChefInfoPanel::set_chef_page_states(i32 chefs, i32 offered, i32 free_offere
     if (chef_unit_id > 0 && u && u->as_chef()) {
         mystery_button.enabled = u8(mysterious_item_array.size() > 0);
         if (!mystery_button.enabled) mystery_button.set_disabled_help_bitmap("MysDisF");
-        // The master chef decides what may be linked here once linked chefs exist.
+        UnitChef* chef = u->as_chef();
+        const UnitChef* master = UnitChef::find_master();
+        const i32 answer = master ? master->can_link(chef_unit_id) : 0;
         link_button.enabled = unlink_button.enabled = 0;
-        if (u->as_chef()->master) {
+        if (chef->apprentice) {
+            unlink_button.enabled = 1;
+            link_button.set_disabled_help_bitmap("OAppDisF");
+            if (action == LINK) {
+                action = NO_ACTION;
+                link_button.down = 0;
+            }
+        } else if (answer == 1 || answer == -1) {
+            link_button.enabled = 1;
+            unlink_button.set_disabled_help_bitmap("TAppDisF");
+            if (action == UNLINK) {
+                action = NO_ACTION;
+                unlink_button.down = 0;
+            }
+        } else if (chef->master) {
             unlink_button.set_disabled_help_bitmap("TAppDisU");
             link_button.set_disabled_help_bitmap("OAppDisU");
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/app/input_device.h"
+#include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city_array.h"
@@ -176,6 +177,30 @@ void ChefInfoPanel::fire() {
     }
     build_skill_list();
     // The portrait is rebuilt after a firing here once the staff portrait exists.
+}
+
+void ChefInfoPanel::confirm_link(bool link) {
+    UnitChef* master = UnitChef::find_master();
+    if (!master || chef_unit_id < 1) return;
+    Unit* u = unit_array.get(chef_unit_id);
+    UnitChef* chef = u ? u->as_chef() : nullptr;
+    if (!chef) return;
+    const char* text = nullptr;
+    if (link) {
+        if (UnitChef::add_linked_chef(master, chef_unit_id)) {
+            // Rounded, so the middle text comes half of the time.
+            const i32 pick = misc.random_range(0, 2);
+            text = pick == 0   ? t_chefin_chefin_85(chef->get_name())
+                   : pick == 1 ? t_chefin_chefin_86(chef->get_name())
+                               : t_chefin_chefin_87(chef->get_name());
+        } else {
+            text = t_chefin_chefin_89();
+        }
+        show_popup(popup_link, text);
+    } else {
+        text = master->remove_linked_chef(chef_unit_id) ? t_chefin_chefin_88(chef->get_name()) : t_chefin_chefin_90();
+        show_popup(popup_unlink, text);
+    }
 }
 
 void ChefInfoPanel::transfer() {
@@ -552,9 +577,16 @@ bool ChefInfoPanel::detect_confirmations() {
         fire();
         return true;
     }
-    // The link, unlink and mystery item confirmations act here once linked chefs and mystery items exist.
-    for (Button2D* b : {&link_ok_button, &unlink_ok_button, &mystery_ok_button})
-        if (clicked(*b)) return true;
+    if (clicked(link_ok_button)) {
+        if (action == LINK) confirm_link(true);
+        return true;
+    }
+    if (clicked(unlink_ok_button)) {
+        if (action == UNLINK) confirm_link(false);
+        return true;
+    }
+    // The mystery item confirmation acts here once the mystery item list exists.
+    if (clicked(mystery_ok_button)) return true;
     if (clicked(raise_ok_button)) {
         confirm_pay();
         return true;
