@@ -262,6 +262,7 @@ void ChefInfoPanel::deinit() {
     free_hire_list();
     free_skill_list();
     free_trash_buttons();
+    free_mystery_list();
     if (portrait_view) release_portrait_view();
     shown = 0;
     set_panel = set_hire_list = set_performance = nullptr;

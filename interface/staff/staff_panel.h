@@ -92,6 +92,11 @@ struct TrashRow {
     Button2D button;
 };
 
+struct MysteryRow {
+    Button2D button;
+    u16 entry = 0;  // 1-based in the company's mystery items
+};
+
 class ChefInfoPanel {
 public:
     enum Page : i16 { CHEF_PAGE = 0, STAFF_PAGE = 2, OVERVIEW_PAGE = 3 };
@@ -179,6 +184,14 @@ public:
     bool detect_inventory();
     // The quality bar's width in pixels.
     static i32 quality_bar_width(i32 quality);
+    // The mystery item list: the company's items, greyed where the shown
+    // member cannot receive them; a click chooses the item to give.
+    void build_mystery_list();
+    void update_mystery_usable();
+    void disp_mystery_list(i32 pass);
+    bool detect_mystery_list();
+    // The mystery item confirmation; true when it took the input.
+    bool confirm_mystery_item();
     i32 division_total() const;
 
     // ---- queries ----------------------------------------------------------------------------------------
@@ -246,6 +259,9 @@ public:
     SkillGroup skill_groups[kCuisineTypes + 1];  // [1..15]
     TrashRow* trash_buttons = nullptr;           // one per inventory entry of the shown chef
     i16 trash_count = 0;
+    MysteryRow* mystery_rows = nullptr;
+    i16 mystery_row_count = 0;
+    i32 mystery_selected = 0;
     i16 skill_rows_total = 0;
 
     TextureBase* pic_chef = nullptr;
@@ -308,6 +324,7 @@ private:
     void free_hire_list();
     void free_skill_list();
     void free_trash_buttons();
+    void free_mystery_list();
     void set_skill_range(bool keep_value);
     // The chef whose recipes the view lists outside hiring, null when none is live.
     UnitChef* skill_chef() const;

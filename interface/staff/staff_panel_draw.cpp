@@ -303,6 +303,7 @@ void ChefInfoPanel::disp(i32 pass) {
     }
     disp_buttons(pass);
     if (action == HIRE && page != OVERVIEW_PAGE) disp_hire_list(pass);
+    if (action == MYSTERY_ITEM) disp_mystery_list(pass);
     if (page == STAFF_PAGE) disp_skill_bar(pass);
     if (page != OVERVIEW_PAGE && pass == 1) put(24, 128, "CHEFDISP", set_panel);
     if (page == CHEF_PAGE && (action == NO_ACTION || action == HIRE)) {

@@ -326,7 +326,7 @@ void ChefInfoPanel::start_action(i16 new_action) {
     action = new_action;
     if (action == PAY) load_new_wage();
     if (action == TRANSFER) transfer_firm = transfer_city = 0;
-    // The mystery list is rebuilt for its action here once mystery items exist.
+    if (action == MYSTERY_ITEM) build_mystery_list();
 }
 
 // ---- input ------------------------------------------------------------------------------------------------------
@@ -515,6 +515,7 @@ bool ChefInfoPanel::detect_stepping() {
         if (page != OVERVIEW_PAGE) step_member(back ? -1 : 1);
         build_skill_list();
         build_trash_buttons();
+        update_mystery_usable();
         // The portrait is rebuilt here once the staff portrait exists.
         return true;
     }
@@ -585,8 +586,8 @@ bool ChefInfoPanel::detect_confirmations() {
         if (action == UNLINK) confirm_link(false);
         return true;
     }
-    // The mystery item confirmation acts here once the mystery item list exists.
-    if (clicked(mystery_ok_button)) return true;
+    // A refused item says nothing and leaves the input to the steps below.
+    if (clicked(mystery_ok_button) && confirm_mystery_item()) return true;
     if (clicked(raise_ok_button)) {
         confirm_pay();
         return true;
@@ -634,7 +635,7 @@ bool ChefInfoPanel::detect() {
         return true;
     }
     if (detect_hire_list()) return true;
-    // The mystery item list takes its input here once mystery items exist.
+    if (detect_mystery_list()) return true;
     // The skill filter: all recipes, or only those on the restaurant's menu.
     if (clicked(all_skill_button) || clicked(menu_skill_button)) {
         if (page != CHEF_PAGE || action != NO_ACTION) return false;
