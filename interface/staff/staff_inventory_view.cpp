@@ -22,6 +22,8 @@
 namespace {
 
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+// Coloured text: the glyphs take the colour given.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kTop = 256, kRowHeight = 32, kBarX = 108, kBarWidth = 40;
 constexpr i16 kItemKind = 0, kIngredientKind = 1, kSpecialQuality = 100;
 
@@ -141,7 +143,7 @@ void ChefInfoPanel::disp_inventory_rows() {
 }
 
 void ChefInfoPanel::disp_inventory_texts() {
-    font_verdana_10_bold.put_text(24, 238, t_chefin_chefin_57(), kBlack, -1, 0, {}, {});
+    font_verdana_10_bold.put_text(24, 238, t_chefin_chefin_57(), kBlack, -1, 0, kTint, {});
     const Unit* chef = shown_chef(chef_unit_id);
     if (!chef) return;
     const i32 s = inventory_slider.value;

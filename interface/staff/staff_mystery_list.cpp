@@ -22,6 +22,8 @@
 namespace {
 
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+// Coloured text: the glyphs take the colour given.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kRowX = 232, kRowRight = 566, kTop = 67, kRowHeight = 60, kLastTop = 307, kVisible = 5;
 
 void stretch(const char* name, i32 x1, i32 y1, i32 x2, i32 y2, BmpRes* set = &performance_panel_res) {
@@ -145,12 +147,13 @@ void ChefInfoPanel::disp_mystery_list(i32 pass) {
             item_frame(x + 8, y + 6, 64, 48);
             stretch(info->extra, x + 8, y + 6, x + 71, y + 53, &mysterious_item_preview_res);
         } else if (pass == 4) {
-            font_verdana_10_bold.put_text(x + 85, y + 4, info->name, kBlack, x + 329, 0, {}, {});
-            font_verdana_10_bold.center_text(x + 80, y + 20, x + 329, y + 39, info->description, kBlack, 0, {}, {});
+            font_verdana_10_bold.put_text(x + 85, y + 4, info->name, kBlack, x + 329, 0, kTint, {});
+            font_verdana_10_bold.center_text(x + 80, y + 20, x + 329, y + 39, info->description, kBlack, 0, kTint, {});
             if (const char* target = target_text(*info))
-                font_verdana_10_bold.put_text(x + 85, y + 44, t_chefin_chefin_95(target), kBlack, x + 249, 0, {}, {});
+                font_verdana_10_bold.put_text(x + 85, y + 44, t_chefin_chefin_95(target), kBlack, x + 249, 0, kTint,
+                                              {});
             font_verdana_10_bold.center_text(x + 255, y + 40, x + 329, y + 59, t_chefin_chefin_96(e->count), kBlack, 0,
-                                             {}, {});
+                                             kTint, {});
         }
     }
     if (pass == 4)

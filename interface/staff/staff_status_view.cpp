@@ -25,6 +25,8 @@
 namespace {
 
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+// Coloured text: the glyphs take the colour given.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kNumberStyle = 1, kPercentStyle = 3;
 constexpr i32 kGaugeX = 64, kGaugeWidth = 72, kIconStep = 12, kStarPlaces = 5, kMostClocks = 5;
 constexpr i32 kQueueTop = 410, kQueueLine = 20;
@@ -152,7 +154,7 @@ void ChefInfoPanel::disp_status() {
 }
 
 void ChefInfoPanel::disp_status_texts() {
-    font_verdana_10_bold.put_text(24, 238, t_chefin_chefin_58(), kBlack, -1, 0, {}, {});
+    font_verdana_10_bold.put_text(24, 238, t_chefin_chefin_58(), kBlack, -1, 0, kTint, {});
     const CurrentDish d = current_dish(chef_unit_id);
     if (d.recipe) {
         const i32 skill = d.chef->get_dish_skill(d.recipe->id, false);
@@ -162,11 +164,12 @@ void ChefInfoPanel::disp_status_texts() {
         font_verdana_10_bold.put_text(138, 336, misc.format_number(ingredients, kPercentStyle), kWhite, -1, 0, {}, {});
         const i32 rating = d.recipe->food_rating(d.chef->id, 0, false);
         font_verdana_10_bold.put_text(138, 360, misc.format_number(rating, kPercentStyle), kWhite, -1, 0, {}, {});
-        font_verdana_10_bold.put_text(24, 252, t_chefin_chefin_19(), kBlack, -1, 0, {}, {});
+        font_verdana_10_bold.put_text(24, 252, t_chefin_chefin_19(), kBlack, -1, 0, kTint, {});
         // A company recipe's name already carries its version number when above 1.
-        font_verdana_10.put_paragraph(68, 268, 163, 308, d.recipe->name, kBlack, {});
+        font_verdana_10.put_paragraph(68, 268, 163, 308, d.recipe->name, kBlack, {.modes = kTint});
     } else if (d.chef) {
-        font_verdana_10.put_paragraph(24, 252, 163, 308, t_chefin_chefin_20(d.chef->get_name()), kBlack, {});
+        font_verdana_10.put_paragraph(24, 252, 163, 308, t_chefin_chefin_20(d.chef->get_name()), kBlack,
+                                      {.modes = kTint});
     }
     if (current_firm) {
         const i32 s = queue_slider.value;

@@ -20,7 +20,9 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
+#include "game/flow/mysterious_item.h"
 #include "interface/hud/hud_panels.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/staff/staff_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
@@ -313,6 +315,38 @@ TEST_P(StaffPanelGlTest, TheInventoryShowsEachEntryWithItsQualityAndTrash) {
         EXPECT_TRUE(near(at(px, 31, y + 19), kTrash)) << std::hex << at(px, 31, y + 19);
     }
     EXPECT_TRUE(near(at(px, 100, 256 + 96 + 12), kRowLight)) << "an empty place below";
+}
+
+TEST_P(StaffPanelGlTest, TheMysteryListGreysWhatTheChefCannotReceive) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    performance_panel_res.load("PERFIN");
+    mysterious_item_array.clear();
+    ASSERT_GT(mysterious_item_array.add_by_name("GOLDLADLE", 2), 0);
+    ASSERT_GT(mysterious_item_array.add_by_name("SERVBOOK", 1), 0);
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    p.start_action(ChefInfoPanel::MYSTERY_ITEM);
+    ASSERT_EQ(p.mystery_row_count, 2);
+    std::vector<u32> px = picture("staff_mystery");
+    i32 ladle = 0;
+    for (i32 i = 0; i < 2; ++i)
+        if (mysterious_item_array.get(p.mystery_rows[i].entry)->item == mysterious_item_res.find_by_name("GOLDLADLE"))
+            ladle = i;
+    const i32 book = 1 - ladle;
+    EXPECT_TRUE(p.mystery_rows[ladle].button.enabled);
+    EXPECT_FALSE(p.mystery_rows[book].button.enabled) << "waiters' book on a chef";
+    for (i32 i = 0; i < 2; ++i) {
+        const i32 y = 67 + 60 * i;
+        EXPECT_GT(count(px, 232 + 85, y + 4, 232 + 329, y + 18, dark), 20) << "the item's name, row " << i;
+        EXPECT_GT(count(px, 232 + 80, y + 20, 232 + 329, y + 39, dark), 40) << "the description, row " << i;
+    }
+    const u32 active = at(px, 232 + 100, 67 + 60 * ladle + 2), greyed = at(px, 232 + 100, 67 + 60 * book + 2);
+    EXPECT_NE(active, greyed) << "the greyed row looks different";
+    EXPECT_GT(count(px, 239, 35, 400, 52, bright), 15) << "the list's title";
+    mysterious_item_array.clear();
+    performance_panel_res.free();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),
