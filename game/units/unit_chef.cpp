@@ -363,6 +363,36 @@ i32 UnitChef::add_apprentice(i32 unit_id) {
     return apprentice_count;
 }
 
+bool UnitChef::is_linkable() const {
+    const StaffInfo* s = staff_res.get(staff_id);
+    return !(s && s->special == 1) && !master;
+}
+
+i32 UnitChef::can_link(i32 unit_id) const {
+    if (!master) return 0;
+    if (apprentice_count >= kMaxApprentices) return -1;
+    const UnitChef* other = chef_of(unit_id);
+    return other && other->is_linkable() && !other->apprentice ? 1 : 0;
+}
+
+bool UnitChef::add_linked_chef(UnitChef* master_chef, i32 unit_id) {
+    if (!master_chef || master_chef->can_link(unit_id) != 1) return false;
+    UnitChef* other = chef_of(unit_id);
+    master_chef->apprentices[master_chef->apprentice_count++] = unit_id;
+    other->apprentice = 1;
+    for (i32 i = master_chef->recipes.count; i >= 1; --i) {
+        const i16 recipe = master_chef->get_recipe(i)->recipe;
+        if (!other->find_recipe(recipe)) other->add_recipe(recipe, 0);
+    }
+    return true;
+}
+
+UnitChef* UnitChef::find_master() {
+    for (i32 id = 1; id <= unit_array.size(); ++id)
+        if (UnitChef* c = chef_of(id); c && c->master) return c;
+    return nullptr;
+}
+
 bool UnitChef::remove_linked_chef(i32 unit_id) {
     if (!master) return false;
     if (UnitChef* other = chef_of(unit_id)) {

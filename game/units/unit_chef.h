@@ -103,6 +103,17 @@ public:
     i32 can_take_apprentice(i32 unit_id) const;
     i32 add_apprentice(i32 unit_id);
     bool remove_linked_chef(i32 unit_id);
+    // Linking a chef to the master chef: whether this chef may ever be
+    // linked (no special person of kind 1, no master); on a master, 1 when
+    // the unit is a live, linkable chef not linked yet, -1 when three are
+    // linked already, else 0; and the link itself, which gives the chef
+    // every recipe of the master it lacks at skill 0.
+    bool is_linkable() const;
+    i32 can_link(i32 unit_id) const;
+    static bool add_linked_chef(UnitChef* master, i32 unit_id);
+    // The game's master chef: the first chef of the unit array with the
+    // master flag; null when there is none.
+    static UnitChef* find_master();
 
     // Cooking queries of the cooking orders.
     i32 order_dish_info(i32 food_order, i32 stage) const;

@@ -4,6 +4,7 @@
 // only when the staff, the candidates or the company's restaurants change,
 // never per frame.
 #include "interface/staff/staff_panel.h"
+#include "interface/staff/staff_rows.h"
 
 #include <algorithm>
 #include <new>
@@ -35,6 +36,9 @@
 #include "game/units/unit_staff.h"
 
 namespace {
+
+using staff_rows::delete_rows;
+using staff_rows::new_rows;
 
 constexpr i32 kTextureKind = 1;
 constexpr i16 kPlayerCompany = 1;
@@ -119,26 +123,6 @@ constexpr Layout kLayouts[] = {
     {600, 799, 599, 26, 11, 16, 8, 5},
     {0x7FFFFFFF, 1023, 767, 33, 22, 23, 14, 13},
 };
-
-// Arrays of rows live on the tracked heap; each row holds a button.
-template <class T>
-T* new_rows(i32 n) {
-    if (n <= 0) return nullptr;
-    T* rows = static_cast<T*>(MEM_ALLOC_ZERO(n * i32(sizeof(T))));
-    for (i32 i = 0; i < n; ++i) new (&rows[i]) T();
-    return rows;
-}
-
-template <class T>
-void delete_rows(T*& rows, i32 n) {
-    if (!rows) return;
-    for (i32 i = 0; i < n; ++i) {
-        rows[i].button.deinit();
-        rows[i].~T();
-    }
-    MEM_DEL(rows);
-    rows = nullptr;
-}
 
 bool is_players(const Firm* f) { return f && f->group_id == kPlayerCompany; }
 
@@ -276,6 +260,9 @@ void ChefInfoPanel::deinit() {
     free_rest_list();
     free_division_lists();
     free_hire_list();
+    free_skill_list();
+    free_trash_buttons();
+    free_mystery_list();
     if (portrait_view) release_portrait_view();
     shown = 0;
     set_panel = set_hire_list = set_performance = nullptr;
@@ -381,13 +368,13 @@ void ChefInfoPanel::open() {
                                 {&pic_itemprev, "ITEMPREV"}};
     for (const Picture& p : pictures)
         if (!*p.handle) *p.handle = texture_manager.load(p.name, kTextureKind, false, false);
-    // The skill view is rebuilt here once the staff skill view exists.
+    build_skill_list();
     build_division_lists();
     page = OVERVIEW_PAGE;
     if (action != INVENTORY_VIEW && action != STATUS_VIEW) action = NO_ACTION;
     hire_button.down = 0;
     select_first_members();
-    // The inventory's trash buttons are rebuilt here once the staff inventory exists.
+    build_trash_buttons();
 }
 
 void ChefInfoPanel::show() {
@@ -399,6 +386,7 @@ void ChefInfoPanel::show() {
     reset_selection();
     // The portrait's scene is reset here once the staff portrait exists.
     if (page == STAFF_PAGE && (action == INVENTORY_VIEW || action == STATUS_VIEW)) action = NO_ACTION;
+    if (page == CHEF_PAGE && action == INVENTORY_VIEW) build_trash_buttons();
     // Tutorial lesson 3's step 7 lands on the chef page here once the tutorial exists.
     if (Firm* f = city_view.current_firm()) last_firm = f;
 }
@@ -452,6 +440,7 @@ void ChefInfoPanel::process() {
             if (!last_firm) last_firm = current_firm;
             if (last_firm != current_firm) {
                 chef_chosen = staff_chosen = 0;
+                build_skill_list();
                 select_first_members();
                 build_division_lists();
                 pick_chef_candidate = pick_staff_candidate = 1;
@@ -501,6 +490,8 @@ void ChefInfoPanel::process() {
                 chef_candidate = i16(i);
                 no_chef_candidate = 0;
             }
+        // A candidate chosen while hiring shows his own recipes.
+        if (!no_chef_candidate && action == HIRE) build_skill_list();
     } else if (shown && page == STAFF_PAGE && no_staff_candidate) {
         for (i32 i = 1; i <= staff_res.count; ++i)
             if (is_offered(i) && is_staff_job(staff_res.get(i)->job) && !is_candidate_employed(i, STAFF_JOBS)) {
@@ -508,7 +499,11 @@ void ChefInfoPanel::process() {
                 no_staff_candidate = 0;
             }
     }
-    // The skill view is rebuilt when the chef's recipe counts change here once the staff skill view exists.
+    if (shown && page == CHEF_PAGE && action != HIRE && skill_chef() && !skill_list_current()) build_skill_list();
+    // Another chef shown, or his goods used in the kitchen: one trash button per entry again.
+    if (shown && page == CHEF_PAGE && action == INVENTORY_VIEW && skill_chef() &&
+        skill_chef()->inventory.count != trash_count)
+        build_trash_buttons();
 }
 
 // ---- default choices -------------------------------------------------------------------------------------

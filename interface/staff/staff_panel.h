@@ -23,6 +23,7 @@ class DynArray;
 class Firm;
 class Group;
 class TextureBase;
+class UnitChef;
 class UnitStaff;
 class View;
 struct StaffInfo;
@@ -70,6 +71,32 @@ struct CityGroup {
     i16 count = 0;
 };
 
+// One recipe line of the skill view.
+struct SkillRow {
+    Button2D button;
+    u16 recipe = 0;  // recipe definition
+    i16 skill = 0;   // 0..100, truncated
+};
+
+// The skill view's recipes of one cuisine type.
+struct SkillGroup {
+    Button2D header;           // expands
+    Button2D toggle;           // collapses
+    SkillRow* rows = nullptr;  // [0..count)
+    i16 first_row = 0;         // the title's line, -1 for an empty first group
+    i16 count = 0;
+    u8 expanded = 0;
+};
+
+struct TrashRow {
+    Button2D button;
+};
+
+struct MysteryRow {
+    Button2D button;
+    u16 entry = 0;  // 1-based in the company's mystery items
+};
+
 class ChefInfoPanel {
 public:
     enum Page : i16 { CHEF_PAGE = 0, STAFF_PAGE = 2, OVERVIEW_PAGE = 3 };
@@ -92,6 +119,7 @@ public:
     static constexpr i32 kMaxWage = 10000;
     static constexpr u32 kReleaseDelayMs = 10000;
     static constexpr i32 kHireLines = 12;
+    static constexpr i32 kCuisineTypes = 15;
     // The proposed wage's figure for a member without one.
     static constexpr i32 kNoWage = -1;
 
@@ -127,6 +155,43 @@ public:
     void toggle_city_group(i32 city);
     // The hire list's group of a job opens or closes.
     void toggle_hire_group(i32 job);
+    // The skill view: the shown chef's (or, while hiring, the candidate's)
+    // recipes by cuisine type, each with the skill's bar.
+    void build_skill_list();
+    void toggle_skill_group(i32 type);
+    void disp_skill_rows();
+    void disp_skill_texts();
+    bool detect_skill_list();
+    // Whether the view's group sizes still match the shown chef's recipes.
+    bool skill_list_current() const;
+    // The status view: what the shown chef cooks and the kitchen's queue.
+    void disp_status();
+    void disp_status_texts();
+    bool detect_status();
+    void update_queue_range();
+    // Dish orders of the restaurant on show still waiting for a cook.
+    i32 queue_count() const;
+    // The gauge's width in pixels for a dish skill; the clocks for a
+    // cooking time of `minutes` at `per_clock` minutes a clock; the full
+    // stars and whether a half follows, for a rating in stars.
+    static i32 gauge_width(i32 skill);
+    static i32 clock_count(i32 minutes, i32 per_clock);
+    static i32 full_stars(float stars, bool* half);
+    // The inventory view: the shown chef's goods, each with a trash button.
+    void build_trash_buttons();
+    void disp_inventory_rows();
+    void disp_inventory_texts();
+    bool detect_inventory();
+    // The quality bar's width in pixels.
+    static i32 quality_bar_width(i32 quality);
+    // The mystery item list: the company's items, greyed where the shown
+    // member cannot receive them; a click chooses the item to give.
+    void build_mystery_list();
+    void update_mystery_usable();
+    void disp_mystery_list(i32 pass);
+    bool detect_mystery_list();
+    // The mystery item confirmation; true when it took the input.
+    bool confirm_mystery_item();
     i32 division_total() const;
 
     // ---- queries ----------------------------------------------------------------------------------------
@@ -151,6 +216,9 @@ public:
     void fire();
     void confirm_pay();
     void transfer();
+    // The link (or, with false, unlink) confirmation: the shown chef to or
+    // from the master chef, and the pop-up that says how it went.
+    void confirm_link(bool link);
     // One step of the pay buttons; true when the proposed wage moved.
     bool step_wage(bool up);
     void load_new_wage();
@@ -187,7 +255,14 @@ public:
     PopUpWin popup_hire, popup_fire, popup_link, popup_unlink;
     CityGroup* rest_list = nullptr;  // [1..rest_list_count], [0] unused
     i16 rest_list_count = 0;
-    HireGroup hire_groups[kLastHireJob + 1];  // [2..11]
+    HireGroup hire_groups[kLastHireJob + 1];     // [2..11]
+    SkillGroup skill_groups[kCuisineTypes + 1];  // [1..15]
+    TrashRow* trash_buttons = nullptr;           // one per inventory entry of the shown chef
+    i16 trash_count = 0;
+    MysteryRow* mystery_rows = nullptr;
+    i16 mystery_row_count = 0;
+    i32 mystery_selected = 0;
+    i16 skill_rows_total = 0;
 
     TextureBase* pic_chef = nullptr;
     TextureBase* pic_cface = nullptr;
@@ -247,6 +322,12 @@ public:
 private:
     void free_division_lists();
     void free_hire_list();
+    void free_skill_list();
+    void free_trash_buttons();
+    void free_mystery_list();
+    void set_skill_range(bool keep_value);
+    // The chef whose recipes the view lists outside hiring, null when none is live.
+    UnitChef* skill_chef() const;
     void free_rest_list();
     void create_portrait();
     void release_portrait_view();

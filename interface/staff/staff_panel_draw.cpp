@@ -106,7 +106,6 @@ void ChefInfoPanel::upkeep() {
     current_firm = city_view.current_firm();
     if (!wage_down_button.down) wage_down_step = 1;
     if (!wage_up_button.down) wage_up_step = 1;
-    // The master chef is looked for here once linked chefs exist.
     if (page != OVERVIEW_PAGE) help_system.set_help(24, 128, 80, 208, following ? "ChInPoFN" : "ChInPoFo");
     firm_index = 1;
     while (company && firm_index <= company->firm_count() && company_firm(firm_index) != current_firm) ++firm_index;
@@ -234,9 +233,25 @@ void ChefInfoPanel::set_chef_page_states(i32 chefs, i32 offered, i32 free_offere
     if (chef_unit_id > 0 && u && u->as_chef()) {
         mystery_button.enabled = u8(mysterious_item_array.size() > 0);
         if (!mystery_button.enabled) mystery_button.set_disabled_help_bitmap("MysDisF");
-        // The master chef decides what may be linked here once linked chefs exist.
+        UnitChef* chef = u->as_chef();
+        const UnitChef* master = UnitChef::find_master();
+        const i32 answer = master ? master->can_link(chef_unit_id) : 0;
         link_button.enabled = unlink_button.enabled = 0;
-        if (u->as_chef()->master) {
+        if (chef->apprentice) {
+            unlink_button.enabled = 1;
+            link_button.set_disabled_help_bitmap("OAppDisF");
+            if (action == LINK) {
+                action = NO_ACTION;
+                link_button.down = 0;
+            }
+        } else if (answer == 1 || answer == -1) {
+            link_button.enabled = 1;
+            unlink_button.set_disabled_help_bitmap("TAppDisF");
+            if (action == UNLINK) {
+                action = NO_ACTION;
+                unlink_button.down = 0;
+            }
+        } else if (chef->master) {
             unlink_button.set_disabled_help_bitmap("TAppDisU");
             link_button.set_disabled_help_bitmap("OAppDisU");
         }
@@ -288,6 +303,7 @@ void ChefInfoPanel::disp(i32 pass) {
     }
     disp_buttons(pass);
     if (action == HIRE && page != OVERVIEW_PAGE) disp_hire_list(pass);
+    if (action == MYSTERY_ITEM) disp_mystery_list(pass);
     if (page == STAFF_PAGE) disp_skill_bar(pass);
     if (page != OVERVIEW_PAGE && pass == 1) put(24, 128, "CHEFDISP", set_panel);
     if (page == CHEF_PAGE && (action == NO_ACTION || action == HIRE)) {
@@ -295,7 +311,16 @@ void ChefInfoPanel::disp(i32 pass) {
             action == HIRE && !no_chef_candidate && current_firm ? staff_res.get(chef_candidate) : nullptr;
         const i32 chef = action == NO_ACTION && current_firm && live(chef_unit_id) ? chef_unit_id : 0;
         disp_cuisine_summary(pass, candidate, chef);
-        // The chef's skill list is drawn here once the staff skill view exists.
+        if (pass == 1) disp_skill_rows();
+        if (pass == 4) disp_skill_texts();
+    }
+    if (page == CHEF_PAGE && action == INVENTORY_VIEW) {
+        if (pass == 1) disp_inventory_rows();
+        if (pass == 4) disp_inventory_texts();
+    }
+    if (page == CHEF_PAGE && action == STATUS_VIEW) {
+        if (pass == 1) disp_status();
+        if (pass == 4) disp_status_texts();
     }
     if (action == TRANSFER) disp_rest_list(pass);
     if (pass == 4) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/app/input_device.h"
+#include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city_array.h"
@@ -130,7 +131,8 @@ void ChefInfoPanel::hire() {
         step_candidate(&staff_candidate, &no_staff_candidate, false, 1);
         staff_chosen = 0;
     }
-    // The skill view and the portrait are rebuilt after a hire here once they exist.
+    build_skill_list();
+    // The portrait is rebuilt after a hire here once the staff portrait exists.
     build_hire_list();
 }
 
@@ -173,7 +175,32 @@ void ChefInfoPanel::fire() {
             }
         }
     }
-    // The skill view and the portrait are rebuilt after a firing here once they exist.
+    build_skill_list();
+    // The portrait is rebuilt after a firing here once the staff portrait exists.
+}
+
+void ChefInfoPanel::confirm_link(bool link) {
+    UnitChef* master = UnitChef::find_master();
+    if (!master || chef_unit_id < 1) return;
+    Unit* u = unit_array.get(chef_unit_id);
+    UnitChef* chef = u ? u->as_chef() : nullptr;
+    if (!chef) return;
+    const char* text = nullptr;
+    if (link) {
+        if (UnitChef::add_linked_chef(master, chef_unit_id)) {
+            // Rounded, so the middle text comes half of the time.
+            const i32 pick = misc.random_range(0, 2);
+            text = pick == 0   ? t_chefin_chefin_85(chef->get_name())
+                   : pick == 1 ? t_chefin_chefin_86(chef->get_name())
+                               : t_chefin_chefin_87(chef->get_name());
+        } else {
+            text = t_chefin_chefin_89();
+        }
+        show_popup(popup_link, text);
+    } else {
+        text = master->remove_linked_chef(chef_unit_id) ? t_chefin_chefin_88(chef->get_name()) : t_chefin_chefin_90();
+        show_popup(popup_unlink, text);
+    }
 }
 
 void ChefInfoPanel::transfer() {
@@ -285,7 +312,8 @@ void ChefInfoPanel::start_action(i16 new_action) {
             select_first_candidates();
         }
         select_first_members();
-        // The skill view and the portrait are rebuilt here once they exist.
+        build_skill_list();
+        // The portrait is rebuilt here once the staff portrait exists.
         build_hire_list();
         return;
     }
@@ -298,7 +326,7 @@ void ChefInfoPanel::start_action(i16 new_action) {
     action = new_action;
     if (action == PAY) load_new_wage();
     if (action == TRANSFER) transfer_firm = transfer_city = 0;
-    // The mystery list is rebuilt for its action here once mystery items exist.
+    if (action == MYSTERY_ITEM) build_mystery_list();
 }
 
 // ---- input ------------------------------------------------------------------------------------------------------
@@ -362,7 +390,8 @@ bool ChefInfoPanel::detect_hire_list() {
             staff_tab_button.down = u8(!chef);
             (chef ? chef_candidate : staff_candidate) = i16(row.candidate);
             (chef ? no_chef_candidate : no_staff_candidate) = 0;
-            // The skill view and the portrait are rebuilt for the candidate here once they exist.
+            build_skill_list();
+            // The portrait is rebuilt for the candidate here once the staff portrait exists.
             return true;
         }
     }
@@ -484,7 +513,10 @@ bool ChefInfoPanel::detect_stepping() {
         city_view.stop_follow(false);
         following = 0;
         if (page != OVERVIEW_PAGE) step_member(back ? -1 : 1);
-        // The portrait, the trash buttons and the skill view are rebuilt here once they exist.
+        build_skill_list();
+        build_trash_buttons();
+        update_mystery_usable();
+        // The portrait is rebuilt here once the staff portrait exists.
         return true;
     }
     const bool back_rest = clicked(back_rest_button, 1);
@@ -546,9 +578,16 @@ bool ChefInfoPanel::detect_confirmations() {
         fire();
         return true;
     }
-    // The link, unlink and mystery item confirmations act here once linked chefs and mystery items exist.
-    for (Button2D* b : {&link_ok_button, &unlink_ok_button, &mystery_ok_button})
-        if (clicked(*b)) return true;
+    if (clicked(link_ok_button)) {
+        if (action == LINK) confirm_link(true);
+        return true;
+    }
+    if (clicked(unlink_ok_button)) {
+        if (action == UNLINK) confirm_link(false);
+        return true;
+    }
+    // A refused item says nothing and leaves the input to the steps below.
+    if (clicked(mystery_ok_button) && confirm_mystery_item()) return true;
     if (clicked(raise_ok_button)) {
         confirm_pay();
         return true;
@@ -577,7 +616,8 @@ bool ChefInfoPanel::detect() {
     if (!shown) return false;
     if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return false;
     if (page == OVERVIEW_PAGE && (detect_division_rows() || division_slider.detect())) return true;
-    // The inventory and status views take their input here once they exist.
+    if (page == CHEF_PAGE && action == STATUS_VIEW && detect_status()) return true;
+    if (page == CHEF_PAGE && action == INVENTORY_VIEW && detect_inventory()) return true;
     for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink})
         if (p->is_shown()) {
             // Modal: it takes the whole pass; its OK and Enter close it.
@@ -595,12 +635,12 @@ bool ChefInfoPanel::detect() {
         return true;
     }
     if (detect_hire_list()) return true;
-    // The mystery item list takes its input here once mystery items exist.
+    if (detect_mystery_list()) return true;
     // The skill filter: all recipes, or only those on the restaurant's menu.
     if (clicked(all_skill_button) || clicked(menu_skill_button)) {
         if (page != CHEF_PAGE || action != NO_ACTION) return false;
         skill_filter = skill_filter == 1 ? 2 : 1;
-        // The skill view is rebuilt for the filter here once the staff skill view exists.
+        build_skill_list();
         return true;
     }
     // The view cycle of the chef page: details, inventory, status.
@@ -608,7 +648,7 @@ bool ChefInfoPanel::detect() {
         const i16 next = action == INVENTORY_VIEW ? STATUS_VIEW : action == STATUS_VIEW ? NO_ACTION : INVENTORY_VIEW;
         end_action(action);
         action = next;
-        // The inventory's trash buttons are rebuilt for its view here once the staff inventory exists.
+        if (action == INVENTORY_VIEW) build_trash_buttons();
         return true;
     }
     if (current_firm && current_firm->open_state != FIRM_CLOSED && action != HIRE &&
@@ -645,6 +685,6 @@ bool ChefInfoPanel::detect() {
         return detect_rest_list();
     }
     if (action >= FIRE && input_device.double_press_in_area(8, 32, 216, bottom_bar_y, 0)) return true;
-    // The skill view takes the input of the chef page here once the staff skill view exists.
+    if (page == CHEF_PAGE && (action == NO_ACTION || action == HIRE)) return detect_skill_list();
     return false;
 }

@@ -3,7 +3,9 @@
 // shown inside, and a second one in Paris: the overview with its division titles,
 // rows and bars; the chef page while hiring with the hire list's rows and
 // skill bars; the staff page on the pay action with the proposed wage; and
-// the transfer list with the second restaurant's row. The pictures go to
+// the transfer list with the second restaurant's row; the chef page's
+// recipes by cuisine type with their skill bars; the status view with the
+// dish being cooked and the queue; the inventory with its quality bars. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -11,10 +13,16 @@
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_order.h"
+#include "game/res/recipe_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
+#include "game/flow/mysterious_item.h"
 #include "interface/hud/hud_panels.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/staff/staff_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
@@ -30,10 +38,18 @@ bool near(u32 a, u32 b, i32 tolerance = 10) {
            std::abs(blue(a) - blue(b)) <= tolerance;
 }
 bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool dark(u32 c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; }
+bool orange(u32 c) { return red(c) > 170 && green(c) > 90 && blue(c) < 80 && red(c) > green(c) + 30; }
 bool greenish(u32 c) { return green(c) > 120 && green(c) > red(c) + 40 && green(c) > blue(c) + 40; }
 
 // The sample pictures' colours (data/src/pictures/staff.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, kRowLight = 0x3A4C6E;
+// The skill view's title strip and the icon of cuisine type 2, the sample set's soups.
+constexpr u32 kTitleStrip = 0x141B28, kSoupIcon = 0x30A050;
+// The status view's dish box.
+constexpr u32 kDishBox = 0xF2EEE0;
+// The inventory's trash button.
+constexpr u32 kTrash = 0x8A3030;
 
 struct Size {
     i32 width, height;
@@ -184,6 +200,153 @@ TEST_P(StaffPanelGlTest, TheTransferListShowsTheOtherRestaurant) {
     EXPECT_TRUE(near(at(px, 26, y + 1), kRowDark)) << std::hex << at(px, 26, y + 1);
     EXPECT_GT(count(px, 27, y, 150, y + 15, bright), 15) << "the restaurant's name";
     EXPECT_FALSE(near(at(px, 26, y + 17), kRowDark) || near(at(px, 26, y + 17), kRowLight)) << "no second row";
+}
+
+TEST_P(StaffPanelGlTest, TheChefPageListsTheChefsRecipesWithTheirSkills) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    UnitChef* chef = unit_array.get(p.chef_unit_id)->as_chef();
+    ASSERT_NE(chef, nullptr);
+    // One recipe, at full skill and at half: one title line and two rows.
+    while (chef->recipe_count() > 0) chef->remove_recipe(1);
+    const i16 soup = recipe_res.find_recipe("ONIONSP"), other = recipe_res.find_recipe("TOMSOUP");
+    ASSERT_GT(soup, 0);
+    ASSERT_GT(other, 0);
+    chef->add_recipe(soup, 100.0f);
+    chef->add_recipe(other, 50.0f);
+    draw_frames();  // the summary settles the view's top first
+    p.build_skill_list();
+    std::vector<u32> px = picture("staff_skills");
+    const i32 type = recipe_res.get_recipe(soup)->default_cuisine_type();
+    const SkillGroup& g = p.skill_groups[type];
+    ASSERT_EQ(g.count, 2);
+    ASSERT_EQ(g.first_row, 0);
+    const i32 title = p.skill_top_y + 24;
+    EXPECT_TRUE(near(at(px, 100, title + 2), kTitleStrip)) << std::hex << at(px, 100, title + 2);
+    EXPECT_GT(count(px, 39, title, 139, title + 15, bright), 15) << "the cuisine type's name";
+    EXPECT_TRUE(near(at(px, 26, title + 2), kSoupIcon)) << std::hex << at(px, 26, title + 2);
+    struct Row {
+        i32 j;
+        u32 face;
+        i32 min_bar, max_bar;
+    };
+    for (const Row& r : {Row{0, kRowDark, 70, 80}, Row{1, kRowLight, 30, 40}}) {
+        const i32 y = title + 16 * (r.j + 1);
+        EXPECT_TRUE(near(at(px, 100, y + 1), r.face)) << std::hex << at(px, 100, y + 1) << " row " << r.j;
+        EXPECT_GT(count(px, 39, y, 149, y + 15, bright), 15) << "the recipe's name, row " << r.j;
+        const i32 bar = count(px, 27, y + 3, 34, y + 12, greenish);
+        EXPECT_GE(bar, r.min_bar) << "row " << r.j;
+        EXPECT_LE(bar, r.max_bar) << "row " << r.j;
+    }
+    EXPECT_FALSE(near(at(px, 100, title + 16 * 3 + 1), kRowDark)) << "no third row";
+}
+
+TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    UnitChef* chef = unit_array.get(p.chef_unit_id)->as_chef();
+    const i16 recipe = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    ASSERT_GT(recipe, 0);
+    // The chef cooks one soup; three more wait, a beverage does not.
+    i32 cooking = 0;
+    for (i32 i = 0; i < 5; ++i) {
+        FoodOrder order{};
+        order.clear();
+        order.recipe_id = i16(i == 4 ? 0 : recipe);
+        order.beverage_id = i16(i == 4 ? 1 : 0);
+        order.state = i == 0 ? ORDER_COOKING : ORDER_ORDERED;
+        order.firm = firm->id;
+        order.time_ordered = float(i + 1);
+        const i32 id = firm->add_customer_order(order);
+        ASSERT_GT(id, 0);
+        if (i == 0) cooking = id;
+    }
+    chef->current_order = i16(cooking);
+    chef->current_order_stamp = 1.0f;
+    chef->add_recipe(recipe_array.get(recipe)->definition, 100.0f);
+    p.start_action(ChefInfoPanel::STATUS_VIEW);
+    ASSERT_EQ(p.queue_count(), 3);
+    std::vector<u32> px = picture("staff_status");
+    const i32 skill = chef->get_dish_skill(recipe, false);
+    const i32 gauge = count(px, 64, 318, 140, 320, orange) / 3;
+    EXPECT_NEAR(gauge, ChefInfoPanel::gauge_width(skill), 2) << "skill " << skill;
+    EXPECT_TRUE(near(at(px, 30, 268), kDishBox)) << std::hex << at(px, 30, 268);
+    EXPECT_GT(count(px, 68, 268, 163, 308, dark), 15) << "the dish's name in black";
+    EXPECT_GT(count(px, 63, 387, 63 + 12 * 5, 398, bright), 20) << "at least one clock";
+    // Three queue lines, light and dark in turn, each with its name; no fourth.
+    for (i32 line = 0; line < 3; ++line) {
+        const i32 y = 410 + 20 * line;
+        EXPECT_TRUE(near(at(px, 140, y + 10), line % 2 ? kRowLight : kRowDark)) << std::hex << at(px, 140, y + 10);
+        EXPECT_GT(count(px, 61, y + 3, 147, y + 16, bright), 15) << "queue line " << line;
+    }
+    EXPECT_FALSE(near(at(px, 140, 410 + 60 + 10), kRowDark) || near(at(px, 140, 410 + 60 + 10), kRowLight));
+    EXPECT_GT(count(px, 140, p.list_bottom_y - 19, 164, p.list_bottom_y - 5, bright), 8) << "the count 3";
+}
+
+TEST_P(StaffPanelGlTest, TheInventoryShowsEachEntryWithItsQualityAndTrash) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    Unit* chef = unit_array.get(p.chef_unit_id);
+    chef->remove_all_inventory();
+    struct Entry {
+        i16 quality;
+        i32 bar;
+    };
+    const Entry entries[] = {{80, 32}, {100, 40}, {120, 40}};
+    for (const Entry& e : entries) ASSERT_GT(chef->add_inventory(1, 1, 3.0f, e.quality, 1.0f), 0);
+    p.start_action(ChefInfoPanel::INVENTORY_VIEW);
+    std::vector<u32> px = picture("staff_inventory");
+    ASSERT_EQ(p.trash_count, 3);
+    for (i32 i = 0; i < 3; ++i) {
+        const i32 y = 256 + 32 * i;
+        EXPECT_TRUE(near(at(px, 100, y + 12), i % 2 ? kRowLight : kRowDark)) << std::hex << at(px, 100, y + 12);
+        EXPECT_GT(count(px, 34, y + 2, 144, y + 15, bright), 15) << "the ingredient's name, entry " << i;
+        EXPECT_GT(count(px, 34, y + 18, 92, y + 30, bright), 8) << "the amount, entry " << i;
+        EXPECT_NEAR(count(px, 108, y + 23, 150, y + 23, greenish), entries[i].bar, 1) << "entry " << i;
+        EXPECT_TRUE(near(at(px, 31, y + 19), kTrash)) << std::hex << at(px, 31, y + 19);
+    }
+    EXPECT_TRUE(near(at(px, 100, 256 + 96 + 12), kRowLight)) << "an empty place below";
+}
+
+TEST_P(StaffPanelGlTest, TheMysteryListGreysWhatTheChefCannotReceive) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    performance_panel_res.load("PERFIN");
+    mysterious_item_array.clear();
+    ASSERT_GT(mysterious_item_array.add_by_name("GOLDLADLE", 2), 0);
+    ASSERT_GT(mysterious_item_array.add_by_name("SERVBOOK", 1), 0);
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    p.start_action(ChefInfoPanel::MYSTERY_ITEM);
+    ASSERT_EQ(p.mystery_row_count, 2);
+    std::vector<u32> px = picture("staff_mystery");
+    i32 ladle = 0;
+    for (i32 i = 0; i < 2; ++i)
+        if (mysterious_item_array.get(p.mystery_rows[i].entry)->item == mysterious_item_res.find_by_name("GOLDLADLE"))
+            ladle = i;
+    const i32 book = 1 - ladle;
+    EXPECT_TRUE(p.mystery_rows[ladle].button.enabled);
+    EXPECT_FALSE(p.mystery_rows[book].button.enabled) << "waiters' book on a chef";
+    for (i32 i = 0; i < 2; ++i) {
+        const i32 y = 67 + 60 * i;
+        EXPECT_GT(count(px, 232 + 85, y + 4, 232 + 329, y + 18, dark), 20) << "the item's name, row " << i;
+        EXPECT_GT(count(px, 232 + 80, y + 20, 232 + 329, y + 39, dark), 40) << "the description, row " << i;
+    }
+    const u32 active = at(px, 232 + 100, 67 + 60 * ladle + 2), greyed = at(px, 232 + 100, 67 + 60 * book + 2);
+    EXPECT_NE(active, greyed) << "the greyed row looks different";
+    EXPECT_GT(count(px, 239, 35, 400, 52, bright), 15) << "the list's title";
+    mysterious_item_array.clear();
+    performance_panel_res.free();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),
