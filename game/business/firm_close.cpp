@@ -298,8 +298,8 @@ void Firm::next_month() {
     const bool computer = is_ai_owned();
     finance_books::roll_month(*this, computer);
     finance_books::roll_statistics(*this, computer);
-    FINANCE_SHIFT(item_count_history, true);
-    FINANCE_SHIFT(customers_per_item_history, computer);
+    FINANCE_SHIFT(history.dining_seats, true);
+    FINANCE_SHIFT(history.customers_per_seat, computer);
     month_bill_total = 0.0f;
     month_open_minutes = 0;
     month_courses = 0;
@@ -318,43 +318,43 @@ void Firm::next_year() { finance_books::roll_year(*this); }
 // ---- monthly averages
 
 void Firm::update_average_bill() {
-    const i16 served = customers_served_history[FINANCE_CURRENT];
-    average_bill_history[FINANCE_CURRENT] = served ? month_bill_total / float(served) : 0.0f;
+    const i16 served = history.customers_served[FINANCE_CURRENT];
+    history.average_bill[FINANCE_CURRENT] = served ? month_bill_total / float(served) : 0.0f;
     auto top = [](const Firm& m) { return m.month_bill_total; };
-    auto bottom = [](const Firm& m) { return float(m.customers_served_history[FINANCE_CURRENT]); };
+    auto bottom = [](const Firm& m) { return float(m.history.customers_served[FINANCE_CURRENT]); };
     if (Franchise* fr = get_franchise())
-        fr->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
+        fr->history.average_bill[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
     if (GroupBase* g = get_player_company())
-        g->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
+        g->history.average_bill[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
 }
 
 void Firm::update_customers_per_seat() {
-    const i16 seats = item_count_history[FINANCE_CURRENT];
-    customers_per_item_history[FINANCE_CURRENT] =
-        seats ? float(customers_served_history[FINANCE_CURRENT]) / float(seats) : 0.0f;
+    const i16 seats = history.dining_seats[FINANCE_CURRENT];
+    history.customers_per_seat[FINANCE_CURRENT] =
+        seats ? float(history.customers_served[FINANCE_CURRENT]) / float(seats) : 0.0f;
     if (Franchise* fr = get_franchise()) {
-        const i16 own = fr->dining_seats_history[FINANCE_CURRENT];
-        fr->customers_per_seat_history[FINANCE_CURRENT] =
-            own ? float(fr->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
+        const i16 own = fr->history.dining_seats[FINANCE_CURRENT];
+        fr->history.customers_per_seat[FINANCE_CURRENT] =
+            own ? float(fr->history.customers_served[FINANCE_CURRENT]) / float(own) : 0.0f;
     }
     if (GroupBase* g = get_player_company()) {
-        const i16 own = g->dining_seats_history[FINANCE_CURRENT];
-        g->customers_per_seat_history[FINANCE_CURRENT] =
-            own ? float(g->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
+        const i16 own = g->history.dining_seats[FINANCE_CURRENT];
+        g->history.customers_per_seat[FINANCE_CURRENT] =
+            own ? float(g->history.customers_served[FINANCE_CURRENT]) / float(own) : 0.0f;
     }
 }
 
 void Firm::update_fulfilment() {
-    const i32 ordered = dishes_ordered_history[FINANCE_CURRENT] + beverages_ordered_history[FINANCE_CURRENT];
-    fulfilment_history[FINANCE_CURRENT] = ordered ? float(month_courses) / float(ordered) : 0.0f;
+    const i32 ordered = history.dishes_ordered[FINANCE_CURRENT] + history.beverages_ordered[FINANCE_CURRENT];
+    history.fulfilment[FINANCE_CURRENT] = ordered ? float(month_courses) / float(ordered) : 0.0f;
     auto top = [](const Firm& m) { return float(m.month_courses); };
     auto bottom = [](const Firm& m) {
-        return float(m.dishes_ordered_history[FINANCE_CURRENT] + m.beverages_ordered_history[FINANCE_CURRENT]);
+        return float(m.history.dishes_ordered[FINANCE_CURRENT] + m.history.beverages_ordered[FINANCE_CURRENT]);
     };
     if (Franchise* fr = get_franchise())
-        fr->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
+        fr->history.fulfilment[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
     if (GroupBase* g = get_player_company())
-        g->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
+        g->history.fulfilment[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
 }
 
 float Firm::update_market_share() {
