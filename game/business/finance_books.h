@@ -90,41 +90,17 @@ void repeat_day(Books& b, i32 days) {
     std::memset(b.today_balance, 0, sizeof b.today_balance);
 }
 
-// The month roll of the books; a computer-run owner carries its flows into
-// the new month.
+// The month roll of the books and the monthly statistics; a computer-run
+// owner carries its flows into the new month.
 template <class Books>
 void roll_month(Books& b, bool computer_run) {
     std::memcpy(b.last_month_totals, b.month_totals, sizeof b.month_totals);
     std::memset(b.month_totals, 0, sizeof b.month_totals);
-    FINANCE_SHIFT(b.history.asset, true);
+    b.history.roll(computer_run);
+    FINANCE_SHIFT(b.market_share_history, true);
     FINANCE_SHIFT(b.income_history, computer_run);
     FINANCE_SHIFT(b.expense_history, computer_run);
-    FINANCE_SHIFT(b.history.margin, computer_run);
     for (i32 c = 0; c < FINANCE_CATEGORY_COUNT; ++c) FINANCE_SHIFT(b.category_history[c], computer_run);
-}
-
-// The monthly statistics a firm and a franchise both keep: the levels
-// carry into the new month, the flows start at 0 or, when a computer
-// company runs the books (its scripts write whole months), carry too.
-template <class Stats>
-void roll_statistics(Stats& s, bool computer_run) {
-    FINANCE_SHIFT(s.history.overall_rating, true);
-    FINANCE_SHIFT(s.history.food_rating, true);
-    FINANCE_SHIFT(s.history.service_rating, true);
-    FINANCE_SHIFT(s.history.environment_rating, true);
-    FINANCE_SHIFT(s.history.price_rating, true);
-    FINANCE_SHIFT(s.history.complaint_level, true);
-    FINANCE_SHIFT(s.history.satisfaction, true);
-    FINANCE_SHIFT(s.history.attraction, true);
-    FINANCE_SHIFT(s.history.staff_count, true);
-    FINANCE_SHIFT(s.market_share_history, true);
-    FINANCE_SHIFT(s.history.customers_served, computer_run);
-    FINANCE_SHIFT(s.history.dishes_ordered, computer_run);
-    FINANCE_SHIFT(s.history.beverages_ordered, computer_run);
-    FINANCE_SHIFT(s.history.average_bill, computer_run);
-    FINANCE_SHIFT(s.history.seat_occupancy, computer_run);
-    FINANCE_SHIFT(s.history.fulfilment, computer_run);
-    FINANCE_SHIFT(s.history.hourly_profit, computer_run);
 }
 
 template <class Books>

@@ -297,9 +297,6 @@ void Firm::next_day(i32 days) {
 void Firm::next_month() {
     const bool computer = is_ai_owned();
     finance_books::roll_month(*this, computer);
-    finance_books::roll_statistics(*this, computer);
-    FINANCE_SHIFT(history.dining_seats, true);
-    FINANCE_SHIFT(history.customers_per_seat, computer);
     month_bill_total = 0.0f;
     month_open_minutes = 0;
     month_courses = 0;

@@ -211,10 +211,7 @@ void Franchise::next_day(i32 n) { finance_books::repeat_day(*this, n); }
 void Franchise::next_month() {
     const bool computer = is_computer_run();
     finance_books::roll_month(*this, computer);
-    finance_books::roll_statistics(*this, computer);
-    FINANCE_SHIFT(history.dining_seats, true);
     FINANCE_SHIFT(member_count_history, true);
-    FINANCE_SHIFT(history.customers_per_seat, computer);
 }
 
 void Franchise::next_year() { finance_books::roll_year(*this); }

@@ -11,6 +11,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/finance_books.h"
 #include "game/business/firm.h"
 #include "game/business/recipe_research.h"
 #include "game/city/occupier.h"
@@ -350,38 +351,43 @@ void GroupBase::next_day(i32 n) {
     std::memset(balance_repeat_table, 0, sizeof balance_repeat_table);
 }
 
+// A byte-wise shift: the packed record leaves the arrays unaligned in a firm.
+void MonthlyHistory::roll(bool carry_flows) {
+    FINANCE_SHIFT(overall_rating, true);
+    FINANCE_SHIFT(food_rating, true);
+    FINANCE_SHIFT(service_rating, true);
+    FINANCE_SHIFT(environment_rating, true);
+    FINANCE_SHIFT(price_rating, true);
+    FINANCE_SHIFT(complaint_level, true);
+    FINANCE_SHIFT(satisfaction, true);
+    FINANCE_SHIFT(attraction, true);
+    FINANCE_SHIFT(dining_seats, true);
+    FINANCE_SHIFT(staff_count, true);
+    FINANCE_SHIFT(asset, true);
+    FINANCE_SHIFT(customers_served, carry_flows);
+    FINANCE_SHIFT(dishes_ordered, carry_flows);
+    FINANCE_SHIFT(beverages_ordered, carry_flows);
+    FINANCE_SHIFT(average_bill, carry_flows);
+    FINANCE_SHIFT(seat_occupancy, carry_flows);
+    FINANCE_SHIFT(customers_per_seat, carry_flows);
+    FINANCE_SHIFT(fulfilment, carry_flows);
+    FINANCE_SHIFT(margin, carry_flows);
+    FINANCE_SHIFT(hourly_profit, carry_flows);
+}
+
 void GroupBase::roll_month() {
     std::memcpy(last_month_totals, month_totals, sizeof month_totals);
     std::memset(month_totals, 0, sizeof month_totals);
     const bool carry = is_computer_run();
     // Levels carry into the new month; flows start at 0 for the player and
     // carry for a computer company, whose scripts write whole months.
-    shift_history(history.overall_rating, true);
-    shift_history(history.food_rating, true);
-    shift_history(history.service_rating, true);
-    shift_history(history.environment_rating, true);
-    shift_history(history.price_rating, true);
-    shift_history(history.complaint_level, true);
-    shift_history(history.satisfaction, true);
-    shift_history(history.attraction, true);
-    shift_history(history.dining_seats, true);
-    shift_history(history.staff_count, true);
-    shift_history(history.asset, true);
+    history.roll(carry);
     shift_history(franchise_count_history, true);
     shift_history(firm_count_history, true);
     shift_history(market_share_history, true);
     shift_history(loan_history, true);
     shift_history(further_history[0], true);
     shift_history(further_history[1], true);
-    shift_history(history.customers_served, carry);
-    shift_history(history.dishes_ordered, carry);
-    shift_history(history.beverages_ordered, carry);
-    shift_history(history.average_bill, carry);
-    shift_history(history.seat_occupancy, carry);
-    shift_history(history.customers_per_seat, carry);
-    shift_history(history.fulfilment, carry);
-    shift_history(history.margin, carry);
-    shift_history(history.hourly_profit, carry);
     shift_history(income_history, carry);
     shift_history(expense_history, carry);
     shift_history(net_flow_history, carry);

@@ -64,6 +64,11 @@ struct MonthlyHistory {
     float asset[FINANCE_HISTORY_MONTHS];
     float margin[FINANCE_HISTORY_MONTHS];
     float hourly_profit[FINANCE_HISTORY_MONTHS];
+
+    // The month roll: every entry moves one month back; the levels carry
+    // into the new month, the flows start at 0 unless `carry_flows` (a
+    // computer company's scripts write whole months).
+    void roll(bool carry_flows);
 };
 #pragma pack(pop)
 // Five bytes, five 16-bit counts and ten floats a month.
