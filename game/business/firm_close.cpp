@@ -44,7 +44,6 @@ constexpr i32 kUpkeepCategory = 9;
 constexpr i32 kStaffPayCategory = 3;
 // The settled sales and what they cost.
 constexpr i32 kSalesCategory = 0, kIngredientCategory = 1, kBeverageCostCategory = 2;
-constexpr i16 kUnhappyMessage = 15, kQuitMessage = 16, kLastQuitMessage = 17;
 constexpr float kPercent = 0.01f;
 
 // A quotient over the members, 0 when the divisor is.
@@ -93,14 +92,16 @@ void staff_month(Firm& firm) {
             i32& left = counts[std::clamp<i32>(member->unit_type, 0, kLastUnitType)];
             if (left > 0) --left;
             if (left > 0)
-                message_res.post_to_firm(kQuitMessage, firm.id, member->get_name(), left, job ? job : "",
+                message_res.post_to_firm(MESSAGE_STAFF_QUIT, firm.id, member->get_name(), left, job ? job : "",
                                          firm.get_name());
             else
-                message_res.post_to_firm(kLastQuitMessage, firm.id, member->get_name(), job ? job : "",
+                message_res.post_to_firm(MESSAGE_LAST_OF_JOB_QUIT, firm.id, member->get_name(), job ? job : "",
                                          firm.get_name());
             break;
         }
-        case StaffMoraleVerdict::WARNED: message_res.post_to_firm(kUnhappyMessage, firm.id, member->get_name()); break;
+        case StaffMoraleVerdict::WARNED:
+            message_res.post_to_firm(MESSAGE_STAFF_UNHAPPY, firm.id, member->get_name());
+            break;
         case StaffMoraleVerdict::STAYS: break;
         }
     }
