@@ -18,6 +18,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
 #include "game/flow/opinion_array.h"
+#include "game/units/prop_ids.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr i32 kChanceScale = 10000;
 constexpr float kTeaAbandonMinutes = 30, kScriptReadyMinutes = 15, kSpecialReadyMinutes = 60;
-constexpr i32 kSpecialProp = 87, kWaitProp = 90, kEatProp = 88;
 // The opinions that show a prop while the customer waits for or eats a dish,
 // and the one about the staff asked when the customer stands up.
 constexpr i32 kPropFadeIn = 9, kPropFadeOut = -9;
@@ -79,7 +79,7 @@ bool holds_prop(Unit& u, i32 type) {
 void prop_clean_up(UnitCustomer& c, i32 type) {
     i32 item;
     char hand;
-    if (c.is_special() || holds_prop(c, kSpecialProp) || !c.find_prop(type, &item, &hand)) return;
+    if (c.is_special() || holds_prop(c, PROP_SPECIAL_GUEST) || !c.find_prop(type, &item, &hand)) return;
     c.release_props_of_type(type, hand, kPropFadeOut, false);
 }
 
@@ -473,9 +473,9 @@ void wait_for_food(UnitCustomer& c) {
         c.message_flags |= UnitCustomer::MSG_FOOD_TOO_LATE;
         abandon(c, *order);
     } else {
-        if (!c.is_special() && holds_opinion(c, OPINION_WAITED_FOR_TABLE) && !holds_prop(c, kWaitProp) &&
-            !holds_prop(c, kSpecialProp))
-            c.attach_prop(kWaitProp, kPropFadeIn);
+        if (!c.is_special() && holds_opinion(c, OPINION_WAITED_FOR_TABLE) && !holds_prop(c, PROP_IMPATIENT) &&
+            !holds_prop(c, PROP_SPECIAL_GUEST))
+            c.attach_prop(PROP_IMPATIENT, kPropFadeIn);
         c.choose_activity(6);
     }
 }
@@ -488,8 +488,8 @@ void eat(UnitCustomer& c) {
     }
     ask_opinion(c, OPINION_DISH_NOT_GOOD);
     if (!c.is_special() && !order->is_beverage_order() && holds_opinion(c, OPINION_DISH_NOT_GOOD) &&
-        !holds_prop(c, kEatProp) && !holds_prop(c, kSpecialProp))
-        c.attach_prop(kEatProp, kPropFadeIn);
+        !holds_prop(c, PROP_DISLIKES_DISH) && !holds_prop(c, PROP_SPECIAL_GUEST))
+        c.attach_prop(PROP_DISLIKES_DISH, kPropFadeIn);
     i16 order_id = 0, param = 0;
     if (!order->is_beverage_order()) {
         const Recipe* r = recipe_array.get(order->recipe_id);
@@ -565,7 +565,7 @@ void get_ready(UnitCustomer& c) {
     } else if (!c.get_group() && waits_for_script(c, open)) {
         ready = busy = false;
     }
-    if (c.is_special() && holds_prop(c, kSpecialProp)) {
+    if (c.is_special() && holds_prop(c, PROP_SPECIAL_GUEST)) {
         const bool waits = game_clock.minutes_since(c.ready_stamp) <= kSpecialReadyMinutes && open;
         ready = !waits;
         busy = waits;
@@ -779,7 +779,7 @@ void have_meal_advance(Unit& u, i16 result) {
                 c.served_stamp = now;
                 c.phase = PHASE_EATING;
                 state = MEAL_EAT;
-                prop_clean_up(c, kWaitProp);
+                prop_clean_up(c, PROP_IMPATIENT);
             } else if (param == MEAL_PARAM_IMPATIENT) {
                 c.visit_flags |= UnitCustomer::VISIT_FOOD_WAIT;
             }
@@ -794,7 +794,7 @@ void have_meal_advance(Unit& u, i16 result) {
         } else {
             return;
         }
-        prop_clean_up(c, kWaitProp);
+        prop_clean_up(c, PROP_IMPATIENT);
         return;
     case MEAL_EAT:
         if (result) {
@@ -811,7 +811,7 @@ void have_meal_advance(Unit& u, i16 result) {
         } else {
             state = MEAL_READY;
         }
-        prop_clean_up(c, kEatProp);
+        prop_clean_up(c, PROP_DISLIKES_DISH);
         return;
     case MEAL_WAIT_BILL:
         if (result) {
@@ -853,7 +853,7 @@ void have_meal_end(Unit& u) {
     UnitCustomer& c = cust(u);
     c.release_seat();
     c.release_desk();
-    if (!c.is_special() && !holds_prop(c, kSpecialProp)) c.release_all_props(kPropFadeOut, false);
+    if (!c.is_special() && !holds_prop(c, PROP_SPECIAL_GUEST)) c.release_all_props(kPropFadeOut, false);
 }
 
 }  // namespace customer_task
