@@ -29,7 +29,7 @@ namespace finance_books {
 template <class Books>
 void recompute_margin(Books& b) {
     const float income = b.income_history[FINANCE_CURRENT];
-    b.margin_history[FINANCE_CURRENT] =
+    b.history.margin[FINANCE_CURRENT] =
         income == 0.0f ? 0.0f
                        : (income - b.expense_history[FINANCE_CURRENT] + b.month_totals[FINANCE_WRITE_OFFS] +
                           b.month_totals[FINANCE_LICENCES_INTEREST]) /
@@ -63,7 +63,7 @@ template <class Books>
 void add_balance(Books& b, i32 category, float amount, bool repeat) {
     if (category < 0 || category >= BALANCE_ASSET_COUNT) return;
     b.balance[category] += amount;
-    b.asset_history[FINANCE_CURRENT] += amount;
+    b.history.asset[FINANCE_CURRENT] += amount;
     if (repeat) b.today_balance[category] += amount;
 }
 
@@ -90,41 +90,17 @@ void repeat_day(Books& b, i32 days) {
     std::memset(b.today_balance, 0, sizeof b.today_balance);
 }
 
-// The month roll of the books; a computer-run owner carries its flows into
-// the new month.
+// The month roll of the books and the monthly statistics; a computer-run
+// owner carries its flows into the new month.
 template <class Books>
 void roll_month(Books& b, bool computer_run) {
     std::memcpy(b.last_month_totals, b.month_totals, sizeof b.month_totals);
     std::memset(b.month_totals, 0, sizeof b.month_totals);
-    FINANCE_SHIFT(b.asset_history, true);
+    b.history.roll(computer_run);
+    FINANCE_SHIFT(b.market_share_history, true);
     FINANCE_SHIFT(b.income_history, computer_run);
     FINANCE_SHIFT(b.expense_history, computer_run);
-    FINANCE_SHIFT(b.margin_history, computer_run);
     for (i32 c = 0; c < FINANCE_CATEGORY_COUNT; ++c) FINANCE_SHIFT(b.category_history[c], computer_run);
-}
-
-// The monthly statistics a firm and a franchise both keep: the levels
-// carry into the new month, the flows start at 0 or, when a computer
-// company runs the books (its scripts write whole months), carry too.
-template <class Stats>
-void roll_statistics(Stats& s, bool computer_run) {
-    FINANCE_SHIFT(s.overall_rating_history, true);
-    FINANCE_SHIFT(s.food_rating_history, true);
-    FINANCE_SHIFT(s.service_rating_history, true);
-    FINANCE_SHIFT(s.environment_rating_history, true);
-    FINANCE_SHIFT(s.price_rating_history, true);
-    FINANCE_SHIFT(s.complaint_level_history, true);
-    FINANCE_SHIFT(s.satisfaction_history, true);
-    FINANCE_SHIFT(s.attraction_history, true);
-    FINANCE_SHIFT(s.staff_count_history, true);
-    FINANCE_SHIFT(s.market_share_history, true);
-    FINANCE_SHIFT(s.customers_served_history, computer_run);
-    FINANCE_SHIFT(s.dishes_ordered_history, computer_run);
-    FINANCE_SHIFT(s.beverages_ordered_history, computer_run);
-    FINANCE_SHIFT(s.average_bill_history, computer_run);
-    FINANCE_SHIFT(s.seat_occupancy_history, computer_run);
-    FINANCE_SHIFT(s.fulfilment_history, computer_run);
-    FINANCE_SHIFT(s.hourly_profit_history, computer_run);
 }
 
 template <class Books>

@@ -217,7 +217,7 @@ void Firm::add_unit_id(i16 unit_id, bool staff) {
     units.append(&unit_id);
     if (!staff) ++customer_count;
     if (!staff) return;
-    ++staff_count_history[FINANCE_CURRENT];
+    ++history.staff_count[FINANCE_CURRENT];
     if (Franchise* fr = get_franchise()) fr->sum_staff_count();
 }
 
@@ -230,7 +230,7 @@ void Firm::remove_unit_id(i16 unit_id, bool staff) {
     if (!at) return;
     units.remove(at);
     if (staff)
-        --staff_count_history[FINANCE_CURRENT];
+        --history.staff_count[FINANCE_CURRENT];
     else
         --customer_count;
 }

@@ -103,27 +103,8 @@ struct FirmRecord {
     i32 month_open_minutes;
     float last_occupancy_time;
     i16 month_courses;
-    // The 21 monthly statistics; entry 119 is the running month.
-    u8 overall_rating_history[FIRM_HISTORY_MONTHS];
-    float food_rating_history[FIRM_HISTORY_MONTHS];
-    float service_rating_history[FIRM_HISTORY_MONTHS];
-    u8 environment_rating_history[FIRM_HISTORY_MONTHS];
-    u8 price_rating_history[FIRM_HISTORY_MONTHS];
-    u8 complaint_level_history[FIRM_HISTORY_MONTHS];
-    float satisfaction_history[FIRM_HISTORY_MONTHS];
-    u8 attraction_history[FIRM_HISTORY_MONTHS];
-    i16 customers_served_history[FIRM_HISTORY_MONTHS];
-    i16 item_count_history[FIRM_HISTORY_MONTHS];
-    i16 dishes_ordered_history[FIRM_HISTORY_MONTHS];
-    i16 beverages_ordered_history[FIRM_HISTORY_MONTHS];
-    float average_bill_history[FIRM_HISTORY_MONTHS];
-    float seat_occupancy_history[FIRM_HISTORY_MONTHS];
-    float customers_per_item_history[FIRM_HISTORY_MONTHS];
-    float fulfilment_history[FIRM_HISTORY_MONTHS];
-    i16 staff_count_history[FIRM_HISTORY_MONTHS];
-    float asset_history[FIRM_HISTORY_MONTHS];
-    float margin_history[FIRM_HISTORY_MONTHS];
-    float hourly_profit_history[FIRM_HISTORY_MONTHS];
+    // The monthly statistics; entry 119 is the running month.
+    MonthlyHistory history;
     float market_share_history[FIRM_HISTORY_MONTHS];
     float category_history[FINANCE_CATEGORY_COUNT][FIRM_HISTORY_MONTHS];
     i8 open_switch;  // FirmOpenSwitch

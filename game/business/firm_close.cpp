@@ -44,7 +44,6 @@ constexpr i32 kUpkeepCategory = 9;
 constexpr i32 kStaffPayCategory = 3;
 // The settled sales and what they cost.
 constexpr i32 kSalesCategory = 0, kIngredientCategory = 1, kBeverageCostCategory = 2;
-constexpr i16 kUnhappyMessage = 15, kQuitMessage = 16, kLastQuitMessage = 17;
 constexpr float kPercent = 0.01f;
 
 // A quotient over the members, 0 when the divisor is.
@@ -93,14 +92,16 @@ void staff_month(Firm& firm) {
             i32& left = counts[std::clamp<i32>(member->unit_type, 0, kLastUnitType)];
             if (left > 0) --left;
             if (left > 0)
-                message_res.post_to_firm(kQuitMessage, firm.id, member->get_name(), left, job ? job : "",
+                message_res.post_to_firm(MESSAGE_STAFF_QUIT, firm.id, member->get_name(), left, job ? job : "",
                                          firm.get_name());
             else
-                message_res.post_to_firm(kLastQuitMessage, firm.id, member->get_name(), job ? job : "",
+                message_res.post_to_firm(MESSAGE_LAST_OF_JOB_QUIT, firm.id, member->get_name(), job ? job : "",
                                          firm.get_name());
             break;
         }
-        case StaffMoraleVerdict::WARNED: message_res.post_to_firm(kUnhappyMessage, firm.id, member->get_name()); break;
+        case StaffMoraleVerdict::WARNED:
+            message_res.post_to_firm(MESSAGE_STAFF_UNHAPPY, firm.id, member->get_name());
+            break;
         case StaffMoraleVerdict::STAYS: break;
         }
     }
@@ -297,9 +298,6 @@ void Firm::next_day(i32 days) {
 void Firm::next_month() {
     const bool computer = is_ai_owned();
     finance_books::roll_month(*this, computer);
-    finance_books::roll_statistics(*this, computer);
-    FINANCE_SHIFT(item_count_history, true);
-    FINANCE_SHIFT(customers_per_item_history, computer);
     month_bill_total = 0.0f;
     month_open_minutes = 0;
     month_courses = 0;
@@ -318,43 +316,43 @@ void Firm::next_year() { finance_books::roll_year(*this); }
 // ---- monthly averages
 
 void Firm::update_average_bill() {
-    const i16 served = customers_served_history[FINANCE_CURRENT];
-    average_bill_history[FINANCE_CURRENT] = served ? month_bill_total / float(served) : 0.0f;
+    const i16 served = history.customers_served[FINANCE_CURRENT];
+    history.average_bill[FINANCE_CURRENT] = served ? month_bill_total / float(served) : 0.0f;
     auto top = [](const Firm& m) { return m.month_bill_total; };
-    auto bottom = [](const Firm& m) { return float(m.customers_served_history[FINANCE_CURRENT]); };
+    auto bottom = [](const Firm& m) { return float(m.history.customers_served[FINANCE_CURRENT]); };
     if (Franchise* fr = get_franchise())
-        fr->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
+        fr->history.average_bill[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
     if (GroupBase* g = get_player_company())
-        g->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
+        g->history.average_bill[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
 }
 
 void Firm::update_customers_per_seat() {
-    const i16 seats = item_count_history[FINANCE_CURRENT];
-    customers_per_item_history[FINANCE_CURRENT] =
-        seats ? float(customers_served_history[FINANCE_CURRENT]) / float(seats) : 0.0f;
+    const i16 seats = history.dining_seats[FINANCE_CURRENT];
+    history.customers_per_seat[FINANCE_CURRENT] =
+        seats ? float(history.customers_served[FINANCE_CURRENT]) / float(seats) : 0.0f;
     if (Franchise* fr = get_franchise()) {
-        const i16 own = fr->dining_seats_history[FINANCE_CURRENT];
-        fr->customers_per_seat_history[FINANCE_CURRENT] =
-            own ? float(fr->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
+        const i16 own = fr->history.dining_seats[FINANCE_CURRENT];
+        fr->history.customers_per_seat[FINANCE_CURRENT] =
+            own ? float(fr->history.customers_served[FINANCE_CURRENT]) / float(own) : 0.0f;
     }
     if (GroupBase* g = get_player_company()) {
-        const i16 own = g->dining_seats_history[FINANCE_CURRENT];
-        g->customers_per_seat_history[FINANCE_CURRENT] =
-            own ? float(g->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
+        const i16 own = g->history.dining_seats[FINANCE_CURRENT];
+        g->history.customers_per_seat[FINANCE_CURRENT] =
+            own ? float(g->history.customers_served[FINANCE_CURRENT]) / float(own) : 0.0f;
     }
 }
 
 void Firm::update_fulfilment() {
-    const i32 ordered = dishes_ordered_history[FINANCE_CURRENT] + beverages_ordered_history[FINANCE_CURRENT];
-    fulfilment_history[FINANCE_CURRENT] = ordered ? float(month_courses) / float(ordered) : 0.0f;
+    const i32 ordered = history.dishes_ordered[FINANCE_CURRENT] + history.beverages_ordered[FINANCE_CURRENT];
+    history.fulfilment[FINANCE_CURRENT] = ordered ? float(month_courses) / float(ordered) : 0.0f;
     auto top = [](const Firm& m) { return float(m.month_courses); };
     auto bottom = [](const Firm& m) {
-        return float(m.dishes_ordered_history[FINANCE_CURRENT] + m.beverages_ordered_history[FINANCE_CURRENT]);
+        return float(m.history.dishes_ordered[FINANCE_CURRENT] + m.history.beverages_ordered[FINANCE_CURRENT]);
     };
     if (Franchise* fr = get_franchise())
-        fr->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
+        fr->history.fulfilment[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
     if (GroupBase* g = get_player_company())
-        g->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
+        g->history.fulfilment[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
 }
 
 float Firm::update_market_share() {

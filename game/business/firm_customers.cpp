@@ -11,7 +11,7 @@
 
 void Firm::count_seated_customers(i32 n) {
     visit_counts.customers += n;
-    customers_served_history[FINANCE_CURRENT] = i16(customers_served_history[FINANCE_CURRENT] + n);
+    history.customers_served[FINANCE_CURRENT] = i16(history.customers_served[FINANCE_CURRENT] + n);
     update_average_bill();
     update_customers_per_seat();
     update_repeat_ratio();
@@ -20,10 +20,10 @@ void Firm::count_seated_customers(i32 n) {
 void Firm::count_asked(bool dish) {
     if (dish) {
         ++visit_counts.dishes_asked;
-        ++dishes_ordered_history[FINANCE_CURRENT];
+        ++history.dishes_ordered[FINANCE_CURRENT];
     } else {
         ++visit_counts.beverages_asked;
-        ++beverages_ordered_history[FINANCE_CURRENT];
+        ++history.beverages_ordered[FINANCE_CURRENT];
     }
     Franchise* franchise = get_franchise();
     GroupBase* company = get_group();

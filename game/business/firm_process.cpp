@@ -36,7 +36,6 @@ namespace {
 
 // The messages a firm gets when it opens without a kitchen, without a
 // reception desk, or without a receptionist.
-constexpr i16 kMessageNoKitchen = 12, kMessageNoDesk = 13, kMessageNoReceptionist = 14;
 constexpr i32 kKitchenClass = 4, kCookerType = 19, kStoveType = 12, kReceptionDeskClass = 15;
 
 // The street node of the lobby door: lane points of at most this many road
@@ -242,9 +241,9 @@ bool Firm::open() {
         send_to_post(*unit);
     }
     if (count_items(kKitchenClass, kCookerType) == 0 && count_items(kKitchenClass, kStoveType) == 0)
-        message_res.post_to_firm(kMessageNoKitchen, id);
-    if (count_items(kReceptionDeskClass, 0) == 0) message_res.post_to_firm(kMessageNoDesk, id);
-    if (receptionists == 0) message_res.post_to_firm(kMessageNoReceptionist, id);
+        message_res.post_to_firm(MESSAGE_NO_KITCHEN, id);
+    if (count_items(kReceptionDeskClass, 0) == 0) message_res.post_to_firm(MESSAGE_NO_RECEPTION_DESK, id);
+    if (receptionists == 0) message_res.post_to_firm(MESSAGE_NO_RECEPTIONIST, id);
     open_state = FIRM_OPEN;
     return true;
 }

@@ -94,7 +94,7 @@ template <class Each>
 float weighted_occupancy(Each each) {
     float weighted = 0.0f, minutes = 0.0f;
     each([&](const Firm& m) {
-        weighted += m.seat_occupancy_history[FINANCE_CURRENT] * float(m.month_open_minutes);
+        weighted += m.history.seat_occupancy[FINANCE_CURRENT] * float(m.month_open_minutes);
         minutes += float(m.month_open_minutes);
     });
     return minutes > 0.0f ? weighted / minutes : 0.0f;
@@ -153,8 +153,8 @@ u8 Firm::update_overall_rating() {
                            k.service_weight / h * service_rating + k.franchise_weight / h * c;
     const float v = weighted * (kPriceTop - p) / kTop - complaint_level * k.complaint_points;
     overall_rating = u8(std::clamp(i32(v), 0, i32(kTop)));
-    overall_rating_history[FINANCE_CURRENT] = overall_rating;
-    share_average(*this, HISTORY(overall_rating_history));
+    history.overall_rating[FINANCE_CURRENT] = overall_rating;
+    share_average(*this, HISTORY(history.overall_rating));
     return overall_rating;
 }
 
@@ -164,7 +164,7 @@ float Firm::get_star_rating(i32 months_back) const {
     u8 half = 0;
     if (is_ai_owned()) return Game::rating_to_stars(float(overall_rating), &half);
     const i32 at = std::clamp(FINANCE_CURRENT - months_back, 0, FINANCE_CURRENT);
-    return Game::rating_to_stars(float(overall_rating_history[at]), &half);
+    return Game::rating_to_stars(float(history.overall_rating[at]), &half);
 }
 
 float Firm::rating_score() const { return float(overall_rating) * rent_value(); }
@@ -178,8 +178,8 @@ void Firm::add_food_rating_sample(float quality, bool uncounted) {
     const float n = std::max(1.0f, float(food_samples));
     food_rating = clamp100(((n - 1.0f) * food_rating + quality * w) / n);
     if (uncounted && food_samples > 0) --food_samples;
-    food_rating_history[FINANCE_CURRENT] = food_rating;
-    share_average(*this, HISTORY(food_rating_history));
+    history.food_rating[FINANCE_CURRENT] = food_rating;
+    share_average(*this, HISTORY(history.food_rating));
     update_overall_rating();
     refresh_siblings(*this);
 }
@@ -206,8 +206,8 @@ void Firm::update_staff_rating() {
         if (counts[kind] != 0.0f) sums[kind] /= counts[kind];
     const float servers = sums[0], captains = sums[1], receptionists = sums[2];
     service_rating = clamp100(servers + captains + receptionists);
-    service_rating_history[FINANCE_CURRENT] = service_rating;
-    share_average(*this, HISTORY(service_rating_history));
+    history.service_rating[FINANCE_CURRENT] = service_rating;
+    share_average(*this, HISTORY(history.service_rating));
     update_overall_rating();
     refresh_siblings(*this);
 }
@@ -215,8 +215,8 @@ void Firm::update_staff_rating() {
 void Firm::adjust_complaint_level(i8 step) {
     if (is_ai_owned()) return;
     complaint_level = clamp100(complaint_level + float(step) * firm_optional_keys().seriousness_points);
-    complaint_level_history[FINANCE_CURRENT] = u8(i32(complaint_level));
-    share_average(*this, HISTORY(complaint_level_history));
+    history.complaint_level[FINANCE_CURRENT] = u8(i32(complaint_level));
+    share_average(*this, HISTORY(history.complaint_level));
     update_overall_rating();
 }
 
@@ -357,8 +357,8 @@ void Firm::update_environment_rating() {
                     k.env_music / f * music_rating + k.env_view / f * view_rating_score +
                     (perform ? k.env_perform / f : 0.0f) * performance_rating;
     environment_rating = u8(std::clamp(i32(i16(v)), 0, i32(kTop)));
-    environment_rating_history[FINANCE_CURRENT] = environment_rating;
-    share_average(*this, HISTORY(environment_rating_history));
+    history.environment_rating[FINANCE_CURRENT] = environment_rating;
+    share_average(*this, HISTORY(history.environment_rating));
     update_overall_rating();
     refresh_siblings(*this);
 }
@@ -382,8 +382,8 @@ void Firm::update_price_rating() {
             ++count;
         }
     price_rating = i16(count ? std::clamp(float(i16(sum / float(count))), 0.0f, kPriceTop) : 0.0f);
-    price_rating_history[FINANCE_CURRENT] = u8(price_rating);
-    share_average(*this, HISTORY(price_rating_history));
+    history.price_rating[FINANCE_CURRENT] = u8(price_rating);
+    share_average(*this, HISTORY(history.price_rating));
     update_overall_rating();
 }
 
@@ -417,8 +417,8 @@ void Firm::add_satisfaction_sample(float value) {
 
 void Firm::record_satisfaction(bool share) {
     if (is_ai_owned()) return;
-    satisfaction_history[FINANCE_CURRENT] = satisfaction;
-    if (share) share_average(*this, HISTORY(satisfaction_history));
+    history.satisfaction[FINANCE_CURRENT] = satisfaction;
+    if (share) share_average(*this, HISTORY(history.satisfaction));
 }
 
 bool Firm::is_top_level() const { return satisfaction_level > kTopLevel; }
@@ -499,9 +499,9 @@ void Firm::update_customer_attraction() {
     if (const FoodMenu* menu = get_food_menu(); menu && menu->set1.item_count() && menu->set2.item_count())
         a = i16(float(a) + k.set_menu_bonus);
     attraction = u8(std::clamp(a + i32(level_attraction_bonus), 0, i32(kTop)));
-    attraction_history[FINANCE_CURRENT] = attraction;
-    share_average(*this, HISTORY(attraction_history));
-    if (Franchise* fr = get_franchise()) fr->attraction = fr->attraction_history[FINANCE_CURRENT];
+    history.attraction[FINANCE_CURRENT] = attraction;
+    share_average(*this, HISTORY(history.attraction));
+    if (Franchise* fr = get_franchise()) fr->attraction = fr->history.attraction[FINANCE_CURRENT];
 }
 
 u8 Firm::get_customer_attraction() const {
@@ -530,7 +530,7 @@ i32 Firm::popularity_bonus() const {
 // ---- seat occupancy and hourly profit
 
 float Firm::get_seat_occupancy() const {
-    if (is_ai_owned()) return float(item_count_history[FINANCE_CURRENT]) / kTop;
+    if (is_ai_owned()) return float(history.dining_seats[FINANCE_CURRENT]) / kTop;
     i32 chairs = 0, taken = 0;
     for (i32 s = 1; s <= floors.count; ++s) {
         const Floor* floor = get_floor(s);
@@ -553,8 +553,8 @@ void Firm::sample_seat_occupancy(bool share) {
     last_occupancy_time += float(k);
     if (last_occupancy_time >= FIRM_DAY_MINUTES) last_occupancy_time -= FIRM_DAY_MINUTES;
     k = std::min(k, kMaxSampleMinutes);
-    const float before = seat_occupancy_history[FINANCE_CURRENT];
-    seat_occupancy_history[FINANCE_CURRENT] =
+    const float before = history.seat_occupancy[FINANCE_CURRENT];
+    history.seat_occupancy[FINANCE_CURRENT] =
         (float(month_open_minutes) * before + get_seat_occupancy() * float(k)) / float(month_open_minutes + k);
     month_open_minutes += k;
     if (share) share_tick_averages(get_franchise(), get_player_company());
@@ -575,7 +575,7 @@ float pooled_hourly_profit(Each each) {
     each([&](const Firm& m) {
         g += gross(m);
         hours += open_hours(m);
-        customers += float(m.customers_served_history[FINANCE_CURRENT]);
+        customers += float(m.history.customers_served[FINANCE_CURRENT]);
     });
     return hours != 0.0f && customers != 0.0f ? g / hours / customers : 0.0f;
 }
@@ -584,8 +584,8 @@ float pooled_hourly_profit(Each each) {
 
 void Firm::update_hourly_profit(bool share) {
     const float hours = open_hours(*this);
-    const float customers = float(customers_served_history[FINANCE_CURRENT]);
-    hourly_profit_history[FINANCE_CURRENT] = hours != 0.0f && customers != 0.0f ? gross(*this) / hours / customers : 0;
+    const float customers = float(history.customers_served[FINANCE_CURRENT]);
+    history.hourly_profit[FINANCE_CURRENT] = hours != 0.0f && customers != 0.0f ? gross(*this) / hours / customers : 0;
     if (share) share_tick_averages(get_franchise(), get_player_company());
 }
 
@@ -595,10 +595,10 @@ namespace {
 template <class Each, class Owner>
 void write_tick_averages(Owner& owner, Each each, i32 count) {
     float satisfaction = 0.0f;
-    each([&](const Firm& m) { satisfaction += m.satisfaction_history[FINANCE_CURRENT]; });
-    if (count) owner.satisfaction_history[FINANCE_CURRENT] = satisfaction / float(count);
-    owner.seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy(each);
-    owner.hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit(each);
+    each([&](const Firm& m) { satisfaction += m.history.satisfaction[FINANCE_CURRENT]; });
+    if (count) owner.history.satisfaction[FINANCE_CURRENT] = satisfaction / float(count);
+    owner.history.seat_occupancy[FINANCE_CURRENT] = weighted_occupancy(each);
+    owner.history.hourly_profit[FINANCE_CURRENT] = pooled_hourly_profit(each);
 }
 
 }  // namespace

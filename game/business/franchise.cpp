@@ -160,20 +160,20 @@ i16 sum_members(const Franchise& fr, Get get) {
 }  // namespace
 
 void Franchise::sum_dining_seats() {
-    dining_seats_history[FINANCE_CURRENT] =
-        sum_members(*this, [](const Firm& f) { return f.item_count_history[FINANCE_CURRENT]; });
+    history.dining_seats[FINANCE_CURRENT] =
+        sum_members(*this, [](const Firm& f) { return f.history.dining_seats[FINANCE_CURRENT]; });
 }
 void Franchise::sum_dishes_ordered() {
-    dishes_ordered_history[FINANCE_CURRENT] =
-        sum_members(*this, [](const Firm& f) { return f.dishes_ordered_history[FINANCE_CURRENT]; });
+    history.dishes_ordered[FINANCE_CURRENT] =
+        sum_members(*this, [](const Firm& f) { return f.history.dishes_ordered[FINANCE_CURRENT]; });
 }
 void Franchise::sum_beverages_ordered() {
-    beverages_ordered_history[FINANCE_CURRENT] =
-        sum_members(*this, [](const Firm& f) { return f.beverages_ordered_history[FINANCE_CURRENT]; });
+    history.beverages_ordered[FINANCE_CURRENT] =
+        sum_members(*this, [](const Firm& f) { return f.history.beverages_ordered[FINANCE_CURRENT]; });
 }
 void Franchise::sum_staff_count() {
-    staff_count_history[FINANCE_CURRENT] =
-        sum_members(*this, [](const Firm& f) { return f.staff_count_history[FINANCE_CURRENT]; });
+    history.staff_count[FINANCE_CURRENT] =
+        sum_members(*this, [](const Firm& f) { return f.history.staff_count[FINANCE_CURRENT]; });
 }
 void Franchise::sum_repeat_orders() {
     repeat_orders = 0;
@@ -181,8 +181,8 @@ void Franchise::sum_repeat_orders() {
         if (const Firm* f = get_firm(i)) repeat_orders += f->visit_counts.repeat_orders;
 }
 void Franchise::sum_customers_served() {
-    customers_served_history[FINANCE_CURRENT] =
-        sum_members(*this, [](const Firm& f) { return f.customers_served_history[FINANCE_CURRENT]; });
+    history.customers_served[FINANCE_CURRENT] =
+        sum_members(*this, [](const Firm& f) { return f.history.customers_served[FINANCE_CURRENT]; });
 }
 
 // The members' shares summed, over the number of distinct cities they stand
@@ -211,10 +211,7 @@ void Franchise::next_day(i32 n) { finance_books::repeat_day(*this, n); }
 void Franchise::next_month() {
     const bool computer = is_computer_run();
     finance_books::roll_month(*this, computer);
-    finance_books::roll_statistics(*this, computer);
-    FINANCE_SHIFT(dining_seats_history, true);
     FINANCE_SHIFT(member_count_history, true);
-    FINANCE_SHIFT(customers_per_seat_history, computer);
 }
 
 void Franchise::next_year() { finance_books::roll_year(*this); }

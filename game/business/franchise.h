@@ -27,26 +27,7 @@ struct FranchiseRecord {
     float balance[BALANCE_ASSET_COUNT];
     float today_bookings[FINANCE_CATEGORY_COUNT];  // the repeat table
     float today_balance[BALANCE_ASSET_COUNT];
-    u8 overall_rating_history[FINANCE_HISTORY_MONTHS];
-    float food_rating_history[FINANCE_HISTORY_MONTHS];
-    float service_rating_history[FINANCE_HISTORY_MONTHS];
-    u8 environment_rating_history[FINANCE_HISTORY_MONTHS];
-    u8 price_rating_history[FINANCE_HISTORY_MONTHS];
-    u8 complaint_level_history[FINANCE_HISTORY_MONTHS];
-    float satisfaction_history[FINANCE_HISTORY_MONTHS];
-    u8 attraction_history[FINANCE_HISTORY_MONTHS];
-    i16 customers_served_history[FINANCE_HISTORY_MONTHS];
-    i16 dining_seats_history[FINANCE_HISTORY_MONTHS];
-    i16 dishes_ordered_history[FINANCE_HISTORY_MONTHS];
-    i16 beverages_ordered_history[FINANCE_HISTORY_MONTHS];
-    float average_bill_history[FINANCE_HISTORY_MONTHS];
-    float seat_occupancy_history[FINANCE_HISTORY_MONTHS];
-    float customers_per_seat_history[FINANCE_HISTORY_MONTHS];
-    float fulfilment_history[FINANCE_HISTORY_MONTHS];
-    i16 staff_count_history[FINANCE_HISTORY_MONTHS];
-    float asset_history[FINANCE_HISTORY_MONTHS];
-    float margin_history[FINANCE_HISTORY_MONTHS];
-    float hourly_profit_history[FINANCE_HISTORY_MONTHS];
+    MonthlyHistory history;
     i16 member_count_history[FINANCE_HISTORY_MONTHS];
     i16 market_share_history[FINANCE_HISTORY_MONTHS];
     float category_history[FINANCE_CATEGORY_COUNT][FINANCE_HISTORY_MONTHS];

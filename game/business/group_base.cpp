@@ -11,6 +11,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/finance_books.h"
 #include "game/business/firm.h"
 #include "game/business/recipe_research.h"
 #include "game/city/occupier.h"
@@ -113,7 +114,7 @@ i16 GroupBase::get_firm_id(i32 i) const { return list_id(firms, i); }
 
 void GroupBase::recompute_margin() {
     const float income = income_history[FINANCE_CURRENT];
-    margin_history[FINANCE_CURRENT] =
+    history.margin[FINANCE_CURRENT] =
         income == 0.0f ? 0.0f
                        : (income - expense_history[FINANCE_CURRENT] + month_totals[FINANCE_WRITE_OFFS] +
                           month_totals[FINANCE_LICENCES_INTEREST]) /
@@ -131,7 +132,7 @@ void GroupBase::add_income(i32 category, float amount, bool repeat) {
     year_totals[category] += amount;
     category_history[category][FINANCE_CURRENT] += amount;
     balance[BALANCE_CASH] += amount;
-    asset_history[FINANCE_CURRENT] += amount;
+    history.asset[FINANCE_CURRENT] += amount;
     if (repeat) repeat_table[category] += amount;
     recompute_margin();
 }
@@ -147,7 +148,7 @@ void GroupBase::add_expense(i32 category, float amount, bool repeat) {
     year_totals[category] += amount;
     category_history[category][FINANCE_CURRENT] += amount;
     balance[BALANCE_CASH] -= amount;
-    asset_history[FINANCE_CURRENT] -= amount;
+    history.asset[FINANCE_CURRENT] -= amount;
     if (repeat) repeat_table[category] += amount;
     recompute_margin();
 }
@@ -160,14 +161,14 @@ void GroupBase::add_direct_income(i32 category, float amount, bool repeat) {
     year_totals[category] += amount;
     category_history[category][FINANCE_CURRENT] += amount;
     balance[BALANCE_CASH] += amount;
-    asset_history[FINANCE_CURRENT] += amount;
+    history.asset[FINANCE_CURRENT] += amount;
     if (repeat) repeat_table[category] += amount;
 }
 
 void GroupBase::add_balance_entry(i32 category, float amount, bool repeat) {
     if (!valid_balance(category)) return;
     balance[category] += amount;
-    if (category < BALANCE_ASSET_COUNT) asset_history[FINANCE_CURRENT] += amount;
+    if (category < BALANCE_ASSET_COUNT) history.asset[FINANCE_CURRENT] += amount;
     if (category == BALANCE_CASH) cash += amount;
     if (repeat) balance_repeat_table[category] += amount;
 }
@@ -350,43 +351,48 @@ void GroupBase::next_day(i32 n) {
     std::memset(balance_repeat_table, 0, sizeof balance_repeat_table);
 }
 
+// A byte-wise shift: the packed record leaves the arrays unaligned in a firm.
+void MonthlyHistory::roll(bool carry_flows) {
+    FINANCE_SHIFT(overall_rating, true);
+    FINANCE_SHIFT(food_rating, true);
+    FINANCE_SHIFT(service_rating, true);
+    FINANCE_SHIFT(environment_rating, true);
+    FINANCE_SHIFT(price_rating, true);
+    FINANCE_SHIFT(complaint_level, true);
+    FINANCE_SHIFT(satisfaction, true);
+    FINANCE_SHIFT(attraction, true);
+    FINANCE_SHIFT(dining_seats, true);
+    FINANCE_SHIFT(staff_count, true);
+    FINANCE_SHIFT(asset, true);
+    FINANCE_SHIFT(customers_served, carry_flows);
+    FINANCE_SHIFT(dishes_ordered, carry_flows);
+    FINANCE_SHIFT(beverages_ordered, carry_flows);
+    FINANCE_SHIFT(average_bill, carry_flows);
+    FINANCE_SHIFT(seat_occupancy, carry_flows);
+    FINANCE_SHIFT(customers_per_seat, carry_flows);
+    FINANCE_SHIFT(fulfilment, carry_flows);
+    FINANCE_SHIFT(margin, carry_flows);
+    FINANCE_SHIFT(hourly_profit, carry_flows);
+}
+
 void GroupBase::roll_month() {
     std::memcpy(last_month_totals, month_totals, sizeof month_totals);
     std::memset(month_totals, 0, sizeof month_totals);
     const bool carry = is_computer_run();
     // Levels carry into the new month; flows start at 0 for the player and
     // carry for a computer company, whose scripts write whole months.
-    shift_history(overall_rating_history, true);
-    shift_history(food_rating_history, true);
-    shift_history(service_rating_history, true);
-    shift_history(environment_rating_history, true);
-    shift_history(price_rating_history, true);
-    shift_history(complaint_level_history, true);
-    shift_history(satisfaction_history, true);
-    shift_history(attraction_history, true);
-    shift_history(dining_seats_history, true);
-    shift_history(staff_count_history, true);
-    shift_history(asset_history, true);
+    history.roll(carry);
     shift_history(franchise_count_history, true);
     shift_history(firm_count_history, true);
     shift_history(market_share_history, true);
     shift_history(loan_history, true);
     shift_history(further_history[0], true);
     shift_history(further_history[1], true);
-    shift_history(customers_served_history, carry);
-    shift_history(dishes_ordered_history, carry);
-    shift_history(beverages_ordered_history, carry);
-    shift_history(average_bill_history, carry);
-    shift_history(seat_occupancy_history, carry);
-    shift_history(customers_per_seat_history, carry);
-    shift_history(fulfilment_history, carry);
-    shift_history(margin_history, carry);
-    shift_history(hourly_profit_history, carry);
     shift_history(income_history, carry);
     shift_history(expense_history, carry);
     shift_history(net_flow_history, carry);
     shift_history(net_flow_history_2, carry);
-    for (auto& history : category_history) shift_history(history, carry);
+    for (auto& column : category_history) shift_history(column, carry);
 }
 
 void GroupBase::next_month() {
@@ -468,13 +474,13 @@ void GroupBase::refresh_firms() {
     i32 seats = 0, dishes = 0, beverages = 0;
     for (i32 i = 1; i <= firms.count; ++i)
         if (const Firm* f = company_firm(*this, i)) {
-            seats += f->item_count_history[FINANCE_CURRENT];
-            dishes += f->dishes_ordered_history[FINANCE_CURRENT];
-            beverages += f->beverages_ordered_history[FINANCE_CURRENT];
+            seats += f->history.dining_seats[FINANCE_CURRENT];
+            dishes += f->history.dishes_ordered[FINANCE_CURRENT];
+            beverages += f->history.beverages_ordered[FINANCE_CURRENT];
         }
-    dining_seats_history[FINANCE_CURRENT] = i16(seats);
-    dishes_ordered_history[FINANCE_CURRENT] = i16(dishes);
-    beverages_ordered_history[FINANCE_CURRENT] = i16(beverages);
+    history.dining_seats[FINANCE_CURRENT] = i16(seats);
+    history.dishes_ordered[FINANCE_CURRENT] = i16(dishes);
+    history.beverages_ordered[FINANCE_CURRENT] = i16(beverages);
     first->update_average_bill();
     first->update_customers_per_seat();
     first->update_fulfilment();
@@ -483,15 +489,15 @@ void GroupBase::refresh_firms() {
 void GroupBase::sum_dishes_ordered() {
     i32 sum = 0;
     for (i32 i = 1; i <= firms.count; ++i)
-        if (const Firm* f = company_firm(*this, i)) sum += f->dishes_ordered_history[FINANCE_CURRENT];
-    dishes_ordered_history[FINANCE_CURRENT] = i16(sum);
+        if (const Firm* f = company_firm(*this, i)) sum += f->history.dishes_ordered[FINANCE_CURRENT];
+    history.dishes_ordered[FINANCE_CURRENT] = i16(sum);
 }
 
 void GroupBase::sum_beverages_ordered() {
     i32 sum = 0;
     for (i32 i = 1; i <= firms.count; ++i)
-        if (const Firm* f = company_firm(*this, i)) sum += f->beverages_ordered_history[FINANCE_CURRENT];
-    beverages_ordered_history[FINANCE_CURRENT] = i16(sum);
+        if (const Firm* f = company_firm(*this, i)) sum += f->history.beverages_ordered[FINANCE_CURRENT];
+    history.beverages_ordered[FINANCE_CURRENT] = i16(sum);
 }
 
 void GroupBase::sum_repeat_orders() {

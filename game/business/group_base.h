@@ -38,6 +38,42 @@ constexpr i32 GROUP_DISPLAY_NAME_LEN = 64;
 constexpr u8 GROUP_CLASS_PLAYER = 1;
 constexpr u8 GROUP_CLASS_AI = 3;
 
+// The monthly statistics a firm, a franchise and a company each keep, one
+// entry a month (entry 119 is the running month), in the order and widths
+// of their saved records. The levels (ratings, seats, staff) carry into a
+// new month; the flows (customers, orders, bills) start again at 0.
+#pragma pack(push, 1)
+struct MonthlyHistory {
+    u8 overall_rating[FINANCE_HISTORY_MONTHS];
+    float food_rating[FINANCE_HISTORY_MONTHS];
+    float service_rating[FINANCE_HISTORY_MONTHS];
+    u8 environment_rating[FINANCE_HISTORY_MONTHS];
+    u8 price_rating[FINANCE_HISTORY_MONTHS];
+    u8 complaint_level[FINANCE_HISTORY_MONTHS];
+    float satisfaction[FINANCE_HISTORY_MONTHS];
+    u8 attraction[FINANCE_HISTORY_MONTHS];
+    i16 customers_served[FINANCE_HISTORY_MONTHS];
+    i16 dining_seats[FINANCE_HISTORY_MONTHS];
+    i16 dishes_ordered[FINANCE_HISTORY_MONTHS];
+    i16 beverages_ordered[FINANCE_HISTORY_MONTHS];
+    float average_bill[FINANCE_HISTORY_MONTHS];
+    float seat_occupancy[FINANCE_HISTORY_MONTHS];
+    float customers_per_seat[FINANCE_HISTORY_MONTHS];
+    float fulfilment[FINANCE_HISTORY_MONTHS];
+    i16 staff_count[FINANCE_HISTORY_MONTHS];
+    float asset[FINANCE_HISTORY_MONTHS];
+    float margin[FINANCE_HISTORY_MONTHS];
+    float hourly_profit[FINANCE_HISTORY_MONTHS];
+
+    // The month roll: every entry moves one month back; the levels carry
+    // into the new month, the flows start at 0 unless `carry_flows` (a
+    // computer company's scripts write whole months).
+    void roll(bool carry_flows);
+};
+#pragma pack(pop)
+// Five bytes, five 16-bit counts and ten floats a month.
+static_assert(sizeof(MonthlyHistory) == 55 * FINANCE_HISTORY_MONTHS, "the monthly statistics' block");
+
 class Group;
 class GroupAI;
 
@@ -53,26 +89,7 @@ struct GroupBaseRecord {
     char display_name[GROUP_DISPLAY_NAME_LEN + 1];
     i32 founding_day;
     u8 colour[4];  // red, green, blue, alpha
-    u8 overall_rating_history[FINANCE_HISTORY_MONTHS];
-    float food_rating_history[FINANCE_HISTORY_MONTHS];
-    float service_rating_history[FINANCE_HISTORY_MONTHS];
-    u8 environment_rating_history[FINANCE_HISTORY_MONTHS];
-    u8 price_rating_history[FINANCE_HISTORY_MONTHS];
-    u8 complaint_level_history[FINANCE_HISTORY_MONTHS];
-    float satisfaction_history[FINANCE_HISTORY_MONTHS];
-    u8 attraction_history[FINANCE_HISTORY_MONTHS];
-    i16 customers_served_history[FINANCE_HISTORY_MONTHS];
-    i16 dining_seats_history[FINANCE_HISTORY_MONTHS];
-    i16 dishes_ordered_history[FINANCE_HISTORY_MONTHS];
-    i16 beverages_ordered_history[FINANCE_HISTORY_MONTHS];
-    float average_bill_history[FINANCE_HISTORY_MONTHS];
-    float seat_occupancy_history[FINANCE_HISTORY_MONTHS];
-    float customers_per_seat_history[FINANCE_HISTORY_MONTHS];
-    float fulfilment_history[FINANCE_HISTORY_MONTHS];
-    i16 staff_count_history[FINANCE_HISTORY_MONTHS];
-    float asset_history[FINANCE_HISTORY_MONTHS];
-    float margin_history[FINANCE_HISTORY_MONTHS];
-    float hourly_profit_history[FINANCE_HISTORY_MONTHS];
+    MonthlyHistory history;
     i16 franchise_count_history[FINANCE_HISTORY_MONTHS];
     i16 firm_count_history[FINANCE_HISTORY_MONTHS];
     float market_share_history[FINANCE_HISTORY_MONTHS];
@@ -189,7 +206,7 @@ public:
 
     float get_balance(i32 category) const;
     float get_total_assets() const;
-    float get_margin() const { return margin_history[FINANCE_CURRENT]; }
+    float get_margin() const { return history.margin[FINANCE_CURRENT]; }
 
     // Loans.
     float get_loan() const { return balance[BALANCE_LOANS]; }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr i32 kClasses = 6, kTypes = 15;
 constexpr i32 kDiscoveredQuality = 60;
-constexpr i16 kMessageRecipe = 28, kMessageMasterRecipe = 29;
 constexpr float kMoneyPerStep = 400.0f;
 constexpr float kBaseProgress = 20.0f;
 
@@ -219,7 +218,7 @@ void RecipeResearch::discover(i16 recipe) {
             const RecipeIngredient* ing = def->get_ingredient(row);
             if (ing && !ing->optional) made->set_ingredient(ing->ingredient, kDiscoveredQuality, ing->amount, 1, 0);
         }
-    const i16 message = def->grade == kGrades ? kMessageMasterRecipe : kMessageRecipe;
+    const i16 message = def->grade == kGrades ? MESSAGE_MASTER_RECIPE_DISCOVERED : MESSAGE_RECIPE_DISCOVERED;
     for (i32 c = 1; c <= city_array.count(); ++c) {
         const City* city = city_array.get_city(c);
         for (i32 f = 1; city && f <= city->list_count(City::FIRMS); ++f)

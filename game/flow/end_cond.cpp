@@ -235,7 +235,7 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
         i32 firms = 0;
         for (i32 i = 1; i <= company->firm_count(); ++i)
             if (const Firm* firm = occupier_array.get_firm(company->get_firm_id(i))) {
-                sum += float(i8(firm->overall_rating_history[FINANCE_CURRENT - back]));
+                sum += float(i8(firm->history.overall_rating[FINANCE_CURRENT - back]));
                 ++firms;
             }
         const float stars = firms ? sum / float(firms) / kRatingPerStar : 0.0f;

@@ -242,11 +242,11 @@ float EndCond::current_value(i32 month) const {
     const i32 months_back = END_COND_THIS_MONTH - m;
     constexpr float kPercent = 100.0f;
     if (kind == END_COND_AVERAGE_RATING)
-        return company_mean(*company, [m](const Firm& f) { return float(f.overall_rating_history[m]); }) / kStarPoints;
+        return company_mean(*company, [m](const Firm& f) { return float(f.history.overall_rating[m]); }) / kStarPoints;
     if (kind == END_COND_RESTAURANTS) return float(company->firm_count());
     if (firm) {
         switch (kind) {
-        case END_COND_AVERAGE_SATISFACTION: return firm->satisfaction_history[m];
+        case END_COND_AVERAGE_SATISFACTION: return firm->history.satisfaction[m];
         case END_COND_STAR_STATUS: return firm->get_star_rating(months_back);
         case END_COND_FOOD_RATING: return firm->food_rating / kStarPoints;
         case END_COND_SERVICE_RATING: return firm->service_rating / kStarPoints;
@@ -255,13 +255,13 @@ float EndCond::current_value(i32 month) const {
         case END_COND_MONTHLY_PROFIT: return month_result(*firm, m == END_COND_LAST_MONTH);
         case END_COND_EMPLOYEES: return firm_staff(*firm);
         case END_COND_SEATS: return float(firm->count_items(kChairClass, 0));
-        case END_COND_SEAT_OCCUPANCY: return firm->seat_occupancy_history[m] * kPercent;
-        case END_COND_PROFIT_MARGIN: return firm->margin_history[m] * kPercent;
+        case END_COND_SEAT_OCCUPANCY: return firm->history.seat_occupancy[m] * kPercent;
+        case END_COND_PROFIT_MARGIN: return firm->history.margin[m] * kPercent;
         case END_COND_MARKET_SHARE: return firm->market_share_history[m] * kPercent;
-        case END_COND_CUSTOMERS: return float(firm->customers_served_history[m]);
-        case END_COND_SPENDING_PER_CUSTOMER: return firm->average_bill_history[m];
-        case END_COND_COURSES_ON_TIME: return firm->fulfilment_history[m] * kPercent;
-        case END_COND_PROFIT_PER_CUSTOMER: return firm->hourly_profit_history[m];
+        case END_COND_CUSTOMERS: return float(firm->history.customers_served[m]);
+        case END_COND_SPENDING_PER_CUSTOMER: return firm->history.average_bill[m];
+        case END_COND_COURSES_ON_TIME: return firm->history.fulfilment[m] * kPercent;
+        case END_COND_PROFIT_PER_CUSTOMER: return firm->history.hourly_profit[m];
         case END_COND_COMPLAINTS: return firm->complaint_level;
         case END_COND_FULLY_SATISFIED: return float(firm->perfect_visits);
         case END_COND_STAR_CHEF_RANK:
@@ -270,7 +270,7 @@ float EndCond::current_value(i32 month) const {
         }
     }
     switch (kind) {
-    case END_COND_AVERAGE_SATISFACTION: return company->satisfaction_history[m];
+    case END_COND_AVERAGE_SATISFACTION: return company->history.satisfaction[m];
     case END_COND_STAR_STATUS: {
         if (company->firm_count() == 0) return 0.0f;
         float lowest = 0.0f;
@@ -294,13 +294,13 @@ float EndCond::current_value(i32 month) const {
     case END_COND_EMPLOYEES: return company_sum(*company, firm_staff);
     case END_COND_SEATS:
         return company_sum(*company, [](const Firm& f) { return float(f.count_items(kChairClass, 0)); });
-    case END_COND_SEAT_OCCUPANCY: return company->seat_occupancy_history[m] * kPercent;
-    case END_COND_PROFIT_MARGIN: return company->margin_history[m] * kPercent;
+    case END_COND_SEAT_OCCUPANCY: return company->history.seat_occupancy[m] * kPercent;
+    case END_COND_PROFIT_MARGIN: return company->history.margin[m] * kPercent;
     case END_COND_MARKET_SHARE: return company->market_share_history[m] * kPercent;
-    case END_COND_CUSTOMERS: return float(company->customers_served_history[m]);
-    case END_COND_SPENDING_PER_CUSTOMER: return company->average_bill_history[m];
-    case END_COND_COURSES_ON_TIME: return company->fulfilment_history[m] * kPercent;
-    case END_COND_PROFIT_PER_CUSTOMER: return company->hourly_profit_history[m];
+    case END_COND_CUSTOMERS: return float(company->history.customers_served[m]);
+    case END_COND_SPENDING_PER_CUSTOMER: return company->history.average_bill[m];
+    case END_COND_COURSES_ON_TIME: return company->history.fulfilment[m] * kPercent;
+    case END_COND_PROFIT_PER_CUSTOMER: return company->history.hourly_profit[m];
     case END_COND_FULLY_SATISFIED: {
         float sum = 0.0f;
         for (i32 i = 1; i <= firm_array.count(); ++i)

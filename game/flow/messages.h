@@ -9,6 +9,7 @@
 #include "engine/base/dyn_array.h"
 #include "engine/base/text_format.h"
 #include "engine/base/record_pool.h"
+#include "game/flow/message_ids.h"
 #include "game/res/table_reader.h"
 
 enum MessageScope : i16 { MESSAGE_SCOPE_NONE = 0, MESSAGE_GLOBAL = 1, MESSAGE_FIRM = 2, MESSAGE_UNIT = 3 };

@@ -149,15 +149,15 @@ bool OpinionArray::format_opinion_text(i32 index, UnitCustomer& customer) {
     if (!condition) return false;
     const char* formatted = nullptr;
     switch (o->opinion_id) {
-    case kDishRule:
-    case kServedDishRule: formatted = format_text_args(condition->text, current_dish_name(customer)); break;
-    case kFirmTypeRule: {
+    case OPINION_DISH_NOT_GOOD:
+    case OPINION_DISH_TOO_SLOW: formatted = format_text_args(condition->text, current_dish_name(customer)); break;
+    case OPINION_SLOW_TO_TAKE_ORDER: {
         const Firm* firm = firm_of(*o);
         const FirmInfo* info = firm ? firm_res.get_info(firm->firm_type) : nullptr;
         formatted = format_text_args(condition->text, info ? info->name : "");
         break;
     }
-    case kStaffRule: {
+    case OPINION_STAFF_SKILL: {
         Unit* unit = unit_array.get(judged_staff);
         UnitStaff* staff = unit ? unit->as_staff() : nullptr;
         const char* job = staff ? unit_res.get_job_name(unit->unit_type) : nullptr;
@@ -189,7 +189,7 @@ void OpinionArray::judge_staff(i16 staff_unit, i16 customer_unit) {
     UnitCustomer* customer = unit ? unit->as_customer() : nullptr;
     if (!customer) return;
     judged_staff = staff_unit;
-    add_customer_opinion(kStaffSkillOpinion, *customer);
+    add_customer_opinion(OPINION_STAFF_SKILL, *customer);
 }
 
 void OpinionArray::del(i32 index) {

@@ -12,6 +12,7 @@
 #include "engine/base/dyn_array.h"
 #include "engine/base/record_pool.h"
 #include "game/flow/opinion_eval.h"
+#include "game/flow/opinion_ids.h"
 
 class Firm;
 class UnitCustomer;
@@ -36,9 +37,6 @@ struct Opinion {
 class OpinionArray {
 public:
     static constexpr i32 kGrowStep = 50;
-    // Rules whose texts name the dish, the firm type or the judged staff.
-    static constexpr i16 kDishRule = 9, kFirmTypeRule = 18, kServedDishRule = 26, kStaffRule = 33;
-
     // A text up to this long (with its end) lives in its record's block.
     static constexpr i32 kTextRoom = 128;
 
@@ -61,7 +59,6 @@ public:
     // forms the staff-skill opinion. Nothing when the customer is gone or no
     // customer.
     void judge_staff(i16 staff_unit, i16 customer_unit);
-    static constexpr i16 kStaffSkillOpinion = 33;
     // A record of the three values, listed by its firm and its customer.
     i16 add(i16 id, i16 unit_id, i16 firm_id);
     bool format_opinion_text(i32 index, UnitCustomer& customer);

@@ -106,7 +106,7 @@ float firm_value(u8 id, UnitCustomer& c, const Firm& firm) {
     case 16: return firm.food_rating;
     case 17:
     case 82: return float(firm.overall_rating);
-    case 49: return float(firm.dishes_ordered_history[FINANCE_CURRENT]);
+    case 49: return float(firm.history.dishes_ordered[FINANCE_CURRENT]);
     case 50:
     case 89: return float(firm.count_items(kChairClass, 0));
     case 51:

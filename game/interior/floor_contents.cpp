@@ -195,7 +195,7 @@ i32 Floor::add_room_item(i16 room_id, i32 info, i32 direction, i32 x, i32 y) {
 void Floor::count_dining_seat(i32 delta) {
     Firm* firm = get_firm();
     if (!firm) return;
-    firm->item_count_history[FINANCE_CURRENT] = i16(firm->item_count_history[FINANCE_CURRENT] + delta);
+    firm->history.dining_seats[FINANCE_CURRENT] = i16(firm->history.dining_seats[FINANCE_CURRENT] + delta);
     if (Franchise* fr = firm->get_franchise()) fr->sum_dining_seats();
     if (GroupBase* g = firm->get_group(); g && g->as_group()) g->refresh_firms();
     firm->update_customers_per_seat();

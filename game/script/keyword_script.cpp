@@ -151,34 +151,34 @@ struct MemberTotals {
 
     void add(const Firm& m) {
         ++firms;
-        seats += m.item_count_history[FINANCE_CURRENT];
-        employees += m.staff_count_history[FINANCE_CURRENT];
-        customers += m.customers_served_history[FINANCE_CURRENT];
-        recipes += m.dishes_ordered_history[FINANCE_CURRENT];
-        drinks += m.beverages_ordered_history[FINANCE_CURRENT];
+        seats += m.history.dining_seats[FINANCE_CURRENT];
+        employees += m.history.staff_count[FINANCE_CURRENT];
+        customers += m.history.customers_served[FINANCE_CURRENT];
+        recipes += m.history.dishes_ordered[FINANCE_CURRENT];
+        drinks += m.history.beverages_ordered[FINANCE_CURRENT];
         satisfaction += m.satisfaction;
-        percour += m.fulfilment_history[FINANCE_CURRENT];
-        spending += m.average_bill_history[FINANCE_CURRENT];
-        profit += m.hourly_profit_history[FINANCE_CURRENT];
-        occupancy_weighted += m.seat_occupancy_history[FINANCE_CURRENT] * float(m.month_open_minutes);
+        percour += m.history.fulfilment[FINANCE_CURRENT];
+        spending += m.history.average_bill[FINANCE_CURRENT];
+        profit += m.history.hourly_profit[FINANCE_CURRENT];
+        occupancy_weighted += m.history.seat_occupancy[FINANCE_CURRENT] * float(m.month_open_minutes);
         occupancy_weight += float(m.month_open_minutes);
     }
 
     template <class Owner>
     void write(Owner& o) const {
         const float n = firms > 0 ? float(firms) : 1.0f;
-        o.dining_seats_history[FINANCE_CURRENT] = i16(seats);
-        o.satisfaction_history[FINANCE_CURRENT] = satisfaction / n;
-        o.staff_count_history[FINANCE_CURRENT] = i16(employees);
-        o.customers_served_history[FINANCE_CURRENT] = i16(customers);
-        o.dishes_ordered_history[FINANCE_CURRENT] = i16(recipes);
-        o.beverages_ordered_history[FINANCE_CURRENT] = i16(drinks);
-        o.seat_occupancy_history[FINANCE_CURRENT] =
+        o.history.dining_seats[FINANCE_CURRENT] = i16(seats);
+        o.history.satisfaction[FINANCE_CURRENT] = satisfaction / n;
+        o.history.staff_count[FINANCE_CURRENT] = i16(employees);
+        o.history.customers_served[FINANCE_CURRENT] = i16(customers);
+        o.history.dishes_ordered[FINANCE_CURRENT] = i16(recipes);
+        o.history.beverages_ordered[FINANCE_CURRENT] = i16(drinks);
+        o.history.seat_occupancy[FINANCE_CURRENT] =
             occupancy_weight > 0.0f ? occupancy_weighted / occupancy_weight : 0.0f;
-        o.customers_per_seat_history[FINANCE_CURRENT] = seats != 0 ? float(customers) / float(seats) : 0.0f;
-        o.fulfilment_history[FINANCE_CURRENT] = percour / n;
-        o.average_bill_history[FINANCE_CURRENT] = spending / n;
-        o.hourly_profit_history[FINANCE_CURRENT] = profit / n;
+        o.history.customers_per_seat[FINANCE_CURRENT] = seats != 0 ? float(customers) / float(seats) : 0.0f;
+        o.history.fulfilment[FINANCE_CURRENT] = percour / n;
+        o.history.average_bill[FINANCE_CURRENT] = spending / n;
+        o.history.hourly_profit[FINANCE_CURRENT] = profit / n;
     }
 };
 
@@ -324,21 +324,21 @@ void AiRestaurantScript::apply(Firm& firm) const {
     firm.complaint_level = float(compen);
     firm.satisfaction_part = firm.satisfaction_part_target = float(satisfaction_rating);
     firm.satisfaction = satisfaction;
-    firm.item_count_history[FINANCE_CURRENT] = seat_count;
-    firm.staff_count_history[FINANCE_CURRENT] = employee_count;
-    firm.customers_served_history[FINANCE_CURRENT] = customer_count;
-    firm.dishes_ordered_history[FINANCE_CURRENT] = recipe_count;
-    firm.beverages_ordered_history[FINANCE_CURRENT] = drink_count;
-    firm.seat_occupancy_history[FINANCE_CURRENT] = average_seat_occupancy;
-    firm.fulfilment_history[FINANCE_CURRENT] = percour;
-    firm.average_bill_history[FINANCE_CURRENT] = average_spending;
-    firm.hourly_profit_history[FINANCE_CURRENT] = average_profit;
+    firm.history.dining_seats[FINANCE_CURRENT] = seat_count;
+    firm.history.staff_count[FINANCE_CURRENT] = employee_count;
+    firm.history.customers_served[FINANCE_CURRENT] = customer_count;
+    firm.history.dishes_ordered[FINANCE_CURRENT] = recipe_count;
+    firm.history.beverages_ordered[FINANCE_CURRENT] = drink_count;
+    firm.history.seat_occupancy[FINANCE_CURRENT] = average_seat_occupancy;
+    firm.history.fulfilment[FINANCE_CURRENT] = percour;
+    firm.history.average_bill[FINANCE_CURRENT] = average_spending;
+    firm.history.hourly_profit[FINANCE_CURRENT] = average_profit;
 
     firm.add_income(FINANCE_SALES, revenue, false);
     firm.add_expense(FINANCE_WRITE_OFFS, expense, false);
 
     // A script without seats has no customers per seat (not a division by 0).
-    firm.customers_per_item_history[FINANCE_CURRENT] =
+    firm.history.customers_per_seat[FINANCE_CURRENT] =
         seat_count != 0 ? float(customer_count) / float(seat_count) : 0.0f;
 
     firm.open_time = firm.next_open_time = opening_minute;

@@ -32,7 +32,6 @@
 namespace {
 
 constexpr float kIdleMinutes = 4.0f;
-constexpr i16 kMissingItemMessage = 10, kLowRatingMessage = 11;
 constexpr i16 kKitchen = 1, kKitchenAndDining = 4;
 constexpr i16 kSharedItemType = 12;
 constexpr i32 kSecondSlotMethod = 41;
@@ -278,10 +277,11 @@ void UnitChef::cook_process(Unit& unit) {
         if (!order->is_beverage_order()) {
             const Recipe* recipe = recipe_array.get(order->recipe_id);
             order->food_rating = i16(recipe ? recipe->food_rating(unit.id, 0, true) : 0);
-            const MessageInfo* low =
-                kLowRatingMessage <= message_res.count ? message_res.get(kLowRatingMessage) : nullptr;
+            const MessageInfo* low = MESSAGE_COOKED_BELOW_STANDARD <= message_res.count
+                                         ? message_res.get(MESSAGE_COOKED_BELOW_STANDARD)
+                                         : nullptr;
             if (low && order->food_rating < low->value_a)
-                post_naming_chef(unit, kLowRatingMessage, dish_name(order), nullptr);
+                post_naming_chef(unit, MESSAGE_COOKED_BELOW_STANDARD, dish_name(order), nullptr);
         }
         order->clear_steps();
         order->state = ORDER_COOKING;
@@ -432,7 +432,7 @@ void UnitChef::prepare_food_process(Unit& unit) {
                 order->state = ORDER_CANCELLED;
                 if (!exists) {
                     const ItemType* type = item_res.get_type(t);
-                    post_naming_chef(unit, kMissingItemMessage, dish_name(order), type ? type->name : "");
+                    post_naming_chef(unit, MESSAGE_CANNOT_COOK, dish_name(order), type ? type->name : "");
                 }
                 unit.task_advance(0);
                 return;

@@ -24,6 +24,7 @@
 #include "game/res/unit_constants.h"
 #include "game/city/visitor.h"
 #include "game/units/customer_tasks.h"
+#include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr i16 kModelClassA = 1, kModelClassB = 6;
 // Table items by type code: a drink, a plate of food, a cover, a cake.
 constexpr i16 kDrinkType = 133, kPlateType = 1, kCoverType = 64, kCakeType = 5, kCupType = 65;
 constexpr i16 kDishType = SEAT_TYPE_DISH;
-constexpr i32 kGlassProp = 84, kPropFade = 10, kRightHand = 0;
+constexpr i32 kPropFade = 10, kRightHand = 0;
 constexpr i32 ORDER_TABLE_DRINK = 17, ORDER_PASTIME_20 = 20, ORDER_PASTIME_21 = 21, ORDER_PASTIME_22 = 22;
 constexpr i16 kToastVariant = 0x5000;
 constexpr i16 kVariantMask = i16(0xF000), kDurationMask = 0x0FFF;
@@ -298,7 +299,7 @@ void UnitCustomer::take_table_food() {
     if (!chair) return;
     if (chair->get_table_item(kDrinkType)) {
         chair->remove_table_item(kDrinkType, false);
-        attach_prop_to_hand(kGlassProp, 'r', kPropFade, nullptr, false, nullptr);
+        attach_prop_to_hand(PROP_GLASS_IN_HAND, 'r', kPropFade, nullptr, false, nullptr);
         return;
     }
     const i32 food = recipe_food_item(*chair);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr i32 kDoorDraws = 100;
 constexpr i32 kToiletClass = 20, kBasinType = 126;
-constexpr i16 kOpinionNoBasin = 52, kOpinionNoToilet = 53;
 
 // Whether the room holds a wash basin at all, free or busy.
 bool room_has_basin(i32 room_id) {
@@ -156,7 +155,7 @@ void go_restroom_process(Unit& u) {
             u.task_advance(1);
             return;
         }
-        opinion_array.add_customer_opinion(kOpinionNoToilet, c);
+        opinion_array.add_customer_opinion(OPINION_NO_FREE_TOILET, c);
         u.task_advance(0);
         return;
     }
@@ -198,7 +197,7 @@ void go_restroom_process(Unit& u) {
             return;
         }
         // A busy basin is no complaint: only a room without one is.
-        if (!room_has_basin(u.room_id)) opinion_array.add_customer_opinion(kOpinionNoBasin, c);
+        if (!room_has_basin(u.room_id)) opinion_array.add_customer_opinion(OPINION_NO_WASH_BASIN, c);
         u.task_advance(0);
         return;
     }

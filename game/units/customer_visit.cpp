@@ -18,6 +18,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
 #include "game/flow/opinion_array.h"
+#include "game/units/prop_ids.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
@@ -33,13 +34,10 @@
 
 namespace {
 
-constexpr i16 MSG_FOOD_LATE = 18, MSG_NOTHING = 19, MSG_BELOW_STANDARD = 20, MSG_NO_TABLE = 21;
 constexpr i32 kChanceScale = 10000;
 constexpr float kTeaAbandonMinutes = 30, kScriptReadyMinutes = 15, kSpecialReadyMinutes = 60;
-constexpr i32 kSpecialProp = 87, kWaitProp = 90, kEatProp = 88;
 // The opinions that show a prop while the customer waits for or eats a dish,
 // and the one about the staff asked when the customer stands up.
-constexpr i16 kWaitOpinion = 11, kEatOpinion = 9, kStaffOpinion = 32;
 constexpr i32 kPropFadeIn = 9, kPropFadeOut = -9;
 constexpr i16 kAteMuch = 0x1000, kLikes = 0x2000, kSatisfied = 0x3000, kDislikes = 0x4000;
 constexpr i32 kSatisfiedScore = 90, kLikesScore = 80, kDislikesScore = 20;
@@ -52,7 +50,7 @@ UnitCustomer& cust(Unit& u) { return static_cast<UnitCustomer&>(u); }
 bool firm_open(const Firm* firm) { return firm && firm->in_opening_hours() && !firm->in_last_admission_hour(); }
 
 // The customer asks the opinion rules for an opinion.
-void ask_opinion(UnitCustomer& c, i16 id) { opinion_array.add_customer_opinion(id, c); }
+void ask_opinion(UnitCustomer& c, OpinionId id) { opinion_array.add_customer_opinion(id, c); }
 
 bool holds_opinion(const UnitCustomer& c, i16 id) {
     for (i32 i = 1; i <= c.opinions.count; ++i) {
@@ -81,7 +79,7 @@ bool holds_prop(Unit& u, i32 type) {
 void prop_clean_up(UnitCustomer& c, i32 type) {
     i32 item;
     char hand;
-    if (c.is_special() || holds_prop(c, kSpecialProp) || !c.find_prop(type, &item, &hand)) return;
+    if (c.is_special() || holds_prop(c, PROP_SPECIAL_GUEST) || !c.find_prop(type, &item, &hand)) return;
     c.release_props_of_type(type, hand, kPropFadeOut, false);
 }
 
@@ -156,21 +154,21 @@ Unit* find_staff(const Firm* firm, Query query) {
     return nullptr;
 }
 
-void post(UnitCustomer& c, i16 message) {
+void post(UnitCustomer& c, MessageId message) {
     if (const Firm* firm = c.get_firm()) message_res.post_to_firm(message, i16(firm->id));
 }
 
 void post_pending(UnitCustomer& c, bool food_late) {
     if (food_late && (c.message_flags & UnitCustomer::MSG_FOOD_TOO_LATE)) {
-        post(c, MSG_FOOD_LATE);
+        post(c, MESSAGE_FOOD_LATE);
         c.message_flags &= u8(~UnitCustomer::MSG_FOOD_TOO_LATE);
     }
     if (c.visit_flags & UnitCustomer::VISIT_BELOW_STANDARD) {
-        post(c, MSG_BELOW_STANDARD);
+        post(c, MESSAGE_DISHES_BELOW_STANDARD);
         c.visit_flags &= u8(~UnitCustomer::VISIT_BELOW_STANDARD);
     }
     if (c.message_flags & UnitCustomer::MSG_NOTHING_TO_ORDER) {
-        post(c, MSG_NOTHING);
+        post(c, MESSAGE_NOTHING_TO_ORDER);
         c.message_flags &= u8(~UnitCustomer::MSG_NOTHING_TO_ORDER);
     }
 }
@@ -260,7 +258,9 @@ void reception(UnitCustomer& c) {
             slots.append(&slot);
         }
     }
-    for (i16 opinion : {30, 43, 44, 45}) ask_opinion(c, opinion);
+    for (OpinionId opinion :
+         {OPINION_NO_WOMENS_RESTROOM, OPINION_FEW_STARTERS, OPINION_FEW_MAIN_COURSES, OPINION_DISH_SAT_WAITING})
+        ask_opinion(c, opinion);
     if (!desks.count) {
         if (!c.is_special()) {
             if (grouped) {
@@ -320,7 +320,7 @@ void find_table(UnitCustomer& c) {
         i16 chairs[UnitCustomer::kMaxParty] = {};
         const i32 table_id = c.find_party_table(&table, chairs);
         if (!table_id) {
-            post(c, MSG_NO_TABLE);
+            post(c, MESSAGE_NO_FREE_TABLE);
             set_group_flag(c, UnitCustomer::GROUP_NO_TABLE);
             c.task_advance(0);
             return;
@@ -376,7 +376,9 @@ void order_dish(UnitCustomer& c) {
         }
         set_group_flag(c, UnitCustomer::GROUP_ORDERED);
         const i16 answer = c.choose_dishes(true);
-        for (i16 opinion : {15, 16, 17, 18}) ask_opinion(c, opinion);
+        for (OpinionId opinion :
+             {OPINION_WAITER_UNSKILLED, OPINION_NO_GREETER, OPINION_STAFF_WELL_TRAINED, OPINION_SLOW_TO_TAKE_ORDER})
+            ask_opinion(c, opinion);
         if (!c.dish_count) {
             if (answer == CHOICE_TOO_POOR) c.visit_flags |= UnitCustomer::VISIT_BELOW_STANDARD;
             if (answer == CHOICE_NOTHING_FITS) c.message_flags |= UnitCustomer::MSG_NOTHING_TO_ORDER;
@@ -460,7 +462,7 @@ void wait_for_food(UnitCustomer& c) {
         abandon(c, *order);
         return;
     }
-    ask_opinion(c, kWaitOpinion);
+    ask_opinion(c, OPINION_WAITED_FOR_TABLE);
     const Firm* firm = c.get_firm();
     const FirmInfo* info = firm ? firm_res.get_info(firm->firm_type) : nullptr;
     const i32 gesture = info && info->activity ? info->activity[V_IMPATIENT - 1] : 0;
@@ -471,9 +473,9 @@ void wait_for_food(UnitCustomer& c) {
         c.message_flags |= UnitCustomer::MSG_FOOD_TOO_LATE;
         abandon(c, *order);
     } else {
-        if (!c.is_special() && holds_opinion(c, kWaitOpinion) && !holds_prop(c, kWaitProp) &&
-            !holds_prop(c, kSpecialProp))
-            c.attach_prop(kWaitProp, kPropFadeIn);
+        if (!c.is_special() && holds_opinion(c, OPINION_WAITED_FOR_TABLE) && !holds_prop(c, PROP_IMPATIENT) &&
+            !holds_prop(c, PROP_SPECIAL_GUEST))
+            c.attach_prop(PROP_IMPATIENT, kPropFadeIn);
         c.choose_activity(6);
     }
 }
@@ -484,10 +486,10 @@ void eat(UnitCustomer& c) {
         c.task_advance(0);
         return;
     }
-    ask_opinion(c, kEatOpinion);
-    if (!c.is_special() && !order->is_beverage_order() && holds_opinion(c, kEatOpinion) && !holds_prop(c, kEatProp) &&
-        !holds_prop(c, kSpecialProp))
-        c.attach_prop(kEatProp, kPropFadeIn);
+    ask_opinion(c, OPINION_DISH_NOT_GOOD);
+    if (!c.is_special() && !order->is_beverage_order() && holds_opinion(c, OPINION_DISH_NOT_GOOD) &&
+        !holds_prop(c, PROP_DISLIKES_DISH) && !holds_prop(c, PROP_SPECIAL_GUEST))
+        c.attach_prop(PROP_DISLIKES_DISH, kPropFadeIn);
     i16 order_id = 0, param = 0;
     if (!order->is_beverage_order()) {
         const Recipe* r = recipe_array.get(order->recipe_id);
@@ -563,7 +565,7 @@ void get_ready(UnitCustomer& c) {
     } else if (!c.get_group() && waits_for_script(c, open)) {
         ready = busy = false;
     }
-    if (c.is_special() && holds_prop(c, kSpecialProp)) {
+    if (c.is_special() && holds_prop(c, PROP_SPECIAL_GUEST)) {
         const bool waits = game_clock.minutes_since(c.ready_stamp) <= kSpecialReadyMinutes && open;
         ready = !waits;
         busy = waits;
@@ -580,14 +582,14 @@ void get_ready(UnitCustomer& c) {
     }
     if (c.stand_up() != ORDER_REFUSED) {
         c.stood_up_stamp = game_clock.minute;
-        if (has_serving_staff(c.get_firm())) ask_opinion(c, kStaffOpinion);
+        if (has_serving_staff(c.get_firm())) ask_opinion(c, OPINION_RESTROOM_NO_TOILET);
     }
 }
 
 void restroom(UnitCustomer& c) {
     if (!c.is_model_class_1_or_6() && firm_open(c.get_firm())) {
-        ask_opinion(c, 49);
-        ask_opinion(c, 50);
+        ask_opinion(c, OPINION_MUCH_TO_LOOK_AT);
+        ask_opinion(c, OPINION_GENEROUS_MENU);
         start_subtask(c, UNIT_CUSTOMER_TASK_GO_RESTROOM, 0);
         return;
     }
@@ -717,7 +719,7 @@ void have_meal_advance(Unit& u, i16 result) {
     case MEAL_GREETED:
         c.release_desk();
         if (result) {
-            ask_opinion(c, 35);
+            ask_opinion(c, OPINION_GOOD_VALUE);
             c.close_phase(1);
         }
         state = MEAL_FIND_TABLE;
@@ -732,7 +734,9 @@ void have_meal_advance(Unit& u, i16 result) {
         return;
     case MEAL_SIT:
         if (result) {
-            for (i16 opinion : {38, 40, 41, 42}) ask_opinion(c, opinion);
+            for (OpinionId opinion :
+                 {OPINION_SHORT_COFFEE_LIST, OPINION_MENU_LACKS_VARIETY, OPINION_BALANCED_MENU, OPINION_NO_BREAKFAST})
+                ask_opinion(c, opinion);
             c.seated_stamp = now;
             state = MEAL_WAIT_ORDER;
         } else {
@@ -745,7 +749,7 @@ void have_meal_advance(Unit& u, i16 result) {
             if (param == MEAL_PARAM_STAFF_DONE || param == MEAL_PARAM_GROUP_DID) {
                 c.order_taken_stamp = now;
                 c.close_phase(2);
-                ask_opinion(c, 36);
+                ask_opinion(c, OPINION_HARDLY_AFFORDABLE);
                 state = MEAL_ORDER;
             }
         } else if (param == MEAL_PARAM_GIVE_UP || param == MEAL_PARAM_STAFF_DONE) {
@@ -769,13 +773,13 @@ void have_meal_advance(Unit& u, i16 result) {
                 if (const FoodOrder* o = c.get_current_food_order(); o && o->food_rating >= 0)
                     for (i32 i = 0; i < c.dish_count; ++i)
                         if (c.dishes[i].food_order == o->id) c.dishes[i].score = i8(o->food_rating);
-                ask_opinion(c, 10);
-                ask_opinion(c, 26);
+                ask_opinion(c, OPINION_PLEASANT_MEAL);
+                ask_opinion(c, OPINION_DISH_TOO_SLOW);
                 c.close_phase(3);
                 c.served_stamp = now;
                 c.phase = PHASE_EATING;
                 state = MEAL_EAT;
-                prop_clean_up(c, kWaitProp);
+                prop_clean_up(c, PROP_IMPATIENT);
             } else if (param == MEAL_PARAM_IMPATIENT) {
                 c.visit_flags |= UnitCustomer::VISIT_FOOD_WAIT;
             }
@@ -790,7 +794,7 @@ void have_meal_advance(Unit& u, i16 result) {
         } else {
             return;
         }
-        prop_clean_up(c, kWaitProp);
+        prop_clean_up(c, PROP_IMPATIENT);
         return;
     case MEAL_EAT:
         if (result) {
@@ -807,13 +811,14 @@ void have_meal_advance(Unit& u, i16 result) {
         } else {
             state = MEAL_READY;
         }
-        prop_clean_up(c, kEatProp);
+        prop_clean_up(c, PROP_DISLIKES_DISH);
         return;
     case MEAL_WAIT_BILL:
         if (result) {
             if (param == MEAL_PARAM_STAFF_DONE || param == MEAL_PARAM_GROUP_DID) {
                 c.paid_stamp = now;
-                for (i16 opinion : {37, 8, 24}) ask_opinion(c, opinion);
+                for (OpinionId opinion : {OPINION_DEARER_THAN_ELSEWHERE, OPINION_WANTS_MORE_DRINKS, OPINION_ROOM_BARE})
+                    ask_opinion(c, opinion);
                 c.close_phase(4);
                 state = MEAL_PAY;
             }
@@ -848,7 +853,7 @@ void have_meal_end(Unit& u) {
     UnitCustomer& c = cust(u);
     c.release_seat();
     c.release_desk();
-    if (!c.is_special() && !holds_prop(c, kSpecialProp)) c.release_all_props(kPropFadeOut, false);
+    if (!c.is_special() && !holds_prop(c, PROP_SPECIAL_GUEST)) c.release_all_props(kPropFadeOut, false);
 }
 
 }  // namespace customer_task

@@ -17,6 +17,7 @@
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
+#include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "game/units/unit_server.h"
@@ -30,7 +31,6 @@ constexpr float kIdleMinutes = 3.0f;
 constexpr i16 kCounterType = 19, kPassType = 12;
 // The place of ORDER_TAKE_FOOD at a pass counter.
 constexpr i32 kPassSlot = 1;
-constexpr i16 kDish = 65, kCup = 1, kGlass = 2, kWater = 133;
 
 // "USERVER" DelivDel, read on first use.
 bool delay_loaded = false;
@@ -89,10 +89,11 @@ ItemDiningChair* claimed_chair(UnitServer& s, bool pour) {
     if (!chair || chair->is_removing() || chair->server != i16(s.id)) return nullptr;
     const Unit* seated = unit_array.get(chair->customer);
     if (pour) {
-        if (!seated || !seated->is_seated() || chair->get_table_item(kWater) || chair->get_table_item(kCup))
+        if (!seated || !seated->is_seated() || chair->get_table_item(TABLE_ITEM_WATER_GLASS) ||
+            chair->get_table_item(TABLE_ITEM_CUP))
             return nullptr;
-    } else if (seated || !(chair->get_table_item(kDish) || chair->get_table_item(kCup) ||
-                           chair->get_table_item(kGlass) || chair->get_table_item(kWater))) {
+    } else if (seated || !(chair->get_table_item(TABLE_ITEM_DISH) || chair->get_table_item(TABLE_ITEM_CUP) ||
+                           chair->get_table_item(TABLE_ITEM_GLASS) || chair->get_table_item(TABLE_ITEM_WATER_GLASS))) {
         return nullptr;
     }
     return chair;
@@ -157,7 +158,7 @@ void choose_job(UnitServer& s) {
         pour = s.find_chair_to_pour();
         if (pour && pour->floor != s.floor_id && !nothing_ready) pour = nullptr;
     }
-    if (clear || (pour && pour->can_place_table_item(kWater))) {
+    if (clear || (pour && pour->can_place_table_item(TABLE_ITEM_WATER_GLASS))) {
         ItemDiningChair* chair = clear ? clear : pour;
         chair->server = i16(s.id);
         s.target_items[Unit::kWorkItem] = chair->id;

@@ -12,6 +12,7 @@
 #include "game/interior/item.h"
 #include "game/interior/seating.h"
 #include "game/units/unit.h"
+#include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "game/units/unit_server.h"
@@ -29,7 +30,6 @@ enum : i32 {
 };
 constexpr i32 kNow = -10, kFadeIn = 9, kFadeOut = -9;
 constexpr i32 kJug = 101;
-constexpr i16 kWater = 133, kDish = 65, kCup = 1, kGlass = 2;
 // A waiting guest's seated pastime, which a served dish ends.
 constexpr i32 kPastimeOrder = 20;
 
@@ -79,7 +79,8 @@ void clear_place(UnitServer& s) {
     ItemDiningChair* chair = claimed_chair(s);
     if (!chair) return;
     bool used = false;
-    for (i16 type : {kWater, kDish, kCup, kGlass}) used |= counts_as_used(chair->get_table_item(type));
+    for (i16 type : {TABLE_ITEM_WATER_GLASS, TABLE_ITEM_DISH, TABLE_ITEM_CUP, TABLE_ITEM_GLASS})
+        used |= counts_as_used(chair->get_table_item(type));
     if (!used) return;
     Unit* seated = unit_array.get(chair->customer);
     const UnitCustomer* c = seated ? seated->as_customer() : nullptr;
@@ -91,8 +92,9 @@ void clear_place(UnitServer& s) {
 void pour(Unit& u) {
     ItemDiningChair* chair = claimed_chair(u);
     const Unit* seated = chair ? unit_array.get(chair->customer) : nullptr;
-    if (seated && seated->is_seated() && !chair->get_table_item(kWater) && !chair->get_table_item(kCup)) {
-        chair->place_tableware(kWater, false, false);
+    if (seated && seated->is_seated() && !chair->get_table_item(TABLE_ITEM_WATER_GLASS) &&
+        !chair->get_table_item(TABLE_ITEM_CUP)) {
+        chair->place_tableware(TABLE_ITEM_WATER_GLASS, false, false);
         chair->beverage = -1;
     }
     u.attach_prop_to_hand(kJug, 'r', kFadeIn, nullptr, false, nullptr);

@@ -40,9 +40,9 @@ struct FameEvent {
     const char* name;
     i32 message;
 };
-constexpr FameEvent kFameEvents[] = {{"TVSHOW1", 22}, {"TVSHOW2", 23}, {"TVSHOW3", 24},
-                                     {"BOOKHIT", 25}, {"LOSEAPP", 26}, {"LOSEGM", 27}};
-constexpr i32 kLoseApprenticeMessage = 26;
+constexpr FameEvent kFameEvents[] = {{"TVSHOW1", MESSAGE_FOOD_CRITIC},    {"TVSHOW2", MESSAGE_AWARD_WON},
+                                     {"TVSHOW3", MESSAGE_RIVAL_NEARBY},   {"BOOKHIT", MESSAGE_HEALTH_INSPECTOR},
+                                     {"LOSEAPP", MESSAGE_CHEF_FAME_FELL}, {"LOSEGM", MESSAGE_APPRENTICE_TRAINED}};
 
 const char* recipe_name(i16 recipe) {
     const RecipeInfo* r = recipe_res.get_recipe(recipe);
@@ -404,7 +404,7 @@ bool UnitChef::remove_linked_chef(i32 unit_id) {
         if (apprentices[i] == unit_id) {
             for (i32 k = i; k + 1 < apprentice_count; ++k) apprentices[k] = apprentices[k + 1];
             apprentices[--apprentice_count] = 0;
-            change_fame(kLoseApprenticeFame, kLoseApprenticeMessage);
+            change_fame(kLoseApprenticeFame, MESSAGE_CHEF_FAME_FELL);
             return true;
         }
     return false;

@@ -35,6 +35,7 @@
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
 #include "game/script/script_statement.h"
+#include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 
 namespace {
@@ -55,8 +56,7 @@ constexpr i32 kNameBuffer = 80;
 // prop at the chosen attach point, unless it already shows one of the
 // visit's props.
 constexpr i8 kComplaintWeight = 3;
-constexpr i32 kComplaintProp = 89;
-constexpr i32 kShownPropTypes[] = {89, 87, 88, 90};
+constexpr i32 kShownPropTypes[] = {PROP_COMPLAINT, PROP_SPECIAL_GUEST, PROP_DISLIKES_DISH, PROP_IMPATIENT};
 constexpr i32 kChosenPoint = 2, kComplaintFade = 9;
 constexpr float kRaisedHead = 16.0f;
 constexpr float kCellUnits = 16.0f;
@@ -148,7 +148,7 @@ void UnitCustomer::upkeep() {
     for (i32 type : kShownPropTypes)
         if (find_prop(type, nullptr, nullptr)) return;
     // The complaint prop's look is drawn once and kept for the run.
-    static i32 complaint_info = item_res.pick_random_info(kComplaintProp, nullptr, nullptr);
+    static i32 complaint_info = item_res.pick_random_info(PROP_COMPLAINT, nullptr, nullptr);
     if (!complaint_info) return;
     const float offset[3] = {0, 0, raises_chosen_point() ? kRaisedHead : 0.0f};
     attach_prop_info(complaint_info, kChosenPoint, kComplaintFade, offset, false, nullptr);

@@ -123,8 +123,8 @@ void announce(const Firm* firm, const GroupBase* company) {
     const FirmInfo* info = firm_res.get_info(firm->firm_type);
     const City* city = city_array.get_city(firm->city);
     const CityRecord* record = city ? city->record() : nullptr;
-    message_res.broadcast(i16(BuildRtRrPanel::kNewRestaurantMessage), company ? company->name : "",
-                          info ? info->name : "", record ? record->name : "");
+    message_res.broadcast(MESSAGE_NEW_RESTAURANT, company ? company->name : "", info ? info->name : "",
+                          record ? record->name : "");
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ class BuildRtRrPanel : public Frame2D {
 public:
     static constexpr i32 kNameLen = 63;
     static constexpr i32 kShownRows = 11;
-    static constexpr i32 kNewRestaurantMessage = 1;
     static constexpr i32 kBuiltCue = 12;
     // Why the confirm was refused; OK when the commit may run.
     enum Check : u8 { CHECK_OK = 0, CHECK_NO_NAME, CHECK_NAME_TAKEN, CHECK_NO_CASH };

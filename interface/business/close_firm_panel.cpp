@@ -31,7 +31,6 @@ constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kGrey = 0xFF808080u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i16 kPlayerCompany = 1;
 constexpr i32 kTemporaryShutDownCue = 13;
-constexpr i32 kSoldMessage = 2;
 // Balance categories of the sale: the restaurants' value becomes cash.
 constexpr i32 kCashBalance = 0, kPropertyBalance = 3;
 constexpr i32 kOneOffCosts = 10;
@@ -331,7 +330,7 @@ void CloseFirmPanel::sell() {
     const City* city = city_array.get_city(firm->city);
     const CityRecord* record = city ? city->record() : nullptr;
     const GroupBase* company = player_company();
-    message_res.broadcast(i16(kSoldMessage), company ? company->name : "", firm->get_name(),
+    message_res.broadcast(MESSAGE_RESTAURANT_SOLD, company ? company->name : "", firm->get_name(),
                           record ? record->name : "");
     const i32 plot = occupier_array.demolish_to_empty_space(firm->id);
     if (plot) city_view.focus_on_occupier(occupier_array.get_occupier(plot), true, false);

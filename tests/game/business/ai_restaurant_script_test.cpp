@@ -113,8 +113,8 @@ protected:
         const FirmUpgradeItemInfo* sign = firm_upgrade_item_res.get(firm_upgrade_item_res.find_by_code("SIGN"));
         ASSERT_GE(sign->firm_type, 0);
         rival->firm_type = other->firm_type = u8(sign->firm_type);
-        other->item_count_history[FINANCE_CURRENT] = 60;
-        other->customers_served_history[FINANCE_CURRENT] = 100;
+        other->history.dining_seats[FINANCE_CURRENT] = 60;
+        other->history.customers_served[FINANCE_CURRENT] = 100;
         other->satisfaction = 25;
         franchise = franchise_array.get(franchise_array.add(rival->id, kComputer));
         ASSERT_NE(franchise, nullptr);
@@ -146,8 +146,8 @@ TEST_F(AiRestaurantApplyTest, TheFirmTakesItsFiguresAndHoursAndTheTotalsFollow) 
     EXPECT_STREQ(rival->get_script_name(), "RIVAL");
     EXPECT_EQ(val(rival->overall_rating), 80);
     EXPECT_FLOAT_EQ(val(rival->food_rating), 70.0f);
-    EXPECT_EQ(val(rival->item_count_history[FINANCE_CURRENT]), 40);
-    EXPECT_FLOAT_EQ(val(rival->customers_per_item_history[FINANCE_CURRENT]), 7.5f);
+    EXPECT_EQ(val(rival->history.dining_seats[FINANCE_CURRENT]), 40);
+    EXPECT_FLOAT_EQ(val(rival->history.customers_per_seat[FINANCE_CURRENT]), 7.5f);
     EXPECT_FLOAT_EQ(val(rival->open_time), 600.0f);
     EXPECT_FLOAT_EQ(val(rival->next_close_time), 1320.0f);
     EXPECT_FLOAT_EQ(val(rival->last_admission_time), 1260.0f);
@@ -158,15 +158,15 @@ TEST_F(AiRestaurantApplyTest, TheFirmTakesItsFiguresAndHoursAndTheTotalsFollow) 
     EXPECT_EQ(codes(*rival), (std::vector<std::string>{"AWNING", "NEON"}));
 
     // The franchise sums and averages over both members.
-    EXPECT_EQ(val(franchise->dining_seats_history[FINANCE_CURRENT]), 100);
-    EXPECT_EQ(val(franchise->customers_served_history[FINANCE_CURRENT]), 400);
-    EXPECT_FLOAT_EQ(val(franchise->satisfaction_history[FINANCE_CURRENT]), 50.0f);
-    EXPECT_FLOAT_EQ(val(franchise->customers_per_seat_history[FINANCE_CURRENT]), 4.0f);
-    EXPECT_FLOAT_EQ(val(franchise->seat_occupancy_history[FINANCE_CURRENT]), 0.0f) << "no occupancy samples";
-    EXPECT_FLOAT_EQ(val(franchise->average_bill_history[FINANCE_CURRENT]), 10.0f);
+    EXPECT_EQ(val(franchise->history.dining_seats[FINANCE_CURRENT]), 100);
+    EXPECT_EQ(val(franchise->history.customers_served[FINANCE_CURRENT]), 400);
+    EXPECT_FLOAT_EQ(val(franchise->history.satisfaction[FINANCE_CURRENT]), 50.0f);
+    EXPECT_FLOAT_EQ(val(franchise->history.customers_per_seat[FINANCE_CURRENT]), 4.0f);
+    EXPECT_FLOAT_EQ(val(franchise->history.seat_occupancy[FINANCE_CURRENT]), 0.0f) << "no occupancy samples";
+    EXPECT_FLOAT_EQ(val(franchise->history.average_bill[FINANCE_CURRENT]), 10.0f);
     // So does the computer company over its firms, with the bookings.
     GroupBase* company = group_array.get(kComputer);
-    EXPECT_EQ(val(company->customers_served_history[FINANCE_CURRENT]), 400);
+    EXPECT_EQ(val(company->history.customers_served[FINANCE_CURRENT]), 400);
     EXPECT_FLOAT_EQ(company->get_month_figure(FINANCE_SALES), 5000.0f);
 
     // Applied again (a new script), the upgrades are not given twice.
@@ -176,8 +176,8 @@ TEST_F(AiRestaurantApplyTest, TheFirmTakesItsFiguresAndHoursAndTheTotalsFollow) 
 
 TEST_F(AiRestaurantApplyTest, NoSeatsGiveNoCustomersPerSeatAndAMissingScriptGivesZeros) {
     rival->attach_script("NOSEATS", true);
-    EXPECT_FLOAT_EQ(val(rival->customers_per_item_history[FINANCE_CURRENT]), 0.0f);
-    EXPECT_EQ(val(rival->customers_served_history[FINANCE_CURRENT]), 300);
+    EXPECT_FLOAT_EQ(val(rival->history.customers_per_seat[FINANCE_CURRENT]), 0.0f);
+    EXPECT_EQ(val(rival->history.customers_served[FINANCE_CURRENT]), 300);
 
     testing::internal::CaptureStderr();
     rival->attach_script("GONE", true);

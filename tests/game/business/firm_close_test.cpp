@@ -70,9 +70,9 @@ TEST_F(FirmCloseTest, AComputerFirmBooksNothingAndKeepsItsRepeatTables) {
 TEST_F(FirmCloseTest, TheMonthCloseRollsTheBooksAndResetsTheFlows) {
     Firm* f = firm();
     f->add_income(FINANCE_SALES, 500, false);
-    f->overall_rating_history[FINANCE_CURRENT] = 64;
-    f->item_count_history[FINANCE_CURRENT] = 8;
-    f->customers_served_history[FINANCE_CURRENT] = 31;
+    f->history.overall_rating[FINANCE_CURRENT] = 64;
+    f->history.dining_seats[FINANCE_CURRENT] = 8;
+    f->history.customers_served[FINANCE_CURRENT] = 31;
     f->month_bill_total = 400;
     f->month_courses = 12;
     f->next_open_time = 480;
@@ -81,9 +81,9 @@ TEST_F(FirmCloseTest, TheMonthCloseRollsTheBooksAndResetsTheFlows) {
     EXPECT_FLOAT_EQ(f->get_month_figure(FINANCE_SALES), 0);
     EXPECT_FLOAT_EQ(val(f->income_history[FINANCE_CURRENT]), 0);
     EXPECT_FLOAT_EQ(val(f->income_history[FINANCE_CURRENT - 1]), 500);
-    EXPECT_EQ(val(f->customers_served_history[FINANCE_CURRENT]), 0);
-    EXPECT_EQ(val(f->overall_rating_history[FINANCE_CURRENT]), 64);
-    EXPECT_EQ(val(f->item_count_history[FINANCE_CURRENT]), 8);
+    EXPECT_EQ(val(f->history.customers_served[FINANCE_CURRENT]), 0);
+    EXPECT_EQ(val(f->history.overall_rating[FINANCE_CURRENT]), 64);
+    EXPECT_EQ(val(f->history.dining_seats[FINANCE_CURRENT]), 8);
     EXPECT_FLOAT_EQ(val(f->month_bill_total), 0);
     EXPECT_EQ(val(f->month_courses), 0);
     EXPECT_FLOAT_EQ(val(f->open_time), 480);
@@ -91,10 +91,10 @@ TEST_F(FirmCloseTest, TheMonthCloseRollsTheBooksAndResetsTheFlows) {
 
     Firm* ai = add_firm(kComputer, 1, 1, 2048);
     ai->add_income(FINANCE_SALES, 70, false);
-    ai->customers_served_history[FINANCE_CURRENT] = 9;
+    ai->history.customers_served[FINANCE_CURRENT] = 9;
     ai->next_month();
     EXPECT_FLOAT_EQ(val(ai->income_history[FINANCE_CURRENT]), 70) << "a computer firm carries its flows";
-    EXPECT_EQ(val(ai->customers_served_history[FINANCE_CURRENT]), 9);
+    EXPECT_EQ(val(ai->history.customers_served[FINANCE_CURRENT]), 9);
 }
 
 TEST(FirmCloseRules, MoraleVerdictsAgainstTheResignationLevel) {

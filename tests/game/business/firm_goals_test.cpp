@@ -45,7 +45,7 @@ TEST_F(FirmGoalsTest, CompanyGoalsTakeTheLowestStarsAndTheMeans) {
     // figures are set once all stand.
     for (i32 i = 0; i < 3; ++i) ASSERT_NE(firms[i] = add_firm(kPlayer, 1, 1, float(1024 * (i + 1))), nullptr);
     for (i32 i = 0; i < 3; ++i) {
-        firms[i]->overall_rating_history[FINANCE_CURRENT] = ratings[i];
+        firms[i]->history.overall_rating[FINANCE_CURRENT] = ratings[i];
         firms[i]->food_rating = float(20 * (i + 1));
         firms[i]->rest_name_id = i16(i + 1);
     }

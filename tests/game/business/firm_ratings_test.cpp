@@ -33,7 +33,7 @@ TEST_F(FirmRatingsTest, ThePriceFactorOnlyEverLowersTheOverallRating) {
     for (const Case& c : cases) {
         f->price_rating = c.price;
         EXPECT_EQ(i32(f->update_overall_rating()), c.overall) << "price " << c.price;
-        EXPECT_EQ(i32(val(f->overall_rating_history[FINANCE_CURRENT])), c.overall);
+        EXPECT_EQ(i32(val(f->history.overall_rating[FINANCE_CURRENT])), c.overall);
     }
     f->price_rating = 100;
     f->complaint_level = 10;
@@ -66,10 +66,10 @@ TEST_F(FirmRatingsTest, TheWeightSumNeverDropsBelowOne) {
 
 TEST_F(FirmRatingsTest, FiveStarFixesEveryFirmsStars) {
     Firm* f = rated_firm();
-    f->overall_rating_history[FINANCE_CURRENT] = 95;
+    f->history.overall_rating[FINANCE_CURRENT] = 95;
     u8 half = 0;
     EXPECT_FLOAT_EQ(f->get_star_rating(0), Game::rating_to_stars(95, &half));
-    f->overall_rating_history[FINANCE_CURRENT - 2] = 10;
+    f->history.overall_rating[FINANCE_CURRENT - 2] = 10;
     EXPECT_FLOAT_EQ(f->get_star_rating(2), Game::rating_to_stars(10, &half)) << "two months back";
     set_tuning("FIRMRATI", "5STAR", "3");
     EXPECT_FLOAT_EQ(f->get_star_rating(0), 3.0f);
@@ -132,7 +132,7 @@ TEST_F(FirmRatingsTest, FoodSamplesAverageUpToTheSampleLimit) {
     f->add_food_rating_sample(90, true);
     EXPECT_FLOAT_EQ(val(f->food_rating), 70) << "(2 x 60 + 90) / 3";
     EXPECT_EQ(i32(val(f->food_samples)), 2) << "an uncounted sample gives its count back";
-    EXPECT_FLOAT_EQ(val(f->food_rating_history[FINANCE_CURRENT]), 70);
+    EXPECT_FLOAT_EQ(val(f->history.food_rating[FINANCE_CURRENT]), 70);
 }
 
 TEST_F(FirmRatingsTest, AComputerCompanysFirmKeepsItsStoredRatings) {
@@ -145,7 +145,7 @@ TEST_F(FirmRatingsTest, AComputerCompanysFirmKeepsItsStoredRatings) {
     f->add_food_rating_sample(10, false);
     EXPECT_FLOAT_EQ(val(f->satisfaction), 0);
     EXPECT_FLOAT_EQ(val(f->food_rating), 80);
-    f->item_count_history[FINANCE_CURRENT] = 35;
+    f->history.dining_seats[FINANCE_CURRENT] = 35;
     EXPECT_FLOAT_EQ(f->get_seat_occupancy(), 0.35f) << "its dining seats entry over 100";
 }
 
@@ -171,26 +171,26 @@ TEST_F(FirmRatingsTest, TheFirmArraysTickAveragesOverFranchisesAndTheCompany) {
     b->set_franchise(franchise);
     GroupBase* company = group_array.get(kPlayer);
     GroupBase* computer = group_array.get(kComputer);
-    computer->satisfaction_history[FINANCE_CURRENT] = 33.0f;
+    computer->history.satisfaction[FINANCE_CURRENT] = 33.0f;
     // Both closed, so their occupancy stays as set: weighted by open minutes.
     a->satisfaction = 40.0f;
     b->satisfaction = 80.0f;
-    a->seat_occupancy_history[FINANCE_CURRENT] = 0.5f;
+    a->history.seat_occupancy[FINANCE_CURRENT] = 0.5f;
     a->month_open_minutes = 30;
-    b->seat_occupancy_history[FINANCE_CURRENT] = 1.0f;
+    b->history.seat_occupancy[FINANCE_CURRENT] = 1.0f;
     b->month_open_minutes = 10;
     firm_array.process();
     const Franchise* fr = franchise_array.get(franchise);
-    EXPECT_FLOAT_EQ(val(company->satisfaction_history[FINANCE_CURRENT]), 60.0f);
-    EXPECT_FLOAT_EQ(val(fr->satisfaction_history[FINANCE_CURRENT]), 60.0f);
+    EXPECT_FLOAT_EQ(val(company->history.satisfaction[FINANCE_CURRENT]), 60.0f);
+    EXPECT_FLOAT_EQ(val(fr->history.satisfaction[FINANCE_CURRENT]), 60.0f);
     const float occupancy = (0.5f * 30 + 1.0f * 10) / 40;
-    EXPECT_FLOAT_EQ(val(company->seat_occupancy_history[FINANCE_CURRENT]), occupancy);
-    EXPECT_FLOAT_EQ(val(fr->seat_occupancy_history[FINANCE_CURRENT]), occupancy);
-    EXPECT_FLOAT_EQ(val(computer->satisfaction_history[FINANCE_CURRENT]), 33.0f) << "a computer company keeps its own";
+    EXPECT_FLOAT_EQ(val(company->history.seat_occupancy[FINANCE_CURRENT]), occupancy);
+    EXPECT_FLOAT_EQ(val(fr->history.seat_occupancy[FINANCE_CURRENT]), occupancy);
+    EXPECT_FLOAT_EQ(val(computer->history.satisfaction[FINANCE_CURRENT]), 33.0f) << "a computer company keeps its own";
     // One firm's own step gives the same figures.
     b->satisfaction = 20.0f;
     b->process();
-    EXPECT_FLOAT_EQ(val(company->satisfaction_history[FINANCE_CURRENT]), 30.0f);
+    EXPECT_FLOAT_EQ(val(company->history.satisfaction[FINANCE_CURRENT]), 30.0f);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(FoodMenuTest, PricesAndExclusiveDishesRateTheFirm) {
             menu()->set_dish(dish_recipes[d], def->standard_price * c.factor, FoodMenuDish::ORIGIN_PANEL, "", 0);
         }
         EXPECT_NEAR(val(firm->price_rating), c.rating, 1) << c.factor << " times, less " << c.discount << "%";
-        EXPECT_EQ(i32(val(firm->price_rating_history[FINANCE_CURRENT])), i32(u8(val(firm->price_rating))));
+        EXPECT_EQ(i32(val(firm->history.price_rating[FINANCE_CURRENT])), i32(u8(val(firm->price_rating))));
     }
     // A dish whose company recipe is gone does not count.
     menu()->discount = 0;

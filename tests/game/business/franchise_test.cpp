@@ -114,15 +114,15 @@ TEST_F(FranchiseTest, BudgetsReachEveryMemberAndTheMonthStepRollsTheFigures) {
 
     fr->add_income(FINANCE_SALES, 100, false);
     fr->add_expense(3, 40, false);
-    fr->dishes_ordered_history[FINANCE_CURRENT] = 9;
-    fr->overall_rating_history[FINANCE_CURRENT] = 70;
+    fr->history.dishes_ordered[FINANCE_CURRENT] = 9;
+    fr->history.overall_rating[FINANCE_CURRENT] = 70;
     franchise_array.next_month();
     EXPECT_FLOAT_EQ(fr->last_month_totals[FINANCE_SALES], 100);
     EXPECT_FLOAT_EQ(fr->month_totals[FINANCE_SALES], 0);
     EXPECT_FLOAT_EQ(fr->income_history[FINANCE_CURRENT - 1], 100);
     EXPECT_FLOAT_EQ(fr->income_history[FINANCE_CURRENT], 0);
-    EXPECT_EQ(fr->dishes_ordered_history[FINANCE_CURRENT], 0);
-    EXPECT_EQ(fr->overall_rating_history[FINANCE_CURRENT], 70) << "ratings carry";
+    EXPECT_EQ(fr->history.dishes_ordered[FINANCE_CURRENT], 0);
+    EXPECT_EQ(fr->history.overall_rating[FINANCE_CURRENT], 70) << "ratings carry";
     EXPECT_EQ(fr->member_count_history[FINANCE_CURRENT], 2);
     franchise_array.next_year();
     EXPECT_FLOAT_EQ(fr->last_year_totals[3], 40);

@@ -43,7 +43,7 @@ protected:
         EXPECT_FLOAT_EQ(g.get_cash(), kSandboxCash + by);
         EXPECT_FLOAT_EQ(g.get_balance(BALANCE_CASH), kSandboxCash + by);
         EXPECT_FLOAT_EQ(g.get_net_flow_history(0), by);
-        EXPECT_FLOAT_EQ(g.asset_history[FINANCE_CURRENT], by);
+        EXPECT_FLOAT_EQ(g.history.asset[FINANCE_CURRENT], by);
     }
 
     GroupBase* player = nullptr;
@@ -102,7 +102,7 @@ TEST_F(GroupTest, PropertyTransfersKeepTheAssetsAndBadBalanceCategoriesBookNothi
     player->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, 300, false);
     EXPECT_FLOAT_EQ(player->get_cash(), kSandboxCash - 300);
     EXPECT_FLOAT_EQ(player->get_balance(BALANCE_FIXED_ASSETS), 300);
-    EXPECT_FLOAT_EQ(player->asset_history[FINANCE_CURRENT], 0);
+    EXPECT_FLOAT_EQ(player->history.asset[FINANCE_CURRENT], 0);
     player->transfer_between_categories(BALANCE_CASH, BALANCE_FIXED_ASSETS, 300, false);
     EXPECT_FLOAT_EQ(player->get_cash(), kSandboxCash);
 
@@ -159,7 +159,7 @@ TEST_F(GroupTest, MonthRollStartsThePlayerAtZeroAndCarriesTheComputer) {
     computer->next_month();
     EXPECT_FLOAT_EQ(player->get_expense_history(0), 0);
     EXPECT_FLOAT_EQ(player->category_history[3][FINANCE_CURRENT], 0);
-    EXPECT_FLOAT_EQ(player->asset_history[FINANCE_CURRENT], -70);  // a level: carried
+    EXPECT_FLOAT_EQ(player->history.asset[FINANCE_CURRENT], -70);  // a level: carried
     EXPECT_FLOAT_EQ(computer->get_expense_history(0), 70);
     EXPECT_FLOAT_EQ(computer->category_history[3][FINANCE_CURRENT], 70);
     // The DEFTC figure follows half the 30-day sales, on top of the key.

@@ -21,7 +21,7 @@ namespace {
 // the current dish while the customer has one on order) and rule 33 (the
 // judged member of staff's skill below 30), and rule 52 (no wash basin),
 // which always holds.
-constexpr int kNoBasinRule = 52;
+constexpr int kNoBasinRule = OPINION_NO_WASH_BASIN;
 std::string rule_text() {
     std::string text;
     for (int id = 1; id <= kNoBasinRule; ++id) {
@@ -29,7 +29,7 @@ std::string rule_text() {
         if (id == 10) {
             text += "[STR]Not quite.\r\n[SERIOUS]3\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 10\r\n";
             text += "[STR]Not at all.\r\n[SERIOUS]6\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 50\r\n";
-        } else if (id == OpinionArray::kStaffSkillOpinion) {
+        } else if (id == OPINION_STAFF_SKILL) {
             text += "[STR]Slow service.\r\n[SERIOUS]5\r\n[COND]STAFF_SKILL < 30\r\n";
         } else if (id == kNoBasinRule) {
             text += "[STR]No basin.\r\n[SERIOUS]2\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 0\r\n";

@@ -59,15 +59,15 @@ TEST_F(CustomerVisitTest, APartyOfTwoEatsPaysIntoTheBooksAndLeaves) {
     // The month's figures: two customers served, a course begun for every
     // dish ordered, and the takings per customer.
     const i32 now = FINANCE_CURRENT;
-    EXPECT_EQ(val(firm->customers_served_history[now]), 2);
+    EXPECT_EQ(val(firm->history.customers_served[now]), 2);
     EXPECT_EQ(val(firm->month_courses), i32(orders.size()));
-    EXPECT_EQ(val(firm->dishes_ordered_history[now]), i32(orders.size()));
-    EXPECT_FLOAT_EQ(val(firm->fulfilment_history[now]), 1.0f);
-    EXPECT_NEAR(val(firm->average_bill_history[now]), prices / 2, 0.01f);
+    EXPECT_EQ(val(firm->history.dishes_ordered[now]), i32(orders.size()));
+    EXPECT_FLOAT_EQ(val(firm->history.fulfilment[now]), 1.0f);
+    EXPECT_NEAR(val(firm->history.average_bill[now]), prices / 2, 0.01f);
     GroupBase* company = firm->get_player_company();
     ASSERT_NE(company, nullptr);
-    EXPECT_NEAR(val(company->average_bill_history[now]), prices / 2, 0.01f);
-    EXPECT_EQ(val(company->dishes_ordered_history[now]), i32(orders.size()));
+    EXPECT_NEAR(val(company->history.average_bill[now]), prices / 2, 0.01f);
+    EXPECT_EQ(val(company->history.dishes_ordered[now]), i32(orders.size()));
 }
 
 TEST_F(CustomerVisitTest, PartiesWithoutATableOrAnythingToPayForLeaveWithOneMessage) {

@@ -374,8 +374,8 @@ TEST_F(SandBoxTest, RomesTrattoriaTakesItsFiguresFromItsScript) {
     EXPECT_EQ(i32(trattoria->overall_rating), 72);
     EXPECT_FLOAT_EQ(float(trattoria->food_rating), 78.0f);
     EXPECT_EQ(i32(trattoria->price_rating), 110);
-    EXPECT_EQ(i32(trattoria->item_count_history[FINANCE_CURRENT]), 40);
-    EXPECT_FLOAT_EQ(float(trattoria->customers_per_item_history[FINANCE_CURRENT]), 1650.0f / 40.0f);
+    EXPECT_EQ(i32(trattoria->history.dining_seats[FINANCE_CURRENT]), 40);
+    EXPECT_FLOAT_EQ(float(trattoria->history.customers_per_seat[FINANCE_CURRENT]), 1650.0f / 40.0f);
     EXPECT_FLOAT_EQ(float(trattoria->open_time), 11 * 60.0f);
     EXPECT_FLOAT_EQ(float(trattoria->close_time), 23 * 60.0f) << "an evening closing before the latest, past midnight";
     EXPECT_FLOAT_EQ(float(trattoria->last_admission_time), 22 * 60.0f);

@@ -1,0 +1,23 @@
+#pragma once
+// The item types the game shows as props in a unit's hands or over its head,
+// and the table items a server and a guest put on and take off a table
+// place: named after what they show, so a call site reads as the picture it
+// puts up.
+#include "engine/base/types.h"
+
+// Props a customer shows during its visit.
+enum PropType : i16 {
+    PROP_GLASS_IN_HAND = 84,  // the drink a guest lifts from the table
+    PROP_SPECIAL_GUEST = 87,  // a special guest's own prop, which no other replaces
+    PROP_DISLIKES_DISH = 88,  // shown while eating a dish the guest finds poor
+    PROP_COMPLAINT = 89,      // a serious complaint
+    PROP_IMPATIENT = 90,      // waiting too long for the food
+};
+
+// Items of a dining chair's table place.
+enum TableItemType : i16 {
+    TABLE_ITEM_CUP = 1,
+    TABLE_ITEM_GLASS = 2,
+    TABLE_ITEM_DISH = 65,
+    TABLE_ITEM_WATER_GLASS = 133,  // the glass a server pours water into
+};
