@@ -82,14 +82,14 @@ void profit_series(const Books& b, i32* values) {
 template <class Books>
 void rating_series(const Books& b, i32 k, i32* values) {
     switch (k) {
-    case 4: copy_series(b.satisfaction_history, values); break;
-    case 6: copy_series(b.customers_served_history, values); break;
-    case 7: copy_series(b.overall_rating_history, values); break;
-    case 8: copy_series(b.food_rating_history, values); break;
-    case 9: copy_series(b.service_rating_history, values); break;
-    case 10: copy_series(b.environment_rating_history, values); break;
-    case 11: copy_series(b.price_rating_history, values); break;
-    default: copy_series(b.complaint_level_history, values); break;
+    case 4: copy_series(b.history.satisfaction, values); break;
+    case 6: copy_series(b.history.customers_served, values); break;
+    case 7: copy_series(b.history.overall_rating, values); break;
+    case 8: copy_series(b.history.food_rating, values); break;
+    case 9: copy_series(b.history.service_rating, values); break;
+    case 10: copy_series(b.history.environment_rating, values); break;
+    case 11: copy_series(b.history.price_rating, values); break;
+    default: copy_series(b.history.complaint_level, values); break;
     }
 }
 
@@ -114,7 +114,7 @@ bool ReportReport::series_values(i32 k, i32* values) const {
         else if (k == 3)
             copy_series(g.expense_history, values);
         else if (k == 5)
-            copy_series(g.customers_per_seat_history, values);
+            copy_series(g.history.customers_per_seat, values);
         else
             rating_series(g, k, values);
         return true;
@@ -129,7 +129,7 @@ bool ReportReport::series_values(i32 k, i32* values) const {
         else if (k == 3)
             copy_series(fr->expense_history, values);
         else if (k == 5)
-            copy_series(fr->customers_per_seat_history, values);
+            copy_series(fr->history.customers_per_seat, values);
         else
             rating_series(*fr, k, values);
         return true;
@@ -143,7 +143,7 @@ bool ReportReport::series_values(i32 k, i32* values) const {
     else if (k == 3)
         copy_series(f->expense_history, values);
     else if (k == 5)
-        copy_series(f->customers_per_item_history, values);
+        copy_series(f->history.customers_per_seat, values);
     else
         rating_series(*f, k, values);
     return true;

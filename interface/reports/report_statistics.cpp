@@ -67,18 +67,18 @@ History of(const float* h) { return {History::FLOATS, h}; }
 // they differ the figure is the same statistic.
 template <class Books>
 void common_histories(const Books& b, History* h) {
-    h[0] = of(b.overall_rating_history);
-    h[1] = of(b.satisfaction_history);
-    h[2] = of(b.hourly_profit_history);
-    h[3] = of(b.average_bill_history);
-    h[4] = of(b.attraction_history);
-    h[6] = of(b.seat_occupancy_history);
-    h[7] = of(b.margin_history);
-    h[8] = of(b.dishes_ordered_history);
-    h[9] = of(b.beverages_ordered_history);
-    h[10] = of(b.customers_served_history);
-    h[11] = of(b.staff_count_history);
-    h[13] = of(b.fulfilment_history);
+    h[0] = of(b.history.overall_rating);
+    h[1] = of(b.history.satisfaction);
+    h[2] = of(b.history.hourly_profit);
+    h[3] = of(b.history.average_bill);
+    h[4] = of(b.history.attraction);
+    h[6] = of(b.history.seat_occupancy);
+    h[7] = of(b.history.margin);
+    h[8] = of(b.history.dishes_ordered);
+    h[9] = of(b.history.beverages_ordered);
+    h[10] = of(b.history.customers_served);
+    h[11] = of(b.history.staff_count);
+    h[13] = of(b.history.fulfilment);
 }
 
 Firm* company_firm(const Group* company, i32 i) {
@@ -95,21 +95,21 @@ static bool scope_histories(const Group* company, History* count, History* rows)
         if (!company) return false;
         *count = of(company->firm_count_history);
         common_histories(*company, rows);
-        rows[5] = of(company->customers_per_seat_history);
-        rows[12] = of(company->dining_seats_history);
+        rows[5] = of(company->history.customers_per_seat);
+        rows[12] = of(company->history.dining_seats);
     } else if (hub.scope == ReportPanel::FRANCHISE) {
         const Franchise* fr = franchise_array.get(hub.franchise_index);
         if (!fr) return false;
         *count = of(fr->member_count_history);
         common_histories(*fr, rows);
-        rows[5] = of(fr->customers_per_seat_history);
-        rows[12] = of(fr->dining_seats_history);
+        rows[5] = of(fr->history.customers_per_seat);
+        rows[12] = of(fr->history.dining_seats);
     } else {
         const Firm* f = company_firm(company, hub.firm_index);
         if (!f) return false;
         common_histories(*f, rows);
-        rows[5] = of(f->customers_per_item_history);
-        rows[12] = of(f->item_count_history);
+        rows[5] = of(f->history.customers_per_seat);
+        rows[12] = of(f->history.dining_seats);
     }
     return true;
 }

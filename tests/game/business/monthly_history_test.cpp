@@ -21,27 +21,43 @@ void expect_rolled(const T (&months)[FINANCE_HISTORY_MONTHS], i32 k, bool kept, 
     EXPECT_EQ(float(months[FINANCE_CURRENT]), kept ? float(2 + k) : 0.0f) << name;
 }
 
+// Every field of the record with whether it is a level (kept into the new
+// month) or a flow (started at 0).
+template <class F>
+void for_each_field(MonthlyHistory& h, F&& f) {
+    f(h.overall_rating, true, "overall_rating");
+    f(h.food_rating, true, "food_rating");
+    f(h.service_rating, true, "service_rating");
+    f(h.environment_rating, true, "environment_rating");
+    f(h.price_rating, true, "price_rating");
+    f(h.complaint_level, true, "complaint_level");
+    f(h.satisfaction, true, "satisfaction");
+    f(h.attraction, true, "attraction");
+    f(h.dining_seats, true, "dining_seats");
+    f(h.staff_count, true, "staff_count");
+    f(h.asset, true, "asset");
+    f(h.customers_served, false, "customers_served");
+    f(h.dishes_ordered, false, "dishes_ordered");
+    f(h.beverages_ordered, false, "beverages_ordered");
+    f(h.average_bill, false, "average_bill");
+    f(h.seat_occupancy, false, "seat_occupancy");
+    f(h.customers_per_seat, false, "customers_per_seat");
+    f(h.fulfilment, false, "fulfilment");
+    f(h.margin, false, "margin");
+    f(h.hourly_profit, false, "hourly_profit");
+}
+
 }  // namespace
 
 TEST(MonthlyHistoryRoll, LevelsCarryAndFlowsStartAtZeroUnlessCarried) {
     for (const bool carry_flows : {false, true}) {
         MonthlyHistory h{};
         i32 k = 0;
-#define MONTHLY_ROLL_CASE(field, level) seed_months(h.field, k++);
-#define MONTHLY_ROLL_FIELDS(X)                                                                                        \
-    X(overall_rating, true)                                                                                           \
-    X(food_rating, true) X(service_rating, true) X(environment_rating, true) X(price_rating, true)                    \
-        X(complaint_level, true) X(satisfaction, true) X(attraction, true) X(dining_seats, true) X(staff_count, true) \
-            X(asset, true) X(customers_served, false) X(dishes_ordered, false) X(beverages_ordered, false)            \
-                X(average_bill, false) X(seat_occupancy, false) X(customers_per_seat, false) X(fulfilment, false)     \
-                    X(margin, false) X(hourly_profit, false)
-        MONTHLY_ROLL_FIELDS(MONTHLY_ROLL_CASE)
+        for_each_field(h, [&](auto& months, bool, const char*) { seed_months(months, k++); });
         h.roll(carry_flows);
         k = 0;
-#define MONTHLY_ROLL_CHECK(field, level) expect_rolled(h.field, k++, (level) || carry_flows, #field);
-        MONTHLY_ROLL_FIELDS(MONTHLY_ROLL_CHECK)
-#undef MONTHLY_ROLL_CHECK
-#undef MONTHLY_ROLL_CASE
-#undef MONTHLY_ROLL_FIELDS
+        for_each_field(h, [&](auto& months, bool level, const char* name) {
+            expect_rolled(months, k++, level || carry_flows, name);
+        });
     }
 }

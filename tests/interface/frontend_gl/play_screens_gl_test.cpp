@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/fx/light_sys.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/model/actor.h"
@@ -587,6 +588,12 @@ TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
     // storey of 16 cells.
     camera.distance = 700.0f / 16.0f * float(floor->width);
     city_view.view->set_camera(&camera);
+    // A noon picture: the campaign opens at 8:00, while dawn still dims the
+    // outer walls the window checks look for.
+    for (int pass = 0; pass < 2; ++pass) {
+        light_sys.last_update = -1.0f;
+        light_sys.update(12.0f * 60.0f);
+    }
     draw_frames();
     const std::vector<u32> px = read_back_buffer(W, H, "bistro_floor");
     ASSERT_NE(floor->floor_group, nullptr);

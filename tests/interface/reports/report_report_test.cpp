@@ -333,21 +333,21 @@ TEST_F(ReportReportTest, StatisticsAverageOverThePeriodsMonths) {
     open_page(Page::STATISTICS);
     set_clock(3, 2000, 5);  // two completed months since the start
     page().period = Page::SINCE_START;
-    std::memset(f->staff_count_history, 0, sizeof f->staff_count_history);
-    std::memset(f->customers_served_history, 0, sizeof f->customers_served_history);
-    std::memset(f->overall_rating_history, 0, sizeof f->overall_rating_history);
-    f->staff_count_history[117] = 3;
-    f->staff_count_history[118] = 4;
-    f->customers_served_history[117] = 300;
-    f->customers_served_history[118] = 1250;
-    f->overall_rating_history[117] = 50;
-    f->overall_rating_history[118] = 60;
+    std::memset(f->history.staff_count, 0, sizeof f->history.staff_count);
+    std::memset(f->history.customers_served, 0, sizeof f->history.customers_served);
+    std::memset(f->history.overall_rating, 0, sizeof f->history.overall_rating);
+    f->history.staff_count[117] = 3;
+    f->history.staff_count[118] = 4;
+    f->history.customers_served[117] = 300;
+    f->history.customers_served[118] = 1250;
+    f->history.overall_rating[117] = 50;
+    f->history.overall_rating[118] = 60;
     redraw();
     // One restaurant: the rating is the first row, staff the twelfth.
     EXPECT_EQ(statistic_on_row(log(), 11), "3") << "a sum of 7 over two months" << log().describe();
     EXPECT_EQ(statistic_on_row(log(), 10), "1550") << "customers are summed";
     EXPECT_EQ(icons_on_row(log(), Hub::origin_y() + 112 + 1, "starW", "starH"), "2+1") << "55 is 2.5 stars";
-    f->overall_rating_history[117] = f->overall_rating_history[118] = 9;
+    f->history.overall_rating[117] = f->history.overall_rating[118] = 9;
     redraw();
     EXPECT_EQ(statistic_on_row(log(), 0), "0") << "below 10: the text 0";
     set_clock(3, 2000, 3);  // the start month: nothing since the start

@@ -271,8 +271,8 @@ TEST_F(ReportHubGlTest, TheRatingTabShowsStarsOnItsStripes) {
 
 TEST_F(ReportHubGlTest, TheStatisticsTabListsItsRowsOnStripes) {
     if (!on_gl) GTEST_SKIP();
-    firm->staff_count_history[119] = 12;
-    firm->customers_served_history[119] = 1234;
+    firm->history.staff_count[119] = 12;
+    firm->history.customers_served[119] = 1234;
     open_report_page(firm, true);
     report_panel.scope = Hub::RESTAURANT;
     report_panel.firm_index = 1;
