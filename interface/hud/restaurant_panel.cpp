@@ -29,6 +29,7 @@
 #include "generated/texts/t_restin.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/reports/report_panel.h"
+#include "interface/panel_scroll_bar.h"
 
 namespace {
 
@@ -669,28 +670,6 @@ bool RestaurantPanel::detect() {
 }
 
 bool RestaurantPanel::draw_scroll_bar(Slider2D* s, i32 pass) {
-    if (pass != 1) return true;
-    BmpRes* set = restaurant_panel.pictures;
-    const i32 x1 = s->track[0], y1 = s->track[1], x2 = s->track[2], y2 = s->track[3];
-    put(x1, y1, "sbvtop", set);
-    put(x1, y1 + 5, "sbvcen", set, {.right = i16(x2), .bottom = i16(y2 - 5)});
-    put(x1, y2 - 4, "sbvbot", set);
-    if (s->max <= s->min) return true;
-    const bool over = input_device.is_mouse_in_area(x1, y1, x2, y2) != 0;
-    const char* state = s->dragging ? "d" : over ? "o" : "u";
-    char top[9], centre[9], bottom[9];
-    std::snprintf(top, sizeof top, "sbvtop_%s", state);
-    std::snprintf(centre, sizeof centre, "sbvcen_%s", state);
-    std::snprintf(bottom, sizeof bottom, "sbvbot_%s", state);
-    const i32 start = s->thumb_start(), end = s->thumb_end();
-    if (end - start >= 18) {
-        put(x1 - 1, start - 1, top, set);
-        put(x1 - 1, start + 8, centre, set, {.right = i16(x2 + 3), .bottom = i16(end - 6)});
-        put(x1 - 1, end - 5, bottom, set);
-    } else {
-        const i32 m = std::clamp((start + end) / 2, y1 + 9, y2 - 9);
-        put(x1 - 1, m - 9, top, set);
-        put(x1 - 1, m, bottom, set);
-    }
+    if (pass == 1) draw_panel_scroll_bar(*s, restaurant_panel.pictures, {.thumb_only_with_range = true});
     return true;
 }

@@ -27,6 +27,7 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/panel_scroll_bar.h"
 
 namespace {
 
@@ -823,29 +824,6 @@ i32 ReportPanel::draw_line_graph(i32 x1, i32 y1, i32 x2, i32 y2, const i32* valu
 // ---- the scroll bars' faces ---------------------------------------------------------------------------------
 
 bool ReportPanel::draw_scroll_bar(Slider2D* s, i32, BmpRes* set) {
-    const i32 x1 = s->track[0], y1 = s->track[1], x2 = s->track[2], y2 = s->track[3];
-    put(x1, y1, "sbvtop", set);
-    put(x1, y1 + 5, "sbvcen", set, {.right = i16(x2), .bottom = i16(y2 - 5)});
-    put(x1, y2 - 4, "sbvbot", set);
-    const bool over = input_device.is_mouse_in_area(x1, y1, x2, y2) != 0;
-    const char* state = s->dragging ? "d" : over ? "o" : "u";
-    char top[9], centre[9], bottom[9];
-    std::snprintf(top, sizeof top, "sbvtop_%s", state);
-    std::snprintf(centre, sizeof centre, "sbvcen_%s", state);
-    std::snprintf(bottom, sizeof bottom, "sbvbot_%s", state);
-    const i32 ts = s->thumb_start(), te = s->thumb_end();
-    if (te - ts >= 18) {
-        put(x1 - 1, ts - 1, top, set);
-        put(x1 - 1, ts + 8, centre, set, {.right = i16(x2 + 3), .bottom = i16(te - 6)});
-        put(x1 - 1, te - 5, bottom, set);
-    } else {
-        i32 c = (ts + te) / 2;
-        if (c - 9 < y1)
-            c = y1 + 9;
-        else if (c + 9 > y2)
-            c = y2 - 9;
-        put(x1 - 1, c - 9, top, set);
-        put(x1 - 1, c, bottom, set);
-    }
+    draw_panel_scroll_bar(*s, set);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "interface/staff/purchase_panel.h"
+#include "interface/panel_scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,28 +312,8 @@ bool BuyIngredPanel::buy() {
 }
 
 bool BuyIngredPanel::draw_scroll_bar(Slider2D* s, i32 pass) {
-    if (pass != 1 || buy_ingredients_panel.entry_count <= kVisibleRows) return true;
-    BmpRes* set = buy_ingredients_panel.pictures;
-    const i32 x1 = s->track[0], y1 = s->track[1], x2 = s->track[2], y2 = s->track[3];
-    canvas.put_bitmap(i16(x1), i16(y1), "sbvtop", set, {});
-    canvas.put_bitmap(i16(x1), i16(y1 + 5), "sbvcen", set, {.right = i16(x2), .bottom = i16(y2 - 5)});
-    canvas.put_bitmap(i16(x1), i16(y2 - 4), "sbvbot", set, {});
-    const bool over = input_device.is_mouse_in_area(x1, y1, x2, y2) != 0;
-    const char* state = s->dragging ? "d" : over ? "o" : "u";
-    char top_piece[9], centre[9], bottom_piece[9];
-    std::snprintf(top_piece, sizeof top_piece, "sbvtop_%s", state);
-    std::snprintf(centre, sizeof centre, "sbvcen_%s", state);
-    std::snprintf(bottom_piece, sizeof bottom_piece, "sbvbot_%s", state);
-    const i32 start = s->thumb_start(), end = s->thumb_end();
-    if (end - start >= 18) {
-        canvas.put_bitmap(i16(x1 - 1), i16(start - 1), top_piece, set, {});
-        canvas.put_bitmap(i16(x1 - 1), i16(start + 8), centre, set, {.right = i16(x2 + 3), .bottom = i16(end - 6)});
-        canvas.put_bitmap(i16(x1 - 1), i16(end - 5), bottom_piece, set, {});
-    } else {
-        const i32 m = std::clamp((start + end) / 2, y1 + 9, y2 - 9);
-        canvas.put_bitmap(i16(x1 - 1), i16(m - 9), top_piece, set, {});
-        canvas.put_bitmap(i16(x1 - 1), i16(m), bottom_piece, set, {});
-    }
+    if (pass == 1 && buy_ingredients_panel.entry_count > kVisibleRows)
+        draw_panel_scroll_bar(*s, buy_ingredients_panel.pictures);
     return true;
 }
 
