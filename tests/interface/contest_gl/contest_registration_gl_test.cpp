@@ -19,6 +19,7 @@
 #include "interface/contest/cook_cont_reg_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool white(u32 c) { return red(c) > 220 && green(c) > 220 && blue(c) > 220; }
 // The sample pictures' colours (data/src/pictures/contest.txt).
 constexpr u32 kFrame = 0x16202E, kCream = 0xF3EDDC, kInner = 0x3B4F6B;
 
-class ContestRegistrationGlTest : public FreeGameGlTest {
+class ContestRegistrationGlTest : public PanelPictureTest {
 protected:
     void SetUp() override {
         FreeGameGlTest::SetUp();
@@ -57,20 +58,6 @@ protected:
         Frame2D::close(&cook_cont_reg_panel);
         cook_cont_step1_res.free();
         FreeGameGlTest::TearDown();
-    }
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
-    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
-    template <class Test>
-    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
     }
 
     Place* hall = nullptr;

@@ -16,6 +16,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
 constexpr u32 kPanelBlue = 0x1F2A3A, kTitleBlue = 0x141B28, kWell = 0x0B101A, kStripGold = 0xD9A441;
 constexpr u32 kCream = 0xF6E7B0, kSmile = 0xF5D142, kRowDark = 0x2A3A55;
 
-class HudPanelsGlTest : public FreeGameGlTest {
+class HudPanelsGlTest : public PanelPictureTest {
 protected:
     void SetUp() override {
         FreeGameGlTest::SetUp();
@@ -52,23 +53,6 @@ protected:
         mini_map_res.free();
         restaurant_panel_res.free();
         FreeGameGlTest::TearDown();
-    }
-    // The game's own frames: the city view draws the HUD panels in their
-    // places of its panel order, the pop-up in its top layer.
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
-    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
-    // Pixels of the rectangle that pass the test.
-    template <class Test>
-    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
     }
     // Out of the restaurant to the street, the map opened as the top bar's button opens it.
     void open_map() {

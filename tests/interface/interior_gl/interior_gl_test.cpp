@@ -28,6 +28,7 @@
 #include "interface/interior/performance_panels.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ constexpr u32 kCream = 0xF3EAD2, kNavy = 0x1F2A3A, kSelected = 0xFFCC00, kLampCa
 
 InteriorPanel& strip = interior_panel;
 
-class InteriorGlTest : public FreeGameGlTest {
+class InteriorGlTest : public PanelPictureTest {
 protected:
     void SetUp() override {
         FreeGameGlTest::SetUp();
@@ -84,20 +85,6 @@ protected:
         strip.build_entries();
         strip.build_preview();
         return strip.entries.count > 0;
-    }
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
-    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
-    template <class Test>
-    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
     }
     Firm* firm = nullptr;
 };
