@@ -239,7 +239,7 @@ bool can_wheel_zoom(BaseView* view) {
     // catalogue under the cursor keep the wheel.
     if (panels().covers_scene(input_device.x, input_device.y)) return false;
     // The ingredient-buying and exterior-upgrade panels, the recipe panel's
-    // list and the customer list under the cursor keep it too, here once
-    // those panels exist.
+    // list and the customer list under the cursor keep it too,
+    // here once those panels exist.
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/app/input_device.h"
 #include "engine/base/date_info.h"
 #include "engine/base/mem.h"
+#include "engine/base/mem_array.h"
 #include "engine/base/misc.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -107,21 +108,6 @@ constexpr ControlRow kLoanControls[ReportManagement::LOAN_BUTTON_COUNT] = {
 
 constexpr const char* kMediaHelp[4] = {"TvAd", "RaAd", "NeAd", "MaAd"};
 constexpr const char* kMediaPictures[4] = {"tv", "radio", "news", "mag"};
-
-template <typename T>
-T* new_array(i32 n, const char* file, i32 line) {
-    T* a = static_cast<T*>(mem.alloc_zero(n * i32(sizeof(T)), file, line));
-    for (i32 i = 0; i < n; ++i) new (&a[i]) T();
-    return a;
-}
-
-template <typename T>
-void delete_array(T*& a, i32 n) {
-    if (!a) return;
-    for (i32 i = 0; i < n; ++i) a[i].~T();
-    MEM_DEL(a);
-    a = nullptr;
-}
 
 bool draw_budget_slider(Slider2D* s, i32) {
     const i32 p = s->value;
@@ -554,11 +540,11 @@ void ReportManagement::draw_policy(i32 pass) {
 
 void ReportManagement::free_budget_rows(bool franchises, bool restaurants) {
     if (franchises) {
-        delete_array(franchise_holders, franchise_holder_count);
+        mem_delete_array(franchise_holders, franchise_holder_count);
         franchise_holder_count = 0;
     }
     if (restaurants) {
-        delete_array(restaurant_holders, restaurant_holder_count);
+        mem_delete_array(restaurant_holders, restaurant_holder_count);
         restaurant_holder_count = 0;
     }
 }
@@ -594,7 +580,7 @@ void ReportManagement::build_franchise_budget_rows() {
         franchise_header_row = 0;
         rows_total = i16(franchise_count + 1);
         franchise_holder_count = i16(franchise_array.count() + 1);
-        franchise_holders = new_array<BudgetRow>(franchise_holder_count, __FILE__, __LINE__);
+        franchise_holders = mem_new_array<BudgetRow>(franchise_holder_count);
         for (BudgetList* list : {&training_list, &advert_list}) {
             if (rows_total > list->visible_rows) list->scroll_bar.set_range(0, rows_total - list->visible_rows + 1, 0);
             list->franchise_scroll = list->scroll_bar.value;
@@ -626,7 +612,7 @@ void ReportManagement::build_restaurant_budget_rows() {
         restaurant_header_row = i16(franchise_header_row + franchise_count + 1);
         rows_total = i16(rows_total + independent_count + 1);
         restaurant_holder_count = i16(firms + 1);
-        restaurant_holders = new_array<BudgetRow>(restaurant_holder_count, __FILE__, __LINE__);
+        restaurant_holders = mem_new_array<BudgetRow>(restaurant_holder_count);
         for (BudgetList* list : {&training_list, &advert_list}) {
             if (rows_total > list->visible_rows) list->scroll_bar.set_range(0, rows_total - list->visible_rows + 1, 0);
             list->restaurant_scroll = list->scroll_bar.value;
@@ -837,7 +823,7 @@ bool ReportManagement::detect_budget_rows() {
 // ---- recipe research -----------------------------------------------------------------------------------
 
 void ReportManagement::free_research_rows() {
-    delete_array(research_rows, research_row_count);
+    mem_delete_array(research_rows, research_row_count);
     research_row_count = 0;
 }
 
@@ -846,7 +832,7 @@ void ReportManagement::build_research_rows() {
     const i32 n = recipe_research.entry_count();
     if (n == 0) return;
     const float maximum = firm_constants.max_report_spend;
-    research_rows = new_array<ResearchRow>(n, __FILE__, __LINE__);
+    research_rows = mem_new_array<ResearchRow>(n);
     research_row_count = i16(n);
     for (i32 i = 0; i < n; ++i) {
         research_rows[i].entry = i16(i + 1);

@@ -8,6 +8,7 @@
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/base/mem.h"
+#include "engine/base/mem_array.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
@@ -96,21 +97,6 @@ i32 player_firms_in(const City& c) {
 
 bool is_player_franchise(const Franchise* fr) { return fr && fr->owner_group_id == kPlayerCompany; }
 
-template <typename T>
-T* new_array(i32 n, const char* file, i32 line) {
-    T* a = static_cast<T*>(mem.alloc_zero(n * i32(sizeof(T)), file, line));
-    for (i32 i = 0; i < n; ++i) new (&a[i]) T();
-    return a;
-}
-
-template <typename T>
-void delete_array(T*& a, i32 n) {
-    if (!a) return;
-    for (i32 i = 0; i < n; ++i) a[i].~T();
-    MEM_DEL(a);
-    a = nullptr;
-}
-
 }  // namespace
 
 i32 ReportPanel::origin_x() { return (current_display_mode.width - kWidth) / 2; }
@@ -167,11 +153,11 @@ bool ReportPanel::deinit() {
 void ReportPanel::free_rows() {
     franchise_expand.deinit();
     franchise_collapse.deinit();
-    delete_array(franchise_rows, franchise_row_count);
+    mem_delete_array(franchise_rows, franchise_row_count);
     franchise_row_count = 0;
     if (city_groups)
-        for (i32 k = 0; k <= city_group_count; ++k) delete_array(city_groups[k].rows, city_groups[k].row_count);
-    delete_array(city_groups, city_group_count + 1);
+        for (i32 k = 0; k <= city_group_count; ++k) mem_delete_array(city_groups[k].rows, city_groups[k].row_count);
+    mem_delete_array(city_groups, city_group_count + 1);
     city_group_count = 0;
     city_rows_built = franchise_rows_built = 0;
 }
@@ -196,12 +182,12 @@ Franchise* ReportPanel::chosen_franchise() const { return franchise_array.get(fr
 void ReportPanel::build_franchise_rows() {
     franchise_expand.deinit();
     franchise_collapse.deinit();
-    delete_array(franchise_rows, franchise_row_count);
+    mem_delete_array(franchise_rows, franchise_row_count);
     franchise_row_count = 0;
     const i32 n = player_franchise_count();
     if (n == 0) return;
     const i32 X = origin_x(), Y = origin_y();
-    franchise_rows = new_array<ReportListRow>(n, __FILE__, __LINE__);
+    franchise_rows = mem_new_array<ReportListRow>(n);
     franchise_row_count = i16(n);
     i32 r = 0;
     for (i32 i = 1; i <= franchise_array.count(); ++i) {
@@ -221,10 +207,10 @@ void ReportPanel::build_franchise_rows() {
 
 void ReportPanel::build_city_rows() {
     if (city_groups)
-        for (i32 k = 0; k <= city_group_count; ++k) delete_array(city_groups[k].rows, city_groups[k].row_count);
-    delete_array(city_groups, city_group_count + 1);
+        for (i32 k = 0; k <= city_group_count; ++k) mem_delete_array(city_groups[k].rows, city_groups[k].row_count);
+    mem_delete_array(city_groups, city_group_count + 1);
     const i32 cities = city_array.count();
-    city_groups = new_array<ReportCityGroup>(cities + 1, __FILE__, __LINE__);
+    city_groups = mem_new_array<ReportCityGroup>(cities + 1);
     city_group_count = i16(cities);
     const i32 X = origin_x(), Y = origin_y();
     for (i32 k = 1; k <= cities; ++k) {
@@ -233,7 +219,7 @@ void ReportPanel::build_city_rows() {
         ReportCityGroup& g = city_groups[k];
         const i32 n = player_firms_in(*c);
         if (n > 0) {
-            g.rows = new_array<ReportListRow>(n, __FILE__, __LINE__);
+            g.rows = mem_new_array<ReportListRow>(n);
             g.row_count = i16(n);
             i32 r = 0;
             for (i32 i = 1; i <= company_firm_count() && r < n; ++i) {
