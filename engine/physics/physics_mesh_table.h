@@ -23,7 +23,7 @@ public:
     void init(PhysicsBodyList* body_list);
     void clear() { instances.count = 0; }
 
-    // False (nothing added) once the table is full; an existing pair is kept.
+    // False (nothing added) when the table is full; a pair already listed is kept.
     bool add_instance(PathMesh* first, PathMesh* second, i32 offset_x, i32 offset_y, const Box3* bounds);
     // The last entry with the pair goes; the later ones move down.
     void remove_instance(PathMesh* first, PathMesh* second);

@@ -11,6 +11,7 @@
 
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -58,6 +59,8 @@ namespace {
 // records of the story's cities, which do without them.
 constexpr const char* kInteriorAnimations[] = {"AdultInt", "ChefCook", "ChefInt"};
 constexpr i16 kFirstStoryCity = 5, kLastStoryCity = 8;
+// The music on entering: the title's behind the front end, the game's otherwise.
+constexpr i32 kCityMusicCue = 1, kTitleMusicCue = 3;
 
 float game_play_float(const char* section, const char* key) {
     return float(std::strtod(game_play_text_or_fatal(section, key), nullptr));
@@ -203,7 +206,9 @@ void CityView::enter() {
         staff_res.candidates_restored = 0;
     else
         staff_res.refresh_candidates(true);
-    // The city's music cue is played here once music cues exist.
+    // The title's music goes on under the front end's screens; a city the
+    // player plays in gets the game's.
+    sound_man.play_music_cue(panels().front_end_shown(true) ? kTitleMusicCue : kCityMusicCue);
     entry_time = misc.get_time_ms();
     // The people inside restaurants keep their shared animations loaded,
     // except in the story's own cities.
