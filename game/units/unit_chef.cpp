@@ -40,9 +40,9 @@ struct FameEvent {
     const char* name;
     i32 message;
 };
-constexpr FameEvent kFameEvents[] = {{"TVSHOW1", MESSAGE_FOOD_CRITIC},    {"TVSHOW2", MESSAGE_AWARD_WON},
-                                     {"TVSHOW3", MESSAGE_RIVAL_NEARBY},   {"BOOKHIT", MESSAGE_HEALTH_INSPECTOR},
-                                     {"LOSEAPP", MESSAGE_CHEF_FAME_FELL}, {"LOSEGM", MESSAGE_APPRENTICE_TRAINED}};
+constexpr FameEvent kFameEvents[] = {{"TVSHOW1", MESSAGE_CHEF_ON_TV},     {"TVSHOW2", MESSAGE_CHEF_ON_TV_AGAIN},
+                                     {"TVSHOW3", MESSAGE_CHEF_TV_SERIES}, {"BOOKHIT", MESSAGE_CHEF_BOOK_HIT},
+                                     {"LOSEAPP", MESSAGE_CHEF_FAME_FELL}, {"LOSEGM", MESSAGE_CHEF_LOST_COOK_OFF}};
 
 const char* recipe_name(i16 recipe) {
     const RecipeInfo* r = recipe_res.get_recipe(recipe);
