@@ -14,6 +14,13 @@ enum PropType : i16 {
     PROP_IMPATIENT = 90,      // waiting too long for the food
 };
 
+// Props of the story and of the player's own chef at a cooking station.
+enum ScenePropType : i16 {
+    PROP_PELLOS_IDLE = 78,      // what the first story character holds while standing idle
+    PROP_BOILING_POT = 128,     // put on a station while the player's chef boils
+    PROP_CHOPPING_BOARD = 130,  // put on a station while the player's chef chops
+};
+
 // Items of a dining chair's table place.
 enum TableItemType : i16 {
     TABLE_ITEM_CUP = 1,

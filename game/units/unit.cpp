@@ -5,6 +5,7 @@
 // changes floors keeps its cell when it is open there, else takes the
 // nearest free one of the room.
 #include "game/units/unit.h"
+#include "game/units/prop_ids.h"
 
 #include <strings.h>
 
@@ -59,7 +60,6 @@ constexpr float kMaxHeadTurnDegrees = 45.0f;
 constexpr float kLeanRadiansPerMs = 0.0007853982f;
 // The room around a cell that a unit moving floors may take instead.
 constexpr u8 kFreeCellRings = 10;
-constexpr i16 kPelloPropType = 78;
 constexpr i32 kPropCountShown = 10;
 constexpr u8 kLoopAnimation = 1;
 // The model class of a unit whose look names none.
@@ -121,7 +121,7 @@ void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appeara
     }
     if (const Floor* on = get_floor()) reserve_route(*on, false);
     if (get_story_character() == STORY_PELLO)
-        attach_prop_to_hand(kPelloPropType, 'l', kPropCountShown, nullptr, false, nullptr);
+        attach_prop_to_hand(PROP_PELLOS_IDLE, 'l', kPropCountShown, nullptr, false, nullptr);
     idle_stamp = misc.get_time_ms();
     set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
     init_state = kInitialised;

@@ -32,6 +32,7 @@
 #include "game/script/event_script.h"
 #include "game/script/script_statement.h"
 #include "game/units/unit_array.h"
+#include "game/units/prop_ids.h"
 #include "game/units/unit_chef.h"
 
 namespace {
@@ -41,7 +42,6 @@ constexpr i32 kAnyRoom = -1;
 constexpr i32 kWaveOrder = 58, kCheerOrder = 59, kLossOrder = 60;
 constexpr i8 kNoResult = -1;
 constexpr i16 kLossShown = 1, kLossOther = 2;
-constexpr i32 kBoilPropType = 128, kChopPropType = 130;
 constexpr i32 kChopOrder = 25, kBoilOrder = 27;
 constexpr i16 kWalkAnimation = 11, kOtherWalkAnimation = 20;
 constexpr i16 kEndingCharacter = 2;
@@ -193,10 +193,10 @@ i32 UnitPlayer::place_prop(const ItemPlacement& station, i32 item_type, const i8
 }
 
 i32 UnitPlayer::place_boil_prop(const ItemPlacement& station) {
-    return place_prop(station, kBoilPropType, kBoilOffsets);
+    return place_prop(station, PROP_BOILING_POT, kBoilOffsets);
 }
 i32 UnitPlayer::place_chop_prop(const ItemPlacement& station) {
-    return place_prop(station, kChopPropType, kChopOffsets);
+    return place_prop(station, PROP_CHOPPING_BOARD, kChopOffsets);
 }
 
 // ---- WALK_AROUND --------------------------------------------------------------------------------------

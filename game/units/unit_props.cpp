@@ -13,6 +13,7 @@
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/units/unit.h"
+#include "game/units/prop_ids.h"
 
 namespace {
 
@@ -218,11 +219,10 @@ void Unit::fade_props(u32 elapsed_ms) {
 }
 
 void Unit::keep_idle_prop(bool idle) {
-    constexpr i32 kPelloProp = 78;
     if (get_story_character() != STORY_PELLO || as_player()) return;
     i32 item = 0;
     char hand = 0;
-    const bool held = find_prop(kPelloProp, &item, &hand);
-    if (idle && !held) attach_prop_to_hand(kPelloProp, 'l', kFadeShown, nullptr, false, nullptr);
-    if (!idle && held) release_props_of_type(kPelloProp, 'l', kFadeShown, false);
+    const bool held = find_prop(PROP_PELLOS_IDLE, &item, &hand);
+    if (idle && !held) attach_prop_to_hand(PROP_PELLOS_IDLE, 'l', kFadeShown, nullptr, false, nullptr);
+    if (!idle && held) release_props_of_type(PROP_PELLOS_IDLE, 'l', kFadeShown, false);
 }
