@@ -400,6 +400,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             perf_detail_panel.render_preview();
         }
+        // The staff panel's portrait over its frame.
+        if (chef_panel.shown && canvas.can_render()) {
+            canvas.render();
+            chef_panel.render_portrait();
+        }
         // The item detail panel's preview, and its open amenity list over it.
         if (item_detail_panel.visible && canvas.can_render()) {
             canvas.render();
