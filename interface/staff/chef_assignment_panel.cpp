@@ -468,15 +468,8 @@ i32 ChefAssignmentPanel::first_row() const { return std::clamp(row_slider.value,
 // ---- the preview ----------------------------------------------------------------------------------------------
 
 void ChefAssignmentPanel::reset_preview_scene() {
-    const Box3 bounds{{-10.0f, -10.0f, -1000.0f}, {50000.0f, 50000.0f, 3000.0f}};
     if (preview_actors) staff_figure::drop(preview_scene, *preview_actors, body_actor, head_actor);
-    preview_scene.clear(&bounds);
-    if (SceneLight* light = preview_scene.add_light()) {
-        light->set_kind(SceneLight::KIND_DIRECTIONAL);
-        light->intensity = 1.0f;
-        light->color = ColorRGBA{255, 255, 255, 255};
-        light->mark_changed();
-    }
+    staff_figure::light_scene(preview_scene, preview_view ? preview_view->camera.heading : 0.0f);
 }
 
 void ChefAssignmentPanel::clear_preview() {

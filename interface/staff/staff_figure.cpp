@@ -15,6 +15,7 @@
 #include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 #include "engine/scene/transform_node.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/res/animation_res.h"
@@ -29,6 +30,9 @@ namespace staff_figure {
 namespace {
 
 constexpr u8 kLoopAnimation = 1;
+// The light comes from 10 degrees right of the camera and 35 above: the
+// face lit, with some shape.
+constexpr float kLightTurn = 0.17453292f, kLightPitch = 0.61086524f;
 constexpr i32 kHeadBoneId = 1;
 constexpr i32 kMale = 1;
 // The idle actions of a figure: whole-body or body, by gender.
@@ -114,6 +118,19 @@ void drop_actor(Scene& scene, ActorList& list, Actor*& actor) {
     scene.remove_actor(actor);
     list.remove(actor->list_index);
     actor = nullptr;
+}
+
+void light_scene(Scene& scene, float camera_heading) {
+    const Box3 bounds{{-10.0f, -10.0f, -1000.0f}, {50000.0f, 50000.0f, 3000.0f}};
+    scene.clear(&bounds);
+    SceneLight* light = scene.add_light();
+    if (!light) return;
+    light->set_kind(SceneLight::KIND_DIRECTIONAL);
+    light->intensity = 1.0f;
+    light->color = ColorRGBA{255, 255, 255, 255};
+    light->heading = camera_heading + kLightTurn;
+    light->pitch = kLightPitch;
+    light->mark_changed();
 }
 
 void drop(Scene& scene, ActorList& list, Actor*& body, Actor*& head) {

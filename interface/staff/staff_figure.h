@@ -26,6 +26,9 @@ Figure figure_of_record(const StaffInfo* s, bool chef_page);
 Figure figure_of_unit(i16 id, bool chef_page);
 // Takes the head, then the body, out of the scene and the list.
 void drop(Scene& scene, ActorList& list, Actor*& body, Actor*& head);
+// Empties the scene to the figures' bounds and lights it with one white
+// directional light from a little right of and above a camera of that heading.
+void light_scene(Scene& scene, float camera_heading);
 // Drops the previous figure and adds the new one's actors to the scene.
 void build(Scene& scene, ActorList& list, const Figure& f, bool chef_page, Actor*& body, Actor*& head);
 

@@ -27,14 +27,7 @@ constexpr i32 kTopRows = 250, kMiddleRows = 280, kAllRows = 312;
 
 void ChefInfoPanel::reset_portrait() {
     release_portrait();
-    const Box3 bounds{{-10.0f, -10.0f, -1000.0f}, {50000.0f, 50000.0f, 3000.0f}};
-    portrait_scene.clear(&bounds);
-    if (SceneLight* light = portrait_scene.add_light()) {
-        light->set_kind(SceneLight::KIND_DIRECTIONAL);
-        light->intensity = 1.0f;
-        light->color = ColorRGBA{255, 255, 255, 255};
-        light->mark_changed();
-    }
+    staff_figure::light_scene(portrait_scene, portrait_view ? portrait_view->camera.heading : 0.0f);
 }
 
 i32 ChefInfoPanel::portrait_person() const {
