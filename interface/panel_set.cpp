@@ -610,9 +610,9 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
-    // beverage_panel here once it exists, the chef assignment panel, and
-    // cook_cont_reg_panel here once it exists.
+    // beverage_panel closes here once it exists.
     if (chef_assignment_panel.visible) chef_assignment_panel.close();
+    // cook_cont_reg_panel closes here once it exists.
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);

@@ -71,9 +71,7 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& o = {}
 }
 
 // White figures ending at x.
-void right_text(i32 x, i32 y, const char* s) {
-    font_verdana_10.put_text(x - font_verdana_10.text_width(s, -1, 0, 0, 1.0f), y, s, kWhite, -1, 0, {}, {});
-}
+void right_text(i32 x, i32 y, const char* s) { font_verdana_10.put_text_right(x, y, s, kWhite, 0, {}, {}); }
 
 i16 entry_inventory_id(const Unit& unit, i32 i) {
     const void* p = unit.inventory.get(i);
@@ -647,7 +645,8 @@ void ChefAssignmentPanel::disp_chef(i32 pass) {
             if (w > 0) put(x + 89, gy, "guage", pictures, {.src_x1 = 0, .src_x2 = w - 1});
         };
         gauge(y + 79, float(chef->reputation));
-        gauge(y + 105, std::clamp(chef->get_morale(true), float(chef->salary) / 100.0f, 100.0f));
+        // Morale as the raise would leave it: at least a hundredth of the wage.
+        gauge(y + 105, std::min(std::max(chef->get_morale(true), float(chef->salary) / 100.0f), 100.0f));
         if (recipe) {
             const i32 skill = chef->get_dish_skill(recipe->id, false);
             if (skill > 0) gauge(y + 130, float(skill));
