@@ -91,8 +91,6 @@ bool ChefAssignmentPanel::init() {
     width = kWidth;
     height = kHeight;
     pictures = &chef_assignment_res;
-    if (chef_list.elem_size == 0) chef_list.init(i32(sizeof(u16)), kGrow, 0);
-    if (selection.elem_size == 0) selection.init(i32(sizeof(u16)), kGrow, 0);
     const i16 x = left, y = top;
     struct Row {
         Button2D ChefAssignmentPanel::*button;
@@ -169,8 +167,9 @@ bool ChefAssignmentPanel::deinit() {
 
 void ChefAssignmentPanel::free_lists() {
     delete_rows();
-    chef_list.clear(true);
-    selection.clear(true);
+    // Emptied down to no block at all.
+    chef_list.init(i32(sizeof(u16)), kGrow, 0);
+    selection.init(i32(sizeof(u16)), kGrow, 0);
 }
 
 void ChefAssignmentPanel::delete_rows() {
@@ -195,7 +194,9 @@ void ChefAssignmentPanel::open(i16 menu, i16 dish) {
     favour = nullptr;
     menu_id = menu;
     dish_index = dish;
-    assigned_chef = 0;
+    // Opened after another mode without a close between: nothing of it stays.
+    assign_check.visible = 1;
+    clear_lists();
     reset_preview_scene();
     build_chef_list();
     build_rows(FROM_STOCK);

@@ -52,7 +52,11 @@ public:
     // stock, or the pending selection.
     enum Preselect : i32 { FROM_STOCK = 1, FROM_SELECTION = 2 };
 
-    ChefAssignmentPanel() = default;
+    // The lists are set up empty: nothing is allocated until they fill.
+    ChefAssignmentPanel() {
+        chef_list.init(i32(sizeof(u16)), kGrow, 0);
+        selection.init(i32(sizeof(u16)), kGrow, 0);
+    }
     ~ChefAssignmentPanel() override { free_lists(); }
 
     bool init() override;
