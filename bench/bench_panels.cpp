@@ -18,6 +18,7 @@
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_file.h"
+#include "game/business/food_order.h"
 #include "game/city/building.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
@@ -65,6 +66,7 @@ struct PanelRow {
 };
 
 constexpr i32 kStaffShown = 40;
+constexpr i32 kQueuedOrders = 30;
 Firm* restaurant = nullptr;
 
 // Servers join the restaurant's staff until it has `n` members.
@@ -85,6 +87,28 @@ void open_contest_registration() {
     hall->init(0, 30, 30);
     hall->contest->set_definition("SPRING.TXT");
     cook_cont_reg_panel.open(hall->id, 0);
+}
+
+// The staff panel's chef page on the status view, 30 dish orders waiting
+// for a cook in the restaurant.
+void open_status_queue() {
+    staff_to(kStaffShown);
+    const i16 recipe = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    for (i32 n = 0; n < kQueuedOrders; ++n) {
+        FoodOrder order{};
+        order.clear();
+        order.recipe_id = recipe;
+        order.state = ORDER_ORDERED;
+        order.firm = restaurant->id;
+        restaurant->add_customer_order(order);
+    }
+    chef_panel.init();
+    chef_panel.open();
+    chef_panel.show();
+    chef_panel.page = ChefInfoPanel::CHEF_PAGE;
+    chef_panel.disp(1);
+    chef_panel.start_action(ChefInfoPanel::STATUS_VIEW);
+    chef_panel.build_portrait();
 }
 
 const PanelRow kRows[] = {
@@ -214,6 +238,13 @@ const PanelRow kRows[] = {
     // The sample contest's registration, step 1, for a contest place of its own.
     {"contest_registration", open_contest_registration, [] { return Frame2D::detect(&cook_cont_reg_panel, 0); },
      [](i32 pass) { Frame2D::disp(&cook_cont_reg_panel, pass); }, [] { return cook_cont_reg_panel.is_open(); }},
+    // The chef page's status view over a queue of 30 dish orders, with the chef's portrait built.
+    {"staff_status_queue", open_status_queue, [] { return chef_panel.detect(); },
+     [](i32 pass) { chef_panel.disp(pass); },
+     [] {
+         return chef_panel.shown && chef_panel.action == ChefInfoPanel::STATUS_VIEW &&
+                chef_panel.queue_count() >= kQueuedOrders && chef_panel.portrait_actor;
+     }},
 };
 
 bool started = false;

@@ -41,6 +41,7 @@
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
 
@@ -121,7 +122,7 @@ const PictureStep kPictureSteps[] = {
     {"food_menu_res", nullptr, "FOODMENU"},
     {"game_option_res", &game_option_res, "GAMEOPTI"},
     {"beverage_panel_res", nullptr, "BEVERIN"},
-    {"chef_assignment_res", nullptr, "CHEFASS"},
+    {"chef_assignment_res", &chef_assignment_res, "CHEFASS"},
     {"supplier_panel_res", nullptr, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
     {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
@@ -190,7 +191,7 @@ const LoadStep kPanelSteps[] = {
     {"game_option_menu", [] { game_option_menu.init(); }},
     {"game_option_ex", nullptr},
     {"beverage_panel", nullptr},
-    {"chef_assignment_panel", nullptr},
+    {"chef_assignment_panel", [] { Frame2D::open(&chef_assignment_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"supplier_panel", nullptr},
     {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
     {"upgrade_exterior_panel", nullptr},
@@ -267,7 +268,7 @@ const Init kReleases[] = {
     [] { game_option_menu.deinit(); },
     nullptr,  // game_option_ex
     nullptr,  // beverage_panel
-    nullptr,  // chef_assignment_panel
+    [] { Frame2D::close(&chef_assignment_panel); },
     nullptr,  // supplier_panel
     [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
@@ -382,6 +383,11 @@ void InterfacePanels::recreate() {
     reopen(&close_firm_panel, open_close_firm_panel);
     reopen(&tips_panel, open_tips_panel);
     reopen(&buy_ingredients_panel, open_purchase_panel);
+    // The chef assignment panel starts again, closed, at the new size.
+    if (chef_assignment_panel.opened) {
+        Frame2D::close(&chef_assignment_panel);
+        Frame2D::open(&chef_assignment_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
     // The adventure panel starts again, hidden.
     if (adventure_panel.pictures) {
         adventure_panel.deinit();

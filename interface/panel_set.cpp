@@ -41,6 +41,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
@@ -136,6 +137,8 @@ void InterfacePanels::process() {
     tips_panel.process();
     adventure_panel.process();
     buy_ingredients_panel.process();
+    // The chef assignment panel.
+    chef_assignment_panel.process();
     // The report hub and its management and reports pages.
     report_panel.process();
     report_management_panel.process();
@@ -170,6 +173,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     bool used = game_option_menu.detect();
     if (!used) used = adventure_panel.detect();
     if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
+    // The chef assignment panel.
+    if (!used) used = Frame2D::detect(&chef_assignment_panel, 0);
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
     // The month's report; the research report is asked here once it exists.
     if (!used) used = Frame2D::detect(&end_of_month_report, 0);
@@ -376,6 +381,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&tips_panel, pass);
         adventure_panel.disp(pass);
         Frame2D::disp(&buy_ingredients_panel, pass);
+        // The chef assignment panel.
+        Frame2D::disp(&chef_assignment_panel, pass);
         // The report hub, then its page inside it.
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
@@ -399,6 +406,16 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (perf_detail_panel.visible && canvas.can_render()) {
             canvas.render();
             perf_detail_panel.render_preview();
+        }
+        // The chef assignment panel's chef over its frame.
+        if (chef_assignment_panel.visible && canvas.can_render()) {
+            canvas.render();
+            chef_assignment_panel.disp_preview();
+        }
+        // The staff panel's portrait over its frame.
+        if (chef_panel.shown && canvas.can_render()) {
+            canvas.render();
+            chef_panel.render_portrait();
         }
         // The item detail panel's preview, and its open amenity list over it.
         if (item_detail_panel.visible && canvas.can_render()) {
@@ -443,8 +460,15 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         game_option_menu.disp(pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
+        // The chef assignment panel of the contest.
+        Frame2D::disp(&chef_assignment_panel, pass);
         break;
     case PLACE_POPUPS:
+        // The chef assignment panel's chef over the panel.
+        if (pass == 4 && chef_assignment_panel.visible && canvas.can_render()) {
+            canvas.render();
+            chef_assignment_panel.disp_preview();
+        }
         // The ingredient purchase panel's zoom over the panel.
         buy_ingredients_panel.disp_popup(pass);
         option_menu.disp_popups(pass);
@@ -586,7 +610,9 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
-    // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
+    // beverage_panel closes here once it exists.
+    if (chef_assignment_panel.visible) chef_assignment_panel.close();
+    // cook_cont_reg_panel closes here once it exists.
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);

@@ -185,6 +185,7 @@
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
@@ -300,6 +301,7 @@ GamePlay game_play_res;
 BmpRes lens_flare_res;  // loaded by nothing: no flare is set up
 BmpRes popup_win_res;
 BmpRes game_option_res;
+BmpRes chef_assignment_res;  // the chef assignment panel's pictures (set CHEFASS)
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
@@ -470,6 +472,7 @@ CloseFirmPanel close_firm_panel;
 TipsPanel tips_panel;
 AdventPanel adventure_panel;
 BuyIngredPanel buy_ingredients_panel;
+ChefAssignmentPanel chef_assignment_panel;
 // The tutorial's tips list answers the tips panel here once it exists.
 TipsQuery* tips_query = nullptr;
 EndOfMonthReport end_of_month_report;

@@ -231,10 +231,11 @@ void ChefInfoPanel::create_portrait() {
     camera.heading = 20.5f;
     camera.distance = 35.0f;
     portrait_view->set_camera(&camera);
-    // The chef's or candidate's figure is put in the portrait here once the staff portrait exists.
+    reset_portrait();
 }
 
 void ChefInfoPanel::release_portrait_view() {
+    release_portrait();
     if (portrait_actors) mem_delete(portrait_actors);
     portrait_actors = nullptr;
     portrait_actor = portrait_actor_2 = nullptr;
@@ -384,7 +385,7 @@ void ChefInfoPanel::show() {
     rest_list_built = 0;
     staff_res.panels_open = 1;
     reset_selection();
-    // The portrait's scene is reset here once the staff portrait exists.
+    reset_portrait();
     if (page == STAFF_PAGE && (action == INVENTORY_VIEW || action == STATUS_VIEW)) action = NO_ACTION;
     if (page == CHEF_PAGE && action == INVENTORY_VIEW) build_trash_buttons();
     // Tutorial lesson 3's step 7 lands on the chef page here once the tutorial exists.
@@ -394,7 +395,7 @@ void ChefInfoPanel::show() {
 void ChefInfoPanel::hide() {
     shown = 0;
     staff_res.panels_open = 0;
-    // The portrait's actors are released here once the staff portrait exists.
+    release_portrait();
     hire_button.down = 0;
     for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink}) p->hide();
     if (following) city_view.stop_follow(false);
@@ -423,6 +424,7 @@ void ChefInfoPanel::open_on_member(i16 unit_id) {
     (chef ? chef_chosen : staff_chosen) = 1;
     chef_tab_button.down = u8(chef);
     staff_tab_button.down = u8(!chef);
+    build_portrait();
 }
 
 void ChefInfoPanel::process() {
@@ -448,6 +450,7 @@ void ChefInfoPanel::process() {
                 build_hire_list();
                 transfer_firm = transfer_city = 0;
                 if (action == PAY) load_new_wage();
+                build_portrait();
                 last_firm = current_firm;
             }
             if (current_firm != list_firm) {
@@ -457,7 +460,8 @@ void ChefInfoPanel::process() {
         }
         list_firm_seen = current_firm;
     }
-    // The portrait's actors are released while hidden here once the staff portrait exists.
+    // A hidden panel keeps no figure.
+    if (!shown && portrait_actor) release_portrait();
 
     // The transfer list no longer matches the company's restaurants, the cities or the campaign stage.
     if (rest_list) {

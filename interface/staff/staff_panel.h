@@ -193,6 +193,18 @@ public:
     // The mystery item confirmation; true when it took the input.
     bool confirm_mystery_item();
     i32 division_total() const;
+    // The portrait: an empty lit scene; the figure's actors taken out; the
+    // figure of the person the page is about (nothing on the overview);
+    // its render after the panels' passes; the left frame around it, its
+    // middle slice `extra` pixels taller.
+    void reset_portrait();
+    void release_portrait();
+    void build_portrait();
+    void render_portrait();
+    void disp_side_frame(i32 extra);
+    // Who the page is about (page, hire action, member or candidate) as
+    // one number; the portrait remembers whom it was built for.
+    i32 portrait_person() const;
 
     // ---- queries ----------------------------------------------------------------------------------------
     // Whether a unit was hired from the record, for a chef record (kind 0)
@@ -308,6 +320,7 @@ public:
     ActorList* portrait_actors = nullptr;
     Actor* portrait_actor = nullptr;
     Actor* portrait_actor_2 = nullptr;
+    i32 portrait_shown = -1;
 
     // The pay buttons' steps: multiplied by ten on every tenth step while
     // held, back to 1 when let go; the counts go on for the whole run.

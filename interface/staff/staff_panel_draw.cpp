@@ -131,6 +131,9 @@ void ChefInfoPanel::upkeep() {
         }
     }
     select_first_candidates();
+    // The members and candidates chosen above, and any change a command
+    // made, show in the portrait from this frame on.
+    if (page != OVERVIEW_PAGE && portrait_person() != portrait_shown) build_portrait();
 }
 
 // ---- control states ------------------------------------------------------------------------------------------
@@ -345,8 +348,7 @@ void ChefInfoPanel::disp(i32 pass) {
 
 void ChefInfoPanel::disp_frame() {
     const i32 extra = extra_height();
-    // The side frame's upper pieces and the portrait are drawn by the staff portrait here once it exists.
-    put(8, 32, "panelTp", set_panel);
+    disp_side_frame(extra);
     put(8, 344 + extra, "panelCt", set_panel, {.right = 214, .bottom = i16(bottom_bar_y - 1)});
     put(8, bottom_bar_y, "panelBt", set_panel);
     put(24, 80, "NAMEDISP", set_panel);

@@ -132,7 +132,7 @@ void ChefInfoPanel::hire() {
         staff_chosen = 0;
     }
     build_skill_list();
-    // The portrait is rebuilt after a hire here once the staff portrait exists.
+    build_portrait();
     build_hire_list();
 }
 
@@ -176,7 +176,7 @@ void ChefInfoPanel::fire() {
         }
     }
     build_skill_list();
-    // The portrait is rebuilt after a firing here once the staff portrait exists.
+    build_portrait();
 }
 
 void ChefInfoPanel::confirm_link(bool link) {
@@ -313,7 +313,7 @@ void ChefInfoPanel::start_action(i16 new_action) {
         }
         select_first_members();
         build_skill_list();
-        // The portrait is rebuilt here once the staff portrait exists.
+        build_portrait();
         build_hire_list();
         return;
     }
@@ -359,6 +359,7 @@ bool ChefInfoPanel::detect_division_rows() {
                 chef_tab_button.down = 0;
                 staff_tab_button.down = 1;
             }
+            build_portrait();
             return true;
         }
     }
@@ -391,7 +392,7 @@ bool ChefInfoPanel::detect_hire_list() {
             (chef ? chef_candidate : staff_candidate) = i16(row.candidate);
             (chef ? no_chef_candidate : no_staff_candidate) = 0;
             build_skill_list();
-            // The portrait is rebuilt for the candidate here once the staff portrait exists.
+            build_portrait();
             return true;
         }
     }
@@ -437,6 +438,7 @@ void ChefInfoPanel::go_to_page(i16 new_page) {
     select_first_members();
     select_first_candidates();
     if (action == PAY) load_new_wage();
+    build_portrait();
 }
 
 bool ChefInfoPanel::detect_pages() {
@@ -445,7 +447,7 @@ bool ChefInfoPanel::detect_pages() {
         if (action != INVENTORY_VIEW && action != STATUS_VIEW) action = NO_ACTION;
         hire_button.down = 0;
         build_division_lists();
-        // The portrait is released and its scene reset here once the staff portrait exists.
+        reset_portrait();
         return true;
     }
     if (clicked(chef_tab_button)) {
@@ -516,7 +518,7 @@ bool ChefInfoPanel::detect_stepping() {
         build_skill_list();
         build_trash_buttons();
         update_mystery_usable();
-        // The portrait is rebuilt here once the staff portrait exists.
+        build_portrait();
         return true;
     }
     const bool back_rest = clicked(back_rest_button, 1);

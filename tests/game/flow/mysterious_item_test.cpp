@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(MysteriousItemTest, RowsTakeTheirFlagsTargetsAndClassBonuses) {
-    ASSERT_EQ(mysterious_item_res.count, 4);
+    ASSERT_EQ(mysterious_item_res.count, 6);
     const i32 ladle = mysterious_item_res.find_by_name("goldLadle");
     ASSERT_NE(ladle, 0);
     const MysteriousItemInfo& l = *mysterious_item_res.get_item(ladle);
@@ -59,6 +59,8 @@ TEST_F(MysteriousItemTest, RowsTakeTheirFlagsTargetsAndClassBonuses) {
     EXPECT_FLOAT_EQ(spice.class_bonus[0], 8.0f);   // stored third: class 1
     EXPECT_EQ(mysterious_item_res.get_item(mysterious_item_res.find_by_name("TEABOX"))->target, MYSTERIOUS_ANY_STAFF);
     EXPECT_EQ(mysterious_item_res.get_item(mysterious_item_res.find_by_name("SERVBOOK"))->target, MYSTERIOUS_NOT_CHEFS);
+    EXPECT_EQ(mysterious_item_res.get_item(mysterious_item_res.find_by_name("GLOVES"))->target, MYSTERIOUS_NOT_CHEFS);
+    EXPECT_EQ(mysterious_item_res.get_item(mysterious_item_res.find_by_name("LUCKCOIN"))->target, MYSTERIOUS_ANY_STAFF);
 
     // Each item's picture is the piece of ITEMPREV its extra column names.
     game_set.open_set(game_set.find_set("INTERFAC"));
@@ -73,7 +75,7 @@ TEST_F(MysteriousItemTest, RowsTakeTheirFlagsTargetsAndClassBonuses) {
 
     EXPECT_EQ(mysterious_item_res.find_by_name("NOSUCH"), 0);
     EXPECT_EQ(mysterious_item_res.get_item(0), nullptr);
-    EXPECT_EQ(mysterious_item_res.get_item(5), nullptr);
+    EXPECT_EQ(mysterious_item_res.get_item(7), nullptr);
     mysterious_item_res.deinit();
     EXPECT_EQ(mysterious_item_res.find_by_name("GOLDLADLE"), 0);
     EXPECT_EQ(mysterious_item_res.get_item(1), nullptr);
@@ -92,17 +94,17 @@ TEST_F(MysteriousItemTest, HeldItemsCountUpStayInCodeOrderAndGo) {
     EXPECT_EQ(mysterious_item_array.size(), 2);
 
     mysterious_item_array.give_all(1);
-    ASSERT_EQ(mysterious_item_array.size(), 4);
-    const char* order[] = {"GOLDLADLE", "SERVBOOK", "SPICEBOX", "TEABOX"};
-    for (i32 i = 0; i < 4; ++i) EXPECT_EQ(code_at(i + 1), order[i]);
-    EXPECT_EQ(mysterious_item_array.get(1)->count, 2);
-    EXPECT_EQ(mysterious_item_array.get(4)->count, 6);
+    ASSERT_EQ(mysterious_item_array.size(), 6);
+    const char* order[] = {"GLOVES", "GOLDLADLE", "LUCKCOIN", "SERVBOOK", "SPICEBOX", "TEABOX"};
+    for (i32 i = 0; i < 6; ++i) EXPECT_EQ(code_at(i + 1), order[i]);
+    EXPECT_EQ(mysterious_item_array.get(2)->count, 2);
+    EXPECT_EQ(mysterious_item_array.get(6)->count, 6);
 
-    mysterious_item_array.remove(2);
-    ASSERT_EQ(mysterious_item_array.size(), 3);
-    EXPECT_EQ(code_at(2), "SPICEBOX");
+    mysterious_item_array.remove(4);
+    ASSERT_EQ(mysterious_item_array.size(), 5);
+    EXPECT_EQ(code_at(4), "SPICEBOX");
     mysterious_item_array.remove(9);
-    EXPECT_EQ(mysterious_item_array.size(), 3);
+    EXPECT_EQ(mysterious_item_array.size(), 5);
     EXPECT_EQ(mysterious_item_array.get(0), nullptr);
     mysterious_item_array.clear();
     EXPECT_EQ(mysterious_item_array.size(), 0);

@@ -41,6 +41,10 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/staff/chef_assignment_panel.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/res/recipe_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
@@ -101,6 +105,18 @@ void open_contest_registration() {
     hall->init(0, 30, 30);
     hall->contest->set_definition("SPRING.TXT");
     panels().open_contest_registration(hall->id, 0);
+}
+// The chef assignment panel on the first dish of the shown restaurant's
+// menu, a soup put on it when the menu is empty.
+void open_chef_assignment() {
+    Firm* firm = city_view.current_firm();
+    FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
+    if (!menu) return;
+    if (menu->dish_count() == 0) {
+        const i16 recipe = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+        menu->set_dish(recipe, recipe_array.get(recipe)->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    }
+    chef_assignment_panel.open(menu->id, 1);
 }
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
 
@@ -284,6 +300,12 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_report_panel.visible != 0; }, &report_report_res, INSIDE, kAllPresets},
+    // The chef assignment panel on a dish of the restaurant's menu.
+    {"chef_assignment", open_chef_assignment,
+     [](PanelDriver& driver) {
+         if (chef_assignment_panel.visible) driver.click_help("CloseInt");
+     },
+     [] { return chef_assignment_panel.visible != 0; }, &chef_assignment_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
