@@ -108,6 +108,7 @@ bool ReportReport::init() {
         p.slider->set_range(0, 1, 0);
     }
     comments.init(i32(sizeof(CommentEntry)), 30, 0);
+    for (SalesGroup& g : sales_groups) g.rows.init(i32(sizeof(SalesRow*)), 16, 0);
     statistics_first = sales_first = comments_first = 0;
     statistics_rows = 14;
     sales_rows = comments_rows = 12;
@@ -133,6 +134,8 @@ bool ReportReport::deinit() {
     sales_slider.deinit();
     comments_slider.deinit();
     comments.release();
+    free_sales_rows();
+    for (SalesGroup& g : sales_groups) g.rows.release();
     hide_time = 0;
     visible = 0;
     return true;
@@ -420,7 +423,7 @@ bool ReportReport::detect(u8) {
         return true;
     }
     if (detect_period_list()) return true;
-    // The sales tab takes its input first here once it exists.
+    if (detect_sales()) return true;
     if (detect_statistics()) return true;
     if (detect_graph()) return true;
     if (detect_comments()) return true;
@@ -439,10 +442,11 @@ bool ReportReport::disp(i32 pass) {
         if (tab == INCOME) draw_income_boxes();
         if (tab == GRAPH) draw_graph_pictures();
         if (tab == COMMENTS) draw_comments_pictures();
-        // The sales tab draws here once it exists.
+        if (tab == SALES) draw_sales_pictures();
         if (box) canvas.put_bitmap(i16(ox + 344), i16(oy + 88), "period", pictures, {});
     } else if (pass == 4) {
         if (tab == RATINGS) draw_rating_texts();
+        if (tab == SALES) draw_sales_texts();
         if (tab == STATISTICS) draw_statistics_texts();
         if (tab == INCOME) draw_income_texts();
         if (tab == GRAPH) draw_graph_texts();

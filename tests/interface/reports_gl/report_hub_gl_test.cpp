@@ -12,11 +12,15 @@
 
 #include "engine/base/date_info.h"
 #include "engine/ui2d/bitmap_set.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/recipe_research.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/opinion_array.h"
 #include "game/flow/opinion_res.h"
+#include "game/res/beverage_res.h"
+#include "game/res/recipe_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
@@ -337,6 +341,46 @@ TEST_F(ReportHubGlTest, TheCommentsListTheirTextsAndCounts) {
     EXPECT_GT(count(px, X + 440, row + 2, X + 478, row + 14, dark), 10) << "its count in black beside the stripe";
     EXPECT_TRUE(near(at(px, X + 560, Y + 300), kLight)) << "the light background";
     EXPECT_GT(count(px, X + 85, Y + 347, X + 300, Y + 362, dark), 20) << "the total's label on its strip";
+}
+
+TEST_F(ReportHubGlTest, TheSalesTableListsWhatSoldOnItsStripes) {
+    if (!on_gl) GTEST_SKIP();
+    FoodMenu* m = firm->get_food_menu();
+    ASSERT_NE(m, nullptr);
+    const i16 soup = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    m->set_dish(soup, 9.5f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    m->set_beverage(i16(beverage_res.find("BEER")), 4.0f);
+    for (i32 j = 1; j <= m->dish_count(); ++j) {
+        FoodMenuDish* d = m->get_dish(j);
+        d->served[119] = i16(j == m->find_dish(soup) ? 40 : 5);
+        d->mean_price[119] = 9.5f;
+        d->food_rating[119] = 80;
+    }
+    for (i32 j = 1; j <= m->beverage_count(); ++j) {
+        m->get_beverage(j)->served[119] = 25;
+        m->get_beverage(j)->mean_price[119] = 4.0f;
+    }
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::SALES);
+    report_report_panel.period = ReportReport::THIS_MONTH;
+    report_report_panel.build_sales_list();
+    report_panel.process();
+    report_report_panel.process();
+    std::vector<u32> px = picture("report_sales");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    const i32 header = Y + 136, first = header + 16;
+    EXPECT_TRUE(near(at(px, X + 420, header + 8), kLight)) << std::hex << at(px, X + 420, header + 8);
+    EXPECT_GT(count(px, X + 88, header + 2, X + 200, header + 14, dark), 10) << "the group's name in black";
+    EXPECT_TRUE(near(at(px, X + 560, first + 8), kRowDark)) << std::hex << at(px, X + 560, first + 8);
+    EXPECT_GT(count(px, X + 88, first + 2, X + 238, first + 14, bright), 15) << "the dish's name in white";
+    EXPECT_GT(count(px, X + 336, first + 2, X + 383, first + 14, bright), 5) << "its quantity in white";
+    EXPECT_GT(count(px, X + 253, first + 4, X + 330, first + 4, [](u32 c) { return near(c, kStar, 16); }), 20)
+        << "80: four stars";
+    EXPECT_GT(count(px, X + 88, Y + 114, X + 590, Y + 134, bright), 40) << "the column heads";
+    EXPECT_GT(count(px, X + 88, Y + 349, X + 300, Y + 366, dark), 20) << "the total's label on its strip";
+    EXPECT_GT(count(px, X + 480, Y + 349, X + 590, Y + 366, dark), 15) << "the page's total profit";
 }
 
 }  // namespace
