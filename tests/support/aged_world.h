@@ -178,6 +178,13 @@ inline void run_days(i32 days, Firm* staffed = nullptr) {
     }
 }
 
+// The comments the running day's guests leave at a restaurant.
+inline void leave_comments(const Firm& f) {
+    for (i16 record : kComments)
+        if (opinion_res.get(record))
+            if (Opinion* o = opinion_array.get(opinion_array.add(record, 0, f.id))) o->condition = 1;
+}
+
 // The aged world: the free game in Rome, its restaurant opened and run for
 // a year of days, and the new day's guests served with a few comments left.
 // The restaurant, or null with the reason in `why`.
@@ -187,9 +194,7 @@ inline Firm* build(const char** why) {
     if (*why) return nullptr;
     run_days(kYearDays, firm);
     serve_all(kYearDays);
-    for (i16 record : kComments)
-        if (opinion_res.get(record))
-            if (Opinion* o = opinion_array.get(opinion_array.add(record, 0, firm->id))) o->condition = 1;
+    leave_comments(*firm);
     return firm;
 }
 
