@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/app/input_device.h"
 #include "engine/base/date_info.h"
@@ -319,9 +320,9 @@ void ReportReport::period_range(i32 p, i32* first, i32* last, i32* months) const
 namespace {
 
 template <typename T>
-float period_sum(const ReportReport& page, const T* history, bool average, bool by_count) {
-    i32 first = 0, last = 0, months = 0;
-    page.period_range(page.period, &first, &last, &months);
+float period_sum(const ReportReport& page, const T* history, bool average, bool by_count,
+                 const ReportReport::PeriodWindow& w) {
+    const i32 first = w.first, last = w.last, months = w.months;
     // Histories of packed records may lie unaligned: entries are copied out.
     auto at = [history](i32 i) {
         T v;
@@ -344,14 +345,32 @@ float period_sum(const ReportReport& page, const T* history, bool average, bool 
 
 }  // namespace
 
-i32 ReportReport::period_quantity(const i16* history) const { return i32(period_sum(*this, history, false, false)); }
+ReportReport::PeriodWindow ReportReport::period_window() const {
+    PeriodWindow w;
+    period_range(period, &w.first, &w.last, &w.months);
+    return w;
+}
+
+i32 ReportReport::period_quantity(const i16* history) const { return period_quantity(history, period_window()); }
 
 float ReportReport::period_value(const float* history, bool average, bool by_count) const {
-    return period_sum(*this, history, average, by_count);
+    return period_value(history, average, by_count, period_window());
 }
 
 float ReportReport::period_rating(const i8* history, bool average, bool by_count) const {
-    return period_sum(*this, history, average, by_count);
+    return period_rating(history, average, by_count, period_window());
+}
+
+i32 ReportReport::period_quantity(const i16* history, const PeriodWindow& w) const {
+    return i32(period_sum(*this, history, false, false, w));
+}
+
+float ReportReport::period_value(const float* history, bool average, bool by_count, const PeriodWindow& w) const {
+    return period_sum(*this, history, average, by_count, w);
+}
+
+float ReportReport::period_rating(const i8* history, bool average, bool by_count, const PeriodWindow& w) const {
+    return period_sum(*this, history, average, by_count, w);
 }
 
 // ---- shared drawing ---------------------------------------------------------------------------------------
@@ -366,12 +385,16 @@ void ReportReport::draw_icon_row(i32 y, i32 kind, float count, u8 half, i32 x) c
         {"starW", "starH", 326, 14}, {"dollar", "dollarH", 326, 14}, {"complain", "complaiH", 326, 16},
         {"plus", nullptr, 472, 12},  {"minus", nullptr, 472, 12},    {"satisW", "satisH", 326, 16},
     };
+    // Rows of icons are drawn on many lines every frame: found by handle,
+    // not by name.
+    static BmpHandle handles[std::size(kRows)][2];
     if (kind < STARS || kind > SATISFACTION || count < 0.0f) return;
     const IconRow& r = kRows[kind - 1];
+    BmpHandle* h = handles[kind - 1];
     const i32 start = x != 0 ? x : X() + r.x;
     const i32 whole = i32(count);
-    for (i32 i = 0; i < whole; ++i) canvas.put_bitmap(i16(start + r.step * i), i16(y), r.full, pictures, {});
-    if (half && r.half) canvas.put_bitmap(i16(start + r.step * whole), i16(y), r.half, pictures, {});
+    for (i32 i = 0; i < whole; ++i) canvas.put_bitmap(i16(start + r.step * i), i16(y), h[0], r.full, pictures, {});
+    if (half && r.half) canvas.put_bitmap(i16(start + r.step * whole), i16(y), h[1], r.half, pictures, {});
 }
 
 float ReportReport::rating_to_half_stars(float rating) { return float(i32(rating / 100.0f * 5.0f * 2.0f)) / 2.0f; }

@@ -49,30 +49,6 @@ struct CommentEntry {
     i16 weight;
 };
 
-// A row of the sales list: its stripe (also its click area) and where its
-// item is: the 1-based dish or beverage entry of a menu (unused for set
-// menus), the franchise (one-franchise scope only) and the restaurant (the
-// company's restaurant index, or the member index in the franchise).
-// `item` is the dish's company recipe, the beverage or the set-menu row
-// number; `order` the quantity the list was sorted by; `line` the list
-// line the last frame put it on (-1: not shown, it sold nothing).
-struct SalesRow {
-    Button2D button;
-    i16 entry = 0, franchise = 0, restaurant = 0;
-    i16 item = 0;
-    i32 order = 0;
-    i16 line = -1;
-    u8 light = 0;
-};
-
-// A group of the sales list (a cuisine type, a beverage kind or the set
-// menus): the list lines of its header and total (-1: not shown) and its
-// rows (SalesRow*).
-struct SalesGroup {
-    i16 header_line = -1, total_line = -1;
-    DynArray rows;
-};
-
 // One sales row's figures for the period: quantity, average price, unit
 // cost and quality rating (0..100), with its name. `found` is false when
 // the row's restaurant or item is gone.
@@ -82,6 +58,32 @@ struct SalesFigures {
     const char* name = "";
     i32 quantity = 0;
     float price = 0, cost = 0, rating = 0;
+};
+
+// A row of the sales list: its stripe (also its click area) and where its
+// item is: the 1-based dish or beverage entry of a menu (unused for set
+// menus), the franchise (one-franchise scope only) and the restaurant (the
+// company's restaurant index, or the member index in the franchise).
+// `item` is the dish's company recipe, the beverage or the set-menu row
+// number; `order` the quantity the list was sorted by; `line` the list
+// line the frame's picture pass put it on (-1: not shown, it sold nothing)
+// and `figures` what that pass found, which the text pass writes.
+struct SalesRow {
+    Button2D button;
+    i16 entry = 0, franchise = 0, restaurant = 0;
+    i16 item = 0;
+    i32 order = 0;
+    i16 line = -1;
+    u8 light = 0;
+    SalesFigures figures;
+};
+
+// A group of the sales list (a cuisine type, a beverage kind or the set
+// menus): the list lines of its header and total (-1: not shown) and its
+// rows (SalesRow*).
+struct SalesGroup {
+    i16 header_line = -1, total_line = -1;
+    DynArray rows;
 };
 
 // One entry of the period drop-down: its button, its slot and whether it is
@@ -139,6 +141,15 @@ public:
     i32 period_quantity(const i16* history) const;
     float period_value(const float* history, bool average, bool by_count) const;
     float period_rating(const i8* history, bool average, bool by_count) const;
+    // The same over a window found once for many histories (the calendar
+    // lookups of the window are what a read costs most).
+    struct PeriodWindow {
+        i32 first = 0, last = 0, months = 0;
+    };
+    PeriodWindow period_window() const;
+    i32 period_quantity(const i16* history, const PeriodWindow& w) const;
+    float period_value(const float* history, bool average, bool by_count, const PeriodWindow& w) const;
+    float period_rating(const i8* history, bool average, bool by_count, const PeriodWindow& w) const;
 
     void draw_icon_row(i32 y, i32 kind, float count, u8 half, i32 x) const;
     static float rating_to_half_stars(float rating);
@@ -209,7 +220,7 @@ private:
     bool detect_period_box();
     bool detect_period_list();
     struct ScopeSales;
-    ScopeSales scope_sales(i16 item, i32 g) const;
+    ScopeSales scope_sales(i16 item, i32 g, const PeriodWindow& w) const;
     Firm* sales_row_firm(const SalesRow& row) const;
     void free_sales_rows();
     void add_sales_rows(Firm& f, i16 franchise, i16 index, bool merge);

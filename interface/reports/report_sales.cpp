@@ -102,7 +102,7 @@ struct ReportReport::ScopeSales {
     i32 sellers = 0;
 };
 
-ReportReport::ScopeSales ReportReport::scope_sales(i16 item, i32 g) const {
+ReportReport::ScopeSales ReportReport::scope_sales(i16 item, i32 g, const PeriodWindow& w) const {
     ScopeSales s;
     if (report_panel.scope == ReportPanel::RESTAURANT) return s;
     if (g == kSetMenuGroup && item != 1 && item != 2) return s;
@@ -116,20 +116,20 @@ ReportReport::ScopeSales ReportReport::scope_sales(i16 item, i32 g) const {
         if (dish) {
             const FoodMenuDish* d = menu->get_dish(menu->find_dish(item));
             if (!d) return;
-            q = period_quantity(d->served);
-            s.price += period_value(d->mean_price, true, true);
-            s.rating += period_rating(ratings(d->food_rating), true, false);
+            q = period_quantity(d->served, w);
+            s.price += period_value(d->mean_price, true, true, w);
+            s.rating += period_rating(ratings(d->food_rating), true, false, w);
         } else if (beverage) {
             const FoodMenuBeverage* b = menu->get_beverage(menu->find_beverage(item));
             if (!b) return;
-            q = period_quantity(b->served);
-            s.price += period_value(b->mean_price, true, true);
+            q = period_quantity(b->served, w);
+            s.price += period_value(b->mean_price, true, true, w);
         } else {
             const FoodMenuSection* m = menu->get_section(item);
             if (!m) return;
-            q = period_quantity(m->customers);
-            s.price += period_value(m->mean_bill, true, true);
-            s.rating += period_rating(ratings(m->food_rating), true, false);
+            q = period_quantity(m->customers, w);
+            s.price += period_value(m->mean_bill, true, true, w);
+            s.rating += period_rating(ratings(m->food_rating), true, false, w);
         }
         s.quantity += q;
         s.sellers += q != 0;
@@ -137,15 +137,15 @@ ReportReport::ScopeSales ReportReport::scope_sales(i16 item, i32 g) const {
     return s;
 }
 
-i32 ReportReport::scope_quantity(i16 item, i32 g) const { return scope_sales(item, g).quantity; }
+i32 ReportReport::scope_quantity(i16 item, i32 g) const { return scope_sales(item, g, period_window()).quantity; }
 
 float ReportReport::scope_price(i16 item, i32 g) const {
-    const ScopeSales s = scope_sales(item, g);
+    const ScopeSales s = scope_sales(item, g, period_window());
     return s.sellers > 0 ? s.price / float(s.sellers) : 0.0f;
 }
 
 float ReportReport::scope_rating(i16 item, i32 g) const {
-    const ScopeSales s = scope_sales(item, g);
+    const ScopeSales s = scope_sales(item, g, period_window());
     return s.sellers > 0 ? s.rating / float(s.sellers) : 0.0f;
 }
 
@@ -187,6 +187,7 @@ void ReportReport::add_sales_rows(Firm& f, i16 franchise, i16 index, bool merge)
         sales_groups[g].rows.append(&r);
     };
     const i32 types = RecipeRes::available_cuisine_types(), group = firm_cuisine_group(f);
+    const PeriodWindow w = period_window();
     for (i32 j = 1; j <= menu->dish_count(); ++j) {
         const FoodMenuDish* d = menu->get_dish(j);
         const RecipeInfo* info = dish_definition(d);
@@ -194,14 +195,16 @@ void ReportReport::add_sales_rows(Firm& f, i16 franchise, i16 index, bool merge)
         for (i32 g = 1; g <= types; ++g)
             if (RecipeRes::cuisine_type_group(g) == group && info->find_cuisine_type(i16(g)) != 0 &&
                 !(merge && listed(g, d->recipe_id)))
-                add(g, i16(j), d->recipe_id, merge ? scope_quantity(d->recipe_id, g) : period_quantity(d->served));
+                add(g, i16(j), d->recipe_id,
+                    merge ? scope_sales(d->recipe_id, g, w).quantity : period_quantity(d->served, w));
     }
     for (i32 g : {kSoftDrinks, kAlcohol}) {
         for (i32 j = 1; j <= menu->beverage_count(); ++j) {
             const FoodMenuBeverage* b = menu->get_beverage(j);
             const BeverageInfo* info = beverage_res.get(b->beverage_id);
             if (!info || info->cuisine_type != g || (merge && listed(g, b->beverage_id))) continue;
-            add(g, i16(j), b->beverage_id, merge ? scope_quantity(b->beverage_id, g) : period_quantity(b->served));
+            add(g, i16(j), b->beverage_id,
+                merge ? scope_sales(b->beverage_id, g, w).quantity : period_quantity(b->served, w));
         }
     }
     // Beyond the first restaurant the set-menu rows would add nothing: the
@@ -266,16 +269,17 @@ SalesFigures ReportReport::sales_figures(i32 g, i32 k, const SalesRow& row) cons
     FoodMenu* menu = f ? f->get_food_menu() : nullptr;
     if (!menu) return out;
     const bool wide = report_panel.scope != ReportPanel::RESTAURANT;
+    const PeriodWindow w = period_window();
     ScopeSales s;
     if (g == kSetMenuGroup) {
         const FoodMenuSection* m = menu->get_section(k);
         out.found = true;
         if (!m) return out;  // scope-wide rows beyond the two sets sell nothing
-        if (wide) s = scope_sales(i16(k), g);
+        if (wide) s = scope_sales(i16(k), g, w);
         out.name = k == 1 ? t_basic_report_178() : t_basic_report_179();
-        out.quantity = wide ? s.quantity : period_quantity(m->customers);
-        out.price = wide ? s.price : period_value(m->mean_bill, true, true);
-        out.rating = wide ? s.rating : period_rating(ratings(m->food_rating), true, false);
+        out.quantity = wide ? s.quantity : period_quantity(m->customers, w);
+        out.price = wide ? s.price : period_value(m->mean_bill, true, true, w);
+        out.rating = wide ? s.rating : period_rating(ratings(m->food_rating), true, false, w);
         out.cost = m->items_cost();
     } else if (is_dish_group(g)) {
         const FoodMenuDish* d = menu->get_dish(row.entry);
@@ -283,11 +287,11 @@ SalesFigures ReportReport::sales_figures(i32 g, i32 k, const SalesRow& row) cons
         const RecipeInfo* info = recipe ? recipe->get_definition() : nullptr;
         if (!info) return out;
         out.found = true;
-        if (wide) s = scope_sales(d->recipe_id, g);
+        if (wide) s = scope_sales(d->recipe_id, g, w);
         out.name = info->name;
-        out.quantity = wide ? s.quantity : period_quantity(d->served);
-        out.price = wide ? s.price : period_value(d->mean_price, true, true);
-        out.rating = wide ? s.rating : period_rating(ratings(d->food_rating), true, true);
+        out.quantity = wide ? s.quantity : period_quantity(d->served, w);
+        out.price = wide ? s.price : period_value(d->mean_price, true, true, w);
+        out.rating = wide ? s.rating : period_rating(ratings(d->food_rating), true, true, w);
         out.cost = recipe->ingredient_cost();
     } else {
         const FoodMenuBeverage* b = menu->get_beverage(row.entry);
@@ -295,10 +299,10 @@ SalesFigures ReportReport::sales_figures(i32 g, i32 k, const SalesRow& row) cons
         if (!info) return out;
         out.found = true;
         out.beverage = true;
-        if (wide) s = scope_sales(b->beverage_id, g);
+        if (wide) s = scope_sales(b->beverage_id, g, w);
         out.name = info->name;
-        out.quantity = wide ? s.quantity : period_quantity(b->served);
-        out.price = wide ? s.price : period_value(b->mean_price, true, true);
+        out.quantity = wide ? s.quantity : period_quantity(b->served, w);
+        out.price = wide ? s.price : period_value(b->mean_price, true, true, w);
         out.cost = info->cost;
     }
     if (wide) {
@@ -362,6 +366,7 @@ void ReportReport::draw_sales_pictures() {
             if (!f.found && !sales_row_firm(r)) return;
             if (!f.found || f.quantity == 0) continue;
             r.line = i16(header + k);
+            r.figures = f;
             const i32 y = line_y(r.line, first);
             r.button.move(i16(ox + 80), i16(y), -1, i16(y + kLineHeight - 1), 0);
             if (r.light != u8(k % 2 == 0)) {
@@ -395,6 +400,8 @@ void ReportReport::draw_sales_pictures() {
     }
 }
 
+// The picture pass of the same frame has laid the lines out and read every
+// sold row's figures; the texts and totals are written from them.
 void ReportReport::draw_sales_texts() {
     const i32 ox = X(), oy = Y();
     font_verdana_12_bold.put_text(ox + 72, oy + 74, t_basic_report_76(), kBlack, -1, 0, kTint, {});
@@ -416,8 +423,7 @@ void ReportReport::draw_sales_texts() {
         for (i32 k = 1; k <= group.rows.count; ++k) {
             const SalesRow& r = *sales_row(g, k);
             if (r.line < 0) continue;
-            const SalesFigures f = sales_figures(g, k, r);
-            if (!f.found) continue;
+            const SalesFigures& f = r.figures;
             const double unit = double(f.price) - double(f.cost), total = double(f.quantity) * unit;
             quantity += f.quantity;
             profit += total;
