@@ -236,11 +236,9 @@ void ReportReport::build_sales_list() {
     ReportPanel& hub = report_panel;
     if (hub.scope == ReportPanel::RESTAURANT) {
         const i32 n = company ? company->firm_count() : 0;
-        if (n <= 0) return;
-        if (hub.firm_index > n) hub.firm_index = i16(n);
-        Firm* f = company_firm(company, hub.firm_index);
-        if (!f) return;
-        add_sales_rows(*f, 0, hub.firm_index, false);
+        if (n > 0 && hub.firm_index > n) hub.firm_index = i16(n);
+        if (Firm* f = n > 0 ? company_firm(company, hub.firm_index) : nullptr)
+            add_sales_rows(*f, 0, hub.firm_index, false);
     } else if (hub.scope == ReportPanel::FRANCHISE) {
         const Franchise* fr = franchise_array.get(hub.franchise_index);
         for (i32 l = 1; fr && l <= fr->member_count(); ++l)

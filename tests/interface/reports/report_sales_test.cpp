@@ -281,4 +281,12 @@ TEST_F(ReportSalesTest, OnlyDishRowsTakeAClickAndOnlyOnTheSalesTab) {
     }
 }
 
+TEST_F(ReportSalesTest, WithoutARestaurantOnlyTheHeadingsShow) {
+    open_sales(Hub::RESTAURANT, 3);
+    for (i32 g = 1; g <= Page::kSalesGroups; ++g) EXPECT_EQ(rows(g), 0) << g;
+    EXPECT_NE(log().drew_text("Sales by dish"), nullptr) << log().describe();
+    EXPECT_NE(log().drew_text("Total profit"), nullptr);
+    EXPECT_EQ(log().drew_text("$0.00"), nullptr) << "no page total without a restaurant";
+}
+
 }  // namespace
