@@ -20,6 +20,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/business/firm_sites.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
 #include "game/business/franchise.h"
@@ -51,8 +52,8 @@ constexpr i32 kFirstSummerMonth = 5, kLastSummerMonth = 9;
 constexpr i16 kComments[] = {1, 2, 1};
 
 // The sandbox form filled in and played: the cuisine, the start city alone
-// ticked, the default names and capital. The player's restaurant there, or
-// null.
+// ticked, the default names and capital. The player's restaurant there that
+// the game shows first (the city's sites all become the player's), or null.
 inline Firm* start_sandbox(const char* city_name = kStartCity, u8 cuisine = kItalianCuisine) {
     SandBoxPanel& p = sand_box_panel;
     p.show();
@@ -63,9 +64,7 @@ inline Firm* start_sandbox(const char* city_name = kStartCity, u8 cuisine = kIta
             u8(std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, city_name) == 0);
     if (!p.start_game()) return nullptr;
     const City* city = city_view.current_city();
-    for (i32 n = city ? city->list_count(City::FIRMS) : 0; n >= 1; --n)
-        if (Firm* f = occupier_array.get_firm(city->list_id(City::FIRMS, n)); f && !f->is_ai_owned()) return f;
-    return nullptr;
+    return city ? first_player_firm(city->id) : nullptr;
 }
 
 // The tests' staff, each on a free record of the market as hiring takes
