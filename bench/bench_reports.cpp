@@ -1,10 +1,20 @@
 // The report hub's frame as the city view runs it: the panels' tick step,
 // the hub's and its page's input pass (no event), their three drawing
-// passes and the drop-down list's, into the 2D canvas, whose batch is then
-// dropped. `BM_TrainingTab`: the management page's training tab over the
-// player's 40 restaurants (five franchises of six and ten on their own),
-// every budget written from its slider each frame. `BM_LoansTab`: the
-// loans tab with a year of loan history, its graph drawn. Counters:
+// passes and the drop-down lists', into the 2D canvas, whose batch is then
+// dropped. The world: the player's 40 restaurants in one city (five
+// franchises of six and ten on their own), each with the Italian dishes and
+// every beverage on its menu, aged by a year of days of guests closed with
+// the day, month and year steps (the report tests' aged world).
+// `BM_TrainingTab`: the management page's training tab, every budget
+// written from its slider each frame as the tab does. `BM_LoansTab`: the
+// loans tab with a year of loan history, its graph drawn. `BM_ReportTab`:
+// the reports page at company scope on each of its six tabs (argument: the
+// tab), the figures computed afresh every frame: ratings, sales last year
+// (every row's figures summed over the restaurants that serve it),
+// statistics last year, the income statement this month (each restaurant's
+// running costs walked), the graph since the start with all twelve series
+// ticked, the comments. `BM_BuildSalesList`: the sales list built again for
+// the company, as a change of scope or period does. Counters:
 // `allocs_per_frame` (the whole process) and `heap_blocks_per_frame` (the
 // tracked heap) after a warm-up. Goal (Release): well under 50 us a frame,
 // 0 allocations.
@@ -25,6 +35,8 @@
 #include "game/res/recipe_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
+#include "tests/support/aged_world.h"
 #include "tests/support/heap_allocations.h"
 
 namespace {
@@ -35,6 +47,8 @@ constexpr i32 kWarmUpFrames = 200;
 constexpr float kLunchTime = 12 * 60;
 constexpr i32 kPasses[] = {1, 2, 4};
 constexpr i32 kYear = 12;
+constexpr const char* kItalianDishes[] = {"BRUSCH",  "FRITTATA", "MINESTRO", "PAPPAPOM",
+                                          "LASAGNA", "SPAGHETT", "PATATE",   "CIPOLLE"};
 
 bool started = false;
 bool ready = false;
@@ -74,6 +88,16 @@ bool start_game() {
         if (!add_restaurant(city, record, n++)) return false;
     Group* company = group_array.player();
     if (!company || company->firm_count() != n) return false;
+    // A year of trade on the Italian menu.
+    for (const char* code : kItalianDishes)
+        if (const i16 definition = recipe_res.find_recipe(code)) recipe_array.add(definition, true, 0);
+    for (i32 i = 1; i <= n; ++i) {
+        Firm* f = occupier_array.get_firm(company->get_firm_id(i));
+        if (!f || aged_world::put_menu(f)) return false;
+    }
+    aged_world::run_days(aged_world::kYearDays);
+    aged_world::serve_all(aged_world::kYearDays);
+    for (i32 i = 1; i <= n; ++i) aged_world::leave_comments(*occupier_array.get_firm(company->get_firm_id(i)));
     // A year of borrowing, a step each month.
     for (i32 m = 0; m < kYear; ++m) company->loan_history[FINANCE_CURRENT - m] = float(5000 * (kYear - m));
     city_view.change_city(city);
@@ -115,6 +139,71 @@ void run_tab(benchmark::State& state, i16 tab) {
     state.counters["rows"] = double(report_management_panel.budget_rows());
     report_panel.close();
 }
+
+void report_frame() {
+    panels().process();
+    benchmark::DoNotOptimize(report_report_panel.detect(0) || report_panel.detect(0));
+    for (i32 pass : kPasses) {
+        Frame2D::disp(&report_panel, pass);
+        Frame2D::disp(&report_report_panel, pass);
+    }
+    for (i32 pass : kPasses) {
+        report_panel.draw_list(pass);
+        report_report_panel.disp_period_list(pass);
+    }
+    canvas.clear_batch();
+}
+
+// The reports page at company scope on `tab` over its period.
+bool open_report_tab(i16 tab) {
+    if (!start_game()) return false;
+    ReportReport& page = report_report_panel;
+    report_panel.section = ReportPanel::REPORTS;
+    open_report_hub();
+    report_panel.choose_section(ReportPanel::REPORTS);
+    report_panel.scope = ReportPanel::COMPANY;
+    page.select_tab(tab);
+    if (tab == ReportReport::SALES || tab == ReportReport::STATISTICS) page.period = ReportReport::LAST_YEAR;
+    if (tab == ReportReport::INCOME) page.period = ReportReport::THIS_MONTH;
+    for (i32 k = 1; k <= ReportReport::kChecks; ++k) page.checks[k].down = 1;
+    page.build_sales_list();
+    return page.visible && page.tab == tab;
+}
+
+void BM_ReportTab(benchmark::State& state) {
+    const i16 tab = i16(state.range(0));
+    if (!open_report_tab(tab)) {
+        state.SkipWithError("the reports page did not open on its tab");
+        return;
+    }
+    for (i32 i = 0; i < kWarmUpFrames; ++i) report_frame();
+    HeapAllocations allocations;
+    const u64 blocks = mem.blocks_made();
+    i64 frames = 0;
+    for (auto _ : state) {
+        report_frame();
+        ++frames;
+    }
+    const double n = frames ? double(frames) : 1.0;
+    state.counters["allocs_per_frame"] = double(allocations.made()) / n;
+    state.counters["heap_blocks_per_frame"] = double(mem.blocks_made() - blocks) / n;
+    state.counters["sales_lines"] = double(report_report_panel.sales_slider_lines);
+    report_panel.close();
+}
+BENCHMARK(BM_ReportTab)->DenseRange(ReportReport::RATINGS, ReportReport::COMMENTS)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildSalesList(benchmark::State& state) {
+    if (!open_report_tab(ReportReport::SALES)) {
+        state.SkipWithError("the reports page did not open on its sales tab");
+        return;
+    }
+    for (auto _ : state) report_report_panel.build_sales_list();
+    i32 rows = 0;
+    for (const SalesGroup& g : report_report_panel.sales_groups) rows += g.rows.count;
+    state.counters["rows"] = double(rows);
+    report_panel.close();
+}
+BENCHMARK(BM_BuildSalesList)->Unit(benchmark::kMicrosecond);
 
 void BM_TrainingTab(benchmark::State& state) { run_tab(state, ReportManagement::TRAINING); }
 BENCHMARK(BM_TrainingTab)->Unit(benchmark::kMicrosecond);

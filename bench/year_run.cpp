@@ -31,7 +31,6 @@
 #include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
@@ -46,10 +45,10 @@
 #include "game/units/unit_array.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
-#include "interface/frontend/sand_box_panel.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/heap_allocations.h"
+#include "tests/support/aged_world.h"
 #include "tests/support/staffed_bistro.h"
 
 namespace {
@@ -58,49 +57,15 @@ constexpr u32 kTickMs = 33;
 constexpr i16 kTopSpeed = 12;
 constexpr i32 kMonths = 12;
 constexpr i32 kSeed = 75;
-constexpr u8 kItalianCuisine = 3;
-const char* start_city_name = "Rome";
+const char* start_city_name = aged_world::kStartCity;
 constexpr const char* kSaveName = "SAVE\\YEAR.SAV";
 // A month that runs this many ticks without the calendar turning has hung.
 constexpr i64 kMostTicksPerMonth = 400000;
 
-// The sandbox form filled in and played: the cuisine, the start city alone
-// ticked, the default names and capital.
-Firm* start_sandbox() {
-    SandBoxPanel& p = sand_box_panel;
-    p.show();
-    p.cuisine = kItalianCuisine;
-    p.go_to_page(2);
-    for (i32 i = 1; i <= p.city_buttons.count; ++i)
-        p.row(p.city_buttons, i)->button->down =
-            u8(std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, start_city_name) == 0);
-    if (!p.start_game()) return nullptr;
-    const City* city = city_view.current_city();
-    for (i32 n = city ? city->list_count(City::FIRMS) : 0; n >= 1; --n)
-        if (Firm* f = occupier_array.get_firm(city->list_id(City::FIRMS, n)); f && !f->is_ai_owned()) return f;
-    return nullptr;
-}
-
-// The fixture's staff, each on a free record of the market as hiring takes
-// one: whoever of them is missing (at the start, or since resigning at a
-// day's close, as staff whose morale falls do) is hired again, as a player
-// keeps a restaurant staffed. False when one finds no place.
-bool keep_staffed(Firm* firm) {
-    i32 missing[kLastUnitType + 1] = {};
-    for (i16 job : staffed_bistro::kStaff) ++missing[job];
-    for (i32 i = 1; i <= firm->unit_count(); ++i)
-        if (Unit* u = unit_array.get(firm->get_unit_id(i)); u && u->as_staff() && !u->is_removed())
-            if (missing[u->unit_type] > 0) --missing[u->unit_type];
-    for (i16 job = 0; job <= kLastUnitType; ++job)
-        for (; missing[job] > 0; --missing[job])
-            if (!staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job))) return false;
-    return true;
-}
-
 // What the staff and menu panels will do: the fixture's staff hired, the
 // company's recipes on the menu at their prices, and the doors opened.
 const char* open_for_business(Firm* firm) {
-    if (!keep_staffed(firm)) return "no room for the staff";
+    if (!aged_world::keep_staffed(firm)) return "no room for the staff";
     FoodMenu* menu = firm->get_food_menu();
     if (!menu) return "no menu";
     for (i32 id = 1; id <= recipe_array.size(); ++id)
@@ -163,7 +128,7 @@ bool run_month(i32 label, Firm* firm) {
     const i32 served_before = firm->visit_counts.served;
     const float takings_before = firm->visit_counts.takings;
     const i32 hired_before = unit_array.live_count();
-    if (!keep_staffed(firm)) {
+    if (!aged_world::keep_staffed(firm)) {
         std::fprintf(stderr, "month %d: no room to hire again\n", label);
         return false;
     }
@@ -213,7 +178,7 @@ int main(int argc, char** argv) {
     sys.set_game_mode(GAME_MODE_CITY, true);
     main_menu.hide();
     misc.set_random_seed(seed);
-    Firm* firm = start_sandbox();
+    Firm* firm = aged_world::start_sandbox(start_city_name, aged_world::kItalianCuisine);
     if (!firm) {
         std::fprintf(stderr, "year_run: the sandbox did not start with a restaurant\n");
         return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/app/input_device.h"
 #include "engine/base/date_info.h"
@@ -108,6 +109,7 @@ bool ReportReport::init() {
         p.slider->set_range(0, 1, 0);
     }
     comments.init(i32(sizeof(CommentEntry)), 30, 0);
+    for (SalesGroup& g : sales_groups) g.rows.init(i32(sizeof(SalesRow*)), 16, 0);
     statistics_first = sales_first = comments_first = 0;
     statistics_rows = 14;
     sales_rows = comments_rows = 12;
@@ -133,6 +135,8 @@ bool ReportReport::deinit() {
     sales_slider.deinit();
     comments_slider.deinit();
     comments.release();
+    free_sales_rows();
+    for (SalesGroup& g : sales_groups) g.rows.release();
     hide_time = 0;
     visible = 0;
     return true;
@@ -316,9 +320,9 @@ void ReportReport::period_range(i32 p, i32* first, i32* last, i32* months) const
 namespace {
 
 template <typename T>
-float period_sum(const ReportReport& page, const T* history, bool average, bool by_count) {
-    i32 first = 0, last = 0, months = 0;
-    page.period_range(page.period, &first, &last, &months);
+float period_sum(const ReportReport& page, const T* history, bool average, bool by_count,
+                 const ReportReport::PeriodWindow& w) {
+    const i32 first = w.first, last = w.last, months = w.months;
     // Histories of packed records may lie unaligned: entries are copied out.
     auto at = [history](i32 i) {
         T v;
@@ -341,14 +345,32 @@ float period_sum(const ReportReport& page, const T* history, bool average, bool 
 
 }  // namespace
 
-i32 ReportReport::period_quantity(const i16* history) const { return i32(period_sum(*this, history, false, false)); }
+ReportReport::PeriodWindow ReportReport::period_window() const {
+    PeriodWindow w;
+    period_range(period, &w.first, &w.last, &w.months);
+    return w;
+}
+
+i32 ReportReport::period_quantity(const i16* history) const { return period_quantity(history, period_window()); }
 
 float ReportReport::period_value(const float* history, bool average, bool by_count) const {
-    return period_sum(*this, history, average, by_count);
+    return period_value(history, average, by_count, period_window());
 }
 
 float ReportReport::period_rating(const i8* history, bool average, bool by_count) const {
-    return period_sum(*this, history, average, by_count);
+    return period_rating(history, average, by_count, period_window());
+}
+
+i32 ReportReport::period_quantity(const i16* history, const PeriodWindow& w) const {
+    return i32(period_sum(*this, history, false, false, w));
+}
+
+float ReportReport::period_value(const float* history, bool average, bool by_count, const PeriodWindow& w) const {
+    return period_sum(*this, history, average, by_count, w);
+}
+
+float ReportReport::period_rating(const i8* history, bool average, bool by_count, const PeriodWindow& w) const {
+    return period_sum(*this, history, average, by_count, w);
 }
 
 // ---- shared drawing ---------------------------------------------------------------------------------------
@@ -363,12 +385,16 @@ void ReportReport::draw_icon_row(i32 y, i32 kind, float count, u8 half, i32 x) c
         {"starW", "starH", 326, 14}, {"dollar", "dollarH", 326, 14}, {"complain", "complaiH", 326, 16},
         {"plus", nullptr, 472, 12},  {"minus", nullptr, 472, 12},    {"satisW", "satisH", 326, 16},
     };
+    // Rows of icons are drawn on many lines every frame: found by handle,
+    // not by name.
+    static BmpHandle handles[std::size(kRows)][2];
     if (kind < STARS || kind > SATISFACTION || count < 0.0f) return;
     const IconRow& r = kRows[kind - 1];
+    BmpHandle* h = handles[kind - 1];
     const i32 start = x != 0 ? x : X() + r.x;
     const i32 whole = i32(count);
-    for (i32 i = 0; i < whole; ++i) canvas.put_bitmap(i16(start + r.step * i), i16(y), r.full, pictures, {});
-    if (half && r.half) canvas.put_bitmap(i16(start + r.step * whole), i16(y), r.half, pictures, {});
+    for (i32 i = 0; i < whole; ++i) canvas.put_bitmap(i16(start + r.step * i), i16(y), h[0], r.full, pictures, {});
+    if (half && r.half) canvas.put_bitmap(i16(start + r.step * whole), i16(y), h[1], r.half, pictures, {});
 }
 
 float ReportReport::rating_to_half_stars(float rating) { return float(i32(rating / 100.0f * 5.0f * 2.0f)) / 2.0f; }
@@ -420,7 +446,7 @@ bool ReportReport::detect(u8) {
         return true;
     }
     if (detect_period_list()) return true;
-    // The sales tab takes its input first here once it exists.
+    if (detect_sales()) return true;
     if (detect_statistics()) return true;
     if (detect_graph()) return true;
     if (detect_comments()) return true;
@@ -439,10 +465,11 @@ bool ReportReport::disp(i32 pass) {
         if (tab == INCOME) draw_income_boxes();
         if (tab == GRAPH) draw_graph_pictures();
         if (tab == COMMENTS) draw_comments_pictures();
-        // The sales tab draws here once it exists.
+        if (tab == SALES) draw_sales_pictures();
         if (box) canvas.put_bitmap(i16(ox + 344), i16(oy + 88), "period", pictures, {});
     } else if (pass == 4) {
         if (tab == RATINGS) draw_rating_texts();
+        if (tab == SALES) draw_sales_texts();
         if (tab == STATISTICS) draw_statistics_texts();
         if (tab == INCOME) draw_income_texts();
         if (tab == GRAPH) draw_graph_texts();

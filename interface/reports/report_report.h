@@ -6,7 +6,8 @@
 // last year, since the start; the graph offers only the last three).
 //
 // Every figure is computed again from the live finance tables on every
-// drawn frame; only the period list survives between frames. The page is
+// drawn frame; only the period list and the sales list's rows survive
+// between frames. The page is
 // laid out in display pixels from the hub's centred origin, and the open
 // period list is drawn by the city view after all panels so that it lies
 // on top.
@@ -48,6 +49,43 @@ struct CommentEntry {
     i16 weight;
 };
 
+// One sales row's figures for the period: quantity, average price, unit
+// cost and quality rating (0..100), with its name. `found` is false when
+// the row's restaurant or item is gone.
+struct SalesFigures {
+    bool found = false;
+    bool beverage = false;
+    const char* name = "";
+    i32 quantity = 0;
+    float price = 0, cost = 0, rating = 0;
+};
+
+// A row of the sales list: its stripe (also its click area) and where its
+// item is: the 1-based dish or beverage entry of a menu (unused for set
+// menus), the franchise (one-franchise scope only) and the restaurant (the
+// company's restaurant index, or the member index in the franchise).
+// `item` is the dish's company recipe, the beverage or the set-menu row
+// number; `order` the quantity the list was sorted by; `line` the list
+// line the frame's picture pass put it on (-1: not shown, it sold nothing)
+// and `figures` what that pass found, which the text pass writes.
+struct SalesRow {
+    Button2D button;
+    i16 entry = 0, franchise = 0, restaurant = 0;
+    i16 item = 0;
+    i32 order = 0;
+    i16 line = -1;
+    u8 light = 0;
+    SalesFigures figures;
+};
+
+// A group of the sales list (a cuisine type, a beverage kind or the set
+// menus): the list lines of its header and total (-1: not shown) and its
+// rows (SalesRow*).
+struct SalesGroup {
+    i16 header_line = -1, total_line = -1;
+    DynArray rows;
+};
+
 // One entry of the period drop-down: its button, its slot and whether it is
 // offered (the current period is not).
 struct PeriodRow {
@@ -65,6 +103,7 @@ public:
     static constexpr i32 kChecks = 12;
     static constexpr u32 kReleaseDelayMs = 10000;
     static constexpr i32 kHistoryMonths = 120;
+    static constexpr i32 kSalesGroups = 18, kSetMenuGroup = 18, kSalesLines = 12;
 
     ReportReport() = default;
     ~ReportReport() override { deinit(); }
@@ -91,9 +130,8 @@ public:
     // The period arrows.
     void step_period(bool forward);
     void build_period_list();
-    // Builds the sales rows again for the scope and period, here once the
-    // sales list exists.
-    void build_sales_list() {}
+    // Builds the sales rows again for the scope and period.
+    void build_sales_list();
     // Months since the game's start month (0..119).
     i32 compute_months_since_start() const;
 
@@ -103,6 +141,15 @@ public:
     i32 period_quantity(const i16* history) const;
     float period_value(const float* history, bool average, bool by_count) const;
     float period_rating(const i8* history, bool average, bool by_count) const;
+    // The same over a window found once for many histories (the calendar
+    // lookups of the window are what a read costs most).
+    struct PeriodWindow {
+        i32 first = 0, last = 0, months = 0;
+    };
+    PeriodWindow period_window() const;
+    i32 period_quantity(const i16* history, const PeriodWindow& w) const;
+    float period_value(const float* history, bool average, bool by_count, const PeriodWindow& w) const;
+    float period_rating(const i8* history, bool average, bool by_count, const PeriodWindow& w) const;
 
     void draw_icon_row(i32 y, i32 kind, float count, u8 half, i32 x) const;
     static float rating_to_half_stars(float rating);
@@ -130,6 +177,18 @@ public:
     void add_firm_comments(const Firm& f);
     bool detect_comments();
     CommentEntry* comment(i32 i) const;
+    // The sales tab: groups 1..T are the cuisine types of the recipe table
+    // (T = RecipeRes::available_cuisine_types), 16 and 17 the beverage
+    // kinds, 18 the set menus. Row k (1-based) of group g, its figures, the
+    // scope-wide figures of an item of a group (a company recipe, a
+    // beverage or set-menu row 1 or 2; scopes 0 and 1 only), the lines the
+    // table needs, its input.
+    SalesRow* sales_row(i32 g, i32 k) const;
+    SalesFigures sales_figures(i32 g, i32 k, const SalesRow& row) const;
+    i32 scope_quantity(i16 item, i32 g) const;
+    float scope_price(i16 item, i32 g) const;
+    float scope_rating(i16 item, i32 g) const;
+    bool detect_sales();
 
     i16 tab = RATINGS;
     i16 period = THIS_MONTH;
@@ -149,7 +208,8 @@ public:
     i16 sales_first = 0, sales_rows = 12;
     i16 comments_first = 0, comments_rows = 12;
     PeriodRow period_rows[PERIODS];
-    DynArray comments;  // CommentEntry, heaviest first
+    DynArray comments;                          // CommentEntry, heaviest first
+    SalesGroup sales_groups[kSalesGroups + 1];  // [0] unused: the groups count from 1
     i16 comment_total = 0;
     Group* company = nullptr;
     u32 hide_time = 0;
@@ -159,6 +219,14 @@ public:
 private:
     bool detect_period_box();
     bool detect_period_list();
+    struct ScopeSales;
+    ScopeSales scope_sales(i16 item, i32 g, const PeriodWindow& w) const;
+    Firm* sales_row_firm(const SalesRow& row) const;
+    void free_sales_rows();
+    void add_sales_rows(Firm& f, i16 franchise, i16 index, bool merge);
+    void finish_sales_groups();
+    void draw_sales_pictures();
+    void draw_sales_texts();
     void draw_comments_pictures();
     void draw_comments_texts();
     void draw_graph_pictures();

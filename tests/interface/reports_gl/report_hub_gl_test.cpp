@@ -12,16 +12,22 @@
 
 #include "engine/base/date_info.h"
 #include "engine/ui2d/bitmap_set.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/recipe_research.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/opinion_array.h"
 #include "game/flow/opinion_res.h"
+#include "game/res/beverage_res.h"
+#include "game/res/recipe_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "interface/business/end_of_month_report.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/aged_world.h"
 
 namespace {
 
@@ -42,7 +48,7 @@ constexpr u32 kSliderFill = 0xF0C860, kStar = 0xF5D142, kWell = 0x0B101A;
 using Mana = ReportManagement;
 using Hub = ReportPanel;
 
-template <int Width, int Height>
+template <int Width, int Height, bool Aged = false>
 class ReportHubGlTestAt : public FreeGameGlTest {
 protected:
     ReportHubGlTestAt() {
@@ -52,12 +58,16 @@ protected:
     void SetUp() override {
         FreeGameGlTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(start_free_game());
-        firm = open_new_restaurant();
-        ASSERT_NE(firm, nullptr);
-        if (build_wizard_shown()) close_build_wizard();
-        firm->set_name("Le Petit Coin");
-        franchise_array.add(firm->id, 1);
+        if (Aged) {
+            ASSERT_NO_FATAL_FAILURE(start_aged_world());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(start_free_game());
+            firm = open_new_restaurant();
+            ASSERT_NE(firm, nullptr);
+            if (build_wizard_shown()) close_build_wizard();
+            firm->set_name("Le Petit Coin");
+            franchise_array.add(firm->id, 1);
+        }
         report_panel_res.load("REPORT");
         report_management_res.load("REPOMANA");
         report_report_res.load("REPOREPO");
@@ -76,6 +86,35 @@ protected:
         report_report_res.free();
         recipe_research.clear();
         FreeGameGlTest::TearDown();
+    }
+    // The free game in Rome a year on, its month's report put away.
+    void start_aged_world() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        const char* why = nullptr;
+        firm = aged_world::build(&why);
+        ASSERT_NE(firm, nullptr) << why;
+        end_of_month_report.close();
+    }
+    // The reports page on `tab` for the restaurant (one of the company's
+    // three), over last year (the graph since the start).
+    void open_report_tab(i16 tab) {
+        open_report_page(firm, true);
+        report_panel.scope = Hub::RESTAURANT;
+        const Group* company = group_array.player();
+        for (i32 i = 1; i <= company->firm_count(); ++i)
+            if (company->get_firm_id(i) == firm->id) report_panel.firm_index = i16(i);
+        report_report_panel.select_tab(tab);
+        if (tab != ReportReport::GRAPH && tab != ReportReport::RATINGS && tab != ReportReport::COMMENTS)
+            report_report_panel.period = ReportReport::LAST_YEAR;
+        report_report_panel.build_sales_list();
+        report_panel.process();
+        report_report_panel.process();
     }
     // The hub on the management page's tab, as the control bar opens it and
     // the player then picks the page and the tab.
@@ -116,25 +155,27 @@ protected:
     // The income statement: labels and figures readable on their boxes
     // (black on the light lines, white on the dark ones), the net result on
     // its strip and the period in its box.
-    void check_income_statement(const std::vector<u32>& px) {
+    void check_income_statement(const std::vector<u32>& px, const char* period = "last month in the period box") {
         const i32 X = Hub::origin_x(), Y = Hub::origin_y();
         auto dark_in = [&](i32 x1, i32 y1, i32 x2, i32 y2) { return count(px, x1, y1, x2, y2, dark); };
         auto bright_in = [&](i32 x1, i32 y1, i32 x2, i32 y2) { return count(px, x1, y1, x2, y2, bright); };
         EXPECT_TRUE(near(at(px, X + 300, Y + 120), kLight)) << std::hex << at(px, X + 300, Y + 120);
         EXPECT_TRUE(near(at(px, X + 300, Y + 140), kRowDark)) << std::hex << at(px, X + 300, Y + 140);
         EXPECT_GT(dark_in(X + 136, Y + 113, X + 220, Y + 126), 15) << "the sales label in black";
-        EXPECT_GT(dark_in(X + 480, Y + 113, X + 552, Y + 126), 15) << "$12,000 in black";
+        EXPECT_GT(dark_in(X + 480, Y + 113, X + 552, Y + 126), 15) << "the sales in black";
         EXPECT_GT(bright_in(X + 136, Y + 134, X + 240, Y + 147), 15) << "the cost of sales label in white";
-        EXPECT_GT(bright_in(X + 480, Y + 134, X + 552, Y + 147), 15) << "$3,000 in white";
+        EXPECT_GT(bright_in(X + 480, Y + 134, X + 552, Y + 147), 15) << "the cost of sales in white";
         EXPECT_GT(dark_in(X + 72, Y + 74, X + 250, Y + 90), 20) << "the title";
         EXPECT_GT(dark_in(X + 480, Y + 349, X + 552, Y + 366), 15) << "the net result on its strip";
-        EXPECT_GT(dark_in(X + 363, Y + 89, X + 509, Y + 103), 15) << "last month in the period box";
+        EXPECT_GT(dark_in(X + 363, Y + 89, X + 509, Y + 103), 15) << period;
     }
     Firm* firm = nullptr;
 };
 
 using ReportHubGlTest = ReportHubGlTestAt<1024, 768>;
 using ReportHubGlTest800 = ReportHubGlTestAt<800, 600>;
+using ReportAgedGlTest = ReportHubGlTestAt<1024, 768, true>;
+using ReportAgedGlTest800 = ReportHubGlTestAt<800, 600, true>;
 
 TEST_F(ReportHubGlTest, ThePolicyTabReadsOnItsBoxes) {
     if (!on_gl) GTEST_SKIP();
@@ -337,6 +378,105 @@ TEST_F(ReportHubGlTest, TheCommentsListTheirTextsAndCounts) {
     EXPECT_GT(count(px, X + 440, row + 2, X + 478, row + 14, dark), 10) << "its count in black beside the stripe";
     EXPECT_TRUE(near(at(px, X + 560, Y + 300), kLight)) << "the light background";
     EXPECT_GT(count(px, X + 85, Y + 347, X + 300, Y + 362, dark), 20) << "the total's label on its strip";
+}
+
+TEST_F(ReportHubGlTest, TheSalesTableListsWhatSoldOnItsStripes) {
+    if (!on_gl) GTEST_SKIP();
+    FoodMenu* m = firm->get_food_menu();
+    ASSERT_NE(m, nullptr);
+    const i16 soup = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    m->set_dish(soup, 9.5f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    m->set_beverage(i16(beverage_res.find("BEER")), 4.0f);
+    for (i32 j = 1; j <= m->dish_count(); ++j) {
+        FoodMenuDish* d = m->get_dish(j);
+        d->served[119] = i16(j == m->find_dish(soup) ? 40 : 5);
+        d->mean_price[119] = 9.5f;
+        d->food_rating[119] = 80;
+    }
+    for (i32 j = 1; j <= m->beverage_count(); ++j) {
+        m->get_beverage(j)->served[119] = 25;
+        m->get_beverage(j)->mean_price[119] = 4.0f;
+    }
+    open_report_page(firm, true);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_report_panel.select_tab(ReportReport::SALES);
+    report_report_panel.period = ReportReport::THIS_MONTH;
+    report_report_panel.build_sales_list();
+    report_panel.process();
+    report_report_panel.process();
+    std::vector<u32> px = picture("report_sales");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    const i32 header = Y + 136, first = header + 16;
+    EXPECT_TRUE(near(at(px, X + 420, header + 8), kLight)) << std::hex << at(px, X + 420, header + 8);
+    EXPECT_GT(count(px, X + 88, header + 2, X + 200, header + 14, dark), 10) << "the group's name in black";
+    EXPECT_TRUE(near(at(px, X + 560, first + 8), kRowDark)) << std::hex << at(px, X + 560, first + 8);
+    EXPECT_GT(count(px, X + 88, first + 2, X + 238, first + 14, bright), 15) << "the dish's name in white";
+    EXPECT_GT(count(px, X + 336, first + 2, X + 383, first + 14, bright), 5) << "its quantity in white";
+    EXPECT_GT(count(px, X + 253, first + 4, X + 330, first + 4, [](u32 c) { return near(c, kStar, 16); }), 20)
+        << "80: four stars";
+    EXPECT_GT(count(px, X + 88, Y + 114, X + 590, Y + 134, bright), 40) << "the column heads";
+    EXPECT_GT(count(px, X + 88, Y + 349, X + 300, Y + 366, dark), 20) << "the total's label on its strip";
+    EXPECT_GT(count(px, X + 480, Y + 349, X + 590, Y + 366, dark), 15) << "the page's total profit";
+}
+
+// ---- a year in Rome ---------------------------------------------------------------------------------------
+
+TEST_F(ReportAgedGlTest, AYearInRomeOnEveryTab) {
+    if (!on_gl) GTEST_SKIP();
+    // A year of closed days: last year's books and twelve months of sales.
+    // (The record is packed: its figures are copied out before they are compared.)
+    const float last_year = firm->last_year_totals[0];
+    EXPECT_GT(last_year, 0.0f) << "the year step moved a year of sales back";
+    for (i32 m = 107; m <= 118; ++m) {
+        const float sales = firm->category_history[0][m];
+        EXPECT_GT(sales, 0.0f) << "sales of month " << m;
+    }
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    auto star = [](u32 c) { return near(c, kStar, 16); };
+
+    open_report_tab(ReportReport::RATINGS);
+    std::vector<u32> px = picture("aged_ratings");
+    EXPECT_GT(count(px, X + 326, Y + 158, X + 420, Y + 158, star), 12) << "the food's stars";
+
+    open_report_tab(ReportReport::SALES);
+    px = picture("aged_sales");
+    ASSERT_GT(report_report_panel.sales_slider_lines, 12) << "more lines than the table shows";
+    for (i32 line = 1; line < 12; ++line) {
+        if (line == 1 || line == 5) {
+            const i32 y = Y + 136 + 16 * line;
+            EXPECT_GT(count(px, X + 88, y + 2, X + 238, y + 14, bright), 15) << "a dish's name on line " << line;
+            EXPECT_GT(count(px, X + 519, y + 2, X + 592, y + 14, bright), 10) << "its profit on line " << line;
+        }
+    }
+    EXPECT_GT(count(px, X + 253, Y + 152 + 4, X + 330, Y + 152 + 4, star), 12) << "the best seller's stars";
+    EXPECT_GT(count(px, X + 480, Y + 349, X + 590, Y + 366, dark), 15) << "last year's total profit";
+
+    open_report_tab(ReportReport::STATISTICS);
+    px = picture("aged_statistics");
+    EXPECT_GT(count(px, X + 88, Y + 114, X + 220, Y + 126, bright), 15) << "the first row's label";
+
+    open_report_tab(ReportReport::INCOME);
+    px = picture("aged_income");
+    check_income_statement(px, "last year in the period box");
+
+    open_report_tab(ReportReport::GRAPH);
+    px = picture("aged_graph");
+    auto colour = [](u32 c) { return [c](u32 p) { return near(p, c, 24); }; };
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0xE00000)), 40) << "a year of income in red";
+    EXPECT_GT(count(px, X + 169, Y + 121, X + 509, Y + 257, colour(0x00E000)), 40) << "a year of expenses in green";
+
+    open_report_tab(ReportReport::COMMENTS);
+    px = picture("aged_comments");
+    ASSERT_GT(report_report_panel.comments.count, 0);
+    EXPECT_GT(count(px, X + 96, Y + 138, X + 300, Y + 150, bright), 15) << "the first comment in white";
+}
+
+TEST_F(ReportAgedGlTest800, AYearInRomesIncomeStatementAt800x600) {
+    if (!on_gl) GTEST_SKIP();
+    open_report_tab(ReportReport::INCOME);
+    EXPECT_EQ(Hub::origin_x(), (800 - Hub::kWidth) / 2);
+    check_income_statement(picture("aged_income_800"), "last year in the period box");
 }
 
 }  // namespace
