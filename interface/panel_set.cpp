@@ -7,6 +7,7 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -41,6 +42,9 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+// The food-menu book and the beverage panel.
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
@@ -141,6 +145,9 @@ void InterfacePanels::process() {
     report_management_panel.process();
     report_report_panel.process();
     option_menu.process();
+    // The food-menu book and the beverage panel.
+    food_menu_interface.process();
+    beverage_panel.process();
     // The contest registration.
     cook_cont_reg_panel.process();
     win_lose_screen.process();
@@ -180,9 +187,10 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // and the demo screen are asked before the city view (the game's view
     // input); while one is up, the pass has ended there.
     if (front_end_shown(true)) return INPUT_STOP;
-    // The recipe and food menu interfaces are asked here once they exist;
-    // after them a pending place entry or contest, or input switched off,
-    // ends the pass.
+    // The recipe interface is asked here once it exists;
+    // after the food-menu book a pending place entry or contest, or input
+    // switched off, ends the pass.
+    if (!used) used = food_menu_interface.detect();
     if (view_blocked) return INPUT_STOP;
     // The upgrade, message, detail and favour panels, and after the top bar
     // the customer, performance and interior panels, and after the
@@ -207,6 +215,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
+    // The beverage panel.
+    if (!used) used = Frame2D::detect(&beverage_panel, 0);
     // The contest registration.
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
@@ -382,6 +392,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_report_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
+        // The food-menu book, and the beverage panel over it.
+        food_menu_interface.disp(pass);
+        Frame2D::disp(&beverage_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -431,6 +444,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         tips_panel.disp_overlay(pass);
         // The contest registration's refusal box.
         cook_cont_reg_panel.disp_refusal_box(pass);
+        // The food-menu book's delete question and the beverage panel's pop-ups.
+        if (food_menu_interface.open) food_menu_interface.delete_popup.disp(u8(pass));
+        beverage_panel.disp_popups(pass);
         break;
     case CITY_TOP:
         // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
@@ -585,8 +601,15 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
-    // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
-    // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
+    // game_option_ex, customer_panel, recipe_menu_interface, chef_assignment_panel
+    // and cook_cont_reg_panel close here once they exist.
+    // The food-menu book and the beverage panel.
+    if (food_menu_interface.open) {
+        food_menu_interface.close_subpanels();
+        food_menu_interface.close();
+        food_menu_interface.hide_time = misc.get_time_ms();
+    }
+    if (beverage_panel.visible) beverage_panel.close();
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
