@@ -392,9 +392,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_report_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
-        // The food-menu book, and the beverage panel over it.
+        // The food-menu book.
         food_menu_interface.disp(pass);
-        Frame2D::disp(&beverage_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -432,6 +431,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub's restaurant list and the reports page's period list over the pages.
         if (!title) report_panel.draw_list(pass);
         if (!title) report_report_panel.disp_period_list(pass);
+        // The beverage panel over the whole food-menu book, its texts too:
+        // what was batched so far is drawn first.
+        if (!title && beverage_panel.visible) {
+            if (pass == 1 && canvas.can_render()) canvas.render();
+            Frame2D::disp(&beverage_panel, pass);
+        }
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:
