@@ -265,3 +265,80 @@ TEST_F(FoodMenuBookTest, ADeletionThatShortensTheBookOpensItsNewLastSpread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FoodMenuBookTest, StyleArrowsWrapAndOfferOnlyTheBackgroundsThatSuitTheRestaurant) {
+    open_book();
+    struct Step {
+        P::ButtonId tab, arrow;
+        i16 P::*field;
+        i16 expected;
+    };
+    // The French restaurant: BISTRO suits it, RUSTIC (steak houses) and
+    // OCEAN (seafood) do not, CLASSIC suits every restaurant.
+    const i16 bistro = i16(food_menu_bg_res.find("BISTRO")), classic = i16(food_menu_bg_res.find("CLASSIC"));
+    const Step steps[] = {
+        {P::TITLE_TAB, P::TITLE_PREV, &P::title_font, 4},    {P::TITLE_TAB, P::TITLE_NEXT, &P::title_font, 1},
+        {P::TEXT_TAB, P::TEXT_PREV, &P::text_font, 3},       {P::TEXT_TAB, P::TEXT_NEXT, &P::text_font, 1},
+        {P::BACK_TAB, P::BACK_NEXT, &P::background, bistro}, {P::BACK_TAB, P::BACK_NEXT, &P::background, classic},
+        {P::BACK_TAB, P::BACK_PREV, &P::background, bistro},
+    };
+    ASSERT_EQ(book().background, classic);
+    for (const Step& s : steps) {
+        if (!book().buttons[s.tab].down) ASSERT_TRUE(click(s.tab));
+        ASSERT_TRUE(book().buttons[s.arrow].visible);
+        click(s.arrow);
+        EXPECT_EQ(book().*s.field, s.expected) << s.arrow;
+    }
+    EXPECT_EQ(menu()->style_a, 1);
+    EXPECT_EQ(menu()->style_b, 1);
+    EXPECT_EQ(menu()->background, bistro) << "each choice is stored in the menu at once";
+    // Another tab turns the first off and hides its arrows.
+    click(P::TITLE_TAB);
+    EXPECT_FALSE(book().buttons[P::BACK_TAB].down);
+    EXPECT_FALSE(book().buttons[P::BACK_NEXT].visible);
+}
+
+TEST_F(FoodMenuBookTest, HeadingsOfBeverageTypesOpenTheBeveragePanelAndOthersOnlyTakeTheClick) {
+    empty_menu();
+    menu()->set_beverage(beverage("COLA"), 2.0f);
+    open_book();
+    const i32 soft = book().category(P::kBeverageTypes[0]).first_page;
+    ASSERT_EQ(soft, 1);
+    frame();
+    const i32 x = P::mid() - 120, y = P::y0() + 85;
+    click_at(x, y, 0, 2);
+    EXPECT_TRUE(beverage_panel.visible) << "the soft drinks' heading";
+    beverage_panel.close();
+    // A heading of a type between the courses and the beverages: taken, nothing opens.
+    empty_menu();
+    open_book();
+    book().current_page = 1;
+    MenuBookCategory& other = book().category(10);
+    other.first_page = other.last_page = 1;
+    frame();
+    EXPECT_TRUE(click_at(x, y, 0, 2));
+    EXPECT_FALSE(beverage_panel.visible);
+    EXPECT_TRUE(book().open);
+    other.first_page = other.last_page = -1;
+}
+
+TEST_F(FoodMenuBookTest, TheBookClosesWithoutARestaurantAndFollowsAChangeOfRestaurant) {
+    open_book();
+    ASSERT_GT(book().page_count, 0);
+    Firm* second = add_firm(kPlayer, 1, 1, 3000, 3000);
+    ASSERT_NE(second, nullptr);
+    city_view.selected_occupier = second->id;
+    frame();
+    EXPECT_TRUE(book().open);
+    EXPECT_EQ(book().menu_id, second->get_food_menu()->id) << "the new restaurant's menu";
+    EXPECT_EQ(book().current_page, 0) << "its empty menu shows the cover";
+    city_view.selected_occupier = 0;
+    frame();
+    EXPECT_FALSE(book().open);
+    EXPECT_EQ(book().page_count, 0);
+    EXPECT_NE(book().hide_time, 0u);
+}
+
+}  // namespace

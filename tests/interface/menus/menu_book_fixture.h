@@ -31,6 +31,10 @@ protected:
         ASSERT_TRUE(load_sample_pictures(food_menu_res, "FOODMENU"));
         ASSERT_TRUE(load_sample_pictures(beverage_panel_res, "BEVERIN"));
         ASSERT_TRUE(load_sample_pictures(popup_win_res, "POPUPWIN"));
+        // The backgrounds read again after the firm types, as the game
+        // reads them, so that their lists of firm types name real types.
+        food_menu_bg_res.free();
+        food_menu_bg_res.init();
         // The backgrounds' pictures, which the book would read from the game's set.
         for (i32 i = 1; i <= food_menu_bg_res.count; ++i) {
             FoodMenuBg* bg = food_menu_bg_res.get_record(i);
