@@ -418,6 +418,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             item_detail_panel.render_preview();
             for (i32 p : {1, 2, 4}) item_detail_panel.disp_amenity_list(p);
         }
+        // The food-menu book's turning leaf over its pages.
+        if (food_menu_interface.leaf && canvas.can_render()) {
+            canvas.render();
+            food_menu_interface.render_book();
+        }
         if (!sand_box_panel.visible || !canvas.can_render()) break;
         canvas.render();
         sand_box_panel.render_preview();

@@ -8,7 +8,6 @@
 #include "engine/app/config.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
-#include "engine/model/anim_def.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/font.h"
 #include "game/business/company_recipe.h"
@@ -16,7 +15,6 @@
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/res/animation_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/food_menu_bg_res.h"
 #include "game/res/recipe_res.h"
@@ -140,11 +138,12 @@ void FoodMenuPanel::init() {
     open = 0;
     turn_state = TURN_NONE;
     for (MenuBookCategory& c : categories) c.first_page = c.last_page = 0;
+    init_book_world();
 }
 
 void FoodMenuPanel::deinit() {
     close();
-    free_book_actor();
+    deinit_book_world();
     release_pictures();
     for (Button2D& b : buttons)
         if (b.created) b.deinit();
@@ -182,6 +181,7 @@ void FoodMenuPanel::load_menu() {
         load_background();
     }
     build_entries(menu_id);
+    light_book_scene();
     buttons[DISCOUNT_TOGGLE].down = 0;
     buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = 0;
     bool beverages = f != nullptr;
@@ -481,7 +481,7 @@ void FoodMenuPanel::process() {
     }
 }
 
-// ---- the page turn ----------------------------------------------------------------------------------------------
+// ---- the page turn (the leaf itself: menu_book_turn.cpp) --------------------------------------------------------------
 
 i32 FoodMenuPanel::page_after_turn(i32 kind) const {
     switch (kind) {
@@ -501,28 +501,3 @@ void FoodMenuPanel::turn(i32 kind) {
     turn_state = kind;
     start_page_turn();
 }
-
-void FoodMenuPanel::start_page_turn() {
-    free_book_actor();
-    const i32 record = turn_state >= TURN_BACK && turn_state <= TURN_OPEN_COVER
-                           ? animation_res.find_record(kTurnRecords[turn_state])
-                           : 0;
-    AnimDef* set = record ? animation_res(record) : nullptr;
-    const AnimRecord* anim = set ? set->get_animation(kTurnAnimations[turn_state], 0) : nullptr;
-    if (!anim) {
-        // A leaf without its animation would never finish and keep the
-        // book from taking input: the page turns at once, as with the
-        // animation switched off.
-        current_page = i16(page_after_turn(turn_state));
-        turn_state = TURN_NONE;
-        return;
-    }
-    // The 3D leaf lies over the pages during the turn here once the book's leaf model exists.
-    turn_length = u32(anim->end > anim->start ? anim->end - anim->start : 0.0f);
-    turn_start = misc.get_time_ms();
-    leaf_animated = 1;
-}
-
-bool FoodMenuPanel::turn_finished() const { return misc.get_time_ms() - turn_start >= turn_length; }
-
-void FoodMenuPanel::free_book_actor() { leaf_animated = 0; }

@@ -17,8 +17,14 @@
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 
+class Actor;
+class ActorDef;
+class ActorList;
 class BmpRes;
 class Firm;
+class Object;
+class Scene;
+class View;
 class Font2D;
 class FoodMenu;
 class TextureBase;
@@ -121,6 +127,8 @@ public:
     void start_page_turn();
     bool turn_finished() const;
     void free_book_actor();
+    // The leaf over the pages, after the 2D panels are drawn.
+    void render_book();
     // The page the book moves to when a turn of that kind ends.
     i32 page_after_turn(i32 turn) const;
 
@@ -168,7 +176,14 @@ public:
     u8 open = 0;
     // The restaurant on show at the end of the last frame.
     i16 shown_firm = 0;
-    // The leaf's turn.
+    // The book's 3D world, where the leaf turns: made at init, the leaf's
+    // model loaded for each turn and freed at its end.
+    Scene* book_scene = nullptr;
+    View* book_view = nullptr;
+    ActorList* book_actors = nullptr;
+    Actor* leaf = nullptr;
+    Object* leaf_owner = nullptr;
+    ActorDef* leaf_model = nullptr;
     i32 turn_state = TURN_NONE;
     u32 turn_start = 0;
     u32 turn_length = 0;
@@ -176,6 +191,10 @@ public:
     MenuBookCategory categories[kCategories];
 
 private:
+    void init_book_world();
+    void deinit_book_world();
+    // The book's scene emptied to its bounds and lit again for a menu.
+    void light_book_scene();
     void free_entries();
     void layout_pages();
     void load_background();
