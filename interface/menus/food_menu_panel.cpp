@@ -228,6 +228,7 @@ void FoodMenuPanel::free_entries() {
         for (i32 i = 1; i <= c.entries.count; ++i) {
             MenuBookEntry* e = *static_cast<MenuBookEntry**>(c.entries.get(i));
             e->price_field.release_focus();
+            e->price_field.free();
             mem_delete(e);
         }
         if (c.entries.elem_size) c.entries.clear(false);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/mem.h"
 #include "game/flow/game.h"
 #include "tests/interface/menus/menu_book_fixture.h"
 
@@ -151,6 +152,21 @@ TEST_F(FoodMenuBookTest, PriceButtonsStayWithinTheDishsBoundsAndARightClickKeeps
     // A right click on empty space clears the selection.
     click_at(5, 5, 1);
     EXPECT_FALSE(e->selected);
+}
+
+TEST_F(FoodMenuBookTest, ClosingWithALineBeingEditedLeavesNoBlockBehind) {
+    open_book();
+    book().close();
+    const i32 before = mem.block_count();
+    open_book();
+    MenuBookEntry* e = entry_of(MenuBookEntry::DISH, 1);
+    book().current_page = i16(e->page % 2 ? e->page : e->page - 1);
+    select(e);
+    frame();
+    ASSERT_NE(e->price_field.text, nullptr) << "the selected line's price field";
+    book().close_subpanels();
+    book().close();
+    EXPECT_EQ(mem.block_count(), before);
 }
 
 TEST_F(FoodMenuBookTest, TypedPricesAreReadOnlyAsPlainNumbers) {
