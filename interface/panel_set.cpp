@@ -521,6 +521,14 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
         if (d->visible && x >= wizard_x(d->left) && x <= wizard_x(d->right) && y >= wizard_y(d->top) &&
             y <= wizard_y(d->bottom))
             return true;
+    // The food-menu book (its pages and its strip) and the beverage panel.
+    const FoodMenuPanel& book = food_menu_interface;
+    if (book.open) {
+        for (const i16* r : {book.book_rect, book.strip_rect})
+            if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) return true;
+    }
+    const BeveragePanel& drinks = beverage_panel;
+    if (drinks.visible && x >= drinks.left && x <= drinks.right && y >= drinks.top && y <= drinks.bottom) return true;
     return hud_panels_cover(x, y) || report_panel.covers(x, y);
 }
 

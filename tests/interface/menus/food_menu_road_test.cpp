@@ -3,7 +3,8 @@
 // the book, a dish is selected and raised by 1 with a right click on its
 // plus, Beverages opens the beverage panel, the beer is ticked, OK asks for
 // the alcohol licence, which is bought, and Close shuts the book: the menu
-// holds the dish at its new price and the beer.
+// holds the dish at its new price and the beer. While open, the book keeps
+// its clicks from the restaurant behind it.
 #include <gtest/gtest.h>
 
 #include "game/business/company_recipe.h"
@@ -59,6 +60,10 @@ TEST_F(FoodMenuRoadTest, ADishsNewPriceAndTheBeerStayOnTheMenu) {
     FoodMenuPanel& book = food_menu_interface;
     ASSERT_TRUE(book.open);
     ASSERT_EQ(book.menu_id, menu->id);
+    // The book keeps its clicks from the restaurant behind it.
+    frame();
+    const i32 page_x = FoodMenuPanel::mid() + 100, page_y = FoodMenuPanel::y0() + 100;
+    EXPECT_TRUE(panels().covers_scene(page_x, page_y));
     // The first dish's line: turned to, selected, raised by 1.
     MenuBookEntry* line = nullptr;
     for (i32 c = 1; c <= FoodMenuPanel::kFoodTypeCategories && !line; ++c)
@@ -93,6 +98,7 @@ TEST_F(FoodMenuRoadTest, ADishsNewPriceAndTheBeerStayOnTheMenu) {
 
     click(book.buttons[FoodMenuPanel::CLOSE]);
     EXPECT_FALSE(book.open);
+    EXPECT_FALSE(panels().covers_scene(page_x, page_y));
     EXPECT_FLOAT_EQ(menu->get_dish(1)->price, 6.0f);
     EXPECT_NE(menu->find_beverage(beer), 0);
 }
