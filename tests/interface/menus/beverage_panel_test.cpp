@@ -149,7 +149,13 @@ TEST_F(BeveragePanelTest, UntickingABeverageTakesItOffBothSetsAndTheFranchisesMe
 TEST_F(BeveragePanelTest, ASetKeepsOneBeverageAndNothingTickedKeepsIt) {
     const i16 cola = beverage("COLA"), water = beverage("WATER");
     ASSERT_EQ(menu()->add_item(1, cola, false), 1);
-    open_panel(BeveragePanel::SET1);
+    // Beverages, pressed on the set's page, opens the panel on the set.
+    open_book();
+    book().current_page = i16(book().category(FoodMenuPanel::kSet1Category).first_page);
+    click(FoodMenuPanel::BEVERAGES);
+    ASSERT_TRUE(beverage_panel.visible);
+    EXPECT_EQ(beverage_panel.target, BeveragePanel::SET1);
+    frame();
     ASSERT_TRUE(row_of("COLA")->down);
     tick("WATER");
     EXPECT_FALSE(row_of("COLA")->down) << "one tick at a time in a set";
