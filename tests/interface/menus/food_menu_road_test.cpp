@@ -60,8 +60,9 @@ TEST_F(FoodMenuRoadTest, ADishsNewPriceAndTheBeerStayOnTheMenu) {
     FoodMenuPanel& book = food_menu_interface;
     ASSERT_TRUE(book.open);
     ASSERT_EQ(book.menu_id, menu->id);
-    // The book keeps its clicks from the restaurant behind it.
-    frame();
+    // The book keeps its clicks from the restaurant behind it, once a tick
+    // has placed it.
+    panels().process();
     const i32 page_x = FoodMenuPanel::mid() + 100, page_y = FoodMenuPanel::y0() + 100;
     EXPECT_TRUE(panels().covers_scene(page_x, page_y));
     // The first dish's line: turned to, selected, raised by 1.
