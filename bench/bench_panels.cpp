@@ -44,6 +44,9 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/food_menu_panel.h"
+#include "game/business/food_menu.h"
+#include "game/res/beverage_res.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/tips_list.h"
@@ -109,6 +112,25 @@ void open_status_queue() {
     chef_panel.disp(1);
     chef_panel.start_action(ChefInfoPanel::STATUS_VIEW);
     chef_panel.build_portrait();
+}
+
+// The restaurant's menu filled to 40 lines (every beverage, four items of
+// set 1, the rest dishes of the company's recipes) and the book opened on it.
+void open_food_menu_of_40() {
+    constexpr i32 kLines = 40, kSetItems = 4;
+    city_view.change_city(restaurant->city);
+    city_view.show_firm_floor(restaurant->id, restaurant->get_main_floor_index());
+    FoodMenu* menu = restaurant->get_food_menu();
+    for (i32 b = 1; b <= beverage_res.count; ++b) menu->set_beverage(i16(b), beverage_res.get(b)->standard_price);
+    const i32 definitions = recipe_array.size();
+    for (i32 r = 1; menu->dish_count() + menu->beverage_count() + menu->set1.item_count() < kLines; ++r) {
+        const i16 id = i16(recipe_array.add(recipe_array.get((r - 1) % definitions + 1)->definition, true, 0));
+        menu->set_dish(id, recipe_array.get(id)->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
+        if (menu->set1.item_count() < kSetItems) menu->add_item(1, id, true);
+    }
+    if (!food_menu_interface.pictures) food_menu_interface.init();
+    food_menu_interface.open = 1;
+    food_menu_interface.load_menu();
 }
 
 const PanelRow kRows[] = {
@@ -245,6 +267,9 @@ const PanelRow kRows[] = {
          return chef_panel.shown && chef_panel.action == ChefInfoPanel::STATUS_VIEW &&
                 chef_panel.queue_count() >= kQueuedOrders && chef_panel.portrait_actor;
      }},
+    // The food-menu book on a menu of 40 lines, open on its first spread.
+    {"food_menu_40", open_food_menu_of_40, [] { return food_menu_interface.detect(); },
+     [](i32 pass) { food_menu_interface.disp(pass); }, [] { return food_menu_interface.open != 0; }},
 };
 
 bool started = false;

@@ -42,6 +42,9 @@
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/chef_assignment_panel.h"
+// The food-menu book and the beverage panel.
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
 
@@ -119,9 +122,9 @@ const PictureStep kPictureSteps[] = {
     {"recipe_preview_res", nullptr, "RECIPREV"},
     {"ingredient_preview_res", nullptr, "INGRPREV"},
     {"popup_win_res", &popup_win_res, "POPUPWIN"},
-    {"food_menu_res", nullptr, "FOODMENU"},
+    {"food_menu_res", &food_menu_res, "FOODMENU"},
     {"game_option_res", &game_option_res, "GAMEOPTI"},
-    {"beverage_panel_res", nullptr, "BEVERIN"},
+    {"beverage_panel_res", &beverage_panel_res, "BEVERIN"},
     {"chef_assignment_res", &chef_assignment_res, "CHEFASS"},
     {"supplier_panel_res", nullptr, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
@@ -186,11 +189,11 @@ const PictureStep kPictureSteps[] = {
 // The panels, in their opening order; each null entry is opened here once
 // its panel exists.
 const LoadStep kPanelSteps[] = {
-    {"food_menu_interface", nullptr},    // here once the food-menu panel exists
+    {"food_menu_interface", [] { food_menu_interface.init(); }},
     {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
     {"game_option_menu", [] { game_option_menu.init(); }},
     {"game_option_ex", nullptr},
-    {"beverage_panel", nullptr},
+    {"beverage_panel", [] { Frame2D::open(&beverage_panel, 0, 0, 0, 0, 0, 1, 0); }},
     {"chef_assignment_panel", [] { Frame2D::open(&chef_assignment_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"supplier_panel", nullptr},
     {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
@@ -263,11 +266,11 @@ static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture 
 const Init kReleases[] = {
     [] { Frame2D::close(&main_menu); },
     [] { Frame2D::close(&select_campaign_panel); },
-    nullptr,  // food_menu_interface
+    [] { food_menu_interface.deinit(); },
     nullptr,  // recipe_menu_interface
     [] { game_option_menu.deinit(); },
     nullptr,  // game_option_ex
-    nullptr,  // beverage_panel
+    [] { Frame2D::close(&beverage_panel); },
     [] { Frame2D::close(&chef_assignment_panel); },
     nullptr,  // supplier_panel
     [] { top_menu_bar.deinit(); },
@@ -397,6 +400,15 @@ void InterfacePanels::recreate() {
     if (interior_panel.opened) {
         Frame2D::close(&interior_panel);
         interior_panel.open_on_display();
+    }
+    // The food-menu book and the beverage panel start again, closed, at the new size.
+    if (food_menu_interface.pictures) {
+        food_menu_interface.deinit();
+        food_menu_interface.init();
+    }
+    if (beverage_panel.opened) {
+        Frame2D::close(&beverage_panel);
+        Frame2D::open(&beverage_panel, 0, 0, 0, 0, 0, 1, 0);
     }
     // The contest registration starts again at the new size, closed.
     if (cook_cont_reg_panel.opened) {

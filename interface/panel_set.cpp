@@ -7,6 +7,7 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -42,6 +43,9 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/chef_assignment_panel.h"
+// The food-menu book and the beverage panel.
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
@@ -144,6 +148,9 @@ void InterfacePanels::process() {
     report_management_panel.process();
     report_report_panel.process();
     option_menu.process();
+    // The food-menu book and the beverage panel.
+    food_menu_interface.process();
+    beverage_panel.process();
     // The contest registration.
     cook_cont_reg_panel.process();
     win_lose_screen.process();
@@ -185,9 +192,10 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // and the demo screen are asked before the city view (the game's view
     // input); while one is up, the pass has ended there.
     if (front_end_shown(true)) return INPUT_STOP;
-    // The recipe and food menu interfaces are asked here once they exist;
-    // after them a pending place entry or contest, or input switched off,
-    // ends the pass.
+    // The recipe interface is asked here once it exists;
+    // after the food-menu book a pending place entry or contest, or input
+    // switched off, ends the pass.
+    if (!used) used = food_menu_interface.detect();
     if (view_blocked) return INPUT_STOP;
     // The upgrade, message, detail and favour panels, and after the top bar
     // the customer, performance and interior panels, and after the
@@ -212,6 +220,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
+    // The beverage panel.
+    if (!used) used = Frame2D::detect(&beverage_panel, 0);
     // The contest registration.
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
@@ -389,6 +399,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_report_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
+        // The food-menu book.
+        food_menu_interface.disp(pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -423,6 +435,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             item_detail_panel.render_preview();
             for (i32 p : {1, 2, 4}) item_detail_panel.disp_amenity_list(p);
         }
+        // The food-menu book's turning leaf over its pages.
+        if (food_menu_interface.leaf && canvas.can_render()) {
+            canvas.render();
+            food_menu_interface.render_book();
+        }
         if (!sand_box_panel.visible || !canvas.can_render()) break;
         canvas.render();
         sand_box_panel.render_preview();
@@ -436,6 +453,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub's restaurant list and the reports page's period list over the pages.
         if (!title) report_panel.draw_list(pass);
         if (!title) report_report_panel.disp_period_list(pass);
+        // The beverage panel over the whole food-menu book, its texts too:
+        // what was batched so far is drawn first.
+        if (!title && beverage_panel.visible) {
+            if (pass == 1 && canvas.can_render()) canvas.render();
+            Frame2D::disp(&beverage_panel, pass);
+        }
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:
@@ -448,6 +471,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         tips_panel.disp_overlay(pass);
         // The contest registration's refusal box.
         cook_cont_reg_panel.disp_refusal_box(pass);
+        // The food-menu book's delete question and the beverage panel's pop-ups.
+        if (food_menu_interface.open) food_menu_interface.delete_popup.disp(u8(pass));
+        beverage_panel.disp_popups(pass);
         break;
     case CITY_TOP:
         // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
@@ -519,6 +545,14 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
         if (d->visible && x >= wizard_x(d->left) && x <= wizard_x(d->right) && y >= wizard_y(d->top) &&
             y <= wizard_y(d->bottom))
             return true;
+    // The food-menu book (its pages and its strip) and the beverage panel.
+    const FoodMenuPanel& book = food_menu_interface;
+    if (book.open) {
+        for (const i16* r : {book.book_rect, book.strip_rect})
+            if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) return true;
+    }
+    const BeveragePanel& drinks = beverage_panel;
+    if (drinks.visible && x >= drinks.left && x <= drinks.right && y >= drinks.top && y <= drinks.bottom) return true;
     return hud_panels_cover(x, y) || report_panel.covers(x, y);
 }
 
@@ -609,8 +643,15 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
-    // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
-    // beverage_panel closes here once it exists.
+    // game_option_ex and customer_panel close here once they exist.
+    // The food-menu book, the recipe panel here once it exists, the beverage
+    // panel and the chef assignment panel.
+    if (food_menu_interface.open) {
+        food_menu_interface.close_subpanels();
+        food_menu_interface.close();
+        food_menu_interface.hide_time = misc.get_time_ms();
+    }
+    if (beverage_panel.visible) beverage_panel.close();
     if (chef_assignment_panel.visible) chef_assignment_panel.close();
     // cook_cont_reg_panel closes here once it exists.
     if (game_option_menu.open) game_option_menu.close();

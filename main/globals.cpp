@@ -188,6 +188,9 @@
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/business/close_firm_panel.h"
+// The food-menu book and the beverage panel.
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
@@ -329,6 +332,9 @@ BmpRes adventure_panel_res;
 BmpRes buy_ingredients_panel_res;
 BmpRes end_of_month_report_res;
 BmpRes cook_cont_step1_res;
+// The food-menu book (set FOODMENU) and the beverage panel (set BEVERIN).
+BmpRes food_menu_res;
+BmpRes beverage_panel_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -470,6 +476,9 @@ WinLoseScreen win_lose_screen;
 MessagePanel message_panel;
 CloseFirmPanel close_firm_panel;
 TipsPanel tips_panel;
+// The food-menu book and the beverage panel.
+FoodMenuPanel food_menu_interface;
+BeveragePanel beverage_panel;
 AdventPanel adventure_panel;
 BuyIngredPanel buy_ingredients_panel;
 ChefAssignmentPanel chef_assignment_panel;

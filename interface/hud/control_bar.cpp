@@ -42,6 +42,7 @@
 #include "interface/hud/tips_panel.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/food_menu_panel.h"
 
 namespace {
 
@@ -135,7 +136,9 @@ bool open_recipes(ControlBar& bar) {
 
 bool open_food_menu(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The food-menu panel loads the selected restaurant's menu and shows itself here once the food-menu panel exists.
+    if (!bar.buttons[ControlBar::FOOD_MENU].down || !city_view.current_firm()) return true;
+    food_menu_interface.open = 1;
+    food_menu_interface.load_menu();
     return true;
 }
 
@@ -551,11 +554,13 @@ void ControlBar::disp(i32 pass) {
         buttons[PLAY].enabled = sys.running;
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
-        // Until then none of the other latching buttons (recipes, food menu, tips, customers, close,
+        // Until then none of the other latching buttons (recipes, tips, customers, close,
         // adventure, reports, exterior upgrade, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id : {RECIPES, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
+        for (ButtonId id : {RECIPES, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
+        // Food menu follows the book.
+        buttons[FOOD_MENU].down = food_menu_interface.open;
         buttons[STAFF].down = chef_panel.shown;
         // Interior follows the catalogue.
         buttons[INTERIOR].down = interior_panel.visible;

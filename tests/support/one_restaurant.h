@@ -52,6 +52,7 @@ protected:
         PanelHooks& shown = panels();
         shown.draw(PanelHooks::CITY_PANELS, pass);
         shown.draw(PanelHooks::CITY_OVER, pass);
+        shown.draw(PanelHooks::CITY_LISTS, pass);
         shown.draw(PanelHooks::CITY_POPUPS, pass);
         shown.draw(PanelHooks::CITY_TOP, pass);
     }

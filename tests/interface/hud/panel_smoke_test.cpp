@@ -51,6 +51,8 @@
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
 #include "interface/interior/performance_panels.h"
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -306,6 +308,26 @@ const PanelRow kRows[] = {
          if (chef_assignment_panel.visible) driver.click_help("CloseInt");
      },
      [] { return chef_assignment_panel.visible != 0; }, &chef_assignment_res, INSIDE, kAllPresets},
+    // The food-menu book on the restaurant's menu, opened on its first spread.
+    {"food_menu",
+     [] {
+         food_menu_interface.open = 1;
+         food_menu_interface.load_menu();
+     },
+     [](PanelDriver& driver) {
+         if (food_menu_interface.open) driver.key(kEscape);
+     },
+     [] { return food_menu_interface.open != 0; }, &food_menu_res, INSIDE, kAllPresets},
+    // The beverage panel on its own, every beverage listed.
+    {"beverage_panel",
+     [] {
+         beverage_panel.target = BeveragePanel::BEVERAGE_LIST;
+         beverage_panel.open();
+     },
+     [](PanelDriver& driver) {
+         if (beverage_panel.visible) driver.key(kEscape);
+     },
+     [] { return beverage_panel.visible != 0; }, &beverage_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

@@ -1,0 +1,356 @@
+// The food-menu book's input: the delete question, the style tabs and their
+// arrows, the strip's buttons, the cover's discount, turning pages, the
+// lines' prices, chef buttons and selection, the sets' prices and the
+// headings.
+#include <initializer_list>
+#include <cstdio>
+
+#include "engine/app/input_device.h"
+#include "engine/base/misc.h"
+#include "engine/ui2d/font.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
+#include "game/flow/panel_hooks.h"
+#include "game/res/food_menu_bg_res.h"
+#include "generated/texts/t_recipe.h"
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
+
+namespace {
+
+constexpr i32 kFirstRecipeHeading = 1, kLastRecipeHeading = 5;
+constexpr i32 kHeadingHeight = 30;
+constexpr i32 kMoneyStyle = 2;
+
+// A latched button's report this tick: 1 left, 2 right, the negated value
+// while it repeats, 0 none.
+i32 report(Button2D& b) { return b.detect(0, 0, 255, 1, 0, 1); }
+bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) > 0; }
+float step_of(i32 r) { return (r == 2 || r == -2) ? FoodMenuPanel::kRightStep : FoodMenuPanel::kLeftStep; }
+
+i16 wrap(i32 n, i32 count) { return i16(n < 1 ? count : (n > count ? 1 : n)); }
+
+}  // namespace
+
+// ---- prices -----------------------------------------------------------------------------------------------------
+
+void FoodMenuPanel::step_price(MenuBookEntry& e, float delta) {
+    FoodMenu* m = menu();
+    if (!m) return;
+    if (e.kind == MenuBookEntry::DISH) {
+        if (FoodMenuDish* d = m->get_dish(e.index)) d->set_price(d->price + delta);
+    } else if (e.kind == MenuBookEntry::BEVERAGE) {
+        if (FoodMenuBeverage* b = m->get_beverage(e.index)) b->set_price(b->price + delta);
+    }
+    if (Firm* f = firm()) f->update_price_rating();
+}
+
+void FoodMenuPanel::apply_price_text(MenuBookEntry& e) {
+    if (!e.price_field.text || !e.editing) return;
+    e.editing = 0;
+    FoodMenu* m = menu();
+    float value = 0.0f;
+    // Anything but a plain number counts as none: the lowest price allowed.
+    if (!parse_price(e.price_field.text, &value)) value = 0.0f;
+    if (m && e.kind == MenuBookEntry::DISH) {
+        if (FoodMenuDish* d = m->get_dish(e.index)) d->set_price(value);
+    } else if (m && e.kind == MenuBookEntry::BEVERAGE) {
+        if (FoodMenuBeverage* b = m->get_beverage(e.index)) b->set_price(value);
+    }
+    if (Firm* f = firm()) f->update_price_rating();
+    e.price_field.release_focus();
+    refresh_price_field(e);
+}
+
+void FoodMenuPanel::refresh_price_field(MenuBookEntry& e) {
+    if (e.price_field.text) e.price_field.set_text(misc.format_float(entry_price(e), kMoneyStyle));
+}
+
+// ---- opening other panels ---------------------------------------------------------------------------------------
+
+void FoodMenuPanel::open_entry(MenuBookEntry& e) {
+    reset_widgets();
+    FoodMenu* m = menu();
+    if (!m) return;
+    if (e.kind == MenuBookEntry::BEVERAGE) {
+        beverage_panel.target = BeveragePanel::BEVERAGE_LIST;
+        beverage_panel.open();
+        return;
+    }
+    if (e.kind == MenuBookEntry::DISH) {
+        close_subpanels();
+        close();
+        // The recipe panel opens on the dish's recipe with the dish list here once the recipe panel exists
+        // (RecipeMenuInterface::select_recipe, RecipeMenuInterface::open).
+        return;
+    }
+    const i32 section = e.kind == MenuBookEntry::SET1_ITEM ? 1 : 2;
+    const FoodMenuSectionItem* item = m->get_section(section)->get_item(e.index);
+    if (item && !item->is_dish()) {
+        beverage_panel.target = u8(section);
+        beverage_panel.open();
+        return;
+    }
+    close_subpanels();
+    close();
+    // The recipe panel opens on the item's recipe with the set here once the recipe panel exists
+    // (RecipeMenuInterface::select_recipe, RecipeMenuInterface::open).
+}
+
+void FoodMenuPanel::delete_selected() {
+    MenuBookEntry* e = selected_entry();
+    FoodMenu* m = menu();
+    if (!e || !m) return;
+    if (e->kind == MenuBookEntry::DISH) {
+        m->remove_dish(e->index, false);
+    } else if (e->kind == MenuBookEntry::BEVERAGE) {
+        m->remove_beverage(e->index, false);
+    } else {
+        const i32 set = e->kind == MenuBookEntry::SET1_ITEM ? 1 : 2;
+        const FoodMenuSectionItem* item = m->get_section(set)->get_item(e->index);
+        if (item) m->remove_item(set, item->id, item->kind, false);
+    }
+    const i16 before = current_page;
+    build_entries(menu_id);
+    i32 page = before;
+    const i32 last = page_count % 2 == 0 ? page_count - 1 : page_count;
+    if (page > last) page = last;
+    current_page = i16(page < 0 ? 0 : page);
+}
+
+// ---- lines ------------------------------------------------------------------------------------------------------
+
+bool FoodMenuPanel::detect_entry(MenuBookEntry& e) {
+    if (e.kind == MenuBookEntry::DISH || e.kind == MenuBookEntry::BEVERAGE) {
+        for (Button2D* b : {&e.plus_button, &e.minus_button}) {
+            const i32 r = report(*b);
+            if (!r) continue;
+            apply_price_text(e);
+            step_price(e, b == &e.plus_button ? step_of(r) : -step_of(r));
+            refresh_price_field(e);
+            return true;
+        }
+        if (e.selected && e.price_field.text) {
+            if (e.editing) {
+                const i32 key = e.price_field.detect(0);
+                if (key == TextBox2D::kEnter) apply_price_text(e);
+                if (key) return true;
+            } else if (input_device.single_press_in_area(e.minus_button.draw_rect[2] + 1, e.minus_button.draw_rect[1],
+                                                         e.plus_button.draw_rect[0] - 1, e.plus_button.draw_rect[3],
+                                                         0)) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%.2f", double(entry_price(e)));
+                e.price_field.set_text(text);
+                e.price_field.kill_focus();
+                e.price_field.set_focus();
+                e.editing = 1;
+                e.price_field.caret_from_x(e.price_field.right);
+                return true;
+            }
+        }
+    }
+    if (e.chef_button.visible && clicked(e.chef_button)) {
+        reset_widgets();
+        // A dish's chef button opens ChefAssignmentPanel::open(e.index), a set item's with the index of the
+        // menu's dish of its recipe (FoodMenu::find_dish), here once the chef assignment panel exists.
+        return true;
+    }
+    if (input_device.single_press_in_area(e.left, e.top, e.right, e.bottom, 0)) {
+        const bool was = e.selected != 0;
+        deselect_all();
+        e.selected = 1;
+        if (was && input_device.double_press_in_area(e.left, e.top, e.right, e.bottom, 0)) open_entry(e);
+        return true;
+    }
+    return false;
+}
+
+bool FoodMenuPanel::detect_headings() {
+    const i32 m = mid(), y = y0();
+    for (i32 c = 1; c <= kFoodTypeCategories; ++c) {
+        const MenuBookCategory& cat = category(c);
+        if (cat.first_page <= 0) continue;
+        const bool left = cat.first_page >= current_page && cat.last_page <= current_page + 1 &&
+                          input_device.double_press_in_area(m - 248, y + 75, m, y + 75 + kHeadingHeight, 0);
+        const bool right = cat.first_page == current_page + 1 &&
+                           input_device.double_press_in_area(m, y + 75, m + 272, y + 75 + kHeadingHeight, 0);
+        if (!left && !right) continue;
+        if (c >= kFirstRecipeHeading && c <= kLastRecipeHeading) {
+            reset_widgets();
+            close_subpanels();
+            close();
+            // The recipe panel opens without a selected recipe (its selected id -1) here once the recipe panel
+            // exists (RecipeMenuInterface::open).
+        } else if (c == kBeverageTypes[0] || c == kBeverageTypes[1]) {
+            beverage_panel.target = BeveragePanel::BEVERAGE_LIST;
+            beverage_panel.open();
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- the input step ---------------------------------------------------------------------------------------------
+
+bool FoodMenuPanel::detect() {
+    // The tutorial's guard comes here once the tutorial exists; the chef assignment panel's open flag blocks
+    // the book here once the chef assignment panel exists.
+    if (!open || beverage_panel.visible || turn_state != TURN_NONE) return false;
+    FoodMenu* m = menu();
+    if (delete_popup.is_shown()) {
+        const i32 answer = delete_popup.detect();
+        if (answer == PopUpWin::OK || answer == PopUpWin::ENTER_KEY) {
+            delete_popup.hide();
+            delete_selected();
+        } else if (answer == PopUpWin::CANCEL || answer == PopUpWin::ESCAPE_KEY) {
+            delete_popup.hide();
+        }
+        return true;
+    }
+    // The style arrows: only shown while their tab is on.
+    struct Arrow {
+        i32 id, step;
+    };
+    for (const Arrow a : {Arrow{TITLE_PREV, -1}, Arrow{TITLE_NEXT, 1}, Arrow{TEXT_PREV, -1}, Arrow{TEXT_NEXT, 1}}) {
+        if (!clicked(buttons[a.id])) continue;
+        if (a.id == TITLE_PREV || a.id == TITLE_NEXT) {
+            title_font = wrap(title_font + a.step, kTitleFonts);
+            if (m) m->style_a = title_font;
+        } else {
+            text_font = wrap(text_font + a.step, kTextFonts);
+            if (m) m->style_b = text_font;
+        }
+        return true;
+    }
+    for (const Arrow a : {Arrow{BACK_PREV, -1}, Arrow{BACK_NEXT, 1}}) {
+        if (!clicked(buttons[a.id])) continue;
+        const Firm* f = firm();
+        const i32 count = food_menu_bg_res.count;
+        for (i32 k = 1; k < count && f; ++k) {
+            const i16 n = wrap(((background - 1 + a.step * k) % count + count) % count + 1, count);
+            const FoodMenuBg* bg = food_menu_bg_res.get_record(n);
+            if (!bg || !bg->admits_firm_type(f->firm_type)) continue;
+            background = n;
+            if (m) m->background = n;
+            load_background();
+            break;
+        }
+        return true;
+    }
+    struct Tab {
+        i32 tab, prev, next;
+    };
+    for (const Tab t : {Tab{TITLE_TAB, TITLE_PREV, TITLE_NEXT}, Tab{TEXT_TAB, TEXT_PREV, TEXT_NEXT},
+                        Tab{BACK_TAB, BACK_PREV, BACK_NEXT}}) {
+        Button2D& tab = buttons[t.tab];
+        if (!clicked(tab)) continue;
+        if (tab.down) {
+            reset_widgets();
+            tab.down = 1;
+            buttons[t.prev].visible = buttons[t.next].visible = 1;
+        } else {
+            for (i32 id : {t.prev, t.next}) {
+                const Button2D& b = buttons[id];
+                if (!input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]))
+                    buttons[id].visible = 0;
+            }
+        }
+        return true;
+    }
+    if (clicked(buttons[DETAIL])) {
+        if (MenuBookEntry* e = selected_entry()) open_entry(*e);
+        return true;
+    }
+    if (clicked(buttons[BEVERAGES])) {
+        reset_widgets();
+        beverage_panel.target = u8(section_of_page());
+        beverage_panel.open();
+    }
+    if (clicked(buttons[ADD])) {
+        reset_widgets();
+        close_subpanels();
+        close();
+        // The recipe panel opens with section_of_page() as its menu section here once the recipe panel exists
+        // (RecipeMenuInterface::open).
+        return true;
+    }
+    if (clicked(buttons[DELETE])) {
+        reset_widgets();
+        delete_popup.set_text(t_recipe_fdmenuin_1());
+        delete_popup.show();
+        return true;
+    }
+    if (clicked(buttons[CLOSE]) || input_device.event_char == PanelHooks::kKeyEscape) {
+        reset_widgets();
+        close_subpanels();
+        close();
+        menu_id = 0;
+        hide_time = misc.get_time_ms();
+        return true;
+    }
+    if (current_page == 0) {
+        if (clicked(buttons[NEXT_PAGE])) {
+            buttons[DISCOUNT_TOGGLE].down = 0;
+            buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = 0;
+            turn(TURN_OPEN_COVER);
+            return true;
+        }
+        if (clicked(buttons[DISCOUNT_TOGGLE])) {
+            buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = buttons[DISCOUNT_TOGGLE].down;
+            return true;
+        }
+        for (i32 id : {DISCOUNT_UP, DISCOUNT_DOWN}) {
+            if (!report(buttons[id])) continue;
+            if (m) m->discount = step_discount(m->discount, id == DISCOUNT_UP ? 1 : -1);
+            if (Firm* f = firm()) f->update_price_rating();
+            return true;
+        }
+    } else {
+        if (clicked(buttons[NEXT_PAGE])) {
+            deselect_all();
+            turn(TURN_FORWARD);
+            return true;
+        }
+        if (clicked(buttons[PREV_PAGE])) {
+            deselect_all();
+            if (current_page > 1) {
+                turn(TURN_BACK);
+            } else {
+                buttons[DISCOUNT_TOGGLE].down = 0;
+                buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = 0;
+                turn(TURN_TO_COVER);
+            }
+            return true;
+        }
+    }
+    for (i32 c = 1; c <= kCategories; ++c)
+        for (i32 i = 1; i <= category(c).entries.count; ++i) {
+            MenuBookEntry* e = entry(c, i);
+            if (on_spread(*e) && detect_entry(*e)) return true;
+        }
+    struct SetButton {
+        i32 id, set, sign;
+    };
+    for (const SetButton s : {SetButton{SET1_UP, 1, 1}, SetButton{SET1_DOWN, 1, -1}, SetButton{SET2_UP, 2, 1},
+                              SetButton{SET2_DOWN, 2, -1}}) {
+        const i32 r = report(buttons[s.id]);
+        if (!r) continue;
+        if (FoodMenuSection* set = m ? m->get_section(s.set) : nullptr)
+            set->price = step_set_price(set->price, float(s.sign) * step_of(r));
+        return true;
+    }
+    if (current_page > 0 && detect_headings()) return true;
+    if (!input_device.press_count(1)) return input_device.double_press_in_area(0, 0, 0x7FFF, 0x7FFF, 0) != 0;
+    auto over = [](const Button2D& b) {
+        return b.visible &&
+               input_device.single_press_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3], 1);
+    };
+    for (i32 id : {SET1_UP, SET1_DOWN, SET2_UP, SET2_DOWN})
+        if (over(buttons[id])) return true;
+    if (MenuBookEntry* e = selected_entry())
+        if (over(e->plus_button) || over(e->minus_button)) return true;
+    reset_widgets();
+    deselect_all();
+    for (i32 id : {TITLE_TAB, TEXT_TAB, BACK_TAB}) buttons[id].down = 0;
+    return true;
+}

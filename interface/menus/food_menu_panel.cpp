@@ -1,0 +1,504 @@
+// The food-menu book's state: its buttons, opening and closing, the lines
+// built from the menu and laid out into pages, the per-frame step and the
+// page turn. Drawing is in food_menu_draw.cpp, input in food_menu_input.cpp.
+#include "interface/menus/food_menu_panel.h"
+
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/app/config.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/font.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/res/beverage_res.h"
+#include "game/res/food_menu_bg_res.h"
+#include "game/res/recipe_res.h"
+#include "interface/menus/beverage_panel.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+
+namespace {
+
+constexpr i32 kTextureKind = 1;
+constexpr i32 kEntryGrow = 10;
+constexpr i32 kPopupW = 300, kPopupH = 150;
+constexpr i16 kFirstCampaign = 1, kSecondCampaign = 2;
+constexpr i16 kFirstSetlessStage = 1, kLastSetlessStage = 13;
+constexpr i32 kSetCuisineGroup = 1;
+// The leaf's animation records and the animation each turn plays.
+constexpr const char* kTurnRecords[5] = {nullptr, "PAGELR", "PAGERL", "PAGELR", "PAGERL"};
+constexpr i32 kTurnAnimations[5] = {0, 2, 1, 2, 1};
+
+Font2D* const kTitleFonts[FoodMenuPanel::kTitleFonts] = {&font_zapf_chancery_20, &font_poster_bodoni_20,
+                                                         &font_impact_20, &font_blacklight_d_20};
+Font2D* const kTextFonts[FoodMenuPanel::kTextFonts] = {&font_baker_signet_14, &font_square721_14, &font_glass_gauge_14};
+
+i16 clamp_choice(i16 n, i32 count) { return n >= 1 && n <= count ? n : 1; }
+
+// The book's buttons: where each lies (from the strip's corner x0, y0, or
+// from the display's middle), its faces, help codes, whether it toggles and
+// whether it starts hidden. A button's size is that of its normal face.
+struct ButtonRow {
+    i32 id;
+    bool from_middle;
+    i32 dx, dy;
+    const char* faces[4];
+    const char* help;
+    const char* disabled_help;
+    bool toggle, hidden;
+};
+
+using P = FoodMenuPanel;
+const ButtonRow kButtons[] = {
+    {P::TITLE_TAB, false, 206, 372, {"TitleOF", "TitleON", "TitleHL", nullptr}, nullptr, nullptr, true, false},
+    {P::TITLE_PREV, false, 196, 362, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdMuTiLe", nullptr, false, true},
+    {P::TITLE_NEXT, false, 230, 362, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdMuTiRi", nullptr, false, true},
+    {P::TEXT_TAB, false, 246, 372, {"TextOF", "TextON", "TextHL", nullptr}, nullptr, nullptr, true, false},
+    {P::TEXT_PREV, false, 236, 362, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdMuTeLe", nullptr, false, true},
+    {P::TEXT_NEXT, false, 270, 362, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdMuTeRi", nullptr, false, true},
+    {P::BACK_TAB, false, 286, 372, {"BackOF", "BackON", "BackHL", nullptr}, nullptr, nullptr, true, false},
+    {P::BACK_PREV, false, 276, 362, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdMuBkLe", nullptr, false, true},
+    {P::BACK_NEXT, false, 310, 362, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdMuBkRi", nullptr, false, true},
+    {P::DETAIL,
+     false,
+     389,
+     372,
+     {"DetailOF", "DetailON", "DetailHL", "DetailDi"},
+     "FdViewDe",
+     "FdViDeDS",
+     false,
+     false},
+    {P::BEVERAGES, false, 429, 372, {"berbton", "berbtDn", "berbtHl", nullptr}, nullptr, nullptr, false, false},
+    {P::ADD, false, 469, 372, {"AddOF", "AddON", "AddHL", nullptr}, "FdAddRec", nullptr, false, false},
+    {P::DELETE, false, 509, 372, {"DelOF", "DelON", "DelHL", "DelDis"}, "FdDelRec", "FdDelRDS", false, false},
+    {P::PREV_PAGE, true, -293, 335, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdPrevPg", nullptr, false, false},
+    {P::NEXT_PAGE, true, 277, 335, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdNextPg", nullptr, false, false},
+    {P::DISCOUNT_TOGGLE, true, 123, 288, {"discA_U", "discA_D", "discA_H", nullptr}, nullptr, nullptr, true, false},
+    {P::DISCOUNT_UP, true, 159, 317, {"discAddU", "discAddD", "discAddH", nullptr}, "FdMeDcUp", nullptr, false, true},
+    {P::DISCOUNT_DOWN, true, 98, 317, {"discSubU", "discSubD", "discSubH", nullptr}, "FdMeDcDn", nullptr, false, true},
+    {P::SET1_UP, true, 0, 0, {"discAddU", "discAddD", "discAddH", nullptr}, "FdMuSPrI", nullptr, false, true},
+    {P::SET1_DOWN, true, 0, 0, {"discSubU", "discSubD", "discSubH", nullptr}, "FdMuSPrD", nullptr, false, true},
+    {P::SET2_UP, true, 0, 0, {"discAddU", "discAddD", "discAddH", nullptr}, "FdMuSPrI", nullptr, false, true},
+    {P::SET2_DOWN, true, 0, 0, {"discSubU", "discSubD", "discSubH", nullptr}, "FdMuSPrD", nullptr, false, true},
+    {P::CLOSE, false, 548, 360, {"closeUP", "closeDN", "closeHL", nullptr}, "CloseInt", nullptr, false, false},
+};
+static_assert(sizeof kButtons / sizeof kButtons[0] == FoodMenuPanel::BUTTON_COUNT, "a row per button");
+
+}  // namespace
+
+Font2D& food_menu_title_font(i32 n) { return *kTitleFonts[clamp_choice(i16(n), FoodMenuPanel::kTitleFonts) - 1]; }
+Font2D& food_menu_text_font(i32 n) { return *kTextFonts[clamp_choice(i16(n), FoodMenuPanel::kTextFonts) - 1]; }
+
+i32 FoodMenuPanel::x0() { return (current_display_mode.width - 570) / 2; }
+i32 FoodMenuPanel::y0() { return (current_display_mode.height - 420) / 2; }
+i32 FoodMenuPanel::mid() { return current_display_mode.width / 2; }
+
+FoodMenu* FoodMenuPanel::menu() const { return food_menu_array.get(menu_id); }
+Firm* FoodMenuPanel::firm() const { return city_view.current_firm(); }
+
+MenuBookEntry* FoodMenuPanel::entry(i32 c, i32 i) const {
+    const DynArray& list = categories[c - 1].entries;
+    return i >= 1 && i <= list.count ? *static_cast<MenuBookEntry* const*>(list.get(i)) : nullptr;
+}
+
+// ---- set-up -------------------------------------------------------------------------------------------------------
+
+void FoodMenuPanel::init() {
+    pictures = &food_menu_res;
+    const i32 x = x0(), y = y0();
+    strip_rect[0] = i16(x + 3);
+    strip_rect[1] = i16(y + 360);
+    strip_rect[2] = i16(strip_rect[0] + 569);
+    strip_rect[3] = i16(strip_rect[1] + 54);
+    for (const ButtonRow& row : kButtons) {
+        Button2D& b = buttons[row.id];
+        if (b.created) b.deinit();
+        const i32 bx = (row.from_middle ? mid() : x) + row.dx;
+        b.create(i16(bx), i16(y + row.dy), pictures, row.faces[0], row.faces[1], row.faces[2], row.faces[3],
+                 {.release_mode = u8(row.toggle ? 0 : 1), .visible = u8(row.hidden ? 0 : 1)});
+        if (row.help) b.set_help_bitmap(row.help);
+        if (row.disabled_help) b.set_disabled_help_bitmap(row.disabled_help);
+    }
+    delete_popup.close();
+    delete_popup.open(i16((current_display_mode.width - kPopupW) / 2), i16((current_display_mode.height - kPopupH) / 2),
+                      kPopupW, kPopupH, 1, &font_verdana_12_bold, 1, kPopupChars);
+    delete_popup.hide();
+    for (MenuBookCategory& c : categories)
+        if (c.entries.elem_size == 0) c.entries.init(i32(sizeof(MenuBookEntry*)), kEntryGrow, 0);
+    reset_widgets();
+    free_entries();
+    menu_id = 0;
+    page_count = current_page = 0;
+    hide_time = 0;
+    open = 0;
+    turn_state = TURN_NONE;
+    for (MenuBookCategory& c : categories) c.first_page = c.last_page = 0;
+    init_book_world();
+}
+
+void FoodMenuPanel::deinit() {
+    close();
+    deinit_book_world();
+    release_pictures();
+    for (Button2D& b : buttons)
+        if (b.created) b.deinit();
+    delete_popup.close();
+    free_entries();
+    for (MenuBookCategory& c : categories) c.entries.release();
+    pictures = nullptr;
+}
+
+void FoodMenuPanel::load_background() {
+    FoodMenuBg* bg = food_menu_bg_res.get_record(background);
+    if (!bg) return;
+    if (!panel_texture) panel_texture = texture_manager.load("FOODMENU", kTextureKind, false, false);
+    bg->get_bitmaps();
+    bg->get_texture();
+}
+
+void FoodMenuPanel::release_pictures() {
+    if (panel_texture) texture_manager.release(panel_texture);
+    panel_texture = nullptr;
+    for (i32 i = 1; i <= food_menu_bg_res.count; ++i) food_menu_bg_res.get_record(i)->release_texture();
+}
+
+// ---- opening and closing ------------------------------------------------------------------------------------------
+
+void FoodMenuPanel::load_menu() {
+    Firm* f = firm();
+    FoodMenu* m = f ? f->get_food_menu() : nullptr;
+    menu_id = m ? m->id : 0;
+    shown_firm = f ? f->id : 0;
+    if (m) {
+        background = m->background;
+        title_font = m->style_a;
+        text_font = m->style_b;
+        load_background();
+    }
+    build_entries(menu_id);
+    light_book_scene();
+    buttons[DISCOUNT_TOGGLE].down = 0;
+    buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = 0;
+    bool beverages = f != nullptr;
+    for (i32 c : kNoBeverageClasses) beverages = beverages && f->cuisine_class != c;
+    buttons[BEVERAGES].enabled = u8(beverages);
+}
+
+void FoodMenuPanel::close_subpanels() {
+    delete_popup.hide();
+    open = 0;
+    beverage_panel.close();
+    // The chef assignment panel closes here once the chef assignment panel exists (ChefAssignmentPanel::close).
+}
+
+void FoodMenuPanel::close() {
+    if (FoodMenu* m = menu()) m->copy_to_franchise();
+    for (MenuBookCategory& c : categories)
+        for (i32 i = 1; i <= c.entries.count; ++i)
+            (*static_cast<MenuBookEntry**>(c.entries.get(i)))->price_field.release_focus();
+    free_entries();
+    page_count = current_page = 0;
+    free_book_actor();
+    turn_state = TURN_NONE;
+}
+
+void FoodMenuPanel::reset_widgets() {
+    for (i32 id : {TITLE_TAB, TEXT_TAB, BACK_TAB}) buttons[id].down = 0;
+    for (i32 id : {TITLE_PREV, TITLE_NEXT, TEXT_PREV, TEXT_NEXT, BACK_PREV, BACK_NEXT}) buttons[id].visible = 0;
+}
+
+void FoodMenuPanel::deselect_all() {
+    for (i32 c = 1; c <= kCategories; ++c)
+        for (i32 i = 1; i <= category(c).entries.count; ++i) {
+            MenuBookEntry* e = entry(c, i);
+            if (e->selected) apply_price_text(*e);
+            e->selected = 0;
+        }
+}
+
+// ---- the lines and the pages ---------------------------------------------------------------------------------------
+
+void FoodMenuPanel::free_entries() {
+    for (MenuBookCategory& c : categories) {
+        for (i32 i = 1; i <= c.entries.count; ++i) {
+            MenuBookEntry* e = *static_cast<MenuBookEntry**>(c.entries.get(i));
+            e->price_field.release_focus();
+            e->price_field.free();
+            mem_delete(e);
+        }
+        if (c.entries.elem_size) c.entries.clear(false);
+        c.first_page = c.last_page = -1;
+    }
+}
+
+MenuBookEntry* FoodMenuPanel::add_entry(i32 c, i32 kind, i32 index) {
+    if (c < 1 || c > kCategories) return nullptr;
+    MenuBookEntry* e = mem_new<MenuBookEntry>();
+    e->kind = kind;
+    e->index = index;
+    const bool priced = kind == MenuBookEntry::DISH || kind == MenuBookEntry::BEVERAGE;
+    const bool beverage = kind == MenuBookEntry::BEVERAGE;
+    if (priced) {
+        e->plus_button.create(0, 0, pictures, "discAddU", "discAddD", "discAddH", nullptr, {.release_mode = 1});
+        e->minus_button.create(0, 0, pictures, "discSubU", "discSubD", "discSubH", nullptr, {.release_mode = 1});
+        e->plus_button.set_help_bitmap(beverage ? "FdMuBPrI" : "FdMuRPrI");
+        e->minus_button.set_help_bitmap(beverage ? "FdMuBPrD" : "FdMuRPrD");
+    }
+    if (!beverage) {
+        e->chef_button.create(0, 0, pictures, "cs_U", "cs_D", "cs_H", nullptr, {.release_mode = 1});
+        if (kind != MenuBookEntry::SET2_ITEM) e->chef_button.set_help_bitmap("FdMuAsCh");
+    }
+    category(c).entries.append(&e);
+    return e;
+}
+
+void FoodMenuPanel::build_entries(i16 menu) {
+    free_entries();
+    page_count = current_page = 0;
+    turn_state = TURN_NONE;
+    menu_id = menu;
+    FoodMenu* m = this->menu();
+    const Firm* f = firm();
+    if (m) {
+        background = m->background;
+        title_font = m->style_a;
+        text_font = m->style_b;
+        load_background();
+        for (i32 i = m->dish_count(); i >= 1; --i) {
+            const Recipe* recipe = m->get_dish(i)->get_recipe();
+            const RecipeInfo* def = recipe ? recipe->get_definition() : nullptr;
+            const i32 type = def && f ? def->cuisine_type_for_class(f->cuisine_class) : 0;
+            add_entry(type, MenuBookEntry::DISH, i);
+        }
+        for (i32 i = m->beverage_count(); i >= 1; --i) {
+            const BeverageInfo* info = m->get_beverage(i)->get_info();
+            add_entry(info ? info->cuisine_type : 0, MenuBookEntry::BEVERAGE, i);
+        }
+        for (i32 i = 1; i <= m->set1.item_count(); ++i) add_entry(kSet1Category, MenuBookEntry::SET1_ITEM, i);
+        for (i32 i = 1; i <= m->set2.item_count(); ++i) add_entry(kSet2Category, MenuBookEntry::SET2_ITEM, i);
+    }
+    layout_pages();
+    if (m && m->is_empty()) current_page = 0;
+}
+
+bool FoodMenuPanel::sets_shown() const {
+    const Firm* f = firm();
+    if (game.game_type == kFirstCampaign && game.scenario_number >= kFirstSetlessStage &&
+        game.scenario_number <= kLastSetlessStage)
+        return false;
+    if (game.game_type == kSecondCampaign) return false;
+    return f && RecipeRes::cuisine_class_group(f->cuisine_class) == kSetCuisineGroup;
+}
+
+void FoodMenuPanel::layout_pages() {
+    const i32 top0 = y0() + kLinesTop;
+    i32 page = 1, last_filled = 0;
+    for (i32 c = 1; c <= kFoodTypeCategories; ++c) {
+        MenuBookCategory& cat = category(c);
+        if (cat.entries.count == 0) {
+            cat.first_page = cat.last_page = -1;
+            continue;
+        }
+        cat.first_page = page;
+        i32 top = top0;
+        for (i32 i = 1; i <= cat.entries.count; ++i) {
+            MenuBookEntry* e = entry(c, i);
+            e->page = page;
+            e->top = i16(top);
+            e->bottom = i16(top + kLineHeight);
+            top += kLineStep;
+            cat.last_page = page;
+            if (i % kLinesPerPage == 0) {
+                top = top0;
+                ++page;
+            }
+        }
+        page = cat.last_page + 1;
+        last_filled = cat.last_page;
+    }
+    if (!sets_shown()) {
+        for (i32 c : {kSet1Category, kSet2Category}) category(c).first_page = category(c).last_page = -1;
+        page_count = i16(last_filled > 0 ? last_filled : 1);
+    } else {
+        page = last_filled + 1;
+        if (page == 1) page = 3;
+        for (i32 c : {kSet1Category, kSet2Category}) {
+            MenuBookCategory& cat = category(c);
+            if (page % 2 == 0) ++page;
+            cat.first_page = cat.last_page = page;
+            i32 top = top0;
+            for (i32 i = 1; i <= cat.entries.count; ++i) {
+                MenuBookEntry* e = entry(c, i);
+                e->page = page;
+                e->top = i16(top);
+                e->bottom = i16(top + kSetLineHeight);
+                top += kSetLineStep;
+                cat.last_page = page;
+                if (i % kSetLinesPerPage == 0) {
+                    top = top0;
+                    ++page;
+                }
+            }
+            page = cat.last_page + 1;
+        }
+        page_count = i16(category(kSet2Category).last_page);
+    }
+    if (page_count > 0) current_page = 1;
+}
+
+i32 FoodMenuPanel::find_dish_page(i16 recipe_id) const {
+    const FoodMenu* m = menu();
+    const i32 at = m ? m->find_dish(recipe_id) : 0;
+    if (!at) return 0;
+    const i32 types = RecipeRes::available_cuisine_types();
+    for (i32 c = 1; c <= types && c <= kFoodTypeCategories; ++c)
+        for (i32 i = 1; i <= category(c).entries.count; ++i) {
+            const MenuBookEntry* e = entry(c, i);
+            if (e->kind == MenuBookEntry::DISH && e->index == at) return e->page;
+        }
+    return 0;
+}
+
+bool FoodMenuPanel::last_spread() const {
+    return (page_count % 2 == 1 && page_count == current_page) ||
+           (page_count % 2 == 0 && page_count == current_page + 1);
+}
+
+i32 FoodMenuPanel::section_of_page() const {
+    for (i32 s = 1; s <= 2; ++s) {
+        const MenuBookCategory& c = category(kSet1Category + s - 1);
+        if (c.first_page > 0 && current_page >= c.first_page && current_page <= c.last_page) return s;
+    }
+    return 0;
+}
+
+MenuBookEntry* FoodMenuPanel::selected_entry() const {
+    for (i32 c = 1; c <= kCategories; ++c)
+        for (i32 i = 1; i <= category(c).entries.count; ++i) {
+            MenuBookEntry* e = entry(c, i);
+            if (e->selected && on_spread(*e)) return e;
+        }
+    return nullptr;
+}
+
+// ---- rules ------------------------------------------------------------------------------------------------------
+
+i16 FoodMenuPanel::step_discount(i16 discount, i32 direction) {
+    if (direction > 0)
+        return i16(discount + kDiscountStep > FoodMenu::kMaxDiscount ? FoodMenu::kMaxDiscount
+                                                                     : discount + kDiscountStep);
+    return i16(discount >= kDiscountStep ? discount - kDiscountStep : discount);
+}
+
+float FoodMenuPanel::step_set_price(float price, float delta) {
+    // A set is never sold below nothing, as a dish is not.
+    const float value = price + delta;
+    return value < 0.0f ? 0.0f : value;
+}
+
+bool FoodMenuPanel::parse_price(const char* text, float* value) {
+    // Only digits with at most one point: "nan", "inf", exponents and signs
+    // would pass through a min/max clamp unharmed.
+    if (!text) return false;
+    while (*text == ' ') ++text;
+    double whole = 0.0, scale = 1.0;
+    bool digits = false, point = false;
+    const char* p = text;
+    for (; *p && *p != ' '; ++p) {
+        if (*p == '.') {
+            if (point) return false;
+            point = true;
+        } else if (*p >= '0' && *p <= '9') {
+            digits = true;
+            if (point) {
+                scale /= 10.0;
+                whole += (*p - '0') * scale;
+            } else {
+                whole = whole * 10.0 + (*p - '0');
+            }
+        } else {
+            return false;
+        }
+    }
+    while (*p == ' ') ++p;
+    if (*p || !digits) return false;
+    *value = float(whole);
+    return true;
+}
+
+// ---- the frame's step ---------------------------------------------------------------------------------------------
+
+void FoodMenuPanel::process() {
+    const u32 now = misc.get_time_ms();
+    if (!open) {
+        if (hide_time != 0 && now - hide_time >= kReleaseAfterMs) {
+            release_pictures();
+            hide_time = 0;
+        }
+        return;
+    }
+    Firm* f = firm();
+    if (!f) {
+        close_subpanels();
+        close();
+        hide_time = now;
+        return;
+    }
+    if (f->id != shown_firm) {
+        beverage_panel.close();
+        // The chef assignment panel closes here once the chef assignment panel exists (ChefAssignmentPanel::close).
+        reset_widgets();
+        close();
+        menu_id = 0;
+        load_menu();
+    }
+    buttons[DELETE].enabled = buttons[DETAIL].enabled = 0;
+    bool chefs = false;
+    for (i32 i = 1; i <= f->unit_count() && !chefs; ++i) {
+        Unit* u = unit_array.get(f->get_unit_id(i));
+        chefs = u && u->as_chef();
+    }
+    for (i32 c = 1; c <= kCategories; ++c)
+        for (i32 i = 1; i <= category(c).entries.count; ++i) {
+            MenuBookEntry* e = entry(c, i);
+            if (!on_spread(*e)) continue;
+            e->chef_button.visible = u8(chefs);
+            e->chef_button.down = 0;
+            if (e->selected) buttons[DELETE].enabled = buttons[DETAIL].enabled = 1;
+        }
+    book_rect[0] = i16(current_page > 0 ? mid() - 273 : mid());
+    book_rect[1] = i16(y0() - 5);
+    book_rect[2] = i16(book_rect[0] + 543);
+    book_rect[3] = i16(book_rect[1] + 359);
+    if (turn_state != TURN_NONE && leaf_animated && turn_finished()) {
+        free_book_actor();
+        current_page = i16(page_after_turn(turn_state));
+        turn_state = TURN_NONE;
+    }
+}
+
+// ---- the page turn (the leaf itself: menu_book_turn.cpp) --------------------------------------------------------------
+
+i32 FoodMenuPanel::page_after_turn(i32 kind) const {
+    switch (kind) {
+    case TURN_BACK: return current_page - 2;
+    case TURN_FORWARD: return current_page + 2;
+    case TURN_TO_COVER: return 0;
+    case TURN_OPEN_COVER: return 1;
+    default: return current_page;
+    }
+}
+
+void FoodMenuPanel::turn(i32 kind) {
+    if (!game_config.menu_animation) {
+        current_page = i16(page_after_turn(kind));
+        return;
+    }
+    turn_state = kind;
+    start_page_turn();
+}

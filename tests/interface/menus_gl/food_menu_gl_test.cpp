@@ -1,0 +1,134 @@
+// The food-menu book and the beverage panel for real on the GL backend at
+// 1024 x 768, over a free game in Paris with the player's new restaurant on
+// show: the cover with the restaurant's name in the title font, a spread of
+// dishes with the selected dish's price framed and its rating's stars, the
+// set's page with its price and steps, and the beverage panel's lists with
+// their ticks. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL
+// device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/res/beverage_res.h"
+#include "game/res/recipe_res.h"
+#include "interface/menus/beverage_panel.h"
+#include "interface/menus/food_menu_panel.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
+
+namespace {
+
+// The sample pictures' colours (data/src/pictures/food_menu.txt): the
+// CLASSIC background's cover and paper, the price frame, a star and the
+// steps' green; the text colour is the background's (FDMNBG).
+constexpr u32 kCover = 0x6E2A1E, kPaper = 0x4A2A22, kPriceFrame = 0xD9A441, kStar = 0xE0A010, kStepUp = 0x3A7D44;
+constexpr u32 kTick = 0x1F8F2A;
+
+class FoodMenuGlTest : public PanelPictureTest {
+protected:
+    void SetUp() override {
+        PanelPictureTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        city_view.selected_occupier = firm->id;
+        menu = firm->get_food_menu();
+        ASSERT_NE(menu, nullptr);
+        // The company's recipes the restaurant can serve, up to three dishes, the first also in set 1.
+        for (i32 r = 1; r <= recipe_array.size() && menu->dish_count() < 3; ++r) {
+            Recipe* recipe = recipe_array.get(r);
+            const RecipeInfo* def = recipe ? recipe->get_definition() : nullptr;
+            if (!def || !def->find_cuisine_class(firm->cuisine_class) || menu->find_dish(i16(r))) continue;
+            menu->set_dish(i16(r), recipe->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
+        }
+        ASSERT_GE(menu->dish_count(), 2);
+        ASSERT_EQ(menu->add_item(1, menu->get_dish(1)->recipe_id, true), 1);
+        food_menu_interface.open = 1;
+        food_menu_interface.load_menu();
+    }
+    void TearDown() override {
+        if (on_gl) {
+            beverage_panel.close();
+            food_menu_interface.close_subpanels();
+            food_menu_interface.close();
+        }
+        PanelPictureTest::TearDown();
+    }
+    static i32 mid() { return FoodMenuPanel::mid(); }
+    static i32 y0() { return FoodMenuPanel::y0(); }
+    Firm* firm = nullptr;
+    FoodMenu* menu = nullptr;
+};
+
+TEST_F(FoodMenuGlTest, TheCoverNamesTheRestaurantAndItsDiscount) {
+    if (!on_gl) GTEST_SKIP();
+    food_menu_interface.current_page = 0;
+    menu->discount = 15;
+    std::vector<u32> px = picture("food_menu_cover");
+    EXPECT_TRUE(near(at(px, mid() + 40, y0() + 200), kCover)) << std::hex << at(px, mid() + 40, y0() + 200);
+    EXPECT_GT(count(px, mid() + 35, y0() + 45, mid() + 230, y0() + 125, bright), 40)
+        << "the name in the title font, in the background's light colour";
+    EXPECT_GT(count(px, mid() + 60, y0() + 319, mid() + 210, y0() + 331, dark), 30) << "the discount line in black";
+    EXPECT_TRUE(food_menu_interface.buttons[FoodMenuPanel::NEXT_PAGE].visible);
+    EXPECT_FALSE(food_menu_interface.buttons[FoodMenuPanel::PREV_PAGE].visible);
+}
+
+TEST_F(FoodMenuGlTest, ASpreadOfDishesAndTheSetsPage) {
+    if (!on_gl) GTEST_SKIP();
+    FoodMenuPanel& book = food_menu_interface;
+    ASSERT_EQ(book.current_page, 1);
+    // The first line of the left page, selected: its price framed between its steps.
+    MenuBookEntry* line = nullptr;
+    for (i32 c = 1; c <= FoodMenuPanel::kFoodTypeCategories && !line; ++c)
+        if (book.category(c).first_page == 1) line = book.entry(c, 1);
+    ASSERT_NE(line, nullptr);
+    line->selected = 1;
+    std::vector<u32> px = picture("food_menu_dishes");
+    EXPECT_TRUE(near(at(px, mid() - 260, y0() + 340), kPaper)) << std::hex << at(px, mid() - 260, y0() + 340);
+    EXPECT_TRUE(near(at(px, mid() + 260, y0() + 340), kPaper)) << "the right page";
+    const i32 x = line->left, y = line->top;
+    EXPECT_EQ(x, mid() - 248) << "a left page's line";
+    EXPECT_GT(count(px, x + 2, y, x + 217, y + 32, bright), 30) << "the dish's name";
+    EXPECT_GT(count(px, x, y + 33, x + 236, y + 48, [](u32 c) { return near(c, kPriceFrame); }), 60)
+        << "the price's frame";
+    EXPECT_GT(count(px, x + 60, y + 35, x + 176, y + 47, bright), 15) << "the price readable inside it";
+    EXPECT_TRUE(line->plus_button.visible && line->minus_button.visible);
+    EXPECT_GT(count(px, x, y + 36, x + 236, y + 45, [](u32 c) { return near(c, kStar, 30); }), 5) << "its stars";
+
+    // The set's page, its line selected: the price with its steps.
+    book.deselect_all();
+    book.current_page = i16(book.category(FoodMenuPanel::kSet1Category).first_page);
+    MenuBookEntry* item = book.entry(FoodMenuPanel::kSet1Category, 1);
+    ASSERT_NE(item, nullptr);
+    item->selected = 1;
+    px = picture("food_menu_set");
+    EXPECT_GT(count(px, item->left + 2, item->top, item->left + 217, item->bottom, bright), 30) << "the item's name";
+    const Button2D& up = book.buttons[FoodMenuPanel::SET1_UP];
+    ASSERT_TRUE(up.visible);
+    EXPECT_GT(count(px, up.draw_rect[0], up.draw_rect[1], up.draw_rect[2], up.draw_rect[3],
+                    [](u32 c) { return near(c, kStepUp); }),
+              50)
+        << "the set price's step";
+}
+
+TEST_F(FoodMenuGlTest, TheBeveragePanelListsEveryBeverageWithItsTick) {
+    if (!on_gl) GTEST_SKIP();
+    menu->set_beverage(i16(beverage_res.find("COLA")), 2.0f);
+    beverage_panel.target = BeveragePanel::BEVERAGE_LIST;
+    beverage_panel.open();
+    std::vector<u32> px = picture("beverage_panel");
+    const i32 x = beverage_panel.left, y = beverage_panel.top;
+    EXPECT_TRUE(near(at(px, x + 200, y + 10), kNavy)) << std::hex << at(px, x + 200, y + 10);
+    EXPECT_EQ(count(px, x + 130, y + 5, x + 230, y + 30, bright), 0) << "none of the book's texts shows through";
+    const i32 rows = beverage_panel.rows_16.count + beverage_panel.rows_17.count;
+    EXPECT_EQ(rows, beverage_res.count);
+    EXPECT_GT(count(px, x + 30, y + 54, x + 140, y + 54 + 14 * rows + 26, bright), 40 * rows)
+        << "every beverage's name in white";
+    EXPECT_EQ(count(px, x + 16, y + 54, x + 24, y + 54 + 14 * rows + 26, [](u32 c) { return near(c, kTick); }), 25)
+        << "one tick of 5 x 5: the cola's";
+}
+
+}  // namespace
