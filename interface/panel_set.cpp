@@ -39,6 +39,7 @@
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
@@ -123,6 +124,8 @@ void InterfacePanels::process() {
     chef_panel.process();
     // The interior catalogue.
     interior_panel.process();
+    // The recipe panel.
+    recipe_menu_interface.process();
     // The item detail panel, the stage's two panels.
     item_detail_panel.process();
     perf_detail_panel.process();
@@ -180,9 +183,10 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // and the demo screen are asked before the city view (the game's view
     // input); while one is up, the pass has ended there.
     if (front_end_shown(true)) return INPUT_STOP;
-    // The recipe and food menu interfaces are asked here once they exist;
-    // after them a pending place entry or contest, or input switched off,
-    // ends the pass.
+    // The food menu interface is asked here once it exists; then the recipe
+    // panel; after them a pending place entry or contest, or input switched
+    // off, ends the pass.
+    if (!used) used = recipe_menu_interface.handle_input();
     if (view_blocked) return INPUT_STOP;
     // The upgrade, message, detail and favour panels, and after the top bar
     // the customer, performance and interior panels, and after the
@@ -361,6 +365,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The interior catalogue, then the item detail panel.
         Frame2D::disp(&interior_panel, pass);
         Frame2D::disp(&item_detail_panel, pass);
+        // The recipe panel's body.
+        recipe_menu_interface.disp(pass);
         // The stage's panels.
         Frame2D::disp(&perf_detail_panel, pass);
         Frame2D::disp(&performance_panel, pass);
@@ -400,6 +406,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             perf_detail_panel.render_preview();
         }
+        // The recipe panel's dish over its body, then its overlay and pop-ups.
+        if (recipe_menu_interface.open_flag && canvas.can_render()) {
+            canvas.render();
+            recipe_menu_interface.disp_preview();
+            for (i32 p : {1, 2, 4}) recipe_menu_interface.disp_recipe_info(p);
+        }
         // The item detail panel's preview, and its open amenity list over it.
         if (item_detail_panel.visible && canvas.can_render()) {
             canvas.render();
@@ -421,6 +433,13 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (!title) report_report_panel.disp_period_list(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
+    case CITY_ZOOMS:
+        // The recipe panel's zoom window shows its dish.
+        if (recipe_menu_interface.open_flag && canvas.can_render()) {
+            canvas.render();
+            recipe_menu_interface.disp_popup_preview();
+        }
+        break;
     case CITY_POPUPS:
         // The ingredient purchase panel's zoom over the panel.
         buy_ingredients_panel.disp_popup(pass);
@@ -437,8 +456,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (!title) hud_popup_draw(pass);
         break;
     case PLACE_PANELS:
-        // The ingredient panel under the in-game menu.
+        // The ingredient panel under the in-game menu, the recipe panel it opens over it.
         Frame2D::disp(&buy_ingredients_panel, pass);
+        recipe_menu_interface.disp(pass);
+        recipe_menu_interface.disp_recipe_info(pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         // The contest registration.
@@ -537,8 +558,12 @@ void InterfacePanels::month_report() {
 void InterfacePanels::open_ingredients(i16 seller) { buy_ingredients_panel.show(seller); }
 void InterfacePanels::set_ingredients_buyer(i16 unit) { buy_ingredients_panel.set_buyer(unit); }
 bool InterfacePanels::ingredients_shown() { return buy_ingredients_panel.visible != 0; }
+void InterfacePanels::open_recipe(i16 company_recipe) { recipe_menu_interface.show_recipe(company_recipe); }
+
 void InterfacePanels::close_ingredients() {
     if (buy_ingredients_panel.visible) buy_ingredients_panel.close();
+    // The recipe panel it may have opened for browsing.
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
 }
 
 void InterfacePanels::month_end() { win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY); }
@@ -585,8 +610,10 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
-    // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
+    // game_option_ex, customer_panel, food_menu_interface here once they exist,
+    // recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
@@ -606,8 +633,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // tips_panel, and offer_favor_food_panel resets here once it exists.
     close_firm_panel.close();
     tips_panel.hide();
-    // With `dialogues` the city view closes buy_ingredients_panel (close_ingredients);
-    // recipe_menu_interface closes with it here once it exists.
+    // With `dialogues` the city view closes buy_ingredients_panel and recipe_menu_interface (close_ingredients).
 }
 
 i32 InterfacePanels::update_fade(u32 now) {

@@ -42,6 +42,7 @@
 #include "interface/hud/tips_panel.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/recipe_menu.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ bool pick_speed(ControlBar& bar) {
 
 bool open_recipes(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The recipe panel opens and shows itself here once the recipe panels exist.
+    recipe_menu_interface.show();
     return true;
 }
 

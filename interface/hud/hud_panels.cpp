@@ -11,6 +11,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/recipe_menu.h"
 
 void hud_panels_init() {
     mini_map.init();
@@ -47,7 +48,8 @@ bool hud_panels_cover(i32 x, i32 y) {
 
 void toggle_full_map() {
     if (chef_panel.shown) chef_panel.close();
-    // The food menu, recipe and customer panels close here once they exist.
+    // The food menu and customer panels close here once they exist.
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
     report_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (mini_map.open) {
