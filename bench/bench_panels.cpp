@@ -43,6 +43,7 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/tips_list.h"
@@ -214,6 +215,13 @@ const PanelRow kRows[] = {
     // The sample contest's registration, step 1, for a contest place of its own.
     {"contest_registration", open_contest_registration, [] { return Frame2D::detect(&cook_cont_reg_panel, 0); },
      [](i32 pass) { Frame2D::disp(&cook_cont_reg_panel, pass); }, [] { return cook_cont_reg_panel.is_open(); }},
+    // The recipe panel as the Recipes button opens it, its first dish chosen: under 100 us besides the dish's render.
+    {"recipe_panel", [] { recipe_menu_interface.show(); }, [] { return recipe_menu_interface.handle_input(); },
+     [](i32 pass) {
+         recipe_menu_interface.disp(pass);
+         recipe_menu_interface.disp_recipe_info(pass);
+     },
+     [] { return recipe_menu_interface.open_flag != 0; }},
 };
 
 bool started = false;

@@ -46,6 +46,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/interior/performance_panels.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -284,6 +285,19 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_report_panel.visible != 0; }, &report_report_res, INSIDE, kAllPresets},
+    // The recipe panel as the control bar's Recipes button opens it. Its
+    // dish's model stays with the recipe table for every view: it is loaded
+    // before the textures are counted, as the catalogue's are.
+    {"recipe_panel", [] { recipe_menu_interface.show(); },
+     [](PanelDriver& driver) {
+         if (recipe_menu_interface.open_flag) {
+             driver.key(kEscape);
+         } else {
+             recipe_menu_interface.show();
+             recipe_menu_interface.hide();
+         }
+     },
+     [] { return recipe_menu_interface.open_flag != 0; }, &recipe_menu_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
