@@ -510,6 +510,9 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
         return true;
     const InteriorPanel& p = interior_panel;
     if (p.visible && x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return true;
+    // The recipe panel.
+    const RecipeMenuInterface& r = recipe_menu_interface;
+    if (r.open_flag && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return true;
     for (const Frame2D* d :
          {static_cast<const Frame2D*>(&item_detail_panel), static_cast<const Frame2D*>(&perf_detail_panel),
           static_cast<const Frame2D*>(&performance_panel)})
@@ -530,7 +533,8 @@ void InterfacePanels::open_item_panel(i32 view, i32 item) {
 }
 
 bool InterfacePanels::hides_status_line() {
-    return mini_map.open || restaurant_panel.visible || chef_panel.shown || report_panel.visible;
+    return mini_map.open || restaurant_panel.visible || chef_panel.shown || report_panel.visible ||
+           recipe_menu_interface.open_flag;
 }
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }

@@ -181,7 +181,6 @@ public:
     i32 minutes_per_clock = -1;
     u32 minutes_generation = 0;
     u32 last_process_time = 0;
-    i32 last_cursor_x = 0, last_cursor_y = 0;
 
 private:
     void empty_tabs();

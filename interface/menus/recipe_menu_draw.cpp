@@ -455,13 +455,11 @@ void RecipeMenuInterface::turn_preview(u32 elapsed_ms) {
 }
 
 bool RecipeMenuInterface::drag_view(ModelPreview& v, i32 sign) {
+    // The cursor's movement since the previous tick.
     const i32 x = input_device.x, y = input_device.y;
-    const i32 dx_px = x - last_cursor_x, dy_px = y - last_cursor_y;
-    last_cursor_x = x;
-    last_cursor_y = y;
     if (!v.view || !input_device.left_held || x < v.x1 || x > v.x2 || y < v.y1 || y > v.y2) return false;
-    const float dx = std::clamp(float(dx_px) / kDragScale, -kMaxDrag, kMaxDrag);
-    const float dy = std::clamp(float(dy_px) / kDragScale, -kMaxDrag, kMaxDrag);
+    const float dx = std::clamp(float(input_device.dx) / kDragScale, -kMaxDrag, kMaxDrag);
+    const float dy = std::clamp(float(input_device.dy) / kDragScale, -kMaxDrag, kMaxDrag);
     CameraParams camera;
     v.view->get_camera(&camera);
     camera.heading += float(sign) * dx;
