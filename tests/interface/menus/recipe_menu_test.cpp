@@ -88,6 +88,9 @@ TEST_F(RecipeMenuTest, ListsTheRestaurantsRecipesByCuisineTypeInGroupOne) {
     EXPECT_EQ(panel().selected_id, panel().get_entry(first, 1)->recipe);
     EXPECT_TRUE(panel().get_entry(first, 1)->button.down);
     EXPECT_TRUE(panel().tabs[first].tab.down);
+    // The sample set here has no dish model, not even the stand-in: the preview stays empty.
+    EXPECT_FALSE(panel().dish_shown());
+    EXPECT_GT(panel().essential_rows.count, 0) << "the lines are there all the same";
 }
 
 TEST_F(RecipeMenuTest, NamesSortByBytes) {
@@ -149,6 +152,15 @@ TEST_F(RecipeMenuTest, WithoutARestaurantGroupOneAndArrowsThatWrap) {
     EXPECT_EQ(panel().current_group, 1);
     for (i32 t = 0; t < Panel::kCuisineTypes; ++t) EXPECT_EQ(panel().tabs[t].tab.visible, t < 5) << "tab " << t;
     EXPECT_TRUE(panel().group_left_button.visible) << "no filter, several groups";
+    // Each recipe in the tab of its definition's first class's type.
+    for (i16 id : dish_recipes) {
+        const RecipeInfo* def = recipe_array.get(id)->get_definition();
+        const i32 tab = def->cuisine_type_for_class(def->first_cuisine_class()) - 1;
+        ASSERT_GE(tab, 0);
+        bool listed = false;
+        for (i32 n = 1; n <= panel().entry_count(tab); ++n) listed = listed || panel().get_entry(tab, n)->recipe == id;
+        EXPECT_TRUE(listed) << recipe_array.get(id)->name;
+    }
     struct Case {
         i16 from;
         i32 by, to;
