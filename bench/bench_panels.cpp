@@ -47,6 +47,7 @@
 #include "interface/menus/food_menu_panel.h"
 #include "game/business/food_menu.h"
 #include "game/res/beverage_res.h"
+#include "interface/menus/recipe_menu.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/tips_list.h"
@@ -270,6 +271,13 @@ const PanelRow kRows[] = {
     // The food-menu book on a menu of 40 lines, open on its first spread.
     {"food_menu_40", open_food_menu_of_40, [] { return food_menu_interface.detect(); },
      [](i32 pass) { food_menu_interface.disp(pass); }, [] { return food_menu_interface.open != 0; }},
+    // The recipe panel as the Recipes button opens it, its first dish chosen: under 100 us besides the dish's render.
+    {"recipe_panel", [] { recipe_menu_interface.show(); }, [] { return recipe_menu_interface.handle_input(); },
+     [](i32 pass) {
+         recipe_menu_interface.disp(pass);
+         recipe_menu_interface.disp_recipe_info(pass);
+     },
+     [] { return recipe_menu_interface.open_flag != 0; }},
 };
 
 bool started = false;

@@ -17,6 +17,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/contest/cook_cont_reg_panel.h"
@@ -118,9 +119,9 @@ struct PictureStep {
 
 const PictureStep kPictureSteps[] = {
     {"lens_flare_res", nullptr, "LFLARE"},
-    {"recipe_menu_res", nullptr, "RECIPGEN"},
-    {"recipe_preview_res", nullptr, "RECIPREV"},
-    {"ingredient_preview_res", nullptr, "INGRPREV"},
+    {"recipe_menu_res", &recipe_menu_res, "RECIPGEN"},
+    {"recipe_preview_res", &recipe_preview_res, "RECIPREV"},
+    {"ingredient_preview_res", &ingredient_preview_res, "INGRPREV"},
     {"popup_win_res", &popup_win_res, "POPUPWIN"},
     {"food_menu_res", &food_menu_res, "FOODMENU"},
     {"game_option_res", &game_option_res, "GAMEOPTI"},
@@ -190,7 +191,7 @@ const PictureStep kPictureSteps[] = {
 // its panel exists.
 const LoadStep kPanelSteps[] = {
     {"food_menu_interface", [] { food_menu_interface.init(); }},
-    {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
+    {"recipe_menu_interface", [] { recipe_menu_interface.init(); }},
     {"game_option_menu", [] { game_option_menu.init(); }},
     {"game_option_ex", nullptr},
     {"beverage_panel", [] { Frame2D::open(&beverage_panel, 0, 0, 0, 0, 0, 1, 0); }},
@@ -267,7 +268,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&main_menu); },
     [] { Frame2D::close(&select_campaign_panel); },
     [] { food_menu_interface.deinit(); },
-    nullptr,  // recipe_menu_interface
+    [] { recipe_menu_interface.deinit(); },
     [] { game_option_menu.deinit(); },
     nullptr,  // game_option_ex
     [] { Frame2D::close(&beverage_panel); },
@@ -372,6 +373,11 @@ void InterfacePanels::recreate() {
     if (restaurant_panel.pictures) restaurant_panel.init();
     // The staff panel starts again hidden, without selections.
     if (chef_panel.set_panel) chef_panel.init();
+    // The recipe panel starts again closed, centred on the new size.
+    if (recipe_menu_interface.pictures) {
+        recipe_menu_interface.hide();
+        recipe_menu_interface.init();
+    }
     // The report hub and its management page start again, closed, at the new size.
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();

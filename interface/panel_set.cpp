@@ -40,6 +40,7 @@
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/chef_assignment_panel.h"
@@ -128,6 +129,8 @@ void InterfacePanels::process() {
     chef_panel.process();
     // The interior catalogue.
     interior_panel.process();
+    // The recipe panel.
+    recipe_menu_interface.process();
     // The item detail panel, the stage's two panels.
     item_detail_panel.process();
     perf_detail_panel.process();
@@ -192,10 +195,10 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // and the demo screen are asked before the city view (the game's view
     // input); while one is up, the pass has ended there.
     if (front_end_shown(true)) return INPUT_STOP;
-    // The recipe interface is asked here once it exists;
-    // after the food-menu book a pending place entry or contest, or input
-    // switched off, ends the pass.
+    // The food-menu book, then the recipe panel; after them a pending place
+    // entry or contest, or input switched off, ends the pass.
     if (!used) used = food_menu_interface.detect();
+    if (!used) used = recipe_menu_interface.handle_input();
     if (view_blocked) return INPUT_STOP;
     // The upgrade, message, detail and favour panels, and after the top bar
     // the customer, performance and interior panels, and after the
@@ -376,6 +379,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The interior catalogue, then the item detail panel.
         Frame2D::disp(&interior_panel, pass);
         Frame2D::disp(&item_detail_panel, pass);
+        // The recipe panel's body.
+        recipe_menu_interface.disp(pass);
         // The stage's panels.
         Frame2D::disp(&perf_detail_panel, pass);
         Frame2D::disp(&performance_panel, pass);
@@ -429,6 +434,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             chef_panel.render_portrait();
         }
+        // The recipe panel's dish over its body, then its overlay and pop-ups.
+        if (recipe_menu_interface.open_flag && canvas.can_render()) {
+            canvas.render();
+            recipe_menu_interface.disp_preview();
+            for (i32 p : {1, 2, 4}) recipe_menu_interface.disp_recipe_info(p);
+        }
         // The item detail panel's preview, and its open amenity list over it.
         if (item_detail_panel.visible && canvas.can_render()) {
             canvas.render();
@@ -461,6 +472,13 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         }
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
+    case CITY_ZOOMS:
+        // The recipe panel's zoom window shows its dish.
+        if (recipe_menu_interface.open_flag && canvas.can_render()) {
+            canvas.render();
+            recipe_menu_interface.disp_popup_preview();
+        }
+        break;
     case CITY_POPUPS:
         // The ingredient purchase panel's zoom over the panel.
         buy_ingredients_panel.disp_popup(pass);
@@ -480,8 +498,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (!title) hud_popup_draw(pass);
         break;
     case PLACE_PANELS:
-        // The ingredient panel under the in-game menu.
+        // The ingredient panel under the in-game menu, the recipe panel it opens over it.
         Frame2D::disp(&buy_ingredients_panel, pass);
+        recipe_menu_interface.disp(pass);
+        recipe_menu_interface.disp_recipe_info(pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         // The contest registration.
@@ -539,6 +559,9 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
         return true;
     const InteriorPanel& p = interior_panel;
     if (p.visible && x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return true;
+    // The recipe panel.
+    const RecipeMenuInterface& r = recipe_menu_interface;
+    if (r.open_flag && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return true;
     for (const Frame2D* d :
          {static_cast<const Frame2D*>(&item_detail_panel), static_cast<const Frame2D*>(&perf_detail_panel),
           static_cast<const Frame2D*>(&performance_panel)})
@@ -567,7 +590,8 @@ void InterfacePanels::open_item_panel(i32 view, i32 item) {
 }
 
 bool InterfacePanels::hides_status_line() {
-    return mini_map.open || restaurant_panel.visible || chef_panel.shown || report_panel.visible;
+    return mini_map.open || restaurant_panel.visible || chef_panel.shown || report_panel.visible ||
+           recipe_menu_interface.open_flag;
 }
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
@@ -595,8 +619,12 @@ void InterfacePanels::month_report() {
 void InterfacePanels::open_ingredients(i16 seller) { buy_ingredients_panel.show(seller); }
 void InterfacePanels::set_ingredients_buyer(i16 unit) { buy_ingredients_panel.set_buyer(unit); }
 bool InterfacePanels::ingredients_shown() { return buy_ingredients_panel.visible != 0; }
+void InterfacePanels::open_recipe(i16 company_recipe) { recipe_menu_interface.show_recipe(company_recipe); }
+
 void InterfacePanels::close_ingredients() {
     if (buy_ingredients_panel.visible) buy_ingredients_panel.close();
+    // The recipe panel it may have opened for browsing.
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
 }
 
 void InterfacePanels::month_end() { win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY); }
@@ -644,13 +672,14 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
     // game_option_ex and customer_panel close here once they exist.
-    // The food-menu book, the recipe panel here once it exists, the beverage
-    // panel and the chef assignment panel.
+    // The food-menu book, the recipe panel, the beverage panel and the chef
+    // assignment panel.
     if (food_menu_interface.open) {
         food_menu_interface.close_subpanels();
         food_menu_interface.close();
         food_menu_interface.hide_time = misc.get_time_ms();
     }
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
     if (beverage_panel.visible) beverage_panel.close();
     if (chef_assignment_panel.visible) chef_assignment_panel.close();
     // cook_cont_reg_panel closes here once it exists.
@@ -673,8 +702,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // tips_panel, and offer_favor_food_panel resets here once it exists.
     close_firm_panel.close();
     tips_panel.hide();
-    // With `dialogues` the city view closes buy_ingredients_panel (close_ingredients);
-    // recipe_menu_interface closes with it here once it exists.
+    // With `dialogues` the city view closes buy_ingredients_panel and recipe_menu_interface (close_ingredients).
 }
 
 i32 InterfacePanels::update_fade(u32 now) {

@@ -179,6 +179,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
@@ -322,6 +323,10 @@ BmpRes building_resturant_build_detail_res;
 BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;
 BmpRes item_detail_panel_res;
+// The recipe panel's pictures (RECIPGEN), the recipes' (RECIPREV) and the ingredients' (INGRPREV).
+BmpRes recipe_menu_res;
+BmpRes recipe_preview_res;
+BmpRes ingredient_preview_res;
 BmpRes performance_panel_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
@@ -490,6 +495,7 @@ BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtIpPanel building_resturant_independent_panel;
 InteriorPanel interior_panel;
 ItemDetailPanel item_detail_panel;
+RecipeMenuInterface recipe_menu_interface;  // the recipe panel
 PerformancePanel performance_panel;
 PerfDetailPanel perf_detail_panel;
 BuildRtRrPanel building_resturant_rename_panel;

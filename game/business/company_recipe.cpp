@@ -384,3 +384,7 @@ void RecipeArray::deinit() {
     }
     array.clear(true);
 }
+
+i16 RecipeInfo::cuisine_type_for_firm(const Firm* firm) const {
+    return firm ? cuisine_type_for_class(i16(firm->cuisine_class)) : default_cuisine_type();
+}

@@ -52,6 +52,9 @@ public:
     i32 find_ingredient(i16 ingredient) const;
     void remove_ingredient(i32 i);
     bool has_marked_ingredient() const;
+    // Told after the player changed an ingredient's quality, use or
+    // supplier; nothing depends on the change yet.
+    void ingredients_changed() {}
     i16 first_missing_optional() const;
     // Appends the names of the optional ingredients the recipe lacks (at
     // most `max_names`, all for 0) to `text` of `size` bytes.

@@ -221,7 +221,9 @@ void CityView::draw_panels() {
     // Layer 2: the second drawing steps and pop-ups.
     for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_POPUPS, pass);
     flush_canvas();
-    // The pop-up preview of the recipe menu renders here once the recipe panels exist. Layer 3: the pop-up windows over all.
+    // The pop-up previews: the recipe panel's zoom (the chef assignment's figure renders with the panels' previews).
+    shown.draw(PanelHooks::CITY_ZOOMS, 0);
+    // Layer 3: the pop-up windows over all.
     for (i32 pass : kPasses) {
         rt_popup_window.disp(u8(pass));
         popup_window.disp(u8(pass));

@@ -211,9 +211,10 @@ void CityView::input_inspect() {
             Firm* firm = current_firm();
             FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
             const i16 recipe = recipe_res.find_recipe(def->name);
-            if (menu && recipe && menu->find_dish_by_recipe(recipe)) {
+            const FoodMenuDish* dish = menu && recipe ? menu->get_dish(menu->find_dish_by_recipe(recipe)) : nullptr;
+            if (dish) {
                 close_panels(true, true, false);
-                // The recipe panel opens with that recipe selected here once it exists.
+                panels().open_recipe(dish->recipe_id);
                 return;
             }
         } else if (def && (item->type_flags() & ITEM_FLAG_PLACEABLE) && item_panel(*def)) {

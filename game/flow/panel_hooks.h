@@ -73,6 +73,7 @@ public:
         PLACE_PANELS,   // the place view's panels
         PLACE_POPUPS,   // the place view's pop-ups
         CITY_LISTS,     // the panels' drop-down lists, after all panels of layer 1 so that they cover the pages
+        CITY_ZOOMS,     // the 3D views inside pop-up windows, after layer 2 (the recipe panel's zoom)
     };
     // `pass` is the 2D toolkit's pass (1, 2 or 4); the previews and the
     // front layer are drawn once, with pass 0.
@@ -143,6 +144,8 @@ public:
     virtual void close_all(bool /*restaurant_list*/, bool /*full_map*/) {}
     // The staff panel opens on a member of the restaurant on show (the view's pick).
     virtual void open_staff_member(i16 /*unit_id*/) {}
+    // The recipe panel opens with that company recipe selected (a served dish picked in the view).
+    virtual void open_recipe(i16 /*company_recipe*/) {}
     // The screen fade, on the game's time.
     virtual i32 update_fade(u32 /*now*/) { return 0; }
     enum Fade : i32 { FADE_ANY = 0, FADE_IN = 1, FADE_OUT = 2 };

@@ -183,7 +183,7 @@ void PlaceView::draw() {
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     // The contest, mini-game and tile-game panels are drawn here, in their order, once each exists; the
-    // ingredient panel is the first of the place panels, the recipe panel after it once it exists.
+    // ingredient panel is the first of the place panels, the recipe panel after it.
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)

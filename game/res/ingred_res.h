@@ -34,6 +34,11 @@ struct IngredInfo {
     ActorDef* model;
     u32 last_use;
 
+    // A secret ingredient (marked "T") is no market's ware: recipes list it
+    // among their optional ones and its quality is fixed. Ingredients the
+    // market sells come in quality levels.
+    bool is_secret() const { return mark != 0; }
+    bool has_quality_levels() const { return buy_flag != 0; }
     float usage_to_purchase(float amount) const;
     ActorDef* get_model();
     void free_model();

@@ -237,6 +237,16 @@ ActorDef* RecipeInfo::get_model(i32 variant) {
     return models[variant];
 }
 
+bool RecipeInfo::has_model(i32 variant) const {
+    if (variant < 0 || variant >= RECIPE_MODEL_VARIANTS) return false;
+    if (models[variant]) return true;
+    char path[64];
+    std::snprintf(path, sizeof path, "%s%s%s.smo", kModelFolder, code, kModelSuffix[variant]);
+    if (model_file_exists(path)) return true;
+    std::snprintf(path, sizeof path, "%s%s.smo", kModelFolder, variant ? kFallbackLow : kFallbackDetailed);
+    return model_file_exists(path);
+}
+
 void RecipeInfo::touch_model(i32 variant) {
     if (variant >= 0 && variant < RECIPE_MODEL_VARIANTS) last_use[variant] = misc.get_time_ms();
 }

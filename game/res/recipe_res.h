@@ -11,6 +11,7 @@
 #include "game/res/beverage_res.h"
 
 class ActorDef;
+class Firm;
 struct RecipeInfo;
 
 struct CuisineClass {
@@ -85,10 +86,15 @@ struct RecipeInfo {
     // The last listed type that matches the class; 0 when none.
     i16 cuisine_type_for_class(i16 cuisine_class) const;
     i16 default_cuisine_type() const { return cuisine_type_for_class(first_cuisine_class()); }
+    // The type for the restaurant's cuisine class, or the default type
+    // without a restaurant (defined with the company recipes).
+    i16 cuisine_type_for_firm(const Firm* firm) const;
     i32 total_cooking_time() const;
 
     // Variant 0 is the detailed model, 1..3 the lower levels.
     ActorDef* get_model(i32 variant);
+    // Whether `get_model` finds a file: the recipe's own or the stand-in.
+    bool has_model(i32 variant) const;
     void touch_model(i32 variant);
     void free_model(i32 variant);
     void free();

@@ -43,6 +43,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/menus/recipe_menu.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ bool pick_speed(ControlBar& bar) {
 
 bool open_recipes(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The recipe panel opens and shows itself here once the recipe panels exist.
+    recipe_menu_interface.show();
     return true;
 }
 

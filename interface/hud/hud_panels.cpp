@@ -12,6 +12,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/menus/recipe_menu.h"
 
 void hud_panels_init() {
     mini_map.init();
@@ -48,11 +49,12 @@ bool hud_panels_cover(i32 x, i32 y) {
 
 void toggle_full_map() {
     if (chef_panel.shown) chef_panel.close();
-    // The recipe and customer panels close here once they exist.
+    // The customer panel closes here once it exists.
     if (food_menu_interface.open) {
         food_menu_interface.close_subpanels();
         food_menu_interface.close();
     }
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
     report_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (mini_map.open) {

@@ -26,6 +26,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/menus/recipe_menu.h"
 
 namespace {
 
@@ -470,7 +471,8 @@ void TopMenuBar::show_restaurant(Firm* firm) {
     city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
     city_view.stop_follow(false);
     city_view.focus_on_occupier(firm, false, false);
-    // The recipe panel reopens for the restaurant and the customer panel refreshes here once they exist.
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.open();
+    // The customer panel refreshes here once it exists.
     if (item_detail_panel.visible) item_detail_panel.close();
 }
 
@@ -575,7 +577,7 @@ bool TopMenuBar::handle_input() {
         if (next_rest_button.enabled && next_rest_button.detect(0, 0, 255, 0, 0, 1)) return next_restaurant();
         if (leave_button.enabled && leave_button.detect(0, 0, 255, 0, 0, 0)) {
             leave_restaurant();
-            // The recipe panel reopens without a filter here once it exists.
+            if (recipe_menu_interface.open_flag) recipe_menu_interface.open_with_filter({});
             return true;
         }
     }

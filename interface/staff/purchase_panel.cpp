@@ -1,4 +1,5 @@
 #include "interface/staff/purchase_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/panel_scroll_bar.h"
 
 #include <algorithm>
@@ -367,7 +368,8 @@ void BuyIngredPanel::draw_row(BuyIngredEntry& e, i32 index, i32 r, i32 pass) {
 }
 
 bool BuyIngredPanel::disp(i32 pass) {
-    // Nothing while the recipe panel is shown, here once the recipe panels exist.
+    // Nothing while the recipe panel it opened lies over it.
+    if (recipe_menu_interface.open_flag) return true;
     if (!panel_texture) panel_texture = texture_manager.load("BIngreIn", kTextureKind, false, false);
     if (done_popup.is_shown()) {
         done_popup.disp(u8(pass));
@@ -412,6 +414,8 @@ bool BuyIngredPanel::disp(i32 pass) {
 
 bool BuyIngredPanel::detect(u8 key) {
     if (key) return false;
+    // The recipe panel it opened has the input while it is shown.
+    if (recipe_menu_interface.open_flag) return recipe_menu_interface.handle_input() || true;
     if (preview_popup.is_shown()) {
         // The pop-up lies over the list: nothing beneath takes the mouse
         // while the model is shown.
@@ -451,7 +455,8 @@ bool BuyIngredPanel::detect(u8 key) {
         return true;
     }
     if (clicked(recipe_button)) {
-        // The recipe panel opens for browsing from here once the recipe panels exist.
+        // The browse mode's limits (no suppliers, no quality changes) come here once the special modes exist.
+        recipe_menu_interface.show();
         return true;
     }
     if (scroll_bar.detect()) return true;

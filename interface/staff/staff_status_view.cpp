@@ -14,12 +14,14 @@
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/food_order.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/res/recipe_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_chefin.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_panel.h"
 
 namespace {
@@ -119,7 +121,7 @@ void ChefInfoPanel::disp_status() {
     const CurrentDish d = current_dish(chef_unit_id);
     if (d.recipe) {
         put(24, 264, "stPreBg", set_panel);
-        // The dish's preview picture goes into the box here once the recipe previews exist.
+        put(21, 269, d.definition->code, &recipe_preview_res, {.right = 67, .bottom = 301});
         const i32 w = gauge_width(d.chef->get_dish_skill(d.recipe->id, false));
         if (w > 0) put(kGaugeX, 312, "stGuage", set_panel, {.right = i16(kGaugeX + w), .bottom = 327});
         star_row(335, d.recipe->get_star_rating(0, false, false, nullptr), set_panel);
@@ -192,7 +194,8 @@ bool ChefInfoPanel::detect_status() {
     if (queue_slider.detect()) return true;
     const CurrentDish d = current_dish(chef_unit_id);
     if (d.recipe && input_device.single_press_in_area(24, 264, 64, 304, 0)) {
-        // The recipe panel opens on the dish here once the recipe panels exist.
+        city_view.close_panels(true, true, false);
+        recipe_menu_interface.show_recipe(d.recipe->id);
         return true;
     }
     return false;

@@ -50,6 +50,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
@@ -328,6 +329,19 @@ const PanelRow kRows[] = {
          if (beverage_panel.visible) driver.key(kEscape);
      },
      [] { return beverage_panel.visible != 0; }, &beverage_panel_res, INSIDE, kAllPresets},
+    // The recipe panel as the control bar's Recipes button opens it. Its
+    // dish's model stays with the recipe table for every view: it is loaded
+    // before the textures are counted, as the catalogue's are.
+    {"recipe_panel", [] { recipe_menu_interface.show(); },
+     [](PanelDriver& driver) {
+         if (recipe_menu_interface.open_flag) {
+             driver.key(kEscape);
+         } else {
+             recipe_menu_interface.show();
+             recipe_menu_interface.hide();
+         }
+     },
+     [] { return recipe_menu_interface.open_flag != 0; }, &recipe_menu_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
