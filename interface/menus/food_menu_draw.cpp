@@ -231,6 +231,7 @@ void FoodMenuPanel::draw_entry(MenuBookEntry& e, i32 x, i32 pass) {
     const i32 mx = x + ((dish ? kPriceWidth : kBeveragePriceWidth) - w) / 2;
     if (e.selected) {
         e.plus_button.visible = e.minus_button.visible = 1;
+        if (dish) e.chef_button.visible = 1;
         if (!e.price_field.text || e.field_font != &font) {
             const i32 field_right = dish ? x + 215 : x + kLineWidth - 1;
             e.price_field.create(i16(x), i16(y + 35), i16(field_right), price_text, kPriceChars, &font,

@@ -15,6 +15,8 @@
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/menus/recipe_menu.h"
+#include "interface/staff/chef_assignment_panel.h"
 
 namespace {
 
@@ -80,8 +82,8 @@ void FoodMenuPanel::open_entry(MenuBookEntry& e) {
     if (e.kind == MenuBookEntry::DISH) {
         close_subpanels();
         close();
-        // The recipe panel opens on the dish's recipe with the dish list here once the recipe panel exists
-        // (RecipeMenuInterface::select_recipe, RecipeMenuInterface::open).
+        if (const FoodMenuDish* dish = m->get_dish(e.index))
+            recipe_menu_interface.show_recipe(dish->recipe_id, RecipeMenuInterface::DISH_LIST);
         return;
     }
     const i32 section = e.kind == MenuBookEntry::SET1_ITEM ? 1 : 2;
@@ -93,8 +95,7 @@ void FoodMenuPanel::open_entry(MenuBookEntry& e) {
     }
     close_subpanels();
     close();
-    // The recipe panel opens on the item's recipe with the set here once the recipe panel exists
-    // (RecipeMenuInterface::select_recipe, RecipeMenuInterface::open).
+    if (item) recipe_menu_interface.show_recipe(item->id, u8(section));
 }
 
 void FoodMenuPanel::delete_selected() {
@@ -151,8 +152,15 @@ bool FoodMenuPanel::detect_entry(MenuBookEntry& e) {
     }
     if (e.chef_button.visible && clicked(e.chef_button)) {
         reset_widgets();
-        // A dish's chef button opens ChefAssignmentPanel::open(e.index), a set item's with the index of the
-        // menu's dish of its recipe (FoodMenu::find_dish), here once the chef assignment panel exists.
+        // A set item's chef is that of the menu's dish of its recipe.
+        i32 dish = e.index;
+        if (e.kind == MenuBookEntry::SET1_ITEM || e.kind == MenuBookEntry::SET2_ITEM) {
+            FoodMenu* m = menu();
+            const FoodMenuSectionItem* item =
+                m ? m->get_section(e.kind == MenuBookEntry::SET1_ITEM ? 1 : 2)->get_item(e.index) : nullptr;
+            dish = item ? m->find_dish(item->id) : 0;
+        }
+        if (dish) chef_assignment_panel.open(menu_id, i16(dish));
         return true;
     }
     if (input_device.single_press_in_area(e.left, e.top, e.right, e.bottom, 0)) {
@@ -179,8 +187,7 @@ bool FoodMenuPanel::detect_headings() {
             reset_widgets();
             close_subpanels();
             close();
-            // The recipe panel opens without a selected recipe (its selected id -1) here once the recipe panel
-            // exists (RecipeMenuInterface::open).
+            recipe_menu_interface.show(RecipeMenuInterface::DISH_LIST);
         } else if (c == kBeverageTypes[0] || c == kBeverageTypes[1]) {
             beverage_panel.target = BeveragePanel::BEVERAGE_LIST;
             beverage_panel.open();
@@ -193,9 +200,8 @@ bool FoodMenuPanel::detect_headings() {
 // ---- the input step ---------------------------------------------------------------------------------------------
 
 bool FoodMenuPanel::detect() {
-    // The tutorial's guard comes here once the tutorial exists; the chef assignment panel's open flag blocks
-    // the book here once the chef assignment panel exists.
-    if (!open || beverage_panel.visible || turn_state != TURN_NONE) return false;
+    // The tutorial's guard comes here once the tutorial exists.
+    if (!open || beverage_panel.visible || chef_assignment_panel.visible || turn_state != TURN_NONE) return false;
     FoodMenu* m = menu();
     if (delete_popup.is_shown()) {
         const i32 answer = delete_popup.detect();
@@ -270,8 +276,7 @@ bool FoodMenuPanel::detect() {
         reset_widgets();
         close_subpanels();
         close();
-        // The recipe panel opens with section_of_page() as its menu section here once the recipe panel exists
-        // (RecipeMenuInterface::open).
+        recipe_menu_interface.show(u8(section_of_page()));
         return true;
     }
     if (clicked(buttons[DELETE])) {

@@ -19,6 +19,7 @@
 #include "game/res/food_menu_bg_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/menus/beverage_panel.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 
@@ -193,7 +194,7 @@ void FoodMenuPanel::close_subpanels() {
     delete_popup.hide();
     open = 0;
     beverage_panel.close();
-    // The chef assignment panel closes here once the chef assignment panel exists (ChefAssignmentPanel::close).
+    if (chef_assignment_panel.visible) chef_assignment_panel.close();
 }
 
 void FoodMenuPanel::close() {
@@ -364,6 +365,18 @@ i32 FoodMenuPanel::find_dish_page(i16 recipe_id) const {
     return 0;
 }
 
+void FoodMenuPanel::open_at(i16 company_recipe, i32 set) {
+    open = 1;
+    load_menu();
+    i32 page = set == 1   ? category(kSet1Category).first_page
+               : set == 2 ? category(kSet2Category).first_page
+                          : find_dish_page(company_recipe);
+    if (page <= 0) return;
+    // A spread starts on an odd page.
+    if (page % 2 == 0) --page;
+    current_page = i16(page);
+}
+
 bool FoodMenuPanel::last_spread() const {
     return (page_count % 2 == 1 && page_count == current_page) ||
            (page_count % 2 == 0 && page_count == current_page + 1);
@@ -451,7 +464,7 @@ void FoodMenuPanel::process() {
     }
     if (f->id != shown_firm) {
         beverage_panel.close();
-        // The chef assignment panel closes here once the chef assignment panel exists (ChefAssignmentPanel::close).
+        if (chef_assignment_panel.visible) chef_assignment_panel.close();
         reset_widgets();
         close();
         menu_id = 0;

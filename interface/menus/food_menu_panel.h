@@ -120,6 +120,9 @@ public:
     bool detect();
     // The page of the dish of that company recipe; 0 when the menu has none.
     i32 find_dish_page(i16 recipe_id) const;
+    // Opens the book on the current restaurant's menu at the spread of set 1
+    // or 2, or (set 0) at the company recipe's dish when the menu has it.
+    void open_at(i16 company_recipe, i32 set);
     // Every entry rebuilt and the pages laid out again.
     void build_entries(i16 menu);
 

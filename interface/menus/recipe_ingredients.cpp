@@ -23,6 +23,7 @@
 #include "game/res/supplier_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/menus/food_menu_panel.h"
 
 namespace {
 
@@ -389,7 +390,7 @@ void RecipeMenuInterface::add_to_food_menu() {
 
 void RecipeMenuInterface::go_to_food_menu() {
     if (!city_view.current_firm() || !city_view.current_firm()->get_food_menu()) return;
-    // The food-menu panel opens on the page of the selected dish (or of the set) here once the food-menu panel exists.
+    food_menu_interface.open_at(i16(selected_id), menu_section);
     hide();
     clear_lists();
 }

@@ -29,6 +29,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
+#include "interface/menus/recipe_menu.h"
 
 namespace {
 
@@ -319,7 +320,13 @@ bool ReportReport::detect_sales() {
         for (i32 k = 1; k <= sales_groups[g].rows.count; ++k) {
             SalesRow& r = *sales_row(g, k);
             if (r.line < 0 || !r.button.visible || !r.button.detect(0, 0, 255, 0, 0, 0)) continue;
-            // The hub closes and the recipe panel opens on the row's dish here once the recipe panels exist.
+            // The hub closes and the recipe panel opens on the row's dish.
+            const Firm* f = sales_row_firm(r);
+            const FoodMenu* menu = f ? f->get_food_menu() : nullptr;
+            const FoodMenuDish* dish = menu ? menu->get_dish(r.entry) : nullptr;
+            report_panel.close();
+            recipe_menu_interface.show();
+            if (dish) recipe_menu_interface.select_recipe(dish->recipe_id);
             return true;
         }
     }

@@ -18,6 +18,7 @@
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
 #include "game/res/supplier_res.h"
+#include "interface/menus/recipe_menu.h"
 #include "tests/interface/reports/report_fixture.h"
 #include "tests/support/panel_draw_log.h"
 #include "tests/support/sample_source.h"
@@ -279,6 +280,23 @@ TEST_F(ReportSalesTest, OnlyDishRowsTakeAClickAndOnlyOnTheSalesTab) {
         page().detect_sales();
         input->idle();
     }
+}
+
+TEST_F(ReportSalesTest, ADishRowClosesTheHubAndShowsItsRecipe) {
+    Firm* f = restaurant("FR");
+    const i16 onion_soup = recipe("ONIONSP");
+    serve(f, onion_soup, 3, 6.0f);
+    open_sales(Hub::RESTAURANT);
+    driver->frame();
+    const i32 x = Hub::origin_x() + 300;
+    input->press(0, x, line_y(1) + 8);
+    EXPECT_TRUE(page().detect_sales());
+    input->release(0, x, line_y(1) + 8);
+    input->idle();
+    EXPECT_EQ(report_panel.visible, 0) << "the hub closes";
+    EXPECT_EQ(recipe_menu_interface.open_flag, 1);
+    EXPECT_EQ(recipe_menu_interface.selected_id, onion_soup);
+    recipe_menu_interface.hide();
 }
 
 TEST_F(ReportSalesTest, WithoutARestaurantOnlyTheHeadingsShow) {
