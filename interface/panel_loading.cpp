@@ -42,6 +42,8 @@
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
+// The supplier panel.
+#include "interface/menus/supplier_panel.h"
 #include "interface/panel_set.h"
 
 namespace {
@@ -122,7 +124,7 @@ const PictureStep kPictureSteps[] = {
     {"game_option_res", &game_option_res, "GAMEOPTI"},
     {"beverage_panel_res", nullptr, "BEVERIN"},
     {"chef_assignment_res", nullptr, "CHEFASS"},
-    {"supplier_panel_res", nullptr, "SUPPLIST"},
+    {"supplier_panel_res", &supplier_panel_res, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
     {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
     {"top_bar_res", &top_bar_res, "TOPBAR"},
@@ -191,7 +193,7 @@ const LoadStep kPanelSteps[] = {
     {"game_option_ex", nullptr},
     {"beverage_panel", nullptr},
     {"chef_assignment_panel", nullptr},
-    {"supplier_panel", nullptr},
+    {"supplier_panel", [] { Frame2D::open(&supplier_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
     {"upgrade_exterior_panel", nullptr},
     {"message_panel", [] { open_message_panel(0); }},
@@ -268,7 +270,7 @@ const Init kReleases[] = {
     nullptr,  // game_option_ex
     nullptr,  // beverage_panel
     nullptr,  // chef_assignment_panel
-    nullptr,  // supplier_panel
+    [] { Frame2D::close(&supplier_panel); },
     [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
     [] { chef_panel.deinit(); },
@@ -382,6 +384,12 @@ void InterfacePanels::recreate() {
     reopen(&close_firm_panel, open_close_firm_panel);
     reopen(&tips_panel, open_tips_panel);
     reopen(&buy_ingredients_panel, open_purchase_panel);
+    // The supplier panel, centred anew and hidden.
+    if (supplier_panel.opened) {
+        supplier_panel.hide();
+        Frame2D::close(&supplier_panel);
+        Frame2D::open(&supplier_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
     // The adventure panel starts again, hidden.
     if (adventure_panel.pictures) {
         adventure_panel.deinit();

@@ -31,6 +31,7 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/business/close_firm_panel.h"
+#include "interface/menus/supplier_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/adventure_panel.h"
@@ -136,6 +137,8 @@ void InterfacePanels::process() {
     tips_panel.process();
     adventure_panel.process();
     buy_ingredients_panel.process();
+    // The supplier panel, which the recipe panel shows.
+    supplier_panel.process();
     // The report hub and its management and reports pages.
     report_panel.process();
     report_management_panel.process();
