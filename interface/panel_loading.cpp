@@ -44,6 +44,8 @@
 #include "interface/staff/purchase_panel.h"
 // The supplier panel.
 #include "interface/menus/supplier_panel.h"
+// The exterior upgrade panel.
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/panel_set.h"
 
 namespace {
@@ -155,7 +157,7 @@ const PictureStep kPictureSteps[] = {
     {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
     {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
     {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
-    {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
+    {"upgrade_exterior_panel_res", &upgrade_exterior_panel_res, "UGEXTIN"},
     {"message_panel_res", &message_panel_res, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
     {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
@@ -195,7 +197,12 @@ const LoadStep kPanelSteps[] = {
     {"chef_assignment_panel", nullptr},
     {"supplier_panel", [] { Frame2D::open(&supplier_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
-    {"upgrade_exterior_panel", nullptr},
+    {"upgrade_exterior_panel",
+     [] {
+         Frame2D::open(&upgrade_exterior_panel, UpgradeExteriorPanel::kLeft, UpgradeExteriorPanel::kTop,
+                       UpgradeExteriorPanel::kRight - UpgradeExteriorPanel::kLeft + 1,
+                       UpgradeExteriorPanel::kBottom - UpgradeExteriorPanel::kTop + 1, 1, 1, 0);
+     }},
     {"message_panel", [] { open_message_panel(0); }},
     {"tutorial_panel", nullptr},
     {"item_detail_panel", [] { Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
@@ -293,7 +300,7 @@ const Init kReleases[] = {
     nullptr,  // building_resturant_franchise_panel
     [] { Frame2D::close(&building_resturant_rename_panel); },
     [] { Frame2D::close(&building_resturant_building_detail_panel); },
-    nullptr,  // upgrade_exterior_panel
+    [] { Frame2D::close(&upgrade_exterior_panel); },
     [] { Frame2D::close(&message_panel); },
     nullptr,  // tutorial_panel
     [] { Frame2D::close(&item_detail_panel); },
@@ -384,6 +391,12 @@ void InterfacePanels::recreate() {
     reopen(&close_firm_panel, open_close_firm_panel);
     reopen(&tips_panel, open_tips_panel);
     reopen(&buy_ingredients_panel, open_purchase_panel);
+    // The exterior upgrade panel starts again closed, its pop-up and views at the new size.
+    if (upgrade_exterior_panel.opened) {
+        upgrade_exterior_panel.close();
+        upgrade_exterior_panel.deinit();
+        upgrade_exterior_panel.init();
+    }
     // The supplier panel, centred anew and hidden.
     if (supplier_panel.opened) {
         supplier_panel.hide();

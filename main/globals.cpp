@@ -188,6 +188,7 @@
 #include "interface/hud/tips_panel.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/menus/supplier_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
@@ -327,6 +328,7 @@ BmpRes tips_panel_res;
 BmpRes adventure_panel_res;
 BmpRes buy_ingredients_panel_res;
 BmpRes supplier_panel_res;
+BmpRes upgrade_exterior_panel_res;
 BmpRes end_of_month_report_res;
 BmpRes cook_cont_step1_res;
 BmpRes progress_res;         // the loading screen's pictures
@@ -473,6 +475,7 @@ TipsPanel tips_panel;
 AdventPanel adventure_panel;
 BuyIngredPanel buy_ingredients_panel;
 SupplierPanel supplier_panel;
+UpgradeExteriorPanel upgrade_exterior_panel;
 // The tutorial's tips list answers the tips panel here once it exists.
 TipsQuery* tips_query = nullptr;
 EndOfMonthReport end_of_month_report;

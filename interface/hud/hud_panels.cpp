@@ -11,6 +11,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 
 void hud_panels_init() {
     mini_map.init();
@@ -60,7 +61,7 @@ void toggle_full_map() {
         mini_map.prepare();
         mini_map.show();
     }
-    // The exterior upgrade panel closes here once it exists.
+    upgrade_exterior_panel.close();
     close_build_wizard();
 }
 
