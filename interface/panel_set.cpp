@@ -616,10 +616,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // Then the exterior upgrade panel, which gives its pictures back ten
     // seconds later, the message panel, the item detail panel and the
     // performer detail panel.
-    if (upgrade_exterior_panel.visible) {
-        upgrade_exterior_panel.close();
-        upgrade_exterior_panel.hide_time = sys.last_tick_time;
-    }
+    upgrade_exterior_panel.close();
     message_panel.close();
     if (item_detail_panel.visible) item_detail_panel.close();
     if (perf_detail_panel.visible) perf_detail_panel.close();

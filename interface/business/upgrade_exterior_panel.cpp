@@ -282,6 +282,9 @@ void UpgradeExteriorPanel::open() {
 }
 
 void UpgradeExteriorPanel::close() {
+    // Every way out gives the pictures back ten seconds later, as the other
+    // panels do, not only the closing of all panels.
+    if (visible) hide_time = sys.last_tick_time;
     visible = drawn = 0;
     free_restaurant_rows();
     clear_building_preview();

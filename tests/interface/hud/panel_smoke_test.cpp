@@ -40,6 +40,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
@@ -284,6 +285,17 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_report_panel.visible != 0; }, &report_report_res, INSIDE, kAllPresets},
+    // The exterior upgrade panel on the shown restaurant, as the control bar opens it.
+    {"upgrade_exterior",
+     [] {
+         upgrade_exterior_panel.chosen_id = city_view.current_firm()->id;
+         upgrade_exterior_panel.page = UpgradeExteriorPanel::UPGRADE_PAGE;
+         upgrade_exterior_panel.open();
+     },
+     [](PanelDriver& driver) {
+         if (upgrade_exterior_panel.visible) driver.click_help("UgClose");
+     },
+     [] { return upgrade_exterior_panel.visible != 0; }, &upgrade_exterior_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
