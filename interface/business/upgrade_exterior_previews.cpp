@@ -34,7 +34,6 @@ namespace {
 constexpr float kFullRating = 100.0f;
 constexpr float kCellUnits = 16.0f;  // world units per floor cell; 16 floor cells per city cell
 constexpr u32 kWhite = 0xFFFFFFFFu;
-constexpr u32 kDefaultMaterial = 0xFFF0F0F0u;  // bytes 240, 240, 240, 255
 constexpr float kPulseRate = 0.005f, kPulseSpan = 0.375f, kPulseMid = 0.625f;
 constexpr ModelPreview::Fit kBuildingFit{.start = 3500.0f, .base = 170.0f, .ratio = 0.95f, .closest = 20.0f};
 constexpr ModelPreview::Fit kItemFit{.start = 1750.0f, .base = 164.0f, .ratio = 0.8f, .closest = 5.0f};
@@ -57,12 +56,11 @@ ModelPreview::Fit fit_on_display(ModelPreview::Fit fit, float size) {
     return fit;
 }
 
+// Lit without highlights. The models keep their own colours: a white
+// material ambient would take the place of their vertex colours.
 void flat_light(Plane* mesh) {
     if (!mesh) return;
-    for (i32 m = 0; m < mesh->material_count; ++m) {
-        mesh->materials[m].set_ambient(ColorBGRA{255, 255, 255, 255});
-        mesh->materials[m].set_specular(ColorBGRA{0, 0, 0, 0}, 0.0f);
-    }
+    for (i32 m = 0; m < mesh->material_count; ++m) mesh->materials[m].set_specular(ColorBGRA{0, 0, 0, 0}, 0.0f);
 }
 
 }  // namespace
@@ -264,6 +262,8 @@ void UpgradeExteriorPanel::pulse(u32 now) {
             const FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(rows[n - 1].item);
             chosen = rows[n - 1].state == CHOSEN && u && std::strcmp(u->model_name, shown->model_name) == 0;
         }
-        recolour(building_preview.shown[i], chosen ? bgra : kDefaultMaterial);
+        // The others keep the colours of their models: each rebuild of the
+        // view makes them afresh, so one chosen and then let go is restored.
+        if (chosen) recolour(building_preview.shown[i], bgra);
     }
 }
