@@ -231,6 +231,12 @@ TEST_F(SupplierPanelTest, AnIngredientNoneOfTheSuppliersSellsListsNothingAndOnly
     panel().show(1, 5, entry);
     click_button(panel().reset_button);
     EXPECT_EQ(e->supplier, 0);
+    // An entry number that names nothing lists nothing and changes nothing.
+    panel().show(1, 5, 9999);
+    EXPECT_EQ(panel().row_count, 0);
+    click_button(panel().reset_button);
+    click_button(panel().ok_button);
+    EXPECT_FALSE(panel().visible);
 }
 
 TEST_F(SupplierPanelTest, TheGaugeIsTheIngredientsShareOfTheSuppliersPurchases) {

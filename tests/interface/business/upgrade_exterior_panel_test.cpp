@@ -306,4 +306,30 @@ TEST_F(UpgradeExteriorPanelTest, TheBuildingViewPredictsTheViewRatingAndStandsEa
     EXPECT_FLOAT_EQ(UpgradeExteriorPanel::level_height(0, false, &g), 320.0f);
 }
 
+TEST_F(UpgradeExteriorPanelTest, TheRestaurantPageListsThePlayersRestaurantsAndAClickChoosesOne) {
+    Firm* one = restaurant(1);
+    Firm* two = restaurant(2, 2560);
+    Firm* rival = add_firm(kComputer, 1, 1, 1024, 2560);
+    ASSERT_TRUE(one && two && rival);
+    city_view.city_index = city_id;
+    open_on(one);
+    panel().page = UpgradeExteriorPanel::RESTAURANT_PAGE;
+    for (i32 pass : {1, 2, 4}) panel().disp(pass);
+    ASSERT_EQ(panel().restaurant_row_count, 2);
+    EXPECT_EQ(panel().restaurant_rows[1].firm_id, two->id);
+    two->overall_rating = two->history.overall_rating[FINANCE_CURRENT] = 60;
+    const Button2D& b = panel().restaurant_rows[1].button;
+    const i32 x = (b.draw_rect[0] + b.draw_rect[2]) / 2, y = (b.draw_rect[1] + b.draw_rect[3]) / 2;
+    input.press(0, x, y);
+    panel().detect(0);
+    input.release(0, x, y);
+    panel().detect(0);
+    input.idle();
+    EXPECT_EQ(panel().page, UpgradeExteriorPanel::UPGRADE_PAGE);
+    EXPECT_EQ(panel().chosen_id, two->id);
+    EXPECT_EQ(panel().list_id, two->id);
+    EXPECT_NE(row_of(BOXES), 0) << "the rows of the two-storey house";
+    city_view.city_index = 0;
+}
+
 }  // namespace
