@@ -190,7 +190,7 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // after them a pending place entry or contest, or input switched off,
     // ends the pass.
     if (view_blocked) return INPUT_STOP;
-    // The upgrade, message, detail and favour panels, and after the top bar
+    // The message, detail and favour panels, and after the top bar
     // the customer, performance and interior panels, and after the
     // restaurant list the beverage, chef assignment and contest panels are
     // asked here in that order once they exist.
