@@ -11,6 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/model/actor.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "game/business/group.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/ingredient_array.h"
@@ -146,6 +149,19 @@ TEST_F(SupplierUpgradeGlTest, TheUpgradePanelWithTheAwningChosenInBothViews) {
     EXPECT_GE(p.upgrade_actor_count, 2) << "the installed storey and the awning";
     ASSERT_NE(p.item_actor, nullptr);
     p.process();
+    // The chosen awning takes the pulse's colour; the installed storeys keep their own.
+    ASSERT_NE(p.last_pulse, 0u);
+    const i16 awning_item = p.row(awning)->item;
+    i32 pulsing = 0;
+    for (i32 i = 0; i < p.upgrade_actor_count; ++i) {
+        const Plane* mesh = p.building_preview.shown[i]->mesh;
+        ASSERT_TRUE(mesh && mesh->material_count > 0);
+        u32 diffuse = 0;
+        std::memcpy(&diffuse, &mesh->materials[0].diffuse, sizeof diffuse);
+        EXPECT_EQ(diffuse == p.last_pulse, p.actor_items[i] == awning_item) << "actor " << i;
+        pulsing += diffuse == p.last_pulse;
+    }
+    EXPECT_EQ(pulsing, 1);
     std::vector<u32> px = picture("upgrade_exterior_panel");
     EXPECT_GT(count_virtual(px, 30, 60, 250, 80, [](u32 c) { return near(c, kPanelFill); }), 500)
         << "the panel's parchment";
