@@ -80,6 +80,7 @@
 #include "platform/d3d9_headless.h"
 #include "platform/video.h"
 #include "tests/support/heap_allocations.h"
+#include "interface/business/upgrade_exterior_panel.h"
 
 namespace {
 
@@ -260,6 +261,54 @@ void BM_GlRestaurantFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
     state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
     floor_counters(state);
+}
+
+// The same frame with the exterior upgrade panel open over the restaurant,
+// its first offered upgrade chosen: both of its views drawn, the item
+// turning and the chosen upgrade pulsing each tick.
+void BM_GlUpgradePanelFrame(benchmark::State& state) {
+    if (phase != Phase::gl || !gl_restaurant) {
+        state.SkipWithError("no restaurant built in Paris on GL (see above)");
+        return;
+    }
+    Firm* firm = city_view.current_firm();
+    UpgradeExteriorPanel& panel = upgrade_exterior_panel;
+    panel.star_waiver = 1;
+    panel.chosen_id = firm ? firm->id : 0;
+    panel.page = UpgradeExteriorPanel::UPGRADE_PAGE;
+    panel.open();
+    if (!panel.visible || panel.row_count == 0) {
+        state.SkipWithError("no upgrade offered to the restaurant");
+        return;
+    }
+    panel.row(1)->state = UpgradeExteriorPanel::CHOSEN;
+    panel.selected = 1;
+    panel.build_item_preview();
+    panel.build_building_preview();
+    auto frame = [&panel] {
+        sys.last_tick_time += 33;
+        panel.process();
+        city_frame();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    plat::d3d_gl_finish();
+    HeapAllocations::attribute_to_gl_driver();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    panel.close();
+    panel.star_waiver = 0;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
+    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
 }
 
 // ---- the headless tick ---------------------------------------------------------
@@ -649,6 +698,7 @@ void BM_FloorMeshBuild(benchmark::State& state) {
 
 BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);

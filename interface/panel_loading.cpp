@@ -47,6 +47,10 @@
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
 #include "interface/staff/purchase_panel.h"
+// The supplier panel.
+#include "interface/menus/supplier_panel.h"
+// The exterior upgrade panel.
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/panel_set.h"
 
 namespace {
@@ -127,7 +131,7 @@ const PictureStep kPictureSteps[] = {
     {"game_option_res", &game_option_res, "GAMEOPTI"},
     {"beverage_panel_res", &beverage_panel_res, "BEVERIN"},
     {"chef_assignment_res", &chef_assignment_res, "CHEFASS"},
-    {"supplier_panel_res", nullptr, "SUPPLIST"},
+    {"supplier_panel_res", &supplier_panel_res, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
     {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
     {"top_bar_res", &top_bar_res, "TOPBAR"},
@@ -158,7 +162,7 @@ const PictureStep kPictureSteps[] = {
     {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
     {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
     {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
-    {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
+    {"upgrade_exterior_panel_res", &upgrade_exterior_panel_res, "UGEXTIN"},
     {"message_panel_res", &message_panel_res, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
     {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
@@ -196,9 +200,14 @@ const LoadStep kPanelSteps[] = {
     {"game_option_ex", nullptr},
     {"beverage_panel", [] { Frame2D::open(&beverage_panel, 0, 0, 0, 0, 0, 1, 0); }},
     {"chef_assignment_panel", [] { Frame2D::open(&chef_assignment_panel, -1, -1, 0, 0, 0, 1, 0); }},
-    {"supplier_panel", nullptr},
+    {"supplier_panel", [] { Frame2D::open(&supplier_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
-    {"upgrade_exterior_panel", nullptr},
+    {"upgrade_exterior_panel",
+     [] {
+         Frame2D::open(&upgrade_exterior_panel, UpgradeExteriorPanel::kLeft, UpgradeExteriorPanel::kTop,
+                       UpgradeExteriorPanel::kRight - UpgradeExteriorPanel::kLeft + 1,
+                       UpgradeExteriorPanel::kBottom - UpgradeExteriorPanel::kTop + 1, 1, 1, 0);
+     }},
     {"message_panel", [] { open_message_panel(0); }},
     {"tutorial_panel", nullptr},
     {"item_detail_panel", [] { Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
@@ -273,7 +282,7 @@ const Init kReleases[] = {
     nullptr,  // game_option_ex
     [] { Frame2D::close(&beverage_panel); },
     [] { Frame2D::close(&chef_assignment_panel); },
-    nullptr,  // supplier_panel
+    [] { Frame2D::close(&supplier_panel); },
     [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
     [] { chef_panel.deinit(); },
@@ -296,7 +305,7 @@ const Init kReleases[] = {
     nullptr,  // building_resturant_franchise_panel
     [] { Frame2D::close(&building_resturant_rename_panel); },
     [] { Frame2D::close(&building_resturant_building_detail_panel); },
-    nullptr,  // upgrade_exterior_panel
+    [] { Frame2D::close(&upgrade_exterior_panel); },
     [] { Frame2D::close(&message_panel); },
     nullptr,  // tutorial_panel
     [] { Frame2D::close(&item_detail_panel); },
@@ -396,6 +405,18 @@ void InterfacePanels::recreate() {
     if (chef_assignment_panel.opened) {
         Frame2D::close(&chef_assignment_panel);
         Frame2D::open(&chef_assignment_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
+    // The exterior upgrade panel starts again closed, its pop-up and views at the new size.
+    if (upgrade_exterior_panel.opened) {
+        upgrade_exterior_panel.close();
+        upgrade_exterior_panel.deinit();
+        upgrade_exterior_panel.init();
+    }
+    // The supplier panel, centred anew and hidden.
+    if (supplier_panel.opened) {
+        supplier_panel.hide();
+        Frame2D::close(&supplier_panel);
+        Frame2D::open(&supplier_panel, -1, -1, 0, 0, 0, 1, 0);
     }
     // The adventure panel starts again, hidden.
     if (adventure_panel.pictures) {

@@ -32,6 +32,8 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/business/close_firm_panel.h"
+#include "interface/menus/supplier_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/adventure_panel.h"
@@ -146,6 +148,10 @@ void InterfacePanels::process() {
     buy_ingredients_panel.process();
     // The chef assignment panel.
     chef_assignment_panel.process();
+    // The supplier panel, which the recipe panel shows.
+    supplier_panel.process();
+    // The exterior upgrade panel.
+    upgrade_exterior_panel.process();
     // The report hub and its management and reports pages.
     report_panel.process();
     report_management_panel.process();
@@ -200,11 +206,13 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = food_menu_interface.detect();
     if (!used) used = recipe_menu_interface.handle_input();
     if (view_blocked) return INPUT_STOP;
-    // The upgrade, message, detail and favour panels, and after the top bar
+    // The message, detail and favour panels, and after the top bar
     // the customer, performance and interior panels, and after the
     // restaurant list the beverage, chef assignment and contest panels are
     // asked here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The exterior upgrade panel.
+    if (!used) used = Frame2D::detect(&upgrade_exterior_panel, 0);
     // The message panel.
     if (!used) used = Frame2D::detect(&message_panel, 0);
     // The wizard's steps: only one is shown at a time.
@@ -398,6 +406,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&buy_ingredients_panel, pass);
         // The chef assignment panel.
         Frame2D::disp(&chef_assignment_panel, pass);
+        // The exterior upgrade panel.
+        Frame2D::disp(&upgrade_exterior_panel, pass);
         // The report hub, then its page inside it.
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
@@ -414,6 +424,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     case CITY_PREVIEWS:
         // The sandbox set-up's preview lies over the panels drawn so far; its
         // arrow, theme list and name list lie over the preview.
+        // The exterior upgrade panel's two views, then its pop-up and the lines to the chosen item.
+        if (upgrade_exterior_panel.visible && canvas.can_render()) {
+            canvas.render();
+            upgrade_exterior_panel.render_previews();
+            for (i32 p : {1, 2, 4}) upgrade_exterior_panel.disp_overlay(p);
+        }
         // The interior catalogue's preview over its box.
         if (interior_panel.visible && canvas.can_render()) {
             canvas.render();
@@ -693,8 +709,10 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     }
     report_panel.close();
     close_build_wizard();
-    // Then upgrade_exterior_panel here once it exists, the message panel, the
-    // item detail panel and the performer detail panel.
+    // Then the exterior upgrade panel, which gives its pictures back ten
+    // seconds later, the message panel, the item detail panel and the
+    // performer detail panel.
+    upgrade_exterior_panel.close();
     message_panel.close();
     if (item_detail_panel.visible) item_detail_panel.close();
     if (perf_detail_panel.visible) perf_detail_panel.close();
@@ -729,6 +747,17 @@ void InterfacePanels::start_fade(Fade direction, u32 seconds, u32 now) {
 }
 
 // ---- the contest registration ----------------------------------------------------------------------------------
+
+// ---- the exterior upgrade panel ---------------------------------------------------------------------------------
+
+void InterfacePanels::close_upgrade_panel() { upgrade_exterior_panel.close(); }
+
+void InterfacePanels::flip_upgrade_star_waiver() {
+    UpgradeExteriorPanel& p = upgrade_exterior_panel;
+    p.star_waiver = u8(!p.star_waiver);
+    p.list_id = 0;
+    p.build_upgrade_list();
+}
 
 void InterfacePanels::open_contest_registration(i32 floor_id, i16 leading_chef) {
     cook_cont_reg_panel.open(floor_id, leading_chef);

@@ -73,6 +73,9 @@ public:
     void open_contest_registration(i32 floor_id, i16 leading_chef) override;
     bool contest_registration_open() override;
     void close_contest_registration() override;
+    // The exterior upgrade panel.
+    void close_upgrade_panel() override;
+    void flip_upgrade_star_waiver() override;
 };
 
 extern InterfacePanels interface_panels;

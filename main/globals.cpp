@@ -192,6 +192,8 @@
 // The food-menu book and the beverage panel.
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/menus/supplier_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
@@ -335,6 +337,8 @@ BmpRes close_panel_res;
 BmpRes tips_panel_res;
 BmpRes adventure_panel_res;
 BmpRes buy_ingredients_panel_res;
+BmpRes supplier_panel_res;
+BmpRes upgrade_exterior_panel_res;
 BmpRes end_of_month_report_res;
 BmpRes cook_cont_step1_res;
 // The food-menu book (set FOODMENU) and the beverage panel (set BEVERIN).
@@ -487,6 +491,8 @@ BeveragePanel beverage_panel;
 AdventPanel adventure_panel;
 BuyIngredPanel buy_ingredients_panel;
 ChefAssignmentPanel chef_assignment_panel;
+SupplierPanel supplier_panel;
+UpgradeExteriorPanel upgrade_exterior_panel;
 // The tutorial's tips list answers the tips panel here once it exists.
 TipsQuery* tips_query = nullptr;
 EndOfMonthReport end_of_month_report;

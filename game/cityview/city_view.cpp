@@ -445,7 +445,7 @@ void CityView::show_firm_floor(i16 occupier_id, i32 floor_number) {
     if (firm_changed || room_id) select_room(0);
     set_mode(CITY_MODE_INSPECT);
     remove_upgrade_actors();
-    // The exterior upgrade panel closes here once it exists.
+    panels().close_upgrade_panel();
     refresh_city(kRefreshAll);
     lights_current = 0;
     items_tinted = 0;

@@ -68,7 +68,7 @@ void CityView::developer_keys() {
         default: break;
         }
     } else if (ctrl && alt && !shift) {
-        // Ctrl+Alt+E flips the exterior-upgrade panel's extended list here once that panel exists.
+        if (key == DIK_E) panels().flip_upgrade_star_waiver();
         if (key == DIK_A) mysterious_item_array.give_all(1);
     }
 }

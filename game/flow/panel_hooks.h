@@ -156,6 +156,10 @@ public:
     virtual void open_contest_registration(i32 /*floor_id*/, i16 /*leading_chef*/) {}
     virtual bool contest_registration_open() { return false; }
     virtual void close_contest_registration() {}
+    // The exterior upgrade panel: closed when the view shows a restaurant's
+    // floors; the debugging key flips its star waiver and rebuilds its list.
+    virtual void close_upgrade_panel() {}
+    virtual void flip_upgrade_star_waiver() {}
 };
 
 // Null until the program installs the interface's object.

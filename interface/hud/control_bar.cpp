@@ -35,6 +35,7 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
@@ -208,7 +209,10 @@ bool open_upgrade(ControlBar& bar) {
     const Group* player = group_array.player();
     if (firm && (!player || firm->group_id != player->id)) return true;
     if (firm) ControlBar::aim_at(firm);
-    // The exterior-upgrade panel shows the restaurant (or its no-restaurant page) here once that panel exists.
+    UpgradeExteriorPanel& panel = upgrade_exterior_panel;
+    panel.chosen_id = firm ? firm->id : 0;
+    panel.page = firm ? UpgradeExteriorPanel::UPGRADE_PAGE : UpgradeExteriorPanel::RESTAURANT_PAGE;
+    panel.open();
     return true;
 }
 
@@ -556,12 +560,13 @@ void ControlBar::disp(i32 pass) {
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
         // Until then none of the other latching buttons (recipes, tips, customers, close,
-        // adventure, reports, exterior upgrade, messages) is pressed.
+        // adventure, reports, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id : {RECIPES, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
+        for (ButtonId id : {RECIPES, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, MESSAGES})
             buttons[id].down = 0;
-        // Food menu follows the book.
+        // Food menu follows the book, exterior upgrade its panel.
         buttons[FOOD_MENU].down = food_menu_interface.open;
+        buttons[UPGRADE].down = upgrade_exterior_panel.visible;
         buttons[STAFF].down = chef_panel.shown;
         // Interior follows the catalogue.
         buttons[INTERIOR].down = interior_panel.visible;
@@ -598,7 +603,6 @@ void ControlBar::disp(i32 pass) {
             // With a restaurant's floor shown, Interior stands in Build's place.
             buttons[INTERIOR].enabled = 1;
             buttons[BUILD].enabled = 0;
-            // The exterior-upgrade panel is given the restaurant here once that panel exists.
             if (firm) buttons[UPGRADE].enabled = 1;
             for (ButtonId id : {FOOD_MENU, STAFF, CUSTOMERS}) buttons[id].enabled = 1;
             apply_campaign_locks();

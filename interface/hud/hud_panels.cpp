@@ -13,6 +13,7 @@
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/food_menu_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/business/upgrade_exterior_panel.h"
 
 void hud_panels_init() {
     mini_map.init();
@@ -67,7 +68,7 @@ void toggle_full_map() {
         mini_map.prepare();
         mini_map.show();
     }
-    // The exterior upgrade panel closes here once it exists.
+    upgrade_exterior_panel.close();
     close_build_wizard();
 }
 

@@ -784,16 +784,21 @@ TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpg
     EXPECT_LT(float(chef->anim_time), record->end - record->start);
 
     // Page 2, for each theme its cuisines offer: the 4 x 4 upgrades of the
-    // theme in table order, storey on storey, then the building item in front.
+    // theme in table order (one that replaces another in its place), storey on
+    // storey, then the building item in front.
     for (i32 cuisine : {1, 3}) {
         click(sand_box_panel.cuisine_buttons[cuisine - 1]);
         click(sand_box_panel.next_page_button);
         ASSERT_EQ(sand_box_panel.page, 2);
         const i32 theme = sand_box_panel.theme;
         std::vector<std::pair<ActorDef*, float>> expected;
-        for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
-            if (u->firm_type == theme && u->building_code1 == 4 && u->building_code2 == 4)
-                expected.push_back({u->get_model(), float(u->storey_kind - 1) * 160.0f});
+        for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n) {
+            if (u->firm_type != theme || u->building_code1 != 4 || u->building_code2 != 4) continue;
+            // An upgrade that replaces another takes its place.
+            if (FirmUpgradeItemInfo* replaced = firm_upgrade_item_res.get(u->replaced))
+                std::erase_if(expected, [replaced](const auto& e) { return e.first == replaced->get_model(); });
+            expected.push_back({u->get_model(), float(u->storey_kind - 1) * 160.0f});
+        }
         ASSERT_GE(expected.size(), 3u) << "theme " << theme;  // ground, upper storey and roof at least
         EXPECT_EQ(expected.back().second, 0.0f) << "the awning comes last, on the ground storey";
         std::vector<std::pair<ActorDef*, float>> shown;

@@ -40,6 +40,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/business/upgrade_exterior_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "game/business/company_recipe.h"
@@ -342,6 +343,17 @@ const PanelRow kRows[] = {
          }
      },
      [] { return recipe_menu_interface.open_flag != 0; }, &recipe_menu_res, INSIDE, kAllPresets},
+    // The exterior upgrade panel on the shown restaurant, as the control bar opens it.
+    {"upgrade_exterior",
+     [] {
+         upgrade_exterior_panel.chosen_id = city_view.current_firm()->id;
+         upgrade_exterior_panel.page = UpgradeExteriorPanel::UPGRADE_PAGE;
+         upgrade_exterior_panel.open();
+     },
+     [](PanelDriver& driver) {
+         if (upgrade_exterior_panel.visible) driver.click_help("UgClose");
+     },
+     [] { return upgrade_exterior_panel.visible != 0; }, &upgrade_exterior_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
