@@ -23,9 +23,12 @@
 #include "game/res/supplier_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/menus/supplier_panel.h"
 #include "interface/menus/food_menu_panel.h"
 
 namespace {
+// The supplier panel's mode when the recipe panel opens it for an ingredient.
+constexpr i32 kSupplierForRecipe = 1;
 
 constexpr u32 kBlack = 0xFF000000u, kUnitHover = 0xFF663333u, kUnitNormal = 0xFF00CCFFu;
 constexpr DrawModes kTint = {2, 0, 0};
@@ -118,9 +121,12 @@ void RecipeMenuInterface::build_ingredient_rows() {
     }
 }
 
+void RecipeMenuInterface::open_supplier(i32 entry) {
+    supplier_panel.show(kSupplierForRecipe, i16(selected_id), i16(entry));
+}
+
 bool RecipeMenuInterface::can_change_quality(i32 id) const {
-    // The supplier panel shown forbids it too, here once the supplier panel exists.
-    if (zoom_window.is_shown() || dropdown_open || message_window.is_shown()) return false;
+    if (zoom_window.is_shown() || dropdown_open || message_window.is_shown() || supplier_panel.visible) return false;
     const IngredientEntry* e = entry_of(id);
     const IngredInfo* info = info_of(e);
     if (!info || !e->in_use || e->supplier || info->is_secret() || !info->has_quality_levels()) return false;
@@ -310,7 +316,7 @@ bool RecipeMenuInterface::handle_ingredient_rows() {
                 return true;
             }
             if (ingredient_has_supplier(r.entry) && clicked(r.supplier)) {
-                // The supplier panel opens for this ingredient here once the supplier panel exists.
+                open_supplier(r.entry);
                 return true;
             }
             const i32 bx = r.body.draw_rect[0] + kBarLeft;

@@ -1,6 +1,7 @@
 // The recipe panel's life cycle, its lists by cuisine type, the choice of
 // a recipe and the input of one frame.
 #include "interface/menus/recipe_menu.h"
+#include "interface/menus/supplier_panel.h"
 
 #include <cstring>
 
@@ -253,7 +254,7 @@ void RecipeMenuInterface::hide() {
     open_flag = 0;
     menu_section = DISH_LIST;
     view_only_mode = offer_mode = browse_mode = 0;
-    // The supplier panel is reset here once the supplier panel exists.
+    if (supplier_panel.visible) supplier_panel.hide();
     duplicate_button.visible = to_food_menu_button.visible = food_menu_button.visible = 1;
     contest_confirm_button.visible = contest_previous_button.visible = contest_next_button.visible = 0;
     group_left_button.visible = group_right_button.visible = 0;
@@ -540,7 +541,10 @@ bool RecipeMenuInterface::handle_input() {
     // The view-only and offer modes take the input with their own handlers here once the customer panels exist.
     const bool has_menu = current_menu() != nullptr;
     to_food_menu_button.enabled = food_menu_button.enabled = u8(has_menu);
-    // The supplier panel has the input while it is shown here once the supplier panel exists.
+    if (supplier_panel.visible) {
+        Frame2D::detect(&supplier_panel, 0);
+        return true;
+    }
     if (question_window.is_shown()) {
         if (question_window.detect() == PopUpWin::OK) {
             duplicate_recipe();

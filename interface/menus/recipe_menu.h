@@ -140,6 +140,9 @@ public:
     void add_to_food_menu();
     void go_to_food_menu();
     IngredientRow* row_of(const Button2D* body) const;
+    // What an ingredient's supplier button does: the supplier panel on the
+    // entry, which then has the panel's input and stands in for its body.
+    void open_supplier(i32 entry);
     IngredientRow* get_row(const DynArray& list, i32 n) const;
 
     // ---- preview ----

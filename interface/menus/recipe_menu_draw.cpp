@@ -36,6 +36,7 @@
 #include "generated/texts/t_new.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/menus/supplier_panel.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ i32 RecipeMenuInterface::cooking_minutes_per_clock() {
 
 void RecipeMenuInterface::disp(i32 pass) {
     if (!open_flag || tutorial_blocks() || !texture || !preview_texture) return;
-    // Nothing of the body while the supplier panel is shown, here once the supplier panel exists.
+    // The supplier panel stands in for the body while it is shown.
+    if (supplier_panel.visible) return;
     if (pass == 1) put(left, top, "panel", pictures);
     for (Button2D* b : {&duplicate_button, &close_button, &to_food_menu_button, &food_menu_button, &recipe_mode_button})
         b->disp(pass);
@@ -267,7 +269,10 @@ void RecipeMenuInterface::disp_recipe_info(i32 pass) {
         disp_dropdown(pass);
         return;
     }
-    // The supplier panel is drawn here, and nothing after it, once the supplier panel exists.
+    if (supplier_panel.visible) {
+        Frame2D::disp(&supplier_panel, pass);
+        return;
+    }
     question_window.disp(u8(pass));
     zoom_window.disp(u8(pass));
     if (zoom_window.is_shown() && r) {

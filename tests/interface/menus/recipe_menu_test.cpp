@@ -17,6 +17,7 @@
 #include "game/res/ingredient_array.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/menus/supplier_panel.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
@@ -259,6 +260,25 @@ TEST_F(RecipeMenuTest, QualityStepsAndTheBar) {
     onion->in_use = 1;
     panel().step_quality(onion->id, 1);
     EXPECT_EQ(onion->quality, 40) << "in use again";
+}
+
+TEST_F(RecipeMenuTest, TheSupplierPanelTakesOverWhileItChoosesAnIngredientsSupplier) {
+    const i16 stew = add_recipe("BOEUFBOU");
+    panel().show_recipe(stew);
+    IngredientEntry* beef = entry_for(stew, "BEEF");
+    group_array.get(1)->add_supplier(i16(supplier_res.find("FARM")));
+    ASSERT_TRUE(panel().ingredient_has_supplier(beef->id));
+    supplier_panel.init();
+    panel().open_supplier(beef->id);
+    ASSERT_TRUE(supplier_panel.visible);
+    EXPECT_EQ(supplier_panel.entry_id, beef->id);
+    EXPECT_EQ(supplier_panel.recipe_id, stew);
+    EXPECT_FALSE(panel().can_change_quality(beef->id)) << "no quality steps under the supplier panel";
+    EXPECT_TRUE(panel().handle_input()) << "the supplier panel has the input";
+    EXPECT_EQ(panel().selected_id, stew);
+    panel().hide();
+    EXPECT_FALSE(supplier_panel.visible) << "hiding the recipe panel hides its supplier panel";
+    supplier_panel.deinit();
 }
 
 TEST_F(RecipeMenuTest, ACopyKeepsTheIngredientSettingsAndTheSelection) {
