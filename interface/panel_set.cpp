@@ -42,6 +42,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
@@ -140,6 +141,8 @@ void InterfacePanels::process() {
     report_panel.process();
     report_management_panel.process();
     report_report_panel.process();
+    // The lists page.
+    report_list_panel.process();
     option_menu.process();
     // The contest registration.
     cook_cont_reg_panel.process();
@@ -209,6 +212,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = hud_panels_input();
     // The contest registration.
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
+    // The lists page, before the hub.
+    if (!used) used = report_list_panel.detect(0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
     if (!used) used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_panel.detect(0);
@@ -380,6 +385,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
         Frame2D::disp(&report_report_panel, pass);
+        // The lists page.
+        Frame2D::disp(&report_list_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
@@ -419,6 +426,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub's restaurant list and the reports page's period list over the pages.
         if (!title) report_panel.draw_list(pass);
         if (!title) report_report_panel.disp_period_list(pass);
+        // The lists page's column chooser and city list.
+        if (!title) report_list_panel.disp_overlays(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:

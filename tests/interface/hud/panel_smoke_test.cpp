@@ -41,6 +41,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
@@ -284,6 +285,30 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_report_panel.visible != 0; }, &report_report_res, INSIDE, kAllPresets},
+    // The lists page on the restaurant table with its column chooser and
+    // city list open, and on the suppliers.
+    {"report_lists_page",
+     [] {
+         open_report_hub();
+         report_list_panel.current_list = ReportList::RESTAURANTS;
+         report_panel.choose_section(ReportPanel::LISTS);
+         report_list_panel.open_column_chooser();
+         report_list_panel.city_list_open = 1;
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_list_panel.visible != 0; }, &report_list_res, INSIDE, kAllPresets},
+    {"report_lists_suppliers",
+     [] {
+         open_report_hub();
+         report_panel.choose_section(ReportPanel::LISTS);
+         report_list_panel.select_list(ReportList::SUPPLIERS);
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_list_panel.visible != 0; }, &report_list_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
