@@ -41,6 +41,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_management.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "tests/support/heap_allocations.h"
@@ -214,6 +215,21 @@ const PanelRow kRows[] = {
     // The sample contest's registration, step 1, for a contest place of its own.
     {"contest_registration", open_contest_registration, [] { return Frame2D::detect(&cook_cont_reg_panel, 0); },
      [](i32 pass) { Frame2D::disp(&cook_cont_reg_panel, pass); }, [] { return cook_cont_reg_panel.is_open(); }},
+    // The report hub's lists page on the restaurant table, its column chooser open.
+    {"report_lists",
+     [] {
+         open_report_hub();
+         report_list_panel.current_list = ReportList::RESTAURANTS;
+         report_panel.choose_section(ReportPanel::LISTS);
+         report_list_panel.open_column_chooser();
+     },
+     [] { return report_list_panel.detect(0) || report_panel.detect(0); },
+     [](i32 pass) {
+         Frame2D::disp(&report_panel, pass);
+         Frame2D::disp(&report_list_panel, pass);
+         report_list_panel.disp_overlays(pass);
+     },
+     [] { return report_list_panel.visible != 0; }},
 };
 
 bool started = false;
