@@ -1,5 +1,5 @@
 // The report hub's lists page for real on the GL backend, over a free game
-// in Paris with the player's new restaurant, a month on, the company dealing
+// in Rome (the player's chain) and Paris (a new restaurant), a month on, the company dealing
 // with the sample set's suppliers, furniture suppliers and performer groups
 // and two of its recipes ranked: each of the six lists at 1024 x 768, and
 // the restaurant table with its column chooser and with its city list open
@@ -8,10 +8,14 @@
 // to VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
 #include "game/business/company_recipe.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/furni_res.h"
@@ -41,13 +45,19 @@ constexpr u32 kSkin = 0xE0B48C, kGauge = 0x3FA34D, kPopBar = 0xE08A2E;
 
 using List = ReportList;
 using Hub = ReportPanel;
+constexpr u8 kItalian = 3;
 
 class ReportListGlTest : public FreeGameGlTest {
 protected:
     void SetUp() override {
         FreeGameGlTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        ASSERT_NO_FATAL_FAILURE(start_in_rome_and_paris());
+        // A new restaurant in Paris beside the chain's in Rome, so that the
+        // city filter has two cities to offer.
+        for (i32 c = 1; c <= city_array.count(); ++c)
+            if (const City* city = city_array.get_city(c); city && !std::strcmp(city->record()->name, "Paris"))
+                city_view.change_city(c);
         firm = open_new_restaurant();
         ASSERT_NE(firm, nullptr);
         if (build_wizard_shown()) close_build_wizard();
@@ -69,6 +79,28 @@ protected:
         FreeGameGlTest::TearDown();
     }
 
+    // A free game of the Italian cuisine in Rome, whose map holds the sites
+    // of the player's chain, and Paris.
+    static void start_in_rome_and_paris() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        sand_box_panel.show();
+        SandBoxPanel& p = sand_box_panel;
+        p.cuisine = kItalian;
+        for (i32 n = 0; n < SandBoxPanel::kCuisines; ++n) p.cuisine_buttons[n].down = u8(n == kItalian - 1);
+        p.go_to_page(2);
+        for (i32 i = 1; i <= p.city_buttons.count; ++i) {
+            const char* name = city_res.get(p.row(p.city_buttons, i)->value)->name;
+            p.row(p.city_buttons, i)->button->down = u8(!std::strcmp(name, "Rome") || !std::strcmp(name, "Paris"));
+        }
+        ASSERT_TRUE(p.start_game());
+        ASSERT_STREQ(city_view.current_city()->record()->name, "Rome");
+    }
     // What the guests' tips and the contests would have brought the company:
     // every supplier, furniture supplier and performer group of the sample
     // set, and two of its recipes ranked, with what customers said of them.
@@ -147,8 +179,8 @@ TEST_F(ReportListGlTest, TheRestaurantTableReadsOnItsStripes) {
     ASSERT_EQ(report_list_panel.slot_kind(3), List::COL_OVERALL);
     std::vector<u32> px = picture("report_lists_restaurants");
     EXPECT_GT(dark_in(px, 72, 74, 250, 90), 20) << "the title in black on its strip";
-    EXPECT_TRUE(near(at(px, 300, 152 + 8), kRowDark)) << std::hex << at(px, 300, 160);
-    EXPECT_TRUE(near(at(px, 300, 168 + 8), kRowLight)) << std::hex << at(px, 300, 176);
+    EXPECT_TRUE(near(at(px, 580, 152 + 8), kRowDark)) << std::hex << at(px, 580, 160);
+    EXPECT_TRUE(near(at(px, 580, 168 + 8), kRowLight)) << std::hex << at(px, 580, 176);
     EXPECT_GT(dark_in(px, 88, 130, 200, 145), 15) << "the name's heading in black on its sort button";
     const i32 rows = report_list_panel.shown_row_count();
     ASSERT_GE(rows, 1);
