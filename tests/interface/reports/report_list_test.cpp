@@ -385,6 +385,14 @@ TEST_F(ReportListTest, TheCityListLeavesOutTheChoiceAndTheArrowsWrap) {
         EXPECT_EQ(page().city_filter, s.filter_after);
     }
 
+    // The company box's list has no entries: it opens, and the next press anywhere closes it.
+    click_at(280, 112);
+    EXPECT_EQ(page().company_list_open, 1);
+    EXPECT_EQ(page().city_filter, 2) << "the filter stays";
+    click_at(470, 112);
+    EXPECT_EQ(page().company_list_open, 0);
+    EXPECT_EQ(page().city_list_open, 0) << "that press only closed the company list";
+
     // A press just below the last shown entry keeps the list open; one further down closes it.
     click_at(470, 112);
     ASSERT_EQ(page().city_list_open, 1);
@@ -508,7 +516,8 @@ TEST_F(ReportListTest, RankedListsKeepTheirMostRows) {
 TEST_F(ReportListTest, AChefsAchievementsScrollFromTheFourth) {
     game.scenario_number = 3;
     ranks.chefs = 2;
-    for (i32 k = 3; k <= 4; ++k) {
+    // No lines: the ranked chef has no unit, and its detail box stays empty.
+    for (i32 k : {0, 3, 4}) {
         ranks.lines.assign(size_t(k), "Won the city cup");
         pop_rank.free();
         pop_rank.build_chefs();
@@ -517,8 +526,8 @@ TEST_F(ReportListTest, AChefsAchievementsScrollFromTheFourth) {
         ASSERT_EQ(page().selected_star_chef, 1);
         EXPECT_EQ(page().star_chef_rows[0].button.down, 1);
         driver->frame();
-        EXPECT_EQ(page().right_scroll.last_value(), k - 3) << k << " achievements";
-        EXPECT_EQ(picture_xs("preview").size(), 3u);
+        EXPECT_EQ(page().right_scroll.last_value(), std::max(0, k - 3)) << k << " achievements";
+        EXPECT_EQ(picture_xs("preview").size(), size_t(std::min(k, 3)));
         report_panel.close();
     }
 }
