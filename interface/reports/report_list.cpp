@@ -232,8 +232,8 @@ void ReportList::create_widgets() {
     for (const ScrollRow& b : bars) {
         Slider2D& s = *b.bar;
         const SliderDrawFn face =
-            &s == &column_scroll ? [](Slider2D* bar, i32 pass) { return draw_horizontal_scroll_bar(bar, pass) != 0; }
-                                 : [](Slider2D* bar, i32) {
+            &s == &column_scroll ? +[](Slider2D* bar, i32 pass) { return draw_horizontal_scroll_bar(bar, pass) != 0; }
+                                 : +[](Slider2D* bar, i32) {
                                        draw_panel_scroll_bar(*bar, &report_list_res);
                                        return true;
                                    };
@@ -327,10 +327,9 @@ void ReportList::build_current() {
 }
 
 void ReportList::select_list(i16 list) {
-    const i16 keep = current_list;
+    if (list < RESTAURANTS || list >= LIST_COUNT) return;
     current_list = list;
     build_current();
-    if (list < RESTAURANTS || list >= LIST_COUNT) current_list = keep;
 }
 
 void ReportList::open() {
