@@ -199,9 +199,10 @@ public:
     VSlider2D chooser_scroll;
     CityChoice* city_choices = nullptr;
     i16 city_choice_count = 0;
-    // The company filter's selector: created with the page but never filled,
-    // drawn or consulted, since the filter stays on the player's company;
-    // only its list's opening and closing by a press reach the player.
+    // The company filter stays on the player's company, so its selector (a
+    // choice list with back and next buttons) is left out: it would have no
+    // entries and be neither drawn nor consulted. Only its list's opening and
+    // closing by a press reach the player, and those are kept.
 
     // Supplier list.
     i16 supplier_row_total = 0;
