@@ -42,6 +42,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_management.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/food_menu_panel.h"
@@ -278,6 +279,21 @@ const PanelRow kRows[] = {
          recipe_menu_interface.disp_recipe_info(pass);
      },
      [] { return recipe_menu_interface.open_flag != 0; }},
+    // The report hub's lists page on the restaurant table, its column chooser open.
+    {"report_lists",
+     [] {
+         open_report_hub();
+         report_list_panel.current_list = ReportList::RESTAURANTS;
+         report_panel.choose_section(ReportPanel::LISTS);
+         report_list_panel.open_column_chooser();
+     },
+     [] { return report_list_panel.detect(0) || report_panel.detect(0); },
+     [](i32 pass) {
+         Frame2D::disp(&report_panel, pass);
+         Frame2D::disp(&report_list_panel, pass);
+         report_list_panel.disp_overlays(pass);
+     },
+     [] { return report_list_panel.visible != 0; }},
 };
 
 bool started = false;

@@ -14,7 +14,11 @@
 // statistics last year, the income statement this month (each restaurant's
 // running costs walked), the graph since the start with all twelve series
 // ticked, the comments. `BM_BuildSalesList`: the sales list built again for
-// the company, as a change of scope or period does. Counters:
+// the company, as a change of scope or period does. The lists page's
+// restaurant table over 200 restaurants of the player in 4 cities with all
+// 26 columns: `BM_RestaurantListFrame` its frame, `BM_RestaurantListRebuild`
+// the rows built anew, `BM_RestaurantListSort/k` a sort by column kind k.
+// Counters:
 // `allocs_per_frame` (the whole process) and `heap_blocks_per_frame` (the
 // tracked heap) after a warm-up. Goal (Release): well under 50 us a frame,
 // 0 allocations.
@@ -33,6 +37,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/recipe_res.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
@@ -210,6 +215,98 @@ BENCHMARK(BM_TrainingTab)->Unit(benchmark::kMicrosecond);
 
 void BM_LoansTab(benchmark::State& state) { run_tab(state, ReportManagement::LOANS); }
 BENCHMARK(BM_LoansTab)->Unit(benchmark::kMicrosecond);
+
+// ---- the lists page's restaurant table ---------------------------------------------------------------------
+
+constexpr i32 kListCities = 4, kListRestaurants = 200;
+bool list_started = false, list_ready = false;
+
+// 200 restaurants of the player in 4 cities: the 40 of the first city and
+// 160 more, the first city's share topped up to 50.
+bool start_list_world() {
+    if (list_started) return list_ready;
+    list_started = true;
+    if (!start_game()) return false;
+    const i16 record = i16(building_res.find_by_name("ITALIAN33"));
+    i16 cities[kListCities] = {};
+    for (i32 k = 1; k <= city_array.count(); ++k)
+        if (city_array.get_city(k) == city_view.current_city()) cities[0] = i16(k);
+    for (i32 c = 1; c < kListCities; ++c) cities[c] = i16(city_array.add_city(256, 256, 1, nullptr));
+    i32 placed[kListCities] = {group_array.player()->firm_count(), 0, 0, 0};
+    for (i32 c = 0; c < kListCities; ++c)
+        for (; placed[c] < kListRestaurants / kListCities; ++placed[c]) {
+            Firm* f = add_restaurant(cities[c], record, placed[c]);
+            if (!f) return false;
+            f->overall_rating = u8((placed[c] * 37) % 100);
+            f->history.customers_served[FINANCE_CURRENT - 1] = i16((placed[c] * 53) % 400);
+        }
+    list_ready = report_list_panel.opened && group_array.player()->firm_count() == kListRestaurants;
+    return list_ready;
+}
+
+void list_frame() {
+    panels().process();
+    benchmark::DoNotOptimize(report_list_panel.detect(0) || report_panel.detect(0));
+    for (i32 pass : kPasses) {
+        Frame2D::disp(&report_panel, pass);
+        Frame2D::disp(&report_list_panel, pass);
+    }
+    for (i32 pass : kPasses) report_list_panel.disp_overlays(pass);
+    canvas.clear_batch();
+}
+
+bool open_restaurant_list(benchmark::State& state) {
+    if (!start_list_world()) {
+        state.SkipWithError("the 200 restaurants or the lists page could not be set up");
+        return false;
+    }
+    report_list_panel.current_list = ReportList::RESTAURANTS;
+    open_report_hub();
+    report_panel.choose_section(ReportPanel::LISTS);
+    return report_list_panel.shown_column_count == ReportList::COLUMN_KINDS - 1;
+}
+
+void BM_RestaurantListFrame(benchmark::State& state) {
+    if (!open_restaurant_list(state)) return;
+    for (i32 i = 0; i < kWarmUpFrames; ++i) list_frame();
+    HeapAllocations allocations;
+    const u64 blocks = mem.blocks_made();
+    i64 frames = 0;
+    for (auto _ : state) {
+        // Each frame shows three other columns.
+        report_list_panel.column_scroll.set_value(i32(frames % (ReportList::COLUMN_KINDS - 3)));
+        list_frame();
+        ++frames;
+    }
+    const double n = frames ? double(frames) : 1.0;
+    state.counters["allocs_per_frame"] = double(allocations.made()) / n;
+    state.counters["heap_blocks_per_frame"] = double(mem.blocks_made() - blocks) / n;
+    state.counters["rows"] = double(report_list_panel.shown_row_count());
+    report_panel.close();
+}
+BENCHMARK(BM_RestaurantListFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RestaurantListRebuild(benchmark::State& state) {
+    if (!open_restaurant_list(state)) return;
+    for (auto _ : state) report_list_panel.refresh_restaurant_rows(true);
+    state.counters["rows"] = double(report_list_panel.restaurant_row_count);
+    report_panel.close();
+}
+BENCHMARK(BM_RestaurantListRebuild)->Unit(benchmark::kMicrosecond);
+
+void BM_RestaurantListSort(benchmark::State& state) {
+    if (!open_restaurant_list(state)) return;
+    const i16 column = i16(state.range(0));
+    for (auto _ : state) {
+        // From the same order every time: the city order of a rebuild.
+        state.PauseTiming();
+        report_list_panel.refresh_restaurant_rows(true);
+        state.ResumeTiming();
+        report_list_panel.sort_rows(column);
+    }
+    report_panel.close();
+}
+BENCHMARK(BM_RestaurantListSort)->DenseRange(0, ReportList::COLUMN_KINDS - 1)->Unit(benchmark::kMicrosecond);
 
 void finish() {
     if (!started) return;

@@ -38,6 +38,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
@@ -142,14 +143,14 @@ const PictureStep kPictureSteps[] = {
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
     {"adventure_panel_res", &adventure_panel_res, "ADVENT"},
-    {"chef_face_res", nullptr, "CFACE"},
+    {"chef_face_res", &chef_face_res, "CFACE"},
     {"chef_face_small_res", nullptr, "CFACES"},
     {"chef_portrait_res", nullptr, "CHEFPORT"},
     {"end_of_month_report_res", &end_of_month_report_res, "ENDMONTH"},
     {"option_menu_res", &option_menu_res, "OPMENU"},
     {"report_panel_res", &report_panel_res, "REPORT"},
     {"report_management_res", &report_management_res, "REPOMANA"},
-    {"report_list_res", nullptr, "REPOLIST"},
+    {"report_list_res", &report_list_res, "REPOLIST"},
     {"report_report_res", &report_report_res, "REPOREPO"},
     {"report_goal_res", nullptr, "REPOGOAL"},
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
@@ -237,7 +238,7 @@ const LoadStep kPanelSteps[] = {
     {"tips_panel", [] { open_tips_panel(0); }},
     {"report_panel", [] { Frame2D::open(&report_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_management_panel", [] { Frame2D::open(&report_management_panel, 0, 0, 631, 407, 0, 1, 0); }},
-    {"report_list_panel", nullptr},
+    {"report_list_panel", [] { Frame2D::open(&report_list_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_report_panel", [] { Frame2D::open(&report_report_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_goal_panel", nullptr},
     {"interior_panel", [] { interior_panel.open_on_display(); }},
@@ -312,7 +313,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&perf_detail_panel); },
     [] { Frame2D::close(&report_panel); },
     [] { Frame2D::close(&report_management_panel); },
-    nullptr,  // report_list_panel
+    [] { Frame2D::close(&report_list_panel); },
     [] { Frame2D::close(&report_report_panel); },
     nullptr,  // report_goal_panel
     [] { Frame2D::close(&cook_cont_reg_panel); },
@@ -391,6 +392,7 @@ void InterfacePanels::recreate() {
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();
     if (report_report_panel.opened) report_report_panel.init();
+    if (report_list_panel.opened) report_list_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

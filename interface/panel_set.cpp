@@ -50,6 +50,7 @@
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
@@ -156,6 +157,8 @@ void InterfacePanels::process() {
     report_panel.process();
     report_management_panel.process();
     report_report_panel.process();
+    // The lists page.
+    report_list_panel.process();
     option_menu.process();
     // The food-menu book and the beverage panel.
     food_menu_interface.process();
@@ -235,6 +238,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&beverage_panel, 0);
     // The contest registration.
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
+    // The lists page, before the hub.
+    if (!used) used = report_list_panel.detect(0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
     if (!used) used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_panel.detect(0);
@@ -412,6 +417,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
         Frame2D::disp(&report_report_panel, pass);
+        // The lists page.
+        Frame2D::disp(&report_list_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
         // The food-menu book.
@@ -486,6 +493,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             if (pass == 1 && canvas.can_render()) canvas.render();
             Frame2D::disp(&beverage_panel, pass);
         }
+        // The lists page's column chooser and city list.
+        if (!title) report_list_panel.disp_overlays(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_ZOOMS:

@@ -199,6 +199,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
@@ -318,6 +319,9 @@ BmpRes chef_hire_list_res;     // the staff panel's hire list (set CHEFHLST)
 BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
 BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
+BmpRes report_list_res;        // the lists page's pictures (set REPOLIST)
+BmpRes chef_face_res;          // the star chefs' faces (set CFACE)
+BmpRes recipe_preview_res;     // the dishes' pictures (set RECIPREV)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -478,6 +482,7 @@ ChefInfoPanel chef_panel;
 ReportPanel report_panel;
 ReportManagement report_management_panel;
 ReportReport report_report_panel;      // the reports page
+ReportList report_list_panel;          // the lists page
 CookContRegPanel cook_cont_reg_panel;  // the contest registration
 ControlBar bot_menu_bar;
 OptionMenu option_menu;

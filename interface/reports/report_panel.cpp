@@ -26,6 +26,7 @@
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/panel_scroll_bar.h"
@@ -394,8 +395,12 @@ void ReportPanel::show_page(i16 page) {
         report_report_panel.open();
         report_report_panel.show();
         break;
+    case LISTS:
+        report_list_panel.open();
+        report_list_panel.show();
+        break;
     default:
-        // The lists and goal pages open and show here once they exist.
+        // The goal page opens and shows here once it exists.
         break;
     }
 }
@@ -422,7 +427,8 @@ void ReportPanel::close() {
     list_open = 0;
     report_management_panel.close();
     report_report_panel.close();
-    // The lists and goal pages close here once they exist.
+    report_list_panel.close();
+    // The goal page closes here once it exists.
     visible = 0;
     drawn = 0;
 }
@@ -437,7 +443,8 @@ void ReportPanel::process() {
     for (i32 s = MANAGEMENT; s <= GOALS; ++s) buttons[MANAGE + s].down = u8(s == section);
     if (section != MANAGEMENT) report_management_panel.close();
     if (section != REPORTS) report_report_panel.close();
-    // The lists and goal pages that are not the section close here once they exist.
+    if (section != LISTS) report_list_panel.close();
+    // The goal page, when it is not the section, closes here once it exists.
 
     // List upkeep: a list built for other franchises, cities or restaurants
     // is let go; it is built again when the hub is open.
@@ -551,8 +558,8 @@ bool ReportPanel::detect(u8) {
     const i32 mx = input_device.x, my = input_device.y;
     if (!list_open && input_device.press_count(0) && mx > X + 443 && mx < X + 589 && my > Y + 40 && my < Y + 56) {
         list_open = 1;
-        // The report page's period list and the lists page's company and city lists close here once those pages
-        // exist.
+        report_list_panel.city_list_open = report_list_panel.company_list_open = 0;
+        // The report page's period list closes here once it exists.
         return true;
     }
     if (list_open && input_device.press_count(0) &&

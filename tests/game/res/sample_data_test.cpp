@@ -178,7 +178,7 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     EXPECT_EQ(model_res.head_count, 2 + 2 * 14);
     EXPECT_EQ(uniform_res.count, 5);  // waiter, chef, captain, porter and receptionist
     EXPECT_EQ(beverage_res.count, 6);
-    EXPECT_EQ(supplier_res.count, 3);   // and the special supplier of the best products
+    EXPECT_EQ(supplier_res.count, 4);   // the market, the farm, the delicatessen and the special supplier of the best products
     EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
     EXPECT_GE(map_item_res.count, 10);
     EXPECT_GE(cust_anim_res.group_count(), 3);

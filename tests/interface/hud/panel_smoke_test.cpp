@@ -46,6 +46,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/res/recipe_res.h"
+#include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
@@ -354,6 +355,30 @@ const PanelRow kRows[] = {
          if (upgrade_exterior_panel.visible) driver.click_help("UgClose");
      },
      [] { return upgrade_exterior_panel.visible != 0; }, &upgrade_exterior_panel_res, INSIDE, kAllPresets},
+    // The lists page on the restaurant table with its column chooser and
+    // city list open, and on the suppliers.
+    {"report_lists_page",
+     [] {
+         open_report_hub();
+         report_list_panel.current_list = ReportList::RESTAURANTS;
+         report_panel.choose_section(ReportPanel::LISTS);
+         report_list_panel.open_column_chooser();
+         report_list_panel.city_list_open = 1;
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_list_panel.visible != 0; }, &report_list_res, INSIDE, kAllPresets},
+    {"report_lists_suppliers",
+     [] {
+         open_report_hub();
+         report_panel.choose_section(ReportPanel::LISTS);
+         report_list_panel.select_list(ReportList::SUPPLIERS);
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_list_panel.visible != 0; }, &report_list_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
