@@ -331,7 +331,6 @@ BmpRes building_resturant_rename_rt_res;
 BmpRes item_detail_panel_res;
 // The recipe panel's pictures (RECIPGEN), the recipes' (RECIPREV) and the ingredients' (INGRPREV).
 BmpRes recipe_menu_res;
-BmpRes recipe_preview_res;
 BmpRes ingredient_preview_res;
 BmpRes performance_panel_res;
 BmpRes win_lose_screen_res;

@@ -343,9 +343,11 @@ void UpgradeExteriorPanel::build_restaurant_list() {
     const i32 count = g ? g->firm_count() : 0;
     if (count == restaurant_row_count && (count == 0 || restaurant_rows)) return;
     free_restaurant_rows();
-    if (count > 0) restaurant_rows = static_cast<RestaurantRow*>(MEM_ALLOC_ZERO(sizeof(RestaurantRow) * size_t(count)));
+    if (count > 0)
+        restaurant_rows =
+            static_cast<UpgradeRestaurantRow*>(MEM_ALLOC_ZERO(sizeof(UpgradeRestaurantRow) * size_t(count)));
     for (i32 i = 1; i <= count; ++i) {
-        RestaurantRow& r = restaurant_rows[restaurant_row_count++];
+        UpgradeRestaurantRow& r = restaurant_rows[restaurant_row_count++];
         new (&r.button) Button2D();
         r.button.create(kRowX, kRestaurantRowsY, pictures, "barligh", "bardown", "barover", "bardark",
                         {.scale = 1, .width = kRowWidth, .height = kRowHeight});
@@ -702,7 +704,7 @@ void UpgradeExteriorPanel::disp_restaurant_page(i32 pass) {
     }
     const i32 first = first_visible(restaurant_bar);
     for (i32 n = 1; n <= restaurant_row_count; ++n) {
-        RestaurantRow& r = restaurant_rows[n - 1];
+        UpgradeRestaurantRow& r = restaurant_rows[n - 1];
         const bool shown = n >= first && n < first + kRestaurantRows;
         r.button.visible = u8(shown);
         if (!shown) continue;

@@ -28,7 +28,7 @@ struct UpgradeRow {
     i16 item;  // in the upgrade item table
 };
 
-struct RestaurantRow {
+struct UpgradeRestaurantRow {
     Button2D button;
     i16 firm_id;  // occupier id
 };
@@ -103,7 +103,7 @@ public:
     PopUpWin no_money_popup;
     UpgradeRow* rows = nullptr;
     i16 row_count = 0;
-    RestaurantRow* restaurant_rows = nullptr;
+    UpgradeRestaurantRow* restaurant_rows = nullptr;
     i16 restaurant_row_count = 0;
     i16 chosen_id = 0;
     i16 list_id = 0;
