@@ -97,6 +97,9 @@ void open_contest_registration() {
 // The staff panel's chef page on the status view, 30 dish orders waiting
 // for a cook in the restaurant.
 void open_status_queue() {
+    // The rows before may have left the restaurant (the contest's hall).
+    city_view.change_city(restaurant->city);
+    city_view.show_firm_floor(restaurant->id, restaurant->get_main_floor_index());
     staff_to(kStaffShown);
     const i16 recipe = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
     for (i32 n = 0; n < kQueuedOrders; ++n) {
