@@ -72,6 +72,14 @@ public:
     void open_contest_registration(i32 floor_id, i16 leading_chef) override;
     bool contest_registration_open() override;
     void close_contest_registration() override;
+    // The contest's cooking stage, score board and result panel.
+    void show_cooking_stage() override;
+    bool cooking_stage_shown() override;
+    void hide_cooking_stage() override;
+    void show_score_board() override;
+    bool score_board_shown() override;
+    void show_contest_result() override;
+    void close_contest_panels() override;
 };
 
 extern InterfacePanels interface_panels;
