@@ -25,6 +25,11 @@ float cook_progress(float accumulated, i32 team_count, i32 max_anim, bool judgin
 i32 total_rank(const ScoreTable& table, i32 row);
 // How many rows have a strictly greater score in round `round` (1-based).
 i32 round_rank(const ScoreTable& table, i32 row, i32 round);
+// The rank a row shows (0-based): by its total, or in a campaign final its
+// place in the table, whose order already settled the ties.
+inline i32 shown_rank(const ScoreTable& table, i32 row, bool campaign_final) {
+    return campaign_final ? row : total_rank(table, row);
+}
 // A row's score of round `round` (1-based); 0 outside its scores.
 i32 round_score(const ScoreRow& row, i32 round);
 

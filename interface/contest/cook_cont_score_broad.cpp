@@ -171,7 +171,7 @@ bool CookContScoreBroad::disp(i32 pass) {
         for (i32 k = 0; k <= c->round - 2; ++k)
             big.center_text(column(k), y, column(k) + 62, y + 30,
                             misc.format_number(contest_layout::round_score(row, k + 1), 1), kWhite, 0, kTint, {});
-        const i32 shown = final ? r : contest_layout::total_rank(table, r);
+        const i32 shown = contest_layout::shown_rank(table, r, final);
         big.center_text(X + 600, y, X + 632, y + 32, misc.format_number(shown + 1, 1), rank_colour(shown), 0, kTint,
                         {});
     }
@@ -202,7 +202,7 @@ void CookContScoreBroad::draw_round_reveal(i32 pass) {
         const i32 y = i32(top + 40.0f) + kRowHeight * j;
         const u8 alpha = contest_layout::reveal_alpha(e, j);
         const i32 round_rank = final ? j : contest_layout::round_rank(table, j, round);
-        const i32 total_rank = final ? j : contest_layout::total_rank(table, j);
+        const i32 total_rank = contest_layout::shown_rank(table, j, final);
         big.center_text(xc, y, xc + 62, y + 30,
                         misc.format_number(contest_layout::round_score(table.rows[j], round), 1),
                         rank_colour(round_rank, alpha), 0, kTint, {});
