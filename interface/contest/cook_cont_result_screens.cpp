@@ -27,6 +27,13 @@ constexpr u32 kFadeMs = 1000, kLongFadeMs = 2000, kLeaveMs = 300, kSlideMs = 100
 constexpr u32 kBarDelayMs = 1500, kBarGrowMs = 2000;
 constexpr u32 kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
+// Pictures keep their colours and take the fade's alpha times their own.
+constexpr DrawModes kFading = {0, 2, 0};
+
+ImageOptions fading(ImageOptions o) {
+    o.modes = kFading;
+    return o;
+}
 
 // How a screen's pictures are drawn: coming in, or going out at rest.
 struct Painter {
@@ -40,12 +47,12 @@ struct Painter {
         if (!name) return;
         BmpRes* s = from ? from : set;
         if (leaving)
-            canvas.put_box_fade_out(start, kLeaveMs, i16(x), i16(y), name, s, o, 0);
+            canvas.put_box_fade_out(start, kLeaveMs, i16(x), i16(y), name, s, fading(o), 0);
         else
-            canvas.put_box_fade_in(start, ms, i16(x), i16(y), name, s, o, 0);
+            canvas.put_box_fade_in(start, ms, i16(x), i16(y), name, s, fading(o), 0);
     }
     void box(i32 x1, i32 y1, i32 x2, i32 y2) const {
-        const ImageOptions o = {.right = i16(x2), .bottom = i16(y2)};
+        const ImageOptions o = {.modes = kFading, .right = i16(x2), .bottom = i16(y2)};
         if (leaving)
             canvas.put_box_fade_out(start, kLeaveMs, i16(x1), i16(y1), "bg", set, o, 1);
         else
@@ -53,7 +60,7 @@ struct Painter {
     }
     void slide(i32 from_y, i32 to_x, i32 to_y, const char* name) const {
         if (leaving)
-            canvas.put_box_fade_out(start, kLeaveMs, i16(to_x), i16(to_y), name, set, {}, 0);
+            canvas.put_box_fade_out(start, kLeaveMs, i16(to_x), i16(to_y), name, set, fading({}), 0);
         else
             canvas.put_bitmap_slide(start, kSlideMs, 0, i16(from_y), i16(to_x), i16(to_y), name, set, {});
     }
@@ -222,7 +229,7 @@ void CookContWinLosePanel::draw_win_screen(i32 shown, i32, bool leaving) {
             const i32 to = x0 + 11 + contest_layout::skill_bar_end(s, prize->skill.level);
             if (leaving)
                 canvas.put_box_fade_out(screen_start, kLeaveMs, i16(x0 + 11), i16(y + 61), "SBAR1PER", screens_set,
-                                        {.right = i16(to)}, 0);
+                                        {.modes = kFading, .right = i16(to)}, 0);
             else if (misc.get_time_ms() - screen_start >= kBarDelayMs)
                 canvas.put_bitmap_stretch(screen_start + kBarDelayMs, kBarGrowMs, i16(from), i16(to), i16(x0 + 11),
                                           i16(y + 61), "SBAR1PER", screens_set, {});

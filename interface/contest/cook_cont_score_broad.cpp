@@ -23,6 +23,9 @@ constexpr i32 kTextureKind = 1;
 constexpr const char* kTexture = "CCSCORE";
 constexpr u32 kWhite = 0xFFFFFFFFu;
 constexpr DrawModes kTint = {2, 0, 0};
+// The reveal's texts take the rank colour, and its alpha times the glyphs'
+// as theirs, so that they fade in.
+constexpr DrawModes kFade = {2, 2, 0};
 constexpr i32 kFinaleStep = 22;
 constexpr i32 kRowHeight = 36, kColumn = 68, kRankColours = 5;
 
@@ -205,9 +208,9 @@ void CookContScoreBroad::draw_round_reveal(i32 pass) {
         const i32 total_rank = contest_layout::shown_rank(table, j, final);
         big.center_text(xc, y, xc + 62, y + 30,
                         misc.format_number(contest_layout::round_score(table.rows[j], round), 1),
-                        rank_colour(round_rank, alpha), 0, kTint, {});
+                        rank_colour(round_rank, alpha), 0, kFade, {});
         big.center_text(X + 532, y, X + 594, y + 30, misc.format_number(table.rows[j].total(), 1),
-                        rank_colour(total_rank, alpha), 0, kTint, {});
+                        rank_colour(total_rank, alpha), 0, kFade, {});
     }
     if (step == last_reveal_step) return;
     if (step >= 0 && step < table.row_count) {

@@ -23,6 +23,8 @@ constexpr i32 kTextureKind = 1;
 // their sets exist.
 constexpr const char* kTextureNames[CookContWinLosePanel::kTextures] = {"CCWINLOS"};
 constexpr u32 kFailureFadeMs = 2000;
+// The failure screen's pictures keep their colours and fade in by alpha.
+constexpr ImageOptions kFading = {.modes = {0, 2, 0}};
 constexpr i32 kLeft = 0;
 
 }  // namespace
@@ -167,7 +169,7 @@ void CookContWinLosePanel::draw_failure(i32 pass) {
     if (pass != 1) return;
     const i32 W = current_display_mode.width, H = current_display_mode.height;
     canvas.put_box_fade_in(screen_start, kFailureFadeMs, i16((W - 208) / 2), i16((H - 168) / 2), "T-FAILED",
-                           screens_set, {}, 0);
+                           screens_set, kFading, 0);
     canvas.put_box_fade_in(screen_start, kFailureFadeMs, i16((W - 336) / 2), i16((H - 168) / 2 + 218), "T-GIVEUP",
-                           screens_set, {}, 0);
+                           screens_set, kFading, 0);
 }
