@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -17,9 +16,9 @@
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/interior/place.h"
-#include "game/flow/game_play.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
+#include "game/res/unit_constants.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -45,17 +44,6 @@ i32 W() { return current_display_mode.width; }
 
 void put(i32 x, i32 y, const char* name, const ImageOptions& o = {}) {
     if (name) canvas.put_bitmap(i16(x), i16(y), name, &cook_cont_cs_res, o);
-}
-
-// The animation budget of a cooking method: "MAXANIM" of "COOKMETH", read once.
-i32 max_anim() {
-    static i32 value = -1;
-    if (value < 0) {
-        GamePlaySection* section = game_play_res.find_section("COOKMETH");
-        GamePlayKey* key = section ? game_play_res.find_key(section, "MAXANIM") : nullptr;
-        value = key ? std::atoi(key->value) : 0;
-    }
-    return value;
 }
 
 // The round's requirement as its title.
@@ -189,12 +177,12 @@ float CookContCSPanel::progress_share() const {
     for (i32 i = place ? place->units.count : 0; i >= 1; --i) {
         Unit* unit = place->get_unit(i);
         UnitPlayer* p = unit ? unit->as_player() : nullptr;
-        if (!p || !p->represented_unit && p->team == UnitPlayer::kNoTeam) continue;
+        if (!p || (!p->represented_unit && p->team == UnitPlayer::kNoTeam)) continue;
         if (p->task.id != UnitPlayer::TASK_COOK_CONT) continue;
         ++seen;
         all_done &= p->task.state == UnitPlayer::CONT_WAIT || p->task.state == UnitPlayer::CONT_STAND;
     }
-    return contest_layout::cook_progress(cook_progress, def ? def->team_count : 0, max_anim(),
+    return contest_layout::cook_progress(cook_progress, def ? def->team_count : 0, unit_constants.max_anim,
                                          contest->phase == CookContest::PHASE_JUDGING, seen > 0 && all_done);
 }
 

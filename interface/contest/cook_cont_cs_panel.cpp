@@ -19,6 +19,7 @@
 #include "game/business/company_recipe.h"
 #include "game/cityview/cam_man.h"
 #include "game/contest/cook_contest.h"
+#include "game/flow/game_clock.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/ingredient_array.h"
@@ -38,6 +39,10 @@ constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kLeft = 0;
 constexpr i32 kNoneChosenY = 204, kChosenY = 284, kIngredientsDy = 52;
 constexpr float kTurnPerMs = 1.0f / 7000.0f;
+// The contest's step durations are the budget times the game speed over this.
+constexpr float kProspeedScale = 1000.0f;
+// A longer gap of the game clock (a load, a day's change) adds nothing.
+constexpr float kMaxStepMinutes = 60.0f;
 constexpr float kPreviewPitch = 0.7853982f, kPreviewDistance = 18.0f, kPreviewTarget = -1.2f;
 // The overview the stage returns to when a click lands on nothing.
 constexpr CameraParams kOverview = {0, {1410.07f, 1436.85f, 123.15f}, -3.13965f, 0.1912f, 0, 880.26f, 1.0f, 1.0f};
@@ -259,6 +264,7 @@ void CookContCSPanel::process() {
         stage_texture = nullptr;
         hide_time = 0;
     }
+    if (visible && contest && contest->phase == CookContest::PHASE_COOKING) accumulate_cooking();
     if (dish_actor && preview.view) {
         CameraParams camera;
         preview.view->get_camera(&camera);
@@ -267,6 +273,24 @@ void CookContCSPanel::process() {
     }
     recipe_tab.down = recipe_list_open;
     ingredients_tab.down = chef_panel_open;
+}
+
+// Each cooking contestant's share of the dish's animation budget: a
+// contestant whose steps have all run has added the whole budget, so that
+// the bar is full when every team's cook is done.
+void CookContCSPanel::accumulate_cooking() {
+    CookContest* contest = current_contest();
+    Place* place = contest ? contest->get_floor() : nullptr;
+    const float minutes = game_clock.minutes_since(last_clock_minute);
+    last_clock_minute = game_clock.minute;
+    if (!place || minutes <= 0.0f || minutes > kMaxStepMinutes || game_clock.speed_factor <= 0.0f) return;
+    const float share = minutes * kProspeedScale / game_clock.speed_factor;
+    for (i32 i = place->units.count; i >= 1; --i) {
+        Unit* unit = place->get_unit(i);
+        const UnitPlayer* p = unit ? unit->as_player() : nullptr;
+        if (p && p->task.id == UnitPlayer::TASK_COOK_CONT && p->task.state == UnitPlayer::CONT_COOK)
+            cook_progress += share;
+    }
 }
 
 // ---- the mini-games ------------------------------------------------------------------------------------------
@@ -332,9 +356,8 @@ bool CookContCSPanel::detect(u8 skip) {
     }
     if (!result && clicked(recipe_tab)) {
         ingredients_tab.down = 0;
-        // The recipe panel's contest list opens on the round's requirement (or
-        // the chosen dish while cooking) and closes again here once the
-        // recipe panel exists; until then the tab stays unselected.
+        // The recipe panel's contest list opens on the round's requirement, or closes, here once the recipe panel exists.
+        // Until then the tab stays unselected: no list opens that quit would wait for.
         recipe_tab.down = 0;
         result = true;
     }
@@ -358,7 +381,8 @@ bool CookContCSPanel::detect(u8 skip) {
         result = true;
     }
     if (contest->phase != CookContest::PHASE_CHOOSING) return false;
-    // The recipe panel's and the chef panel's own input run here once they exist.
+    // The recipe panel's own input runs here once the recipe panel exists.
+    // The chef panel's own input runs here once the chef assignment panel exists.
     if (!result && clicked(ingredients_tab)) {
         if (recipe_array.get(contest->chosen_recipe)) {
             recipe_tab.down = 0;
@@ -374,6 +398,7 @@ bool CookContCSPanel::detect(u8 skip) {
             ++contest->run_step;
             contest->start_cooking();
             cook_progress = 0;
+            last_clock_minute = game_clock.minute;
         }
         result = true;
     }

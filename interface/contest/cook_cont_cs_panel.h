@@ -111,6 +111,8 @@ public:
     i16 recipe_cursor = 0;
     u32 hide_time = 0;
     float cook_progress = 0;
+    // The game clock's minute when the cooking was last accumulated.
+    float last_clock_minute = 0;
     u8 dialog_mode = DIALOG_NONE;
     i16 last_mini_game = 0;
     i16 skill_list_top = 0;
@@ -123,6 +125,7 @@ public:
     bool chef_panel_open = false;
 
 private:
+    void accumulate_cooking();
     void free_chef_buttons();
     void free_skill_rows();
     void place_controls(i32 list_top);
