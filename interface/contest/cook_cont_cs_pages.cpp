@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/app/help_system.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
@@ -23,6 +24,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
+#include "generated/texts/t_help2.h"
 #include "interface/contest/contest_layout.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 
@@ -211,6 +213,9 @@ void page_frame(i32 pass, const CookContest& contest, const ContestRound* round,
             put(7, 36, type_icon(t));
         }
     }
+    // Their hover help, every pass: the title names the dish, the round number the round.
+    help_system.set_custom_help(36, 37, 37 + T, 52, t_help2_cccksin_3(), t_help2_cccksin_4(title));
+    help_system.set_custom_help(10, 12, 55, 24, t_help2_cccksin_1(contest.round), t_help2_cccksin_2());
     if (pass == 4) {
         font_verdana_10_bold.put_text(10, 12, t_ckcont_cccksin_1(), kWhite, -1, 0, kTint, {});
         font_verdana12_bold_outline.put_text(52, 7, misc.format_number(contest.round, 1), kRoundColour, -1, 0, kTint,
@@ -219,7 +224,15 @@ void page_frame(i32 pass, const CookContest& contest, const ContestRound* round,
     }
 }
 
+// The chef block's three hover help codes: skill, ingredient rating, food rating.
+void block_help() {
+    help_system.set_help(17, 194, 147, 221, "CCCHEFSR");
+    help_system.set_help(12, 220, 142, 247, "CCINGREQ");
+    help_system.set_help(16, 240, 146, 267, "CCFOODRA");
+}
+
 void skill_block(i32 pass, float skill, i32 per_hundred, i32 number_x, float skill_number) {
+    block_help();
     if (pass == 1) {
         put(8, 192, "chefdetp");
         put(17, 194, "chefskil");
@@ -275,6 +288,7 @@ void CookContCSPanel::disp_dish_page(i32 pass, i32 member) {
         put(w - 90, 68, "barbase");
         put(w - 89, 69, "bar", {.src_x1 = 0, .src_y1 = 0, .src_x2 = i32(float(kPortraitBar) * v), .src_y2 = -1});
     }
+    help_system.set_help(w - 160, 28, w - 60, 48, "CCReput");
     if (pass == 4 && chef) {
         font_verdana10_bold_outline.center_text(w - N - 101, 28, w - N - 61, 52,
                                                 misc.format_number(chef->reputation, 1), kWhite, 0, kTint, {});
@@ -345,6 +359,7 @@ void CookContCSPanel::disp_dish_page(i32 pass, i32 member) {
         }
         if (pass == 4)
             font_verdana_10.put_paragraph(w - 135, ry + 2, w - 25, ry + 13, info->name, kWhite, {.modes = kTint});
+        help_system.set_custom_help(w - 150, ry, w - 22, ry + 16, t_help2_ccstep1_1(), info->name);
     }
     skill_slider.visible = skill_rows.count > kPageRows;
     skill_slider.enabled = 0;
