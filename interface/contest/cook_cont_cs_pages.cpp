@@ -179,10 +179,15 @@ float CookContCSPanel::progress_share() const {
     for (i32 i = place ? place->units.count : 0; i >= 1; --i) {
         Unit* unit = place->get_unit(i);
         UnitPlayer* p = unit ? unit->as_player() : nullptr;
-        if (!p || (!p->represented_unit && p->team == UnitPlayer::kNoTeam)) continue;
-        if (p->task.id != UnitPlayer::TASK_COOK_CONT) continue;
-        ++seen;
-        all_done &= p->task.state == UnitPlayer::CONT_WAIT || p->task.state == UnitPlayer::CONT_STAND;
+        if (!p) continue;
+        // A cook preparing the dish has set its contest task aside at step 95.
+        if (p->task.id == UnitPlayer::TASK_PREPARE_FOOD) {
+            ++seen;
+            all_done = false;
+        } else if (p->task.id == UnitPlayer::TASK_COOK_CONT) {
+            ++seen;
+            all_done &= p->task.state == UnitPlayer::CONT_WAIT || p->task.state == UnitPlayer::CONT_STAND;
+        }
     }
     return contest_layout::cook_progress(cook_progress, def ? def->team_count : 0, unit_constants.max_anim,
                                          contest->phase == CookContest::PHASE_JUDGING, seen > 0 && all_done);

@@ -1,5 +1,6 @@
 #include "interface/contest/cook_cont_cs_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,12 +20,12 @@
 #include "game/business/company_recipe.h"
 #include "game/cityview/cam_man.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/game_clock.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
+#include "game/res/unit_constants.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -39,10 +40,6 @@ constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kLeft = 0;
 constexpr i32 kNoneChosenY = 204, kChosenY = 284, kIngredientsDy = 52;
 constexpr float kTurnPerMs = 1.0f / 7000.0f;
-// The contest's step durations are the budget times the game speed over this.
-constexpr float kProspeedScale = 1000.0f;
-// A longer gap of the game clock (a load, a day's change) adds nothing.
-constexpr float kMaxStepMinutes = 60.0f;
 constexpr float kPreviewPitch = 0.7853982f, kPreviewDistance = 18.0f, kPreviewTarget = -1.2f;
 // The overview the stage returns to when a click lands on nothing.
 constexpr CameraParams kOverview = {0, {1410.07f, 1436.85f, 123.15f}, -3.13965f, 0.1912f, 0, 880.26f, 1.0f, 1.0f};
@@ -275,22 +272,38 @@ void CookContCSPanel::process() {
     ingredients_tab.down = chef_panel_open;
 }
 
-// Each cooking contestant's share of the dish's animation budget: a
-// contestant whose steps have all run has added the whole budget, so that
-// the bar is full when every team's cook is done.
+// The cooking done so far: each cook's finished steps as their share of the
+// dish's animation budget (a cook with every step done has added the whole
+// budget), remembered per cook so that a finished cook keeps its share.
 void CookContCSPanel::accumulate_cooking() {
     CookContest* contest = current_contest();
     Place* place = contest ? contest->get_floor() : nullptr;
-    const float minutes = game_clock.minutes_since(last_clock_minute);
-    last_clock_minute = game_clock.minute;
-    if (!place || minutes <= 0.0f || minutes > kMaxStepMinutes || game_clock.speed_factor <= 0.0f) return;
-    const float share = minutes * kProspeedScale / game_clock.speed_factor;
-    for (i32 i = place->units.count; i >= 1; --i) {
+    for (i32 i = place ? place->units.count : 0; i >= 1; --i) {
         Unit* unit = place->get_unit(i);
         const UnitPlayer* p = unit ? unit->as_player() : nullptr;
-        if (p && p->task.id == UnitPlayer::TASK_COOK_CONT && p->task.state == UnitPlayer::CONT_COOK)
-            cook_progress += share;
+        if (!p || p->task.id != UnitPlayer::TASK_PREPARE_FOOD) continue;
+        const Recipe* own = p->team == UnitPlayer::kNoTeam ? recipe_array.get(contest->chosen_recipe) : nullptr;
+        const RecipeInfo* recipe =
+            recipe_res.get_recipe(own ? own->definition : contest->competitor_recipe(i32(unit->id)));
+        if (!recipe) continue;
+        const i32 steps = std::min<i32>(recipe->step_count, RECIPE_STEP_MAX);
+        i32 all = 0, done = 0;
+        for (i32 s = 0; s < steps; ++s) {
+            all += recipe->steps[s].minutes;
+            if (s < unit->task.param) done += recipe->steps[s].minutes;
+        }
+        const float share = all > 0 ? float(unit_constants.max_anim) * float(done) / float(all) : 0.0f;
+        CookShare* slot = nullptr;
+        for (CookShare& c : cook_shares)
+            if (c.unit == unit->id) slot = &c;
+        for (CookShare& c : cook_shares)
+            if (!slot && !c.unit) slot = &c;
+        if (!slot) continue;
+        slot->unit = i16(unit->id);
+        slot->done = std::max(slot->done, share);
     }
+    cook_progress = 0;
+    for (const CookShare& c : cook_shares) cook_progress += c.done;
 }
 
 // ---- the mini-games ------------------------------------------------------------------------------------------
@@ -398,7 +411,7 @@ bool CookContCSPanel::detect(u8 skip) {
             ++contest->run_step;
             contest->start_cooking();
             cook_progress = 0;
-            last_clock_minute = game_clock.minute;
+            for (CookShare& c : cook_shares) c = CookShare{};
         }
         result = true;
     }

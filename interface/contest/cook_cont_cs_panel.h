@@ -13,6 +13,7 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
+#include "game/contest/contest_def.h"
 #include "interface/interior/model_preview.h"
 
 class Actor;
@@ -111,8 +112,13 @@ public:
     i16 recipe_cursor = 0;
     u32 hide_time = 0;
     float cook_progress = 0;
-    // The game clock's minute when the cooking was last accumulated.
-    float last_clock_minute = 0;
+    // Each cook's finished share of the dish's budget, by unit: the player's
+    // cook and one per computer team.
+    struct CookShare {
+        i16 unit = 0;
+        float done = 0;
+    };
+    CookShare cook_shares[ContestDef::kMaxTeams + 1];
     u8 dialog_mode = DIALOG_NONE;
     i16 last_mini_game = 0;
     i16 skill_list_top = 0;

@@ -287,6 +287,8 @@ struct ContestRun {
             ASSERT_NO_FATAL_FAILURE(go(recipe));
         }
         std::set<i32> cooked;
+        // The stage's progress bar while a cook works: it moves, and stops short of full.
+        float cooking_share = 0.0f;
         for (i32 n = 0; n < 6000 && contest.run_step != kScoreBoardStep; ++n) {
             test.place_tick();
             for (i32 i = place->units.count; i >= 1; --i) {
@@ -294,6 +296,19 @@ struct ContestRun {
                 const Item* work = p ? item_array.get(p->target_items[Unit::kWorkItem]) : nullptr;
                 if (work && work->id == contest.find_station(p->id, work->type)) cooked.insert(p->team);
             }
+            if (on_stage && panels().cooking_stage_shown() && contest.phase == CookContest::PHASE_COOKING) {
+                cook_cont_cs_panel.process();
+                bool cooking = false;
+                for (i32 i = place->units.count; i >= 1; --i) {
+                    const UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+                    cooking |= p && p->task.id == UnitPlayer::TASK_PREPARE_FOOD;
+                }
+                if (cooking) cooking_share = std::max(cooking_share, cook_cont_cs_panel.progress_share());
+            }
+        }
+        if (on_stage) {
+            EXPECT_GT(cooking_share, 0.2f) << "round " << r << ": the bar moves while they cook";
+            EXPECT_LE(cooking_share, 0.95f) << "round " << r;
         }
         ASSERT_EQ(contest.run_step, kScoreBoardStep) << "round " << r << " ends with the score board's turn";
         EXPECT_EQ(cooked, (std::set<i32>{-1, 0, 1})) << "round " << r;
