@@ -116,12 +116,6 @@ i16 CookContCSPanel::recipe_id(i32 i) const {
     return i >= 1 && i <= recipe_ids.count ? *static_cast<const i16*>(recipe_ids.get(i)) : 0;
 }
 
-i32 CookContCSPanel::member_of(Button2D* button) {
-    for (i32 i = 1; i <= cook_cont_cs_panel.chef_buttons.count; ++i)
-        if (*static_cast<Button2D**>(cook_cont_cs_panel.chef_buttons.get(i)) == button) return i;
-    return 0;
-}
-
 bool CookContCSPanel::init() {
     stage_set = &cook_cont_cs_res;
     stage_texture = nullptr;
@@ -488,11 +482,8 @@ void CookContCSPanel::pick_contestant() {
         if (contest->phase == CookContest::PHASE_CHOOSING) choose_member(p->slot);
         return;
     }
-    show_dish(0);
-    // The competitor's dish is a recipe definition; the preview shows the
-    // company recipe of that definition.
-    const i16 recipe = contest->competitor_recipe(unit);
-    if (recipe) show_dish(recipe_array.find_recipe(recipe));
+    // A competitor cooks a recipe of the table, not one of the company's.
+    show_definition(contest->competitor_recipe(unit));
 }
 
 void CookContCSPanel::deselect_unit() {
@@ -676,7 +667,6 @@ bool CookContCSPanel::draw_chef_button(Button2D* b, i32 pass) {
     const i32 x1 = b->draw_rect[0], y1 = b->draw_rect[1];
     // The member's small face is drawn here once the staff portrait sets exist; its frame marks the button.
     put(x1, y1, "picbox");
-    (void)member_of(b);
     if (b->down) {
         const i32 bob = misc.round(std::sin(double(misc.get_time_ms()) / 80.0) * 3.0);
         put(x1 + bob - 10 + 32, y1 + bob - 10 + 32, "arrRD");
@@ -722,10 +712,14 @@ void CookContCSPanel::render_preview() {
 }
 
 void CookContCSPanel::show_dish(i32 recipe) {
+    const Recipe* dish = recipe > 0 ? recipe_array.get(recipe) : nullptr;
+    show_definition(dish ? dish->definition : 0);
+}
+
+void CookContCSPanel::show_definition(i32 definition) {
     clear_preview();
-    if (recipe <= 0 || !preview.scene) return;
-    const Recipe* dish = recipe_array.get(recipe);
-    RecipeInfo* info = dish ? recipe_res.get_recipe(dish->definition) : nullptr;
+    if (definition <= 0 || !preview.scene) return;
+    RecipeInfo* info = recipe_res.get_recipe(definition);
     ActorDef* model = info ? info->get_model(0) : nullptr;
     if (!model) return;
     dish_actor = preview.add_model(model, 0.0f, 0.0f, 0.0f);

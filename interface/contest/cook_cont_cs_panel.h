@@ -85,7 +85,10 @@ public:
     void setup_preview_lights();
     void clear_preview();
     void render_preview();
+    // The dish of a company recipe (0 or less, or an unknown id, empties the
+    // preview); show_definition the dish of a recipe of the recipe table.
     void show_dish(i32 recipe);
+    void show_definition(i32 definition);
     Actor* dish_actor = nullptr;
     Actor* plate_actor = nullptr;
 
@@ -139,7 +142,6 @@ private:
     void choose_recipe(i32 cursor);
     void choose_member(i32 member);
     void pick_contestant();
-    static i32 member_of(Button2D* button);
 };
 
 extern CookContCSPanel cook_cont_cs_panel;

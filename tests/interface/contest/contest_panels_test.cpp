@@ -213,6 +213,11 @@ TEST_F(ContestPanelsTest, TheDishPreviewShowsTheDishAndItsPlate) {
     }
     stage().show_dish(recipe_array.size() + 1);
     EXPECT_EQ(stage().preview.count, 0) << "an id past the recipes shows nothing";
+    // A competitor's dish is a recipe of the table, whether or not the company has it.
+    stage().show_definition(recipe_res.find_recipe("FISHLEM"));
+    EXPECT_EQ(stage().preview.count, 2);
+    stage().show_definition(recipe_res.count + 1);
+    EXPECT_EQ(stage().preview.count, 0);
 }
 
 // The chef's recipe list: headers only over courses that have a recipe
