@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -58,6 +59,16 @@
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/panel_hooks.h"
+#include "game/business/company_recipe.h"
+#include "game/contest/cook_contest.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
+#include "game/res/recipe_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "interface/contest/cook_cont_cs_panel.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
@@ -134,8 +145,17 @@ bool start_gl() {
     return city_view.current_scene() != nullptr;
 }
 
+bool gl_stage_tried = false, gl_stage = false;
+
 void stop_gl() {
-    if (gl_restaurant_tried) {
+    if (gl_stage_tried) {
+        panels().close_contest_panels();
+        Frame2D::close(&cook_cont_cs_panel);
+        cook_cont_cs_res.free();
+        place_view.set_mode(PlaceView::MODE_PLAY);
+        sys.set_game_mode(GAME_MODE_CITY, true);
+    }
+    if (gl_restaurant_tried || gl_stage_tried) {
         if (build_wizard_shown()) close_build_wizard();
         for (const FontSpec& f : font_specs) f.font->free();
         for (const TextTable& t : text_tables) t.res->deinit();
@@ -304,6 +324,89 @@ void BM_GlUpgradePanelFrame(benchmark::State& state) {
     const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
     panel.close();
     panel.star_waiver = 0;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
+    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+}
+
+// ---- the contest hall with the cooking stage ---------------------------------
+
+// The Paris contest hall with the sample contest in round 1, its cooking
+// stage open and the plated dish of its choice turning in the preview.
+bool open_cooking_stage() {
+    // The sandbox game in Paris, unless the restaurant's frame started it.
+    if (!gl_restaurant) {
+        main_menu.hide();
+        sand_box_panel.show();
+        sand_box_panel.go_to_page(2);
+        if (!sand_box_panel.start_game()) return false;
+    }
+    if (build_wizard_shown()) close_build_wizard();
+    City* city = city_view.current_city();
+    Place* hall = nullptr;
+    for (i32 n = city ? city->list_count(City::PLACE_BUILDINGS) : 0; n >= 1 && !hall; --n)
+        if (PlaceBuilding* b = city->get_place_building(n); b && b->info() && !std::strcmp(b->info()->name, "HALL"))
+            hall = b->get_place();
+    if (!hall || !hall->contest->set_definition("SPRING.TXT") || !hall->contest->get_definition()) return false;
+    CookContest& contest = *hall->contest;
+    const ContestDef& def = *contest.get_definition();
+    for (i32 m = 0; m < 2; ++m) {
+        const i16 chef = i16(unit_array.add_unit(UNIT_CHEF));
+        contest.team_list.append(&chef);
+    }
+    contest.phase = CookContest::PHASE_CHOOSING;
+    contest.round = 1;
+    contest.run_step = 14;
+    contest.score_table.create(def.team_count, def.round_count);
+    place_view.enter_floor(i16(hall->id));
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    place_view.set_mode(PlaceView::MODE_CONTEST);
+    cook_cont_cs_res.load("CCCOOKS");
+    Frame2D::open(&cook_cont_cs_panel, 0, 0, kWidth, kHeight, 0, 1, 0);
+    const i16 definition = i16(recipe_res.find_recipe("FISHLEM"));
+    const i32 id = recipe_array.find_recipe(definition);
+    contest.chosen_recipe = i16(id ? id : recipe_array.add(definition, true, 0));
+    panels().show_cooking_stage();
+    return cook_cont_cs_panel.dish_actor != nullptr;
+}
+
+// A frame of the place view with the stage's step (the preview turns).
+void stage_frame() {
+    sys.elapsed_ms = 33;
+    cook_cont_cs_panel.process();
+    game_hooks.draw_view(GAME_MODE_PLACE);
+    sys3d.device->Present(nullptr, nullptr, nullptr, nullptr);
+    texture_manager.update_loads(true);
+}
+
+void BM_GlContestStageFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase == Phase::gl && !gl_stage_tried) {
+        gl_stage_tried = true;
+        if (!gl_restaurant_tried) {
+            for (const TextTable& t : text_tables) t.res->load(t.path);
+            for (const FontSpec& f : font_specs) f.font->init(f.layout);
+        }
+        gl_stage = open_cooking_stage();
+    }
+    if (phase != Phase::gl || !gl_stage) {
+        state.SkipWithError("no cooking stage in the Paris hall on GL (see above)");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) stage_frame();
+    plat::d3d_gl_finish();
+    HeapAllocations::attribute_to_gl_driver();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        stage_frame();
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
     state.SetItemsProcessed(state.iterations());
     state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
@@ -699,6 +802,7 @@ void BM_FloorMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlContestStageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);

@@ -21,6 +21,9 @@
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/contest/cook_cont_reg_panel.h"
+#include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/contest/cook_cont_score_broad.h"
+#include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -172,9 +175,10 @@ const PictureStep kPictureSteps[] = {
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
     {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
     {"cook_cont_step1_res", &cook_cont_step1_res, "CCSTEP1"},
-    {"cook_cont_cs_res", nullptr, "CCCOOKS"},
-    {"cook_cont_score_res", nullptr, "CCSCORE"},
-    {"cook_cont_winlose_res", nullptr, "CCWINLOS"},
+    {"cook_cont_cs_res", &cook_cont_cs_res, "CCCOOKS"},
+    {"cook_cont_score_res", &cook_cont_score_res, "CCSCORE"},
+    {"cook_cont_winlose_res", &cook_cont_winlose_res, "CCWINLOS"},
+    // The result screens' chef pictures, loaded here once the sample chefs have unique models to name them.
     {"cook_cont_winlose_chef_res", nullptr, "CCWLCHEF"},
     {"cook_cont_minigame1_res", nullptr, "CCMGAME1"},
     {"cook_cont_minigame2_res", nullptr, "CCMGAME2"},
@@ -250,9 +254,10 @@ const LoadStep kPanelSteps[] = {
          Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
                        CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
      }},
-    {"cook_cont_cs_panel", nullptr},
-    {"cook_cont_score_broad", nullptr},
-    {"cook_cont_win_lose_panel", nullptr},
+    {"cook_cont_cs_panel", [] { Frame2D::open(&cook_cont_cs_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }},
+    {"cook_cont_score_broad", [] { Frame2D::open(&cook_cont_score_broad, 0, 0, display_w(), display_h(), 0, 1, 0); }},
+    {"cook_cont_win_lose_panel",
+     [] { Frame2D::open(&cook_cont_win_lose_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }},
     {"cc_mini_game1_panel", nullptr},
     {"cc_mini_game2_panel", nullptr},
     {"cc_mini_game3_panel", nullptr},
@@ -317,9 +322,9 @@ const Init kReleases[] = {
     [] { Frame2D::close(&report_report_panel); },
     nullptr,  // report_goal_panel
     [] { Frame2D::close(&cook_cont_reg_panel); },
-    nullptr,  // cook_cont_cs_panel
-    nullptr,  // cook_cont_score_broad
-    nullptr,  // cook_cont_win_lose_panel
+    [] { Frame2D::close(&cook_cont_cs_panel); },
+    [] { Frame2D::close(&cook_cont_score_broad); },
+    [] { Frame2D::close(&cook_cont_win_lose_panel); },
     nullptr,  // cc_mini_game1_panel
     nullptr,  // cc_mini_game2_panel
     nullptr,  // cc_mini_game3_panel
@@ -446,6 +451,20 @@ void InterfacePanels::recreate() {
         Frame2D::open(&cook_cont_reg_panel, i16(CookContRegPanel::x()), i16(CookContRegPanel::y()),
                       CookContRegPanel::kWidth, CookContRegPanel::kHeight, 0, 1, 0);
     }
+    // The cooking stage, the score board and the result panel lay out again at the new size. The presentation
+    // shows the stage and the board again at their steps; the result keeps its screen.
+    if (cook_cont_cs_panel.visible) cook_cont_cs_panel.hide();
+    if (cook_cont_score_broad.visible) cook_cont_score_broad.hide();
+    const auto reopen_full = [](Frame2D* panel) {
+        if (!panel->opened) return;
+        const u8 shown = panel->visible;
+        Frame2D::close(panel);
+        Frame2D::open(panel, 0, 0, display_w(), display_h(), 0, 1, 0);
+        panel->visible = shown;
+    };
+    reopen_full(&cook_cont_cs_panel);
+    reopen_full(&cook_cont_score_broad);
+    reopen_full(&cook_cont_win_lose_panel);
 }
 
 void InterfacePanels::release() {

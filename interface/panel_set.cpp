@@ -22,6 +22,9 @@
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/contest/cook_cont_reg_panel.h"
+#include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/contest/cook_cont_score_broad.h"
+#include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -165,6 +168,10 @@ void InterfacePanels::process() {
     beverage_panel.process();
     // The contest registration.
     cook_cont_reg_panel.process();
+    // The cooking stage, the score board and the result panel.
+    cook_cont_cs_panel.process();
+    cook_cont_score_broad.process();
+    cook_cont_win_lose_panel.process();
     win_lose_screen.process();
     demo_screen.process();
 }
@@ -255,8 +262,13 @@ bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
     // The ingredient panel and the contest registration after them.
+    // The cooking stage, the score board and the result panel after them, each asked itself: they cover the
+    // screen, and a click they leave is the hall's.
     return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) ||
-           Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0);
+           Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
+           (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
+           (cook_cont_score_broad.opened && cook_cont_score_broad.detect(0)) ||
+           (cook_cont_win_lose_panel.opened && cook_cont_win_lose_panel.detect(0));
 }
 
 bool InterfacePanels::city_key(i32 key) {
@@ -531,8 +543,19 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         game_option_menu.disp(pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
+        // The cooking stage, the score board and the result panel.
+        Frame2D::disp(&cook_cont_cs_panel, pass);
+        Frame2D::disp(&cook_cont_score_broad, pass);
+        Frame2D::disp(&cook_cont_win_lose_panel, pass);
         // The chef assignment panel of the contest.
         Frame2D::disp(&chef_assignment_panel, pass);
+        break;
+    case PLACE_PREVIEWS:
+        // The cooking stage's dish over its box.
+        if (cook_cont_cs_panel.visible && canvas.can_render()) {
+            canvas.render();
+            cook_cont_cs_panel.render_preview();
+        }
         break;
     case PLACE_POPUPS:
         // The chef assignment panel's chef over the panel.
@@ -545,6 +568,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         option_menu.disp_popups(pass);
         // The contest registration's refusal box.
         cook_cont_reg_panel.disp_refusal_box(pass);
+        // The cooking stage's message box.
+        cook_cont_cs_panel.disp_dialog(pass);
         break;
     }
 }
@@ -776,4 +801,32 @@ bool InterfacePanels::contest_registration_open() { return cook_cont_reg_panel.i
 
 void InterfacePanels::close_contest_registration() {
     if (cook_cont_reg_panel.is_open()) cook_cont_reg_panel.close();
+}
+
+// ---- the cooking stage, the score board and the result panel --------------------------------------------
+
+void InterfacePanels::show_cooking_stage() {
+    if (cook_cont_cs_panel.opened) cook_cont_cs_panel.show();
+}
+
+bool InterfacePanels::cooking_stage_shown() { return cook_cont_cs_panel.visible != 0; }
+
+void InterfacePanels::hide_cooking_stage() {
+    if (cook_cont_cs_panel.visible) cook_cont_cs_panel.hide();
+}
+
+void InterfacePanels::show_score_board() {
+    if (cook_cont_score_broad.opened) cook_cont_score_broad.show();
+}
+
+bool InterfacePanels::score_board_shown() { return cook_cont_score_broad.visible != 0; }
+
+void InterfacePanels::show_contest_result() {
+    if (cook_cont_win_lose_panel.opened) cook_cont_win_lose_panel.show();
+}
+
+void InterfacePanels::close_contest_panels() {
+    hide_cooking_stage();
+    if (cook_cont_score_broad.visible) cook_cont_score_broad.hide();
+    if (cook_cont_win_lose_panel.visible) cook_cont_win_lose_panel.hide();
 }

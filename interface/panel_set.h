@@ -76,6 +76,14 @@ public:
     // The exterior upgrade panel.
     void close_upgrade_panel() override;
     void flip_upgrade_star_waiver() override;
+    // The contest's cooking stage, score board and result panel.
+    void show_cooking_stage() override;
+    bool cooking_stage_shown() override;
+    void hide_cooking_stage() override;
+    void show_score_board() override;
+    bool score_board_shown() override;
+    void show_contest_result() override;
+    void close_contest_panels() override;
 };
 
 extern InterfacePanels interface_panels;

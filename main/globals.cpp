@@ -175,6 +175,9 @@
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
 #include "interface/contest/cook_cont_reg_panel.h"
+#include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/contest/cook_cont_score_broad.h"
+#include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -347,6 +350,11 @@ BmpRes cook_cont_step1_res;
 // The food-menu book (set FOODMENU) and the beverage panel (set BEVERIN).
 BmpRes food_menu_res;
 BmpRes beverage_panel_res;
+// The cooking stage, the score board, the result screens and their chef pictures.
+BmpRes cook_cont_cs_res;
+BmpRes cook_cont_score_res;
+BmpRes cook_cont_winlose_res;
+BmpRes cook_cont_winlose_chef_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -483,6 +491,10 @@ ReportManagement report_management_panel;
 ReportReport report_report_panel;      // the reports page
 ReportList report_list_panel;          // the lists page
 CookContRegPanel cook_cont_reg_panel;  // the contest registration
+// The contest's cooking stage, score board and result panel.
+CookContCSPanel cook_cont_cs_panel;
+CookContScoreBroad cook_cont_score_broad;
+CookContWinLosePanel cook_cont_win_lose_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -15,6 +15,7 @@
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "game/flow/panel_hooks.h"
 #include "game/flow/pop_rank.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
@@ -76,6 +77,20 @@ i32 CookContest::competitor_score(const ContestCompetitor& competitor, i32 playe
     return s;
 }
 
+i32 CookContest::player_dish_score(UnitChef* cook) {
+    const ContestDef* def = get_definition();
+    const bool final = def && def->is_campaign_final();
+    const Recipe* recipe = recipe_array.get(chosen_recipe);
+    const i32 base = cook && recipe ? recipe->food_rating(cook->id, Recipe::RATE_PLACE_STOCK, !final) : 0;
+    bool has_super = false;
+    for (i32 n = chosen_ingredients.count; final && !has_super && n >= 1; --n) {
+        const InventoryEntry* entry = inventory_array.get(*static_cast<const i16*>(chosen_ingredients.get(n)));
+        has_super = entry && entry->quality >= kSuperQuality &&
+                    supplier_res.find_super_supply(entry->second_id, float(entry->quality)) != nullptr;
+    }
+    return dish_score(base, rating_bonus, mini_game_points, read_effect(), final && !has_super);
+}
+
 void CookContest::start() {
     ContestDef* def = get_definition();
     run_step = kStartStep;
@@ -129,7 +144,8 @@ void CookContest::end_cooking() {
     score_round();
     phase = PHASE_JUDGING;
     if (round >= 1 && round <= kRoundRecipes) round_recipes[round - 1] = chosen_recipe;
-    // The recipe panel and the cooking stage are hidden here once the cooking-stage panel exists.
+    // The recipe panel is hidden here once the recipe panel exists.
+    panels().hide_cooking_stage();
     run_step = kJudgeStep;
     sound_man.play_music_cue(kJudgingCue);
 }
@@ -145,15 +161,7 @@ void CookContest::score_round() {
         ScoreRow& row = score_table.rows[i];
         if (row.team != -1) continue;
         UnitChef* cook = team_member(chosen_chef);
-        const Recipe* recipe = recipe_array.get(chosen_recipe);
-        const i32 base = cook && recipe ? recipe->food_rating(cook->id, Recipe::RATE_PLACE_STOCK, !final) : 0;
-        bool has_super = false;
-        for (i32 n = chosen_ingredients.count; final && !has_super && n >= 1; --n) {
-            const InventoryEntry* entry = inventory_array.get(*static_cast<const i16*>(chosen_ingredients.get(n)));
-            has_super = entry && entry->quality >= kSuperQuality &&
-                        supplier_res.find_super_supply(entry->second_id, float(entry->quality)) != nullptr;
-        }
-        player_score = dish_score(base, rating_bonus, mini_game_points, read_effect(), final && !has_super);
+        player_score = player_dish_score(cook);
         if (r >= 0 && r < row.score_count) row.scores[r] = player_score;
         if (cook) cook->gain_skill_from_dish(chosen_recipe, true);
     }

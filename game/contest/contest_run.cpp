@@ -17,6 +17,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
@@ -328,7 +329,8 @@ void CookContest::process() {
         }
         return;
     case 14:
-        // The cooking stage shows here once the cooking-stage panel exists; its GO button moves the step on.
+        // The stage's GO button moves the step on.
+        if (arrived() && !panels().cooking_stage_shown()) panels().show_cooking_stage();
         return;
     case 15:
         move_to(with(kCookingView));
@@ -381,7 +383,8 @@ void CookContest::process() {
         return;
     }
     case 21:
-        // The score board shows here once the score board exists; it moves the contest to its next round or finale.
+        // The board moves the contest to its next round or its finale.
+        if (arrived() && !panels().score_board_shown()) panels().show_score_board();
         return;
     case 22:
         set_now(with(kFinale));
@@ -407,7 +410,7 @@ void CookContest::process() {
             shown &= any;
         });
         if (!shown) return;
-        // The result panel shows here once the contest result panel exists.
+        panels().show_contest_result();
         run_step = 25;
         return;
     }

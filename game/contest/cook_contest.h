@@ -104,6 +104,9 @@ public:
     // A competitor's score: drawn from its range, and above the player's
     // score by 1..bonus when it has a bonus and drew less.
     static i32 competitor_score(const ContestCompetitor& competitor, i32 player_score);
+    // The score the player's dish earns now when `cook` cooks it: what the
+    // round scores and the cooking stage shows.
+    i32 player_dish_score(UnitChef* cook);
     // "EFFECT" of the game-play section "MINIGAME", read once (0 when the
     // table lacks it); tests set it.
     static float mini_game_effect;
@@ -148,8 +151,8 @@ public:
     DynArray team_list;           // i16 unit ids of the registered chefs
     DynArray chosen_ingredients;  // i16 InventoryArray ids
 
-    // The cooking stage's mini-game points of the round; the stage panel
-    // raises them here once the cooking-stage panel exists.
+    // The cooking stage's mini-game points of the round: cleared when the
+    // stage shows, raised by the bonus games, read by the round's score.
     i16 mini_game_points = 0;
 
 private:

@@ -64,16 +64,17 @@ public:
 
     // ---- the views' draw layers and previews -------------------------------------------------------------
     enum Layer : u8 {
-        CITY_PANELS,    // the front end, the in-game menu, the wizard and the bars, under the dialogues
-        CITY_OVER,      // the win-or-lose screen and the top bar's lists, over the dialogues
-        CITY_PREVIEWS,  // the 3D previews over the panels (the sandbox set-up's)
-        CITY_FRONT,     // the demo screen over everything of layer 1
-        CITY_POPUPS,    // layer 2: the panels' second drawing steps and pop-ups
-        CITY_TOP,       // layer 4: the pop-up panels over everything, under the help boxes
-        PLACE_PANELS,   // the place view's panels
-        PLACE_POPUPS,   // the place view's pop-ups
-        CITY_LISTS,     // the panels' drop-down lists, after all panels of layer 1 so that they cover the pages
-        CITY_ZOOMS,     // the 3D views inside pop-up windows, after layer 2 (the recipe panel's zoom)
+        CITY_PANELS,     // the front end, the in-game menu, the wizard and the bars, under the dialogues
+        CITY_OVER,       // the win-or-lose screen and the top bar's lists, over the dialogues
+        CITY_PREVIEWS,   // the 3D previews over the panels (the sandbox set-up's)
+        CITY_FRONT,      // the demo screen over everything of layer 1
+        CITY_POPUPS,     // layer 2: the panels' second drawing steps and pop-ups
+        CITY_TOP,        // layer 4: the pop-up panels over everything, under the help boxes
+        PLACE_PANELS,    // the place view's panels
+        PLACE_POPUPS,    // the place view's pop-ups
+        CITY_LISTS,      // the panels' drop-down lists, after all panels of layer 1 so that they cover the pages
+        CITY_ZOOMS,      // the 3D views inside pop-up windows, after layer 2 (the recipe panel's zoom)
+        PLACE_PREVIEWS,  // the 3D previews over the place view's panels (the cooking stage's dish)
     };
     // `pass` is the 2D toolkit's pass (1, 2 or 4); the previews and the
     // front layer are drawn once, with pass 0.
@@ -160,6 +161,16 @@ public:
     // floors; the debugging key flips its star waiver and rebuilds its list.
     virtual void close_upgrade_panel() {}
     virtual void flip_upgrade_star_waiver() {}
+    // The contest's cooking stage, score board and result panel: the
+    // presentation shows them at their steps, the round's end hides the
+    // stage, and leaving the contest closes all three.
+    virtual void show_cooking_stage() {}
+    virtual bool cooking_stage_shown() { return false; }
+    virtual void hide_cooking_stage() {}
+    virtual void show_score_board() {}
+    virtual bool score_board_shown() { return false; }
+    virtual void show_contest_result() {}
+    virtual void close_contest_panels() {}
 };
 
 // Null until the program installs the interface's object.

@@ -152,8 +152,11 @@ void PlaceView::set_mode(i8 new_mode) {
             view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
         view->mark_changed();
     }
-    // Leaving mode 2 closes the contest registration; the other contest panels close here once they exist.
-    if (old_mode == MODE_CONTEST) panels().close_contest_registration();
+    // Leaving mode 2 closes the contest registration, the cooking stage, the score board and the result panel.
+    if (old_mode == MODE_CONTEST) {
+        panels().close_contest_registration();
+        panels().close_contest_panels();
+    }
     leave_edit_mode(old_mode);
 }
 
@@ -182,8 +185,8 @@ void PlaceView::draw() {
     if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
-    // The contest, mini-game and tile-game panels are drawn here, in their order, once each exists; the
-    // ingredient panel is the first of the place panels, the recipe panel after it.
+    // The mini-game and tile-game panels are drawn here, in their order, once each exists; the ingredient
+    // panel is the first of the place panels, the recipe panel after it, and the contest's panels follow them.
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)
@@ -196,6 +199,8 @@ void PlaceView::draw() {
         canvas.put_bitmap(i16(current_display_mode.width - kHintWidth - kHintMargin),
                           i16(current_display_mode.height - kHintHeight - kHintMargin), kSkipHint, picture_set, {});
     flush_canvas();
+    // The cooking stage's dish turns over its box, under the pop-ups.
+    panels().draw(PanelHooks::PLACE_PREVIEWS, 0);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_POPUPS, pass);
     flush_canvas();
     // The tutorial panel is drawn here once it exists.
@@ -323,8 +328,8 @@ void PlaceView::process() {
         view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
     }
     bool taken = panels().place_input();
-    // The ingredient panel was offered it with the place panels; the contest and tile-game panels are offered it
-    // here once they exist.
+    // The ingredient panel and the contest's panels were offered it with the place panels; the tile-game panels
+    // are offered it here once they exist.
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;
     if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);

@@ -108,10 +108,11 @@ void PlaceView::keep_contest_animations(bool keep) {
 }
 
 void PlaceView::close_panels() {
-    // The ingredient panel and the contest registration; the other contest,
-    // mini-game and tile-game panels close here once they exist.
+    // The ingredient panel and the contest's panels; the mini-game and
+    // tile-game panels close here once they exist.
     panels().close_ingredients();
     panels().close_contest_registration();
+    panels().close_contest_panels();
     if (cinematics_panel.opened) cinematics_panel.close();
     dialog_system.clear();
     if (rt_popup_window.is_shown()) rt_popup_window.close();

@@ -7,7 +7,9 @@
 // place the player may not enter answers nothing. A double click on a
 // restaurant shows the player's own and only turns the camera to a
 // competitor's.
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_player.h"
+#include "engine/ui2d/canvas.h"
 #include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/item.h"
@@ -40,6 +43,9 @@
 #include "platform/clock.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/model_res.h"
+#include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/contest/cook_cont_score_broad.h"
+#include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/hud/adventure_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
@@ -123,6 +129,14 @@ public:
         frame_regulator.last += kTickMs;
         if (sys.game_mode == GAME_MODE_CITY) game_hooks.view_input(GAME_MODE_CITY);
         game_hooks.cues_and_transitions(sys.game_mode);
+    }
+    // A left click at the point through the place view's input pass.
+    void place_click(i32 x, i32 y) {
+        input->press(0, x, y);
+        game_hooks.view_input(GAME_MODE_PLACE);
+        input->release(0, x, y);
+        game_hooks.view_input(GAME_MODE_PLACE);
+        input->idle();
     }
     // A tick of the place view: its input pass (the camera's moves) and its
     // logic step (the place's script, units and contest).
@@ -216,6 +230,48 @@ struct ContestRun {
         contest.start_cooking();
         contest.run_step = kCookingStageStep + 1;
     }
+    // A frame of the place view's panels, then a left click at the button's
+    // centre through the place view's input.
+    void draw_panels() {
+        for (i32 pass : {1, 2, 4}) {
+            panels().draw(PanelHooks::PLACE_PANELS, pass);
+            panels().draw(PanelHooks::PLACE_POPUPS, pass);
+        }
+        canvas.clear_batch();
+    }
+    void click_at(i32 x, i32 y) {
+        draw_panels();
+        test.place_click(x, y);
+    }
+    void click(const Button2D& b) {
+        draw_panels();
+        click_at((b.draw_rect[0] + b.draw_rect[2]) / 2, (b.draw_rect[1] + b.draw_rect[3]) / 2);
+    }
+    // The stage shows the round's dish chosen and its GO pressed: the
+    // cooking starts and the presentation turns to the cooking view.
+    void go_on_stage(i16 recipe) {
+        CookContest& contest = *place->contest;
+        ASSERT_TRUE(panels().cooking_stage_shown()) << "round " << i32(contest.round);
+        EXPECT_EQ(contest.chosen_chef, 1) << "the stage starts on the first member";
+        // The recipe panel's contest list chooses the dish; the stage's arrows
+        // step through the eligible dishes only when there are two or more.
+        contest.chosen_recipe = recipe;
+        cook_cont_cs_panel.process();
+        click(cook_cont_cs_panel.go_button);
+        EXPECT_EQ(contest.run_step, kCookingStageStep + 1);
+        EXPECT_EQ(contest.phase, CookContest::PHASE_COOKING);
+        contest.mini_game_points = bonus_points;
+    }
+    // The score board after the round: shown once the camera rests, its
+    // button pressed once it has slid in.
+    void next_on_board() {
+        CookContest& contest = *place->contest;
+        for (i32 n = 0; n < 200 && !panels().score_board_shown(); ++n) test.place_tick();
+        ASSERT_TRUE(panels().score_board_shown()) << "round " << i32(contest.round);
+        for (i32 n = 0; n < 40; ++n) test.place_tick();
+        click(cook_cont_score_broad.next_button);
+        EXPECT_FALSE(panels().score_board_shown());
+    }
 
     // One round from the cooking stage's turn to the score board's: GO with
     // the recipe, each team's cook at a station of its own area, the round
@@ -224,8 +280,15 @@ struct ContestRun {
         CookContest& contest = *place->contest;
         const i32 r = contest.round;
         ASSERT_TRUE(tick_until(kCookingStageStep, 3000)) << "round " << r << " stuck at " << contest.run_step;
-        ASSERT_NO_FATAL_FAILURE(go(recipe));
+        if (on_stage) {
+            test.place_tick();
+            ASSERT_NO_FATAL_FAILURE(go_on_stage(recipe));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(go(recipe));
+        }
         std::set<i32> cooked;
+        // The stage's progress bar while a cook works: it moves, and stops short of full.
+        float cooking_share = 0.0f;
         for (i32 n = 0; n < 6000 && contest.run_step != kScoreBoardStep; ++n) {
             test.place_tick();
             for (i32 i = place->units.count; i >= 1; --i) {
@@ -233,12 +296,28 @@ struct ContestRun {
                 const Item* work = p ? item_array.get(p->target_items[Unit::kWorkItem]) : nullptr;
                 if (work && work->id == contest.find_station(p->id, work->type)) cooked.insert(p->team);
             }
+            if (on_stage && panels().cooking_stage_shown() && contest.phase == CookContest::PHASE_COOKING) {
+                cook_cont_cs_panel.process();
+                bool cooking = false;
+                for (i32 i = place->units.count; i >= 1; --i) {
+                    const UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
+                    cooking |= p && p->task.id == UnitPlayer::TASK_PREPARE_FOOD;
+                }
+                if (cooking) cooking_share = std::max(cooking_share, cook_cont_cs_panel.progress_share());
+            }
+        }
+        if (on_stage) {
+            EXPECT_GT(cooking_share, 0.2f) << "round " << r << ": the bar moves while they cook";
+            EXPECT_LE(cooking_share, 0.95f) << "round " << r;
         }
         ASSERT_EQ(contest.run_step, kScoreBoardStep) << "round " << r << " ends with the score board's turn";
         EXPECT_EQ(cooked, (std::set<i32>{-1, 0, 1})) << "round " << r;
         EXPECT_EQ(contest.phase, CookContest::PHASE_JUDGING);
         const ContestDef* def = contest.get_definition();
         ASSERT_EQ(contest.score_table.row_count, 3);
+        i32 player_score = 0;
+        for (i32 i = 0; i < contest.score_table.row_count; ++i)
+            if (contest.score_table.rows[i].team == -1) player_score = contest.score_table.rows[i].scores[r - 1];
         for (i32 i = 0; i < contest.score_table.row_count; ++i) {
             const ScoreRow& row = contest.score_table.rows[i];
             ASSERT_GE(row.score_count, r);
@@ -249,7 +328,9 @@ struct ContestRun {
             const ContestTeam* team = def->get_team(row.team);
             const ContestCompetitor& cook = team->competitors[contest.round_cook_of_team(row.team)];
             EXPECT_GE(row.scores[r - 1], cook.score_min) << "team " << i32(row.team) << " round " << r;
-            EXPECT_LE(row.scores[r - 1], cook.score_max + cook.score_bonus)
+            // A competitor with a bonus answers a better dish by 1 up to its bonus.
+            EXPECT_LE(row.scores[r - 1],
+                      std::max<i32>(cook.score_max, cook.score_bonus ? player_score : 0) + cook.score_bonus)
                 << "team " << i32(row.team) << " round " << r;
             EXPECT_NE(team->dish_item, 0) << "team " << i32(row.team) << "'s dish is shown in round " << r;
         }
@@ -259,6 +340,10 @@ struct ContestRun {
     PlaceEntryTest& test;
     Place* place = nullptr;
     UnitChef* chef = nullptr;
+    // Rounds are played through the cooking stage's GO rather than directly,
+    // with these points as the round's bonus games would have won them.
+    bool on_stage = false;
+    i16 bonus_points = 0;
 };
 
 TEST_F(PlaceEntryTest, TheMarketOpensInThePlaceViewAfterTheCameraClosesIn) {
@@ -427,6 +512,53 @@ TEST_F(PlaceEntryTest, TheContestRunsFromTheEntrancesToThePrizes) {
         UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
         EXPECT_TRUE(!p || p->task.id != UnitPlayer::TASK_COOK_CONT) << "no contestant stays";
     }
+}
+
+// The sample contest as a player plays it through its panels: each round's
+// dish chosen on the cooking stage and GO pressed, the score board's button
+// after each round (the next round, then the finale), and the result's
+// screens clicked through: the prize of the player's place reaches the
+// company and the contest takes its continuation.
+TEST_F(PlaceEntryTest, TheStageTheBoardAndTheResultCarryTheContestToItsEnd) {
+    ContestRun run(*this);
+    run.on_stage = true;
+    // Bonus games won in both rounds make the dish a full 100: the
+    // competitor who answers a better dish with a bonus beats it in round 2
+    // by at most 3, not enough to catch up on round 1.
+    run.bonus_points = 100;
+    ASSERT_NO_FATAL_FAILURE(run.join_and_enter());
+    Place* place = run.place;
+    CookContest& contest = *place->contest;
+    const i16 soup = run.round_recipe();
+    ASSERT_NO_FATAL_FAILURE(run.play_round(soup));
+    EXPECT_FALSE(panels().cooking_stage_shown()) << "the round's end hides the stage";
+    ASSERT_NO_FATAL_FAILURE(run.next_on_board());
+    EXPECT_EQ(contest.round, 2);
+    ASSERT_NO_FATAL_FAILURE(run.play_round(soup));
+    ASSERT_NO_FATAL_FAILURE(run.next_on_board());
+    EXPECT_EQ(contest.run_step, kFinaleStep) << "after the last round the board turns to the finale";
+    // The result shows once the player's chef has reached its finishing
+    // place; showing it pays the prize of the player's place.
+    GroupBase* company = group_array.get(1);
+    const float cash = company->get_cash();
+    ASSERT_TRUE(run.tick_until(kResultStep, 3000)) << "stuck at run step " << contest.run_step;
+    ASSERT_TRUE(cook_cont_win_lose_panel.visible);
+    ASSERT_EQ(contest.score_table.player_place(), 0) << "the player won";
+    EXPECT_FLOAT_EQ(company->get_cash(), cash + 8000) << "the first prize's cash";
+    EXPECT_EQ(cook_cont_win_lose_panel.screen, CookContWinLosePanel::SCREEN_INTRO);
+    // The sample's first prize holds a skill level, a recipe, an ingredient
+    // and cash: the winner's screens after the award show each of them.
+    std::vector<i16> screens;
+    for (i32 n = 0; n < 12 && cook_cont_win_lose_panel.visible; ++n) {
+        run.click_at(20, 20);
+        screens.push_back(cook_cont_win_lose_panel.screen);
+    }
+    // A chef whose popularity rank the prize raised adds the chef-rank screen before the end.
+    std::erase(screens, i16(CookContWinLosePanel::SCREEN_CHEF_RANK));
+    EXPECT_EQ(screens, (std::vector<i16>{1, 2, 3, 4, 5, 6, 7, CookContWinLosePanel::SCREEN_END}));
+    EXPECT_FALSE(cook_cont_win_lose_panel.visible);
+    EXPECT_STREQ(place->script_name, "SPRING_WON.txt") << "the win continuation";
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY) << "the hall is left";
 }
 
 // The campaign's market with its own script: the grocer it puts behind the

@@ -27,6 +27,9 @@
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "interface/contest/cook_cont_reg_panel.h"
+#include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/contest/cook_cont_score_broad.h"
+#include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
@@ -57,14 +60,16 @@
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
 #include "tests/support/one_restaurant.h"
+#include "tests/support/contest_hall.h"
 #include "tests/support/panel_driver.h"
 
 namespace {
 
 using panel_test::PanelDriver;
 
-// Where the panel is opened: inside the Rome restaurant or in its street.
-enum Fixture : u8 { INSIDE, STREET };
+// Where the panel is opened: inside the Rome restaurant, in its street, or
+// over a contest hall the place view shows (drawn with the place view's layers).
+enum Fixture : u8 { INSIDE, STREET, HALL };
 
 struct PanelRow {
     const char* name;
@@ -124,6 +129,26 @@ void open_chef_assignment() {
     chef_assignment_panel.open(menu->id, 1);
 }
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
+
+// The sample contest's hall with a team of two, round 1 choosing its dish;
+// for the board round 1 scored, for the result both rounds, the player first.
+void open_cooking_stage() {
+    contest_hall::open(2);
+    panels().show_cooking_stage();
+}
+void open_score_board() {
+    if (CookContest* contest = contest_hall::open(2)) contest_hall::set_scores(*contest, 1, {90, 80, 70});
+    panels().show_score_board();
+    // Slid in: the button comes from beyond the right edge during the first second.
+    cook_cont_score_broad.show_time -= CookContScoreBroad::kSlideMs;
+}
+void open_contest_result() {
+    if (CookContest* contest = contest_hall::open(2)) {
+        contest_hall::set_scores(*contest, 1, {90, 80, 70});
+        contest_hall::set_scores(*contest, 2, {90, 80, 70});
+    }
+    panels().show_contest_result();
+}
 
 const PanelRow kRows[] = {
     {"control_bar", [] { bot_menu_bar.init(); }, [](PanelDriver&) { bot_menu_bar.deinit(); },
@@ -379,6 +404,13 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_list_panel.visible != 0; }, &report_list_res, INSIDE, kAllPresets},
+    // The contest's cooking stage, score board and result over their hall; leaving the contest closes them.
+    {"cooking_stage", open_cooking_stage, [](PanelDriver&) { panels().close_contest_panels(); },
+     [] { return panels().cooking_stage_shown(); }, &cook_cont_cs_res, HALL, kAllPresets},
+    {"score_board", open_score_board, [](PanelDriver&) { panels().close_contest_panels(); },
+     [] { return panels().score_board_shown(); }, &cook_cont_score_res, HALL, kAllPresets},
+    {"contest_result", open_contest_result, [](PanelDriver&) { panels().close_contest_panels(); },
+     [] { return cook_cont_win_lose_panel.visible != 0; }, &cook_cont_winlose_res, HALL, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
@@ -431,7 +463,17 @@ TEST_P(PanelSmokeTest, OpensDrawsClosesAndGivesItsTexturesBackAtEveryPreset) {
     const PanelRow& row = GetParam();
     if (row.fixture == STREET) city_view.change_city(rome->city);
     PanelDriver driver(
-        *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+        *input,
+        [this, &row] {
+            frame();
+            // The contest's panels are the place view's.
+            if (row.fixture == HALL)
+                for (i32 pass : {1, 2, 4}) {
+                    panels().draw(PanelHooks::PLACE_PANELS, pass);
+                    panels().draw(PanelHooks::PLACE_POPUPS, pass);
+                }
+        },
+        [] { game_hooks.view_input(GAME_MODE_CITY); });
     panel_test::DrivenClock clock([] { game_hooks.panels_and_tickers(GAME_MODE_CITY); });
     for (i32 preset : row.presets) {
         select_display_mode(preset);
