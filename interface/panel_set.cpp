@@ -812,6 +812,7 @@ void InterfacePanels::show_cooking_stage() {
 bool InterfacePanels::cooking_stage_shown() { return cook_cont_cs_panel.visible != 0; }
 
 void InterfacePanels::hide_cooking_stage() {
+    if (chef_assignment_panel.visible) chef_assignment_panel.close();
     if (cook_cont_cs_panel.visible) cook_cont_cs_panel.hide();
 }
 

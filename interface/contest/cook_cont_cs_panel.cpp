@@ -1,4 +1,5 @@
 #include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/staff/chef_assignment_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,6 +263,7 @@ void CookContCSPanel::process() {
         camera.heading += float(sys.elapsed_ms) * kTurnPerMs;
         preview.view->set_camera(&camera);
     }
+    chef_panel_open = chef_assignment_panel.visible != 0;
     recipe_tab.down = recipe_list_open;
     ingredients_tab.down = chef_panel_open;
 }
@@ -388,14 +390,11 @@ bool CookContCSPanel::detect(u8 skip) {
         result = true;
     }
     if (contest->phase != CookContest::PHASE_CHOOSING) return false;
-    // The recipe panel's own input runs here once the recipe panel exists.
-    // The chef panel's own input runs here once the chef assignment panel exists.
+    // The recipe panel's own input runs here once the recipe panel's contest mode exists.
+    chef_panel_open = chef_assignment_panel.visible != 0;
+    if (!result && chef_panel_open && Frame2D::detect(&chef_assignment_panel, 0)) result = true;
     if (!result && clicked(ingredients_tab)) {
-        if (recipe_array.get(contest->chosen_recipe)) {
-            recipe_tab.down = 0;
-            // The chef panel opens on the chosen chef's ingredients here once the chef assignment panel exists.
-            ingredients_tab.down = 0;
-        }
+        toggle_ingredients();
         result = true;
     }
     if (recipe_list_open || chef_panel_open) return result;
@@ -427,6 +426,22 @@ bool CookContCSPanel::detect(u8 skip) {
 
 // Whether the cursor lies on the hall rather than on the stage's controls,
 // boxes or list rows.
+void CookContCSPanel::toggle_ingredients() {
+    CookContest* contest = current_contest();
+    if (!contest || !recipe_array.get(contest->chosen_recipe)) return;
+    recipe_tab.down = 0;
+    // The tab toggles the chef panel on the chosen chef's carried goods.
+    if (!chef_assignment_panel.visible) {
+        const UnitChef* chef = contest->team_member(contest->chosen_chef);
+        chef_assignment_panel.open_for_contest(chef ? i16(chef->id) : 0, contest->chosen_recipe,
+                                               &contest->chosen_ingredients);
+    } else {
+        chef_assignment_panel.close();
+    }
+    chef_panel_open = chef_assignment_panel.visible != 0;
+    ingredients_tab.down = chef_panel_open;
+}
+
 bool CookContCSPanel::is_mouse_on_scene() {
     CookContest* contest = current_contest();
     if (!contest) return false;

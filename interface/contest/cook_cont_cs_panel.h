@@ -61,6 +61,9 @@ public:
     void deselect_unit();
     bool mini_game_open() const;
     bool mini_games_used_up() const;
+    // What the ingredients tab does with a dish chosen: the chef panel opens
+    // on the chosen chef's carried goods for the dish, or closes.
+    void toggle_ingredients();
     bool is_mouse_on_scene();
     static CookContest* current_contest();
     static ContestDef* current_definition();

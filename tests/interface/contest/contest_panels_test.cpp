@@ -14,6 +14,7 @@
 #include "game/res/recipe_res.h"
 #include "interface/contest/contest_layout.h"
 #include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "platform/clock.h"
@@ -142,6 +143,32 @@ TEST_F(ContestPanelsTest, GoStartsTheCookingOnlyWithEnoughOfTheRoundsIngredients
         EXPECT_EQ(contest->run_step, starts ? step + 1 : step);
         EXPECT_EQ(contest->phase, starts ? CookContest::PHASE_COOKING : CookContest::PHASE_CHOOSING);
     }
+}
+
+// The ingredients tab toggles the chef panel on the chosen chef's goods for
+// the round's dish; while it is open GO and quit wait, and the round's end
+// closes it with the stage.
+TEST_F(ContestPanelsTest, TheIngredientsTabOpensTheChefPanelOnTheDish) {
+    panels().show_cooking_stage();
+    contest->chosen_recipe = 0;
+    stage().toggle_ingredients();
+    EXPECT_FALSE(chef_assignment_panel.visible) << "no dish, no ingredients";
+    contest->chosen_recipe = 1;
+    stage().toggle_ingredients();
+    ASSERT_TRUE(chef_assignment_panel.visible);
+    EXPECT_TRUE(chef_assignment_panel.contest_mode);
+    EXPECT_EQ(chef_assignment_panel.contest_chosen, &contest->chosen_ingredients);
+    stage().process();
+    EXPECT_TRUE(stage().ingredients_tab.down);
+    const i16 step = contest->run_step;
+    click(stage().go_button);
+    EXPECT_EQ(contest->run_step, step) << "GO waits for the chef panel";
+    stage().toggle_ingredients();
+    EXPECT_FALSE(chef_assignment_panel.visible) << "the tab again closes it";
+    stage().toggle_ingredients();
+    ASSERT_TRUE(chef_assignment_panel.visible);
+    panels().hide_cooking_stage();
+    EXPECT_FALSE(chef_assignment_panel.visible) << "the round's end closes it with the stage";
 }
 
 // The quit box owns every click and keeps the game paused until Cancel;
