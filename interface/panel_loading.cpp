@@ -39,6 +39,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
@@ -142,7 +143,7 @@ const PictureStep kPictureSteps[] = {
     {"report_management_res", &report_management_res, "REPOMANA"},
     {"report_list_res", nullptr, "REPOLIST"},
     {"report_report_res", &report_report_res, "REPOREPO"},
-    {"report_goal_res", nullptr, "REPOGOAL"},
+    {"report_goal_res", &report_goal_res, "REPOGOAL"},
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
@@ -225,7 +226,7 @@ const LoadStep kPanelSteps[] = {
     {"report_management_panel", [] { Frame2D::open(&report_management_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_list_panel", nullptr},
     {"report_report_panel", [] { Frame2D::open(&report_report_panel, 0, 0, 631, 407, 0, 1, 0); }},
-    {"report_goal_panel", nullptr},
+    {"report_goal_panel", [] { Frame2D::open(&report_goal_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"interior_panel", [] { interior_panel.open_on_display(); }},
     {"credits_screen", nullptr},
     {"demo_screen", [] { demo_screen.init(); }},
@@ -300,7 +301,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&report_management_panel); },
     nullptr,  // report_list_panel
     [] { Frame2D::close(&report_report_panel); },
-    nullptr,  // report_goal_panel
+    [] { Frame2D::close(&report_goal_panel); },
     [] { Frame2D::close(&cook_cont_reg_panel); },
     nullptr,  // cook_cont_cs_panel
     nullptr,  // cook_cont_score_broad
@@ -372,6 +373,8 @@ void InterfacePanels::recreate() {
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();
     if (report_report_panel.opened) report_report_panel.init();
+    // The goals page starts again on its score page.
+    if (report_goal_panel.opened) report_goal_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

@@ -45,6 +45,7 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -140,6 +141,8 @@ void InterfacePanels::process() {
     report_panel.process();
     report_management_panel.process();
     report_report_panel.process();
+    // The goals page.
+    report_goal_panel.process();
     option_menu.process();
     // The contest registration.
     cook_cont_reg_panel.process();
@@ -211,7 +214,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
-    if (!used) used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_panel.detect(0);
+    if (!used)
+        used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_goal_panel.detect(0) ||
+               report_panel.detect(0);
     if (!used) used = Frame2D::detect(&close_firm_panel, 0);
     if (!used) used = Frame2D::detect(&tips_panel, 0);
     if (!used) used = bot_menu_bar.detect();
@@ -298,12 +303,19 @@ bool InterfacePanels::city_key(i32 key) {
         }
         return true;
     case kF1:
-        // The goal page takes its goal list, and the key closes the hub shown on it, here once the goal page exists.
+        // The key opens the hub on the goal list, and closes the hub shown on it.
         if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+        if (report_panel.visible && report_panel.section == ReportPanel::GOALS &&
+            report_goal_panel.page == ReportGoal::GOAL_PAGE) {
+            report_panel.close();
+            return true;
+        }
         city_view.close_panels(true, true, false);
         report_panel.section = ReportPanel::GOALS;
         report_panel.list_open = 0;
         open_report_hub();
+        report_goal_panel.update_goal_scroll();
+        report_goal_panel.page = ReportGoal::GOAL_PAGE;
         return true;
     case kF2:
         if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
@@ -380,6 +392,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
         Frame2D::disp(&report_report_panel, pass);
+        Frame2D::disp(&report_goal_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
@@ -419,6 +432,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub's restaurant list and the reports page's period list over the pages.
         if (!title) report_panel.draw_list(pass);
         if (!title) report_report_panel.disp_period_list(pass);
+        // The goals page's period list.
+        if (!title) report_goal_panel.disp_period_list(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:

@@ -194,6 +194,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -310,6 +311,7 @@ BmpRes chef_hire_list_res;     // the staff panel's hire list (set CHEFHLST)
 BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
 BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
+BmpRes report_goal_res;        // the goals page's pictures (set REPOGOAL)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -461,6 +463,7 @@ ChefInfoPanel chef_panel;
 ReportPanel report_panel;
 ReportManagement report_management_panel;
 ReportReport report_report_panel;      // the reports page
+ReportGoal report_goal_panel;          // the goals page
 CookContRegPanel cook_cont_reg_panel;  // the contest registration
 ControlBar bot_menu_bar;
 OptionMenu option_menu;

@@ -26,6 +26,7 @@
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/reports/report_goal.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/panel_scroll_bar.h"
@@ -394,8 +395,12 @@ void ReportPanel::show_page(i16 page) {
         report_report_panel.open();
         report_report_panel.show();
         break;
+    case GOALS:
+        report_goal_panel.open();
+        report_goal_panel.show();
+        break;
     default:
-        // The lists and goal pages open and show here once they exist.
+        // The lists page opens and shows here once it exists.
         break;
     }
 }
@@ -422,7 +427,8 @@ void ReportPanel::close() {
     list_open = 0;
     report_management_panel.close();
     report_report_panel.close();
-    // The lists and goal pages close here once they exist.
+    report_goal_panel.close();
+    // The lists page closes here once it exists.
     visible = 0;
     drawn = 0;
 }
@@ -437,7 +443,8 @@ void ReportPanel::process() {
     for (i32 s = MANAGEMENT; s <= GOALS; ++s) buttons[MANAGE + s].down = u8(s == section);
     if (section != MANAGEMENT) report_management_panel.close();
     if (section != REPORTS) report_report_panel.close();
-    // The lists and goal pages that are not the section close here once they exist.
+    if (section != GOALS) report_goal_panel.close();
+    // The lists page, when it is not the section, closes here once it exists.
 
     // List upkeep: a list built for other franchises, cities or restaurants
     // is let go; it is built again when the hub is open.

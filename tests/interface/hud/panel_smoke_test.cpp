@@ -43,6 +43,7 @@
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
@@ -284,6 +285,17 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_report_panel.visible != 0; }, &report_report_res, INSIDE, kAllPresets},
+    // The goals page on its goal list, as the F1 key opens it.
+    {"report_goal",
+     [] {
+         report_panel.section = ReportPanel::GOALS;
+         open_report_hub();
+         report_goal_panel.page = ReportGoal::GOAL_PAGE;
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_goal_panel.visible != 0; }, &report_goal_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
