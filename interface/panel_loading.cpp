@@ -40,6 +40,7 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
@@ -116,7 +117,7 @@ struct PictureStep {
 const PictureStep kPictureSteps[] = {
     {"lens_flare_res", nullptr, "LFLARE"},
     {"recipe_menu_res", nullptr, "RECIPGEN"},
-    {"recipe_preview_res", nullptr, "RECIPREV"},
+    {"recipe_preview_res", &recipe_preview_res, "RECIPREV"},
     {"ingredient_preview_res", nullptr, "INGRPREV"},
     {"popup_win_res", &popup_win_res, "POPUPWIN"},
     {"food_menu_res", nullptr, "FOODMENU"},
@@ -165,7 +166,7 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_step1_res", &cook_cont_step1_res, "CCSTEP1"},
     {"cook_cont_cs_res", nullptr, "CCCOOKS"},
     {"cook_cont_score_res", nullptr, "CCSCORE"},
-    {"cook_cont_winlose_res", nullptr, "CCWINLOS"},
+    {"cook_cont_winlose_res", &cook_cont_winlose_res, "CCWINLOS"},
     {"cook_cont_winlose_chef_res", nullptr, "CCWLCHEF"},
     {"cook_cont_minigame1_res", nullptr, "CCMGAME1"},
     {"cook_cont_minigame2_res", nullptr, "CCMGAME2"},
@@ -218,7 +219,7 @@ const LoadStep kPanelSteps[] = {
     {"adventure_panel", [] { adventure_panel.init(); }},
     {"mini_map", [] { mini_map.init(); }},
     {"end_of_month_report", [] { open_month_report(0); }},
-    {"recipe_research_report", nullptr},
+    {"recipe_research_report", [] { Frame2D::open(&recipe_research_report, 0, 0, 0, 0, 0, 1, 0); }},
     {"option_menu", [] { open_option_menu(0); }},
     {"close_firm_panel", [] { open_close_firm_panel(0); }},
     {"tips_panel", [] { open_tips_panel(0); }},
@@ -279,7 +280,7 @@ const Init kReleases[] = {
     [] { adventure_panel.deinit(); },
     [] { mini_map.deinit(); },
     [] { Frame2D::close(&end_of_month_report); },
-    nullptr,  // recipe_research_report
+    [] { Frame2D::close(&recipe_research_report); },
     [] { Frame2D::close(&option_menu); },
     [] { Frame2D::close(&close_firm_panel); },
     [] { Frame2D::close(&tips_panel); },
@@ -373,6 +374,8 @@ void InterfacePanels::recreate() {
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();
     if (report_report_panel.opened) report_report_panel.init();
+    // The research result card is placed again; its queue is kept.
+    if (recipe_research_report.opened) recipe_research_report.change_display();
     // The goals page starts again on its score page.
     if (report_goal_panel.opened) report_goal_panel.init();
     reopen(&option_menu, open_option_menu);

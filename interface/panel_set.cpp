@@ -46,6 +46,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -143,6 +144,8 @@ void InterfacePanels::process() {
     report_report_panel.process();
     // The goals page.
     report_goal_panel.process();
+    // The research result card.
+    recipe_research_report.process();
     option_menu.process();
     // The contest registration.
     cook_cont_reg_panel.process();
@@ -174,10 +177,12 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = adventure_panel.detect();
     if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
-    // The month's report; the research report is asked here once it exists.
+    // The research result card, then the month's report.
+    used = Frame2D::detect(&recipe_research_report, u8(used)) || used;
     if (!used) used = Frame2D::detect(&end_of_month_report, 0);
     // An open research report, the month report's modal part and the
     // win-or-lose screen end the pass.
+    if (recipe_research_report.visible) return INPUT_STOP;
     if (win_lose_screen.opened && win_lose_screen.visible) return INPUT_STOP;
     // The main menu, the campaign selection, the sandbox set-up, the credits
     // and the demo screen are asked before the city view (the game's view
@@ -397,6 +402,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&cook_cont_reg_panel, pass);
         break;
     case CITY_OVER:
+        // The research result card over the panels.
+        Frame2D::disp(&recipe_research_report, pass);
         Frame2D::disp(&win_lose_screen, pass);
         if (!title) top_menu_bar.draw_lists(pass);
         break;
@@ -659,3 +666,6 @@ bool InterfacePanels::contest_registration_open() { return cook_cont_reg_panel.i
 void InterfacePanels::close_contest_registration() {
     if (cook_cont_reg_panel.is_open()) cook_cont_reg_panel.close();
 }
+
+void InterfacePanels::research_day_started() { recipe_research_report.day_started(); }
+void InterfacePanels::research_result(i16 recipe, i16 grade) { recipe_research_report.add_result(recipe, grade); }

@@ -72,6 +72,9 @@ public:
     void open_contest_registration(i32 floor_id, i16 leading_chef) override;
     bool contest_registration_open() override;
     void close_contest_registration() override;
+    // The research result card.
+    void research_day_started() override;
+    void research_result(i16 recipe, i16 grade) override;
 };
 
 extern InterfacePanels interface_panels;

@@ -195,6 +195,7 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -312,6 +313,8 @@ BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
 BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
 BmpRes report_goal_res;        // the goals page's pictures (set REPOGOAL)
+BmpRes recipe_preview_res;     // the recipes' pictures (set RECIPREV)
+BmpRes cook_cont_winlose_res;  // the research card's and contest result's frame (set CCWINLOS)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -465,6 +468,8 @@ ReportManagement report_management_panel;
 ReportReport report_report_panel;      // the reports page
 ReportGoal report_goal_panel;          // the goals page
 CookContRegPanel cook_cont_reg_panel;  // the contest registration
+// The research result card.
+RecipeResearchReport recipe_research_report;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -153,6 +153,10 @@ public:
     virtual void open_contest_registration(i32 /*floor_id*/, i16 /*leading_chef*/) {}
     virtual bool contest_registration_open() { return false; }
     virtual void close_contest_registration() {}
+    // The research result card: the research's new day (announced results
+    // are let go) and each recipe it finds, with its grade.
+    virtual void research_day_started() {}
+    virtual void research_result(i16 /*recipe*/, i16 /*grade*/) {}
 };
 
 // Null until the program installs the interface's object.

@@ -44,6 +44,7 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
@@ -296,6 +297,19 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_goal_panel.visible != 0; }, &report_goal_res, INSIDE, kAllPresets},
+    // The research card for one found dish, as the month's report opens it,
+    // moved on past its last. It keeps its pictures until it is released.
+    {"research_card",
+     [] {
+         recipe_research_report.clear_results();
+         recipe_research_report.add_result(1, 1);
+         recipe_research_report.open();
+     },
+     [](PanelDriver&) {
+         while (recipe_research_report.visible) recipe_research_report.next();
+     },
+     [] { return recipe_research_report.visible != 0; }, &cook_cont_winlose_res, INSIDE, kAllPresets,
+     "CCWINLOS RECIPREV "},
 };
 
 // The references each named texture holds for its users (a released

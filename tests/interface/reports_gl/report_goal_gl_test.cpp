@@ -14,8 +14,11 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/res/recipe_res.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_goal.h"
 #include "interface/reports/report_panel.h"
+#include "engine/base/misc.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
@@ -130,6 +133,34 @@ TEST_F(ReportGoalGlTest, TheScorePageShowsItsRowsAndTheScoreGraph) {
     EXPECT_TRUE(near(at(px, X + 90, Y + 300), kGraph)) << std::hex << at(px, X + 90, Y + 300);
     EXPECT_GT(count(px, X + 86, Y + 254, X + 252, Y + 356, bright), 100) << "the graph's white line";
     EXPECT_GT(count(px, X + 100, Y + 225, X + 244, Y + 239, dark), 10) << "this year on the time bar";
+}
+
+// The research card after the month, for a top-grade dish: the card's
+// paper with the dish's name and its line in black, the plate's picture in
+// its frame and the title banner above the card.
+TEST_F(ReportGoalGlTest, TheResearchCardAnnouncesADishOnItsPaper) {
+    if (!on_gl) GTEST_SKIP();
+    cook_cont_winlose_res.load("CCWINLOS");
+    recipe_preview_res.load("RECIPREV");
+    Frame2D::open(&recipe_research_report, 0, 0, 0, 0, 0, 1, 0);
+    const i16 steak = recipe_res.find_recipe("STEAK");
+    ASSERT_GT(steak, 0);
+    recipe_research_report.add_result(steak, RecipeResearchReport::kTopGrade);
+    recipe_research_report.open();
+    ASSERT_EQ(recipe_research_report.visible, 1);
+    // Past the fade.
+    recipe_research_report.shown_time = misc.get_time_ms() - RecipeResearchReport::kFadeMs - 1;
+    const std::vector<u32> px = picture("research_card");
+    const i32 x1 = recipe_research_report.left, y1 = recipe_research_report.top;
+    constexpr u32 kPaper = 0xF6EBCF, kBanner = 0x7A4A12, kPlate = 0xF2F2F2;
+    EXPECT_TRUE(near(at(px, x1 + 200, y1 + 100), kPaper)) << std::hex << at(px, x1 + 200, y1 + 100);
+    EXPECT_GT(count(px, x1 + 10, y1 + 85, x1 + 120, y1 + 100, dark), 20) << "the dish's name in black";
+    EXPECT_GT(count(px, x1 + 130, y1 + 15, x1 + 293, y1 + 80, dark), 40) << "the grade's line in black";
+    EXPECT_TRUE(near(at(px, x1 + 38 + 42, y1 + 25 + 8), kPlate)) << std::hex << at(px, x1 + 80, y1 + 33);
+    EXPECT_TRUE(near(at(px, x1 + 10 + 5, y1 - 10 + 3), kBanner)) << std::hex << at(px, x1 + 15, y1 - 7);
+    Frame2D::close(&recipe_research_report);
+    cook_cont_winlose_res.free();
+    recipe_preview_res.free();
 }
 
 }  // namespace
