@@ -415,6 +415,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             interior_panel.render_preview();
         }
+        // The uniforms tab's staff previews.
+        if (report_management_panel.visible && canvas.can_render()) {
+            canvas.render();
+            report_management_panel.draw_previews();
+        }
         // The stage's preview.
         if (perf_detail_panel.visible && canvas.can_render()) {
             canvas.render();

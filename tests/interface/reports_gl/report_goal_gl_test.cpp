@@ -17,6 +17,8 @@
 #include "game/res/recipe_res.h"
 #include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_goal.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/staff_preview.h"
 #include "interface/reports/report_panel.h"
 #include "engine/base/misc.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
@@ -161,6 +163,45 @@ TEST_F(ReportGoalGlTest, TheResearchCardAnnouncesADishOnItsPaper) {
     Frame2D::close(&recipe_research_report);
     cook_cont_winlose_res.free();
     recipe_preview_res.free();
+}
+
+// The uniforms tab on the new restaurant: four columns, each with its
+// staff member standing in the kind's uniform over the preview's backdrop,
+// the kind's name in white on its strip and the title in black.
+TEST_F(ReportGoalGlTest, TheUniformsTabShowsEachKindInItsUniform) {
+    if (!on_gl) GTEST_SKIP();
+    report_management_res.load("REPOMANA");
+    Frame2D::open(&report_management_panel, 0, 0, ReportPanel::kWidth, ReportPanel::kHeight, 0, 1, 0);
+    report_panel.section = ReportPanel::MANAGEMENT;
+    open_report_hub();
+    report_panel.choose_section(ReportPanel::MANAGEMENT);
+    report_management_panel.select_tab(ReportManagement::UNIFORMS);
+    report_panel.scope = ReportPanel::RESTAURANT;
+    report_panel.firm_index = 1;
+    report_panel.process();
+    report_management_panel.process();
+    ASSERT_EQ(report_panel.chosen_firm(), firm);
+    const std::vector<u32> px = picture("report_uniforms");
+    const i32 X = ReportPanel::origin_x(), Y = ReportPanel::origin_y();
+    constexpr u32 kBackdrop = 0x8FA9C8;
+    i32 worn = 0;
+    for (i32 k = 0; k < ReportManagement::kStaffKinds; ++k) {
+        const StaffPreview* p = report_management_panel.previews[k];
+        ASSERT_NE(p, nullptr);
+        if (!p->shows_person()) continue;
+        ++worn;
+        // Something other than the backdrop stands in the middle of the view.
+        const i32 x1 = X + 102 + 125 * k, x2 = X + 197 + 125 * k;
+        const i32 person =
+            count(px, x1 + 30, Y + 160, x2 - 30, Y + 300, [&](u32 c) { return !near(c, kBackdrop, 12); });
+        EXPECT_GT(person, 200) << "column " << k;
+        EXPECT_TRUE(near(at(px, x1 + 3, Y + 125), kBackdrop)) << std::hex << at(px, x1 + 3, Y + 125);
+        EXPECT_GT(count(px, x1 - 8, Y + 328, x2 + 6, Y + 342, bright), 10) << "the kind's name, column " << k;
+    }
+    EXPECT_GE(worn, 1);
+    EXPECT_GT(count(px, X + 72, Y + 74, X + 250, Y + 90, dark), 20) << "the title";
+    Frame2D::close(&report_management_panel);
+    report_management_res.free();
 }
 
 }  // namespace
