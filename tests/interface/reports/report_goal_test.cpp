@@ -11,7 +11,9 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "interface/panel_set.h"
 #include "interface/reports/report_goal.h"
+#include "platform/dinput.h"
 #include "tests/interface/reports/report_fixture.h"
 #include "engine/texts/text_tables.h"
 #include "tools/datagen/table_schemas.h"
@@ -255,6 +257,28 @@ TEST_F(ReportGoalTest, PeriodArrowsWrapAndTheTimeBarOpensTheList) {
     input->idle();
     EXPECT_EQ(report_goal_panel.period, ReportGoal::SINCE_START);
     EXPECT_EQ(report_goal_panel.period_list_open, 0);
+}
+
+TEST_F(ReportGoalTest, F1OpensTheGoalListAndClosesTheHubShownOnIt) {
+    InterfacePanels hooks;
+    PanelHooks* saved = panel_hooks;
+    panel_hooks = &hooks;
+    const i32 f1 = DIK_F1 << PanelHooks::kKeyScanShift;
+    EXPECT_TRUE(hooks.city_key(f1));
+    EXPECT_EQ(report_panel.visible, 1);
+    EXPECT_EQ(report_panel.section, ReportPanel::GOALS);
+    EXPECT_EQ(report_goal_panel.visible, 1);
+    EXPECT_EQ(report_goal_panel.page, ReportGoal::GOAL_PAGE);
+    EXPECT_TRUE(hooks.city_key(f1));
+    EXPECT_EQ(report_panel.visible, 0);
+    EXPECT_EQ(report_goal_panel.visible, 0);
+    // On the score page the key turns to the goal list instead.
+    hooks.city_key(f1);
+    report_goal_panel.page = ReportGoal::SCORE_PAGE;
+    hooks.city_key(f1);
+    EXPECT_EQ(report_panel.visible, 1);
+    EXPECT_EQ(report_goal_panel.page, ReportGoal::GOAL_PAGE);
+    panel_hooks = saved;
 }
 
 }  // namespace
