@@ -155,4 +155,23 @@ TEST_F(UniformsTabTest, AManOnlyUniformDisablesTheGenderButtonsAndShowsAMan) {
               uniform_res.get(jacket)->model_for_gender(StaffPreview::MALE));
 }
 
+TEST_F(UniformsTabTest, TheTabTakesTheHubFromTheCompanyToItsFirstRestaurant) {
+    const i16 black_apron = uniform("Black Apron");
+    firm->set_uniform(kServer, black_apron);
+    report_panel.section = ReportPanel::MANAGEMENT;
+    open_report_hub();
+    report_panel.choose_section(ReportPanel::MANAGEMENT);
+    report_panel.scope = ReportPanel::COMPANY;
+    page().select_tab(Mana::UNIFORMS);
+    tick();
+    EXPECT_EQ(report_panel.scope, ReportPanel::RESTAURANT);
+    EXPECT_EQ(report_panel.chosen_firm(), firm);
+    EXPECT_EQ(page().previews[SERVER]->uniform, black_apron);
+    EXPECT_EQ(page().preview_firm, report_panel.firm_index);
+    // Leaving the tab lets the previews go.
+    page().select_tab(Mana::POLICY);
+    tick();
+    EXPECT_EQ(page().preview_firm, 0);
+}
+
 }  // namespace
