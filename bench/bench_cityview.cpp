@@ -69,6 +69,8 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/reports/report_panel.h"
+#include "interface/reports/report_management.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
@@ -329,6 +331,46 @@ void BM_GlUpgradePanelFrame(benchmark::State& state) {
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
     state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
     state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+}
+
+// The same frame with the report hub open over the restaurant on the
+// management page's uniforms tab: its four staff previews drawn after the
+// panels, and the page's per-tick step (which keeps the previews on the
+// restaurant) run before each frame.
+void BM_GlUniformsFrame(benchmark::State& state) {
+    if (phase != Phase::gl || !gl_restaurant) {
+        state.SkipWithError("no restaurant built in Paris on GL (see above)");
+        return;
+    }
+    report_panel.section = ReportPanel::MANAGEMENT;
+    open_report_hub();
+    report_panel.choose_section(ReportPanel::MANAGEMENT);
+    report_management_panel.select_tab(ReportManagement::UNIFORMS);
+    report_panel.scope = ReportPanel::RESTAURANT;
+    report_panel.firm_index = 1;
+    auto frame = [] {
+        report_panel.process();
+        report_management_panel.process();
+        city_frame();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    plat::d3d_gl_finish();
+    HeapAllocations::attribute_to_gl_driver();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
+    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+    report_panel.close();
 }
 
 // ---- the contest hall with the cooking stage ---------------------------------
@@ -802,6 +844,7 @@ void BM_FloorMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlUniformsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlContestStageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);

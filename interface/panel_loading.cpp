@@ -44,6 +44,8 @@
 #include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/chef_assignment_panel.h"
@@ -155,7 +157,7 @@ const PictureStep kPictureSteps[] = {
     {"report_management_res", &report_management_res, "REPOMANA"},
     {"report_list_res", &report_list_res, "REPOLIST"},
     {"report_report_res", &report_report_res, "REPOREPO"},
-    {"report_goal_res", nullptr, "REPOGOAL"},
+    {"report_goal_res", &report_goal_res, "REPOGOAL"},
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
@@ -236,7 +238,7 @@ const LoadStep kPanelSteps[] = {
     {"adventure_panel", [] { adventure_panel.init(); }},
     {"mini_map", [] { mini_map.init(); }},
     {"end_of_month_report", [] { open_month_report(0); }},
-    {"recipe_research_report", nullptr},
+    {"recipe_research_report", [] { Frame2D::open(&recipe_research_report, 0, 0, 0, 0, 0, 1, 0); }},
     {"option_menu", [] { open_option_menu(0); }},
     {"close_firm_panel", [] { open_close_firm_panel(0); }},
     {"tips_panel", [] { open_tips_panel(0); }},
@@ -244,7 +246,7 @@ const LoadStep kPanelSteps[] = {
     {"report_management_panel", [] { Frame2D::open(&report_management_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_list_panel", [] { Frame2D::open(&report_list_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_report_panel", [] { Frame2D::open(&report_report_panel, 0, 0, 631, 407, 0, 1, 0); }},
-    {"report_goal_panel", nullptr},
+    {"report_goal_panel", [] { Frame2D::open(&report_goal_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"interior_panel", [] { interior_panel.open_on_display(); }},
     {"credits_screen", nullptr},
     {"demo_screen", [] { demo_screen.init(); }},
@@ -298,7 +300,7 @@ const Init kReleases[] = {
     [] { adventure_panel.deinit(); },
     [] { mini_map.deinit(); },
     [] { Frame2D::close(&end_of_month_report); },
-    nullptr,  // recipe_research_report
+    [] { Frame2D::close(&recipe_research_report); },
     [] { Frame2D::close(&option_menu); },
     [] { Frame2D::close(&close_firm_panel); },
     [] { Frame2D::close(&tips_panel); },
@@ -320,7 +322,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&report_management_panel); },
     [] { Frame2D::close(&report_list_panel); },
     [] { Frame2D::close(&report_report_panel); },
-    nullptr,  // report_goal_panel
+    [] { Frame2D::close(&report_goal_panel); },
     [] { Frame2D::close(&cook_cont_reg_panel); },
     [] { Frame2D::close(&cook_cont_cs_panel); },
     [] { Frame2D::close(&cook_cont_score_broad); },
@@ -398,6 +400,10 @@ void InterfacePanels::recreate() {
     if (report_management_panel.opened) report_management_panel.init();
     if (report_report_panel.opened) report_report_panel.init();
     if (report_list_panel.opened) report_list_panel.init();
+    // The research result card is placed again; its queue is kept.
+    if (recipe_research_report.opened) recipe_research_report.change_display();
+    // The goals page starts again on its score page.
+    if (report_goal_panel.opened) report_goal_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

@@ -57,6 +57,8 @@
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -162,6 +164,10 @@ void InterfacePanels::process() {
     report_report_panel.process();
     // The lists page.
     report_list_panel.process();
+    // The goals page.
+    report_goal_panel.process();
+    // The research result card.
+    recipe_research_report.process();
     option_menu.process();
     // The food-menu book and the beverage panel.
     food_menu_interface.process();
@@ -202,10 +208,12 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The chef assignment panel.
     if (!used) used = Frame2D::detect(&chef_assignment_panel, 0);
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
-    // The month's report; the research report is asked here once it exists.
+    // The research result card, then the month's report.
+    used = Frame2D::detect(&recipe_research_report, u8(used)) || used;
     if (!used) used = Frame2D::detect(&end_of_month_report, 0);
     // An open research report, the month report's modal part and the
     // win-or-lose screen end the pass.
+    if (recipe_research_report.visible) return INPUT_STOP;
     if (win_lose_screen.opened && win_lose_screen.visible) return INPUT_STOP;
     // The main menu, the campaign selection, the sandbox set-up, the credits
     // and the demo screen are asked before the city view (the game's view
@@ -249,7 +257,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = report_list_panel.detect(0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
-    if (!used) used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_panel.detect(0);
+    if (!used)
+        used = report_management_panel.detect(0) || report_report_panel.detect(0) || report_goal_panel.detect(0) ||
+               report_panel.detect(0);
     if (!used) used = Frame2D::detect(&close_firm_panel, 0);
     if (!used) used = Frame2D::detect(&tips_panel, 0);
     if (!used) used = bot_menu_bar.detect();
@@ -341,12 +351,19 @@ bool InterfacePanels::city_key(i32 key) {
         }
         return true;
     case kF1:
-        // The goal page takes its goal list, and the key closes the hub shown on it, here once the goal page exists.
+        // The key opens the hub on the goal list, and closes the hub shown on it.
         if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+        if (report_panel.visible && report_panel.section == ReportPanel::GOALS &&
+            report_goal_panel.page == ReportGoal::GOAL_PAGE) {
+            report_panel.close();
+            return true;
+        }
         city_view.close_panels(true, true, false);
         report_panel.section = ReportPanel::GOALS;
         report_panel.list_open = 0;
         open_report_hub();
+        report_goal_panel.update_goal_scroll();
+        report_goal_panel.page = ReportGoal::GOAL_PAGE;
         return true;
     case kF2:
         if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
@@ -431,12 +448,16 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_report_panel, pass);
         // The lists page.
         Frame2D::disp(&report_list_panel, pass);
+        // The goals page.
+        Frame2D::disp(&report_goal_panel, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
         // The food-menu book.
         food_menu_interface.disp(pass);
         break;
     case CITY_OVER:
+        // The research result card over the panels.
+        Frame2D::disp(&recipe_research_report, pass);
         Frame2D::disp(&win_lose_screen, pass);
         if (!title) top_menu_bar.draw_lists(pass);
         break;
@@ -453,6 +474,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (interior_panel.visible && canvas.can_render()) {
             canvas.render();
             interior_panel.render_preview();
+        }
+        // The uniforms tab's staff previews.
+        if (report_management_panel.visible && canvas.can_render()) {
+            canvas.render();
+            report_management_panel.draw_previews();
         }
         // The stage's preview.
         if (perf_detail_panel.visible && canvas.can_render()) {
@@ -507,6 +533,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         }
         // The lists page's column chooser and city list.
         if (!title) report_list_panel.disp_overlays(pass);
+        // The goals page's period list.
+        if (!title) report_goal_panel.disp_period_list(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_ZOOMS:
@@ -831,3 +859,5 @@ void InterfacePanels::close_contest_panels() {
     if (cook_cont_score_broad.visible) cook_cont_score_broad.hide();
     if (cook_cont_win_lose_panel.visible) cook_cont_win_lose_panel.hide();
 }
+void InterfacePanels::research_day_started() { recipe_research_report.day_started(); }
+void InterfacePanels::research_result(i16 recipe, i16 grade) { recipe_research_report.add_result(recipe, grade); }

@@ -84,6 +84,9 @@ public:
     bool score_board_shown() override;
     void show_contest_result() override;
     void close_contest_panels() override;
+    // The research result card.
+    void research_day_started() override;
+    void research_result(i16 recipe, i16 grade) override;
 };
 
 extern InterfacePanels interface_panels;

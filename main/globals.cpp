@@ -205,6 +205,8 @@
 #include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -325,6 +327,7 @@ BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
 BmpRes report_list_res;        // the lists page's pictures (set REPOLIST)
 BmpRes chef_face_res;          // the star chefs' faces (set CFACE)
 BmpRes recipe_preview_res;     // the dishes' pictures (set RECIPREV)
+BmpRes report_goal_res;        // the goals page's pictures (set REPOGOAL)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -495,6 +498,9 @@ CookContRegPanel cook_cont_reg_panel;  // the contest registration
 CookContCSPanel cook_cont_cs_panel;
 CookContScoreBroad cook_cont_score_broad;
 CookContWinLosePanel cook_cont_win_lose_panel;
+ReportGoal report_goal_panel;  // the goals page
+// The research result card.
+RecipeResearchReport recipe_research_report;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -12,6 +12,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/flow/messages.h"
+#include "game/flow/panel_hooks.h"
 #include "game/res/recipe_res.h"
 
 namespace {
@@ -175,7 +176,8 @@ void RecipeResearch::daily_step() {
     active_entries = 0;
     for (i32 i = 1; i <= entries.count; ++i)
         if (const ResearchEntry* e = get_entry(i); e && e->grade != kFinished && e->budget > 0) ++active_entries;
-    // The research report's list of discoveries is emptied here once the research report exists.
+    // The result card lets go of the discoveries it has announced.
+    panels().research_day_started();
     if (!active_entries) return;
     const i32 n = active_entries;
     for (i32 i = entries.count; i >= 1; --i) {
@@ -224,5 +226,5 @@ void RecipeResearch::discover(i16 recipe) {
         for (i32 f = 1; city && f <= city->list_count(City::FIRMS); ++f)
             if (const Firm* firm = city->get_firm(f)) message_res.post_to_firm(message, firm->id, def->name);
     }
-    // The recipe and its grade join the research report's list of discoveries here once the research report exists.
+    panels().research_result(recipe, def->grade);
 }

@@ -171,6 +171,10 @@ public:
     virtual bool score_board_shown() { return false; }
     virtual void show_contest_result() {}
     virtual void close_contest_panels() {}
+    // The research result card: the research's new day (announced results
+    // are let go) and each recipe it finds, with its grade.
+    virtual void research_day_started() {}
+    virtual void research_result(i16 /*recipe*/, i16 /*grade*/) {}
 };
 
 // Null until the program installs the interface's object.

@@ -21,6 +21,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "generated/texts/t_basic.h"
+#include "interface/reports/recipe_research_report.h"
 
 namespace {
 
@@ -163,16 +164,19 @@ void EndOfMonthReport::process() {
                 if (firm && firm->open_state != FIRM_CLOSED) all_closed = false;
             }
             if (all_closed) {
-                // The research report opens ahead of this one here once it exists.
-                if (!ready) cue_pending = 1;
+                // The research report opens ahead of this one.
+                if (!ready) {
+                    recipe_research_report.open();
+                    cue_pending = 1;
+                }
                 ready = 1;
             } else {
                 ready = 0;
             }
             if (ready) game_clock.skip_enabled = 0;
         }
-        // The cue waits while the research report is visible, here once it exists.
-        if (cue_pending) {
+        // The cue waits while the research report is visible.
+        if (cue_pending && !recipe_research_report.visible) {
             sound_man.play_music_cue(kFinancialReportCue);
             last_activity = now;
             cue_pending = 0;
@@ -198,7 +202,8 @@ bool EndOfMonthReport::page_figures(MonthFigures& out) const {
 
 bool EndOfMonthReport::disp(i32 pass) {
     if (blocked() || !visible || !ready) return false;
-    // The research report holds this one back while it is visible, here once it exists.
+    // The research report holds this one back while it is visible.
+    if (recipe_research_report.visible) return false;
     if (sys.speed != 0 && sys.game_mode == GAME_MODE_CITY) sys.pause();
     city_view.close_panels(true, true, false);
     const i32 x0 = (current_display_mode.width - kWidth) / 2, y0 = (current_display_mode.height - kHeight) / 2;
@@ -280,7 +285,7 @@ void EndOfMonthReport::draw_texts(i32 x0, i32 y0, const MonthFigures& f) {
 }
 
 bool EndOfMonthReport::detect(u8 skip) {
-    if (skip || blocked() || !visible || !ready) return false;
+    if (skip || blocked() || !visible || !ready || recipe_research_report.visible) return false;
     if (proceed_button.detect(0, 0, 255, 0, 0, 0) == 0) return false;
     // The restaurant page turns to the company's; the company page ends the report.
     if (restaurant_page)

@@ -24,6 +24,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_winlos.h"
 #include "interface/business/end_of_month_report.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/main_menu.h"
@@ -233,8 +234,8 @@ void WinLoseScreen::next() {
 
 bool WinLoseScreen::detect(u8) {
     if (!visible) return false;
-    // Nothing here while the end-of-month report is up; the research report holds it too here once it exists.
-    if (end_of_month_report.visible) return false;
+    // Nothing here while the end-of-month report or the research report is up.
+    if (end_of_month_report.visible || recipe_research_report.visible) return false;
     if (easier_popup.is_shown()) {
         if (retry_button.detect(0, 0, 255, 0, 0, 0)) {
             retry();
@@ -327,8 +328,8 @@ void WinLoseScreen::draw_list(i32 pass, const EndCond* goals, i32 count, i32 fir
 bool WinLoseScreen::disp(i32 pass) {
     if (!panel_texture) panel_texture = texture_manager.load("WinLosIn", kTextureKind, false, false);
     if (!visible) return false;
-    // Nothing is drawn while the end-of-month report is up; nor while the research report is, here once it exists.
-    if (end_of_month_report.visible) return false;
+    // Nothing is drawn while the end-of-month report or the research report is up.
+    if (end_of_month_report.visible || recipe_research_report.visible) return false;
     if (!music_played) {
         sound_man.play_music_cue(kReportStopCue);
         sound_man.play_music_cue(result == WON ? kWinCue : kLoseCue);

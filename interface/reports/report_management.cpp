@@ -32,6 +32,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/reports/report_panel.h"
+#include "interface/reports/staff_preview.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ bool ReportManagement::init() {
     }
     create_controls(policy_buttons, kPolicyControls, POLICY_BUTTON_COUNT, pictures);
     create_controls(loan_buttons, kLoanControls, LOAN_BUTTON_COUNT, pictures);
+    create_previews();
     name_box.create(i16(X() + 104), i16(Y() + 106), i16(X() + 280), "", kNameLength, &font_verdana_10_bold,
                     {.colour = kBlack, .modes = kTint, .alignment = TextBox2D::ALIGN_CENTRE, .scale = 0});
     for (i32 m = 0; m < AdvertMedia::COUNT; ++m) {
@@ -214,6 +216,7 @@ bool ReportManagement::deinit() {
     for (Button2D& b : tab_buttons) b.deinit();
     for (Button2D& b : policy_buttons) b.deinit();
     for (Button2D& b : loan_buttons) b.deinit();
+    free_previews();
     for (Button2D& b : media_boxes) b.deinit();
     name_box.free();
     training_list.scroll_bar.deinit();
@@ -245,7 +248,8 @@ void ReportManagement::show() {
     case ADVERTISING: rebuild_budget_rows(); break;
     default: break;
     }
-    // The staff previews are prepared for the hub's restaurant here once the uniforms tab exists.
+    // The staff previews are prepared for the hub's restaurant.
+    if (tab == UNIFORMS) refresh_previews();
 }
 
 void ReportManagement::close() {
@@ -256,7 +260,7 @@ void ReportManagement::close() {
         name_box.kill_focus();
         apply_policy();
     }
-    // The staff previews' actors are removed here once the uniforms tab exists.
+    clear_previews();
     visible = 0;
     drawn = 0;
 }
@@ -300,7 +304,11 @@ void ReportManagement::process() {
         const Firm* f = report_panel.company == company ? report_panel.chosen_firm() : nullptr;
         policy_buttons[RENAME].enabled = u8(!(game.scenario_number != 0 && f && f->rest_name_id != 0));
     }
-    // The staff previews follow the hub's restaurant here once the uniforms tab exists.
+    // The staff previews follow the hub's restaurant on the uniforms tab.
+    if (visible && tab == UNIFORMS)
+        refresh_previews();
+    else if (preview_firm)
+        clear_previews();
 }
 
 // ---- input ------------------------------------------------------------------------------------------------
@@ -328,9 +336,8 @@ bool ReportManagement::detect(u8) {
         return detect_budget_rows();
     case RESEARCH: return detect_research();
     case LOANS: return detect_loans();
-    default:
-        // The uniforms tab's input here once the uniforms tab exists.
-        return false;
+    case UNIFORMS: return detect_uniforms();
+    default: return false;
     }
 }
 
@@ -1081,9 +1088,8 @@ bool ReportManagement::disp(i32 pass) {
     case ADVERTISING: draw_budgets(pass); break;
     case RESEARCH: draw_research(pass); break;
     case LOANS: draw_loans(pass); break;
-    default:
-        // The uniforms tab draws here once it exists.
-        break;
+    case UNIFORMS: draw_uniforms(pass); break;
+    default: break;
     }
     draw_tab_buttons(pass);
     return true;

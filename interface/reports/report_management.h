@@ -11,6 +11,7 @@
 // Laid out from the hub's origin; the training and advertising budgets are
 // written while their tab's texts are drawn, so that a slider's budget is
 // always a whole number of its steps.
+#include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
@@ -19,6 +20,7 @@
 
 class BmpRes;
 class Firm;
+class StaffPreview;
 class Group;
 class TextureBase;
 struct ResearchEntry;
@@ -62,6 +64,8 @@ public:
         POLICY_BUTTON_COUNT
     };
     enum LoanButton : i32 { BORROW_UP, BORROW_DOWN, BORROW_OK, REPAY_UP, REPAY_DOWN, REPAY_OK, LOAN_BUTTON_COUNT };
+    enum UniformButton : i32 { RIGHT_ARROW, LEFT_ARROW, MALE_BUTTON, FEMALE_BUTTON, UNIFORM_BUTTON_COUNT };
+    static constexpr i32 kStaffKinds = 4;
     // Slider positions 0..111 span a budget of 0 to the tuning maximum.
     static constexpr i32 kSliderSteps = 111;
     static constexpr float kLoanStep = 5000.0f;
@@ -106,6 +110,23 @@ public:
 
     // Recipe research.
     void build_research_rows();
+    // Uniforms: one column per staff kind with its 3D preview.
+    static i16 staff_kind(i32 column);
+    void create_previews();
+    void free_previews();
+    void prepare_previews();
+    void clear_previews();
+    void refresh_previews();
+    // Renders the previews; the city view calls it after the panels.
+    void draw_previews();
+    void update_uniform_arrows(i32 column, i16 cuisine_class);
+    void update_gender_buttons(i32 column, i16 uniform);
+    // The uniforms of a column's kind that fit a cuisine class, highest first.
+    const DynArray& fitting_uniforms(i32 column, i16 cuisine_class);
+    // The uniform after (or before) `uniform` in a list of uniform numbers,
+    // round at the ends; a random one when it is not there; 0 for an empty list.
+    static i16 step_uniform(const DynArray& list, i16 uniform, bool next);
+
     // Loans.
     void borrow_step(i32 delta);
     void repay_step(i32 delta);
@@ -155,6 +176,12 @@ public:
     float repay_amount = 0.0f;
     Button2D loan_buttons[LOAN_BUTTON_COUNT];
 
+    // Uniforms.
+    StaffPreview* previews[kStaffKinds] = {};
+    Button2D uniform_buttons[kStaffKinds][UNIFORM_BUTTON_COUNT];
+    i16 preview_firm = 0;      // the hub's restaurant the previews were built for
+    DynArray uniform_choices;  // i16, reused: the tick asks for it
+
     u32 hide_time = 0;
     TextureBase* texture = nullptr;
     BmpRes* pictures = nullptr;
@@ -167,6 +194,8 @@ private:
     bool detect_budget_rows();
     bool detect_research();
     bool detect_loans();
+    bool detect_uniforms();
+    void draw_uniforms(i32 pass);
     void draw_tab_buttons(i32 pass);
     void draw_policy(i32 pass);
     void draw_budgets(i32 pass);

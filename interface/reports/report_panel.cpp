@@ -27,6 +27,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/reports/report_list.h"
+#include "interface/reports/report_goal.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
 #include "interface/panel_scroll_bar.h"
@@ -399,8 +400,11 @@ void ReportPanel::show_page(i16 page) {
         report_list_panel.open();
         report_list_panel.show();
         break;
+    case GOALS:
+        report_goal_panel.open();
+        report_goal_panel.show();
+        break;
     default:
-        // The goal page opens and shows here once it exists.
         break;
     }
 }
@@ -428,7 +432,7 @@ void ReportPanel::close() {
     report_management_panel.close();
     report_report_panel.close();
     report_list_panel.close();
-    // The goal page closes here once it exists.
+    report_goal_panel.close();
     visible = 0;
     drawn = 0;
 }
@@ -444,7 +448,7 @@ void ReportPanel::process() {
     if (section != MANAGEMENT) report_management_panel.close();
     if (section != REPORTS) report_report_panel.close();
     if (section != LISTS) report_list_panel.close();
-    // The goal page, when it is not the section, closes here once it exists.
+    if (section != GOALS) report_goal_panel.close();
 
     // List upkeep: a list built for other franchises, cities or restaurants
     // is let go; it is built again when the hub is open.

@@ -150,9 +150,11 @@ TEST_F(EndCondKindsTest, CompanyFiguresMeasureThePlayersBooksOfTheSelectedMonth)
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(goal(c.row, 0).current_value(c.month), c.expected) << int(c.row) << " " << c.month;
     // The game score's revenue and profit parts read last month's totals;
-    // the sample table has no "REPOGOAL" weights, so they stand unweighted.
-    EXPECT_FLOAT_EQ(game.reputation_value(3, true, 0), 1000);
-    EXPECT_FLOAT_EQ(game.reputation_value(4, true, 0), 500);
+    // the sample table's "REPOGOAL" weights divide them by 100 and by 50.
+    EXPECT_FLOAT_EQ(game.reputation_value(3, false, 0), 1000);
+    EXPECT_FLOAT_EQ(game.reputation_value(4, false, 0), 500);
+    EXPECT_FLOAT_EQ(game.reputation_value(3, true, 0), 10);
+    EXPECT_FLOAT_EQ(game.reputation_value(4, true, 0), 10);
     group_array.clear();
 }
 

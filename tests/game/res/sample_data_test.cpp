@@ -176,7 +176,9 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     EXPECT_EQ(model_res.body_count, 2 + 2 * 14);
     EXPECT_EQ(model_res.unique_count, 2);  // the sandbox's two chefs
     EXPECT_EQ(model_res.head_count, 2 + 2 * 14);
-    EXPECT_EQ(uniform_res.count, 5);  // waiter, chef, captain, porter and receptionist
+    // Waiter, chef, captain, porter and receptionist, and a second for each
+    // uniformed kind but the chef, one of them for men only.
+    EXPECT_EQ(uniform_res.count, 9);
     EXPECT_EQ(beverage_res.count, 6);
     EXPECT_EQ(supplier_res.count, 4);   // the market, the farm, the delicatessen and the special supplier of the best products
     EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
@@ -217,7 +219,8 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         ASSERT_GT(uniform->models.count, 0) << uniform->name;
         for (i32 m = 1; m <= uniform->models.count; ++m) EXPECT_GT(uniform->model(m), 0) << uniform->name;
         EXPECT_GT(uniform->model_for_gender(1), 0) << uniform->name;
-        EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
+        // The evening jacket is made for men only.
+        if (std::string(uniform->name) != "Evening Jacket") EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
     }
 
     // Every body and head opens through the model loaders, the bodies with

@@ -12,6 +12,7 @@
 #include "game/flow/panel_hooks.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/panel_set.h"
+#include "interface/reports/recipe_research_report.h"
 #include "platform/clock.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/business/firm_fixture.h"
@@ -117,6 +118,23 @@ TEST_F(MonthReportTest, WaitsForEveryRestaurantToCloseThenClosesAfterFiftyIdleSe
     plat::advance_virtual_clock(EndOfMonthReport::kIdleCloseMs - 40000 + 1);
     report().process();
     EXPECT_FALSE(report().visible);
+}
+
+TEST_F(MonthReportTest, TheResearchCardComesFirstAndHoldsTheReportBack) {
+    WidgetInput input;
+    Frame2D::open(&recipe_research_report, 0, 0, 0, 0, 0, 1, 0);
+    recipe_research_report.add_result(1, 1);
+    close_all({firm});
+    month_change();
+    ASSERT_TRUE(report().ready);
+    EXPECT_EQ(recipe_research_report.visible, 1) << "the month's finds are announced first";
+    EXPECT_FALSE(report().disp(1));
+    EXPECT_FALSE(proceed(input)) << "the report takes no input behind the card";
+    recipe_research_report.next();
+    EXPECT_EQ(recipe_research_report.visible, 0);
+    EXPECT_TRUE(proceed(input));
+    EXPECT_FALSE(report().visible);
+    Frame2D::close(&recipe_research_report);
 }
 
 TEST_F(MonthReportTest, AJanuaryChangeReportsDecember) {

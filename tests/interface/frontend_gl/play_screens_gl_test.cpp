@@ -46,6 +46,10 @@
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "game/flow/panel_hooks.h"
+#include "interface/reports/report_goal.h"
+#include "platform/dinput.h"
+#include "interface/reports/report_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "engine/base/config_file.h"
@@ -393,6 +397,56 @@ TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
     EXPECT_GT(left_letters, 20) << "the heading";
     EXPECT_GT(right_letters, 20) << "the counter";
     for (int x = cx + kCounterX - 2; x < cx + kCounterX; ++x) EXPECT_FALSE(inked_column(x)) << "column " << x - cx;
+}
+
+// The goals page of the first campaign's first stage, as F1 opens it: the
+// goal list (the win goals and the stage's bonus goal, each row readable on
+// its strip, the stage's dates on the information strip), then the score
+// page with its rows and total.
+TEST_F(PlayScreensGlTest, TheFirstCampaignsGoalsAndScoreRead) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_GT(game.win_goal_count, 0);
+    ASSERT_GT(game.bonus_goal_count, 0);
+    ASSERT_TRUE(panels().city_key(DIK_F1 << PanelHooks::kKeyScanShift));
+    ASSERT_EQ(report_goal_panel.visible, 1);
+    ASSERT_EQ(report_goal_panel.page, ReportGoal::GOAL_PAGE);
+    report_panel.process();
+    report_goal_panel.process();
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "campaign_goal_list");
+    const int X = ReportPanel::origin_x(), Y = ReportPanel::origin_y();
+    struct Area {
+        const char* what;
+        int x1, y1, x2, y2;  // from the page's origin
+    };
+    const Area list_areas[] = {
+        {"the title", 72, 74, 200, 90},
+        {"the win goals' heads", 88, 120, 592, 136},
+        {"the first win goal", 88, 136, 592, 168},
+        {"the bonus goal", 88, 240, 592, 272},
+        {"the start and deadline", 112, 343, 568, 366},
+    };
+    for (const Area& a : list_areas) {
+        const TextArea text = text_area(px, X + a.x1, Y + a.y1, X + a.x2, Y + a.y2);
+        EXPECT_GT(text.inked, 15) << a.what;
+        EXPECT_GE(contrast(text.ink, text.back), 4.5) << a.what << ": " << std::hex << text.ink << " on " << text.back;
+    }
+    report_goal_panel.page = ReportGoal::SCORE_PAGE;
+    report_goal_panel.process();
+    draw_frames();
+    px = read_back_buffer(W, H, "campaign_score");
+    const Area score_areas[] = {
+        {"the rating row", 88, 104, 592, 124},
+        {"the revenue row", 88, 128, 592, 148},
+        {"the total", 392, 326, 592, 366},
+        {"the period", 100, 224, 244, 240},
+    };
+    for (const Area& a : score_areas) {
+        const TextArea text = text_area(px, X + a.x1, Y + a.y1, X + a.x2, Y + a.y2);
+        EXPECT_GT(text.inked, 15) << a.what;
+        EXPECT_GE(contrast(text.ink, text.back), 4.5) << a.what << ": " << std::hex << text.ink << " on " << text.back;
+    }
+    report_panel.close();
 }
 
 // The top bar over campaign 2's only city: the cash in white on its box,

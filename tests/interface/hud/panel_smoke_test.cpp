@@ -52,6 +52,8 @@
 #include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/reports/report_goal.h"
+#include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
@@ -389,6 +391,12 @@ const PanelRow kRows[] = {
          report_panel.choose_section(ReportPanel::LISTS);
          report_list_panel.open_column_chooser();
          report_list_panel.city_list_open = 1;
+    // The goals page on its goal list, as the F1 key opens it.
+    {"report_goal",
+     [] {
+         report_panel.section = ReportPanel::GOALS;
+         open_report_hub();
+         report_goal_panel.page = ReportGoal::GOAL_PAGE;
      },
      [](PanelDriver& driver) {
          if (report_panel.visible) driver.key(kEscape);
@@ -411,6 +419,20 @@ const PanelRow kRows[] = {
      [] { return panels().score_board_shown(); }, &cook_cont_score_res, HALL, kAllPresets},
     {"contest_result", open_contest_result, [](PanelDriver&) { panels().close_contest_panels(); },
      [] { return cook_cont_win_lose_panel.visible != 0; }, &cook_cont_winlose_res, HALL, kAllPresets},
+     [] { return report_goal_panel.visible != 0; }, &report_goal_res, INSIDE, kAllPresets},
+    // The research card for one found dish, as the month's report opens it,
+    // moved on past its last. It keeps its pictures until it is released.
+    {"research_card",
+     [] {
+         recipe_research_report.clear_results();
+         recipe_research_report.add_result(1, 1);
+         recipe_research_report.open();
+     },
+     [](PanelDriver&) {
+         while (recipe_research_report.visible) recipe_research_report.next();
+     },
+     [] { return recipe_research_report.visible != 0; }, &cook_cont_winlose_res, INSIDE, kAllPresets,
+     "CCWINLOS RECIPREV "},
 };
 
 // The references each named texture holds for its users (a released
