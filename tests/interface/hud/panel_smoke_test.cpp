@@ -391,12 +391,6 @@ const PanelRow kRows[] = {
          report_panel.choose_section(ReportPanel::LISTS);
          report_list_panel.open_column_chooser();
          report_list_panel.city_list_open = 1;
-    // The goals page on its goal list, as the F1 key opens it.
-    {"report_goal",
-     [] {
-         report_panel.section = ReportPanel::GOALS;
-         open_report_hub();
-         report_goal_panel.page = ReportGoal::GOAL_PAGE;
      },
      [](PanelDriver& driver) {
          if (report_panel.visible) driver.key(kEscape);
@@ -419,6 +413,16 @@ const PanelRow kRows[] = {
      [] { return panels().score_board_shown(); }, &cook_cont_score_res, HALL, kAllPresets},
     {"contest_result", open_contest_result, [](PanelDriver&) { panels().close_contest_panels(); },
      [] { return cook_cont_win_lose_panel.visible != 0; }, &cook_cont_winlose_res, HALL, kAllPresets},
+    // The goals page on its goal list, as the F1 key opens it.
+    {"report_goal",
+     [] {
+         report_panel.section = ReportPanel::GOALS;
+         open_report_hub();
+         report_goal_panel.page = ReportGoal::GOAL_PAGE;
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
      [] { return report_goal_panel.visible != 0; }, &report_goal_res, INSIDE, kAllPresets},
     // The research card for one found dish, as the month's report opens it,
     // moved on past its last. It keeps its pictures until it is released.
