@@ -154,7 +154,7 @@ TEST_F(ReportGoalGlTest, TheResearchCardAnnouncesADishOnItsPaper) {
     recipe_research_report.shown_time = misc.get_time_ms() - RecipeResearchReport::kFadeMs - 1;
     const std::vector<u32> px = picture("research_card");
     const i32 x1 = recipe_research_report.left, y1 = recipe_research_report.top;
-    constexpr u32 kPaper = 0xF6EBCF, kBanner = 0x7A4A12, kPlate = 0xF2F2F2;
+    constexpr u32 kPaper = 0xF3EDDC, kBanner = 0x16202E, kPlate = 0xF2F2F2;
     EXPECT_TRUE(near(at(px, x1 + 200, y1 + 100), kPaper)) << std::hex << at(px, x1 + 200, y1 + 100);
     EXPECT_GT(count(px, x1 + 10, y1 + 85, x1 + 120, y1 + 100, dark), 20) << "the dish's name in black";
     EXPECT_GT(count(px, x1 + 130, y1 + 15, x1 + 293, y1 + 80, dark), 40) << "the grade's line in black";
