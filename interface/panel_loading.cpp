@@ -41,6 +41,7 @@
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
@@ -130,7 +131,7 @@ const PictureStep kPictureSteps[] = {
     {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
     {"chef_panel_res", &chef_panel_res, "CHEF"},
     {"chef_hire_list_res", &chef_hire_list_res, "CHEFHLST"},
-    {"customer_panel_res", nullptr, "CUSTOM"},
+    {"customer_panel_res", &customer_panel_res, "CUSTOM"},
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
     {"adventure_panel_res", &adventure_panel_res, "ADVENT"},
@@ -212,7 +213,7 @@ const LoadStep kPanelSteps[] = {
     {"top_menu_bar", [] { top_menu_bar.init(); }},
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", [] { chef_panel.init(); }},
-    {"customer_panel", nullptr},
+    {"customer_panel", [] { customer_panel.init(); }},
     {"performance_panel", [] { Frame2D::open(&performance_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
     {"adventure_panel", [] { adventure_panel.init(); }},
@@ -273,7 +274,7 @@ const Init kReleases[] = {
     [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
     [] { chef_panel.deinit(); },
-    nullptr,  // customer_panel
+    [] { customer_panel.deinit(); },
     [] { Frame2D::close(&performance_panel); },
     [] { restaurant_panel.deinit(); },
     [] { adventure_panel.deinit(); },
@@ -369,6 +370,8 @@ void InterfacePanels::recreate() {
     if (restaurant_panel.pictures) restaurant_panel.init();
     // The staff panel starts again hidden, without selections.
     if (chef_panel.set_panel) chef_panel.init();
+    // The customer panel starts again, closed, at the new size.
+    if (customer_panel.close_button.created) customer_panel.init();
     // The report hub and its management page start again, closed, at the new size.
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();

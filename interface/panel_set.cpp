@@ -41,6 +41,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
@@ -56,6 +57,8 @@ constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
 constexpr i16 kCampaignGame = 2;
 constexpr i32 kF1 = DIK_F1 << PanelHooks::kKeyScanShift;
 constexpr i32 kF2 = DIK_F2 << PanelHooks::kKeyScanShift;
+// The customer panel's key.
+constexpr i32 kF7 = DIK_F7 << PanelHooks::kKeyScanShift;
 // The reports page's tab keys.
 constexpr i32 kF8 = DIK_F8 << PanelHooks::kKeyScanShift, kF9 = DIK_F9 << PanelHooks::kKeyScanShift,
               kF10 = DIK_F10 << PanelHooks::kKeyScanShift, kF11 = DIK_F11 << PanelHooks::kKeyScanShift,
@@ -122,6 +125,8 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The staff panel.
     chef_panel.process();
+    // The customer panel.
+    customer_panel.process();
     // The interior catalogue.
     interior_panel.process();
     // The item detail panel, the stage's two panels.
@@ -206,6 +211,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = top_menu_bar.handle_input();
     // The staff panel.
     if (!used) used = chef_panel.detect();
+    // The customer panel.
+    if (!used) used = customer_panel.detect();
     // The performance group choice, then the interior catalogue.
     if (!used) used = Frame2D::detect(&performance_panel, 0);
     if (!used) used = Frame2D::detect(&interior_panel, 0);
@@ -326,8 +333,16 @@ bool InterfacePanels::city_key(i32 key) {
     case kF10: return toggle_report_tab(ReportReport::STATISTICS, true);
     case kF11: return toggle_report_tab(ReportReport::INCOME, false);
     case kF12: return toggle_report_tab(ReportReport::COMMENTS, true);
+    // The customer panel.
+    case kF7:
+        if (customer_panel.open) {
+            customer_panel.close();
+        } else {
+            customer_panel.open_list();
+        }
+        return true;
     default:
-        // F3, F4, F6 and F7 their panels and O the option panel, here once each of them exists.
+        // F3, F4 and F6 their panels and O the option panel, here once each of them exists.
         return false;
     }
 }
@@ -373,6 +388,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         bot_menu_bar.disp(pass);
         // The staff panel.
         chef_panel.disp(pass);
+        // The customer panel.
+        customer_panel.disp(pass);
         restaurant_panel.draw(pass);
         // The message panel, the closing panel and the month's report.
         Frame2D::disp(&message_panel, pass);
@@ -411,6 +428,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (chef_assignment_panel.visible && canvas.can_render()) {
             canvas.render();
             chef_assignment_panel.disp_preview();
+        }
+        // The customer panel's figure over its frame.
+        if (customer_panel.open && canvas.can_render()) {
+            canvas.render();
+            customer_panel.render_preview();
         }
         // The staff panel's portrait over its frame.
         if (chef_panel.shown && canvas.can_render()) {
@@ -506,6 +528,8 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
 
 bool InterfacePanels::covers_scene(i32 x, i32 y) {
     // The staff panel covers its frame, and the hire list while hiring.
+    // The customer panel covers its frame.
+    if (customer_panel.open && x >= 8 && x <= 240 && y >= 32 && y <= customer_panel.bottom_piece_top + 79) return true;
     const ChefInfoPanel& staff = chef_panel;
     const bool hire_list = staff.action == ChefInfoPanel::HIRE && staff.page != ChefInfoPanel::OVERVIEW_PAGE;
     if (staff.shown && y >= 32 &&
@@ -596,6 +620,8 @@ void InterfacePanels::game_loaded(bool ok) {
 }
 
 void InterfacePanels::open_staff_member(i16 unit_id) { chef_panel.open_on_member(unit_id); }
+// The customer panel.
+void InterfacePanels::open_customer(i16 unit_id) { customer_panel.open_on_customer(unit_id); }
 
 void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
 
@@ -606,10 +632,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     top_menu_bar.close_popups();
     // The staff panel, then the interior catalogue and the performance group choice.
     if (chef_panel.shown) chef_panel.close();
+    // The customer panel.
+    if (customer_panel.open) customer_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
-    // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
+    // game_option_ex, food_menu_interface, recipe_menu_interface,
     // beverage_panel closes here once it exists.
     if (chef_assignment_panel.visible) chef_assignment_panel.close();
     // cook_cont_reg_panel closes here once it exists.

@@ -65,6 +65,7 @@ public:
     void saves_changed(i16 selected) override;
     void close_all(bool restaurant_list, bool full_map) override;
     void open_staff_member(i16 unit_id) override;
+    void open_customer(i16 unit_id) override;
     i32 update_fade(u32 now) override;
     bool fading(Fade direction) override;
     void start_fade(Fade direction, u32 seconds, u32 now) override;

@@ -309,6 +309,7 @@ BmpRes top_bar_res;
 BmpRes restaurant_panel_res;
 BmpRes chef_panel_res;         // the staff panel's pictures (set CHEF)
 BmpRes chef_hire_list_res;     // the staff panel's hire list (set CHEFHLST)
+BmpRes customer_panel_res;     // the customer panel's pictures (set CUSTOM)
 BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
 BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)

@@ -143,6 +143,8 @@ public:
     virtual void close_all(bool /*restaurant_list*/, bool /*full_map*/) {}
     // The staff panel opens on a member of the restaurant on show (the view's pick).
     virtual void open_staff_member(i16 /*unit_id*/) {}
+    // The customer panel opens on a customer of the restaurant on show (the view's pick).
+    virtual void open_customer(i16 /*unit_id*/) {}
     // The screen fade, on the game's time.
     virtual i32 update_fade(u32 /*now*/) { return 0; }
     enum Fade : i32 { FADE_ANY = 0, FADE_IN = 1, FADE_OUT = 2 };

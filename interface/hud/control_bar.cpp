@@ -30,6 +30,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
@@ -168,7 +169,7 @@ bool open_options(ControlBar& bar) {
 
 bool open_customers(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The customer panel loads its pictures and shows its first page here once the customer panel exists.
+    if (bar.buttons[ControlBar::CUSTOMERS].down) customer_panel.open_list();
     return true;
 }
 
@@ -554,9 +555,10 @@ void ControlBar::disp(i32 pass) {
         // Until then none of the other latching buttons (recipes, food menu, tips, customers, close,
         // adventure, reports, exterior upgrade, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id : {RECIPES, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
+        for (ButtonId id : {RECIPES, FOOD_MENU, TIPS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
         buttons[STAFF].down = chef_panel.shown;
+        buttons[CUSTOMERS].down = customer_panel.open;
         // Interior follows the catalogue.
         buttons[INTERIOR].down = interior_panel.visible;
         buttons[RESTAURANT_LIST].down = restaurant_panel.visible;

@@ -8,6 +8,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -47,7 +48,8 @@ bool hud_panels_cover(i32 x, i32 y) {
 
 void toggle_full_map() {
     if (chef_panel.shown) chef_panel.close();
-    // The food menu, recipe and customer panels close here once they exist.
+    // The food menu and recipe panels close here once they exist.
+    if (customer_panel.open) customer_panel.close();
     report_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (mini_map.open) {

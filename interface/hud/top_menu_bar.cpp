@@ -21,6 +21,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
@@ -470,7 +471,8 @@ void TopMenuBar::show_restaurant(Firm* firm) {
     city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
     city_view.stop_follow(false);
     city_view.focus_on_occupier(firm, false, false);
-    // The recipe panel reopens for the restaurant and the customer panel refreshes here once they exist.
+    // The recipe panel reopens for the restaurant here once it exists.
+    if (customer_panel.open) customer_panel.show_list_page();
     if (item_detail_panel.visible) item_detail_panel.close();
 }
 

@@ -1,0 +1,145 @@
+// The customer panel for real on the GL backend at 1024 x 768, over a free
+// game in Paris with the player's new restaurant staffed and five guests
+// inside: the list's rows in their two strips with the guests' names, and
+// the customer page's profile, order and complaints with the guest's
+// figure in its frame. The pictures go to VANTRELLO_IMAGE_DIR. Skipped
+// where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui2d/bitmap_set.h"
+#include "game/interior/floor.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
+#include "interface/customers/customer_panel.h"
+#include "interface/hud/hud_panels.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/guests.h"
+#include "tests/support/staffed_bistro.h"
+
+namespace {
+
+i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue(u32 c) { return i32(c & 0xFF); }
+bool near(u32 a, u32 b, i32 tolerance = 10) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+
+// The sample pictures' colours (data/src/pictures/customers.txt).
+constexpr u32 kRowDark = 0xE8D8A0, kRowLight = 0xF8F0D0, kPanelNavy = 0x4E6A8E, kFigureFrame = 0x0C1018;
+
+class CustomerPanelGlTest : public FreeGameGlTest {
+protected:
+    static constexpr i32 kGuests = 5;
+
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        for (i16 job : staffed_bistro::kStaff)
+            ASSERT_GT(staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job)), 0);
+        close_hud_panels(true, true);
+        city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+        ASSERT_EQ(city_view.current_firm(), firm);
+        Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        ASSERT_EQ(i32(guests::add(*firm, *floor, kGuests).size()), kGuests);
+        customer_panel_res.load("CUSTOM");
+        customer_panel.init();
+        customer_panel.open_list();
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        customer_panel.deinit();
+        customer_panel_res.free();
+        FreeGameGlTest::TearDown();
+    }
+    // With `upkeep` the panel's tick step runs first (it builds a missing figure).
+    std::vector<u32> picture(const std::string& name, bool upkeep = true) {
+        if (upkeep) customer_panel.process();
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(width, height, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    u32 at(const std::vector<u32>& px, i32 x, i32 y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+    template <class Test>
+    i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) const {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+    i32 changed(const std::vector<u32>& a, const std::vector<u32>& b, i32 x1, i32 y1, i32 x2, i32 y2) const {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += !near(at(a, x, y), at(b, x, y), 6);
+        return n;
+    }
+
+    Firm* firm = nullptr;
+};
+
+TEST_F(CustomerPanelGlTest, TheListShowsEveryGuestOnAlternatingStrips) {
+    if (!on_gl) GTEST_SKIP();
+    const std::vector<u32> px = picture("customer_list");
+    ASSERT_EQ(customer_panel.list_count, kGuests);
+    EXPECT_TRUE(near(at(px, 12, 300), kPanelNavy)) << std::hex << at(px, 12, 300);
+    EXPECT_GT(count(px, 24, 36, 120, 48, bright), 20) << "the title";
+    for (i32 k = 0; k < kGuests; ++k) {
+        const i32 y = 72 + 16 * k;
+        EXPECT_TRUE(near(at(px, 17, y + 1), k % 2 ? kRowLight : kRowDark))
+            << "row " << k << std::hex << " " << at(px, 17, y + 1);
+        EXPECT_GT(count(px, 25, y + 2, 119, y + 14, dark), 15) << "guest " << k << "'s name in black";
+    }
+    EXPECT_TRUE(near(at(px, 17, 72 + 16 * kGuests + 4), kPanelNavy)) << "nothing under the last row";
+    EXPECT_GT(count(px, 34, customer_panel.bottom_piece_top + 10, 160, customer_panel.bottom_piece_top + 24, bright),
+              20)
+        << "the count line";
+}
+
+TEST_F(CustomerPanelGlTest, TheCustomerPageShowsTheFigureAndEachSubPage) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerInfoPanel& p = customer_panel;
+    picture("customer_list_first");
+    p.select_entry(1);
+    ASSERT_NE(p.body_actor, nullptr);
+    const std::vector<u32> profile = picture("customer_profile");
+    EXPECT_GT(count(profile, 42, 80, 182, 96, bright), 20) << "the guest's name on its bar";
+    EXPECT_GT(count(profile, 24, 280, 120, 395, bright), 150) << "the profile's labels";
+    EXPECT_GT(count(profile, 143, 280, 200, 292, bright), 10) << "the minutes here";
+    // Without its actors the figure's box shows only its dark frame.
+    p.remove_preview_actors();
+    p.reset_preview_scene();
+    const std::vector<u32> empty = picture("customer_profile_no_figure", false);
+    EXPECT_TRUE(near(at(empty, 60, 150), kFigureFrame)) << std::hex << at(empty, 60, 150);
+    EXPECT_GT(changed(profile, empty, 26, 106, 94, 158), 150) << "the guest's figure fills part of its box";
+    EXPECT_EQ(changed(profile, empty, 24, 280, 200, 395), 0) << "and nothing else changes";
+
+    const struct {
+        Button2D CustomerInfoPanel::*tab;
+        const char* name;
+    } kTabs[] = {{&CustomerInfoPanel::order_tab, "customer_order"},
+                 {&CustomerInfoPanel::complaints_tab, "customer_complaints"}};
+    for (const auto& t : kTabs) {
+        (p.*t.tab).down = 1;
+        p.sub_page = t.tab == &CustomerInfoPanel::order_tab ? CustomerInfoPanel::ORDER : CustomerInfoPanel::COMPLAINTS;
+        p.profile_tab.down = 0;
+        const std::vector<u32> px = picture(t.name);
+        EXPECT_GT(count(px, 24, 182, 120, 194, dark), 15) << t.name << ": its header in black";
+        EXPECT_LT(count(px, 24, 280, 120, 395, bright), 40) << t.name << ": no profile labels";
+        (p.*t.tab).down = 0;
+    }
+}
+
+}  // namespace
