@@ -6,7 +6,8 @@
 // bistro's six staff and 194 guests. Counters: `allocs_per_frame` (the
 // whole process) and `heap_blocks_per_frame` (the tracked heap) after a
 // warm-up. Goal (Release): well under 50 us a frame (the staff panel, of a
-// restaurant with 40 staff: under 80 us), 0 allocations.
+// restaurant with 40 staff, and the customer list of 194 guests: under
+// 80 us), 0 allocations.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -33,6 +34,7 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/end_of_month_report.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
@@ -245,6 +247,24 @@ const PanelRow kRows[] = {
          return chef_panel.shown && chef_panel.action == ChefInfoPanel::STATUS_VIEW &&
                 chef_panel.queue_count() >= kQueuedOrders && chef_panel.portrait_actor;
      }},
+    // The customer panel's list of the 194 guests, and the first guest's profile with its figure.
+    {"customer_list",
+     [] {
+         customer_panel.init();
+         customer_panel.open_list();
+         customer_panel.build_list();
+     },
+     [] { return customer_panel.detect(); }, [](i32 pass) { customer_panel.disp(pass); },
+     [] { return customer_panel.open && customer_panel.list_count > 0; }},
+    {"customer_page",
+     [] {
+         customer_panel.init();
+         customer_panel.open_list();
+         customer_panel.build_list();
+         customer_panel.select_entry(1);
+     },
+     [] { return customer_panel.detect(); }, [](i32 pass) { customer_panel.disp(pass); },
+     [] { return customer_panel.page == CustomerInfoPanel::CUSTOMER_PAGE && customer_panel.body_actor; }},
 };
 
 bool started = false;
