@@ -42,6 +42,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
@@ -174,7 +175,7 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
     {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
     {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
-    {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
+    {"offer_favor_food_panel_res", &offer_favor_food_panel_res, "OFFERFD"},
     {"customer_dialog_res", nullptr, "CUST4DLG"},
     {"customer_select_chef_res", nullptr, "CUST4SEL"},
     // An array of one set: element i is "CREDITS" followed by the digit i.
@@ -248,7 +249,7 @@ const LoadStep kPanelSteps[] = {
     {"tile_game_panel", nullptr},
     {"tile_game_win_lose_panel", nullptr},
     {"sand_box_panel", open_sand_box_panel},
-    {"offer_favor_food_panel", nullptr},
+    {"offer_favor_food_panel", [] { Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"customer_dialog_panel", nullptr},
     {"customer_dialog_select_chef_panel", nullptr},
     {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
@@ -316,7 +317,7 @@ const Init kReleases[] = {
     nullptr,  // tile_game_win_lose_panel
     nullptr,  // the tile game's board is reset
     [] { Frame2D::close(&sand_box_panel); },
-    nullptr,  // offer_favor_food_panel
+    [] { Frame2D::close(&offer_favor_food_panel); },
     nullptr,  // customer_dialog_select_chef_panel
     nullptr,  // customer_dialog_panel
 };
@@ -370,8 +371,14 @@ void InterfacePanels::recreate() {
     if (restaurant_panel.pictures) restaurant_panel.init();
     // The staff panel starts again hidden, without selections.
     if (chef_panel.set_panel) chef_panel.init();
-    // The customer panel starts again, closed, at the new size.
+    // The customer panel starts again, closed, at the new size; the offer panel hidden, keeping its values.
     if (customer_panel.close_button.created) customer_panel.init();
+    if (offer_favor_food_panel.opened) {
+        const u8 shown = offer_favor_food_panel.visible;
+        Frame2D::close(&offer_favor_food_panel);
+        Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0);
+        offer_favor_food_panel.visible = shown;
+    }
     // The report hub and its management page start again, closed, at the new size.
     if (report_panel.opened) report_panel.init();
     if (report_management_panel.opened) report_management_panel.init();

@@ -42,6 +42,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
@@ -125,8 +126,9 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The staff panel.
     chef_panel.process();
-    // The customer panel.
+    // The customer panel and its offer-a-dish panel.
     customer_panel.process();
+    offer_favor_food_panel.process();
     // The interior catalogue.
     interior_panel.process();
     // The item detail panel, the stage's two panels.
@@ -211,6 +213,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = top_menu_bar.handle_input();
     // The staff panel.
     if (!used) used = chef_panel.detect();
+    // The offer-a-dish panel over the customer panel.
+    used = offer_favor_food_panel.handle_input(used) || used;
     // The customer panel.
     if (!used) used = customer_panel.detect();
     // The performance group choice, then the interior catalogue.
@@ -388,8 +392,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         bot_menu_bar.disp(pass);
         // The staff panel.
         chef_panel.disp(pass);
-        // The customer panel.
+        // The customer panel, then its offer-a-dish panel.
         customer_panel.disp(pass);
+        Frame2D::disp(&offer_favor_food_panel, pass);
         restaurant_panel.draw(pass);
         // The message panel, the closing panel and the month's report.
         Frame2D::disp(&message_panel, pass);
@@ -429,10 +434,14 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             chef_assignment_panel.disp_preview();
         }
-        // The customer panel's figure over its frame.
+        // The customer panel's figure over its frame, the offer panel's previews over it.
         if (customer_panel.open && canvas.can_render()) {
             canvas.render();
             customer_panel.render_preview();
+        }
+        if (offer_favor_food_panel.visible && canvas.can_render()) {
+            canvas.render();
+            offer_favor_food_panel.render_previews();
         }
         // The staff panel's portrait over its frame.
         if (chef_panel.shown && canvas.can_render()) {
@@ -657,9 +666,10 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (item_detail_panel.visible) item_detail_panel.close();
     if (perf_detail_panel.visible) perf_detail_panel.close();
     // Always: cook_cont_reg_panel here once it exists, close_firm_panel,
-    // tips_panel, and offer_favor_food_panel resets here once it exists.
+    // tips_panel, and offer_favor_food_panel.
     close_firm_panel.close();
     tips_panel.hide();
+    if (offer_favor_food_panel.visible) offer_favor_food_panel.close();
     // With `dialogues` the city view closes buy_ingredients_panel (close_ingredients);
     // recipe_menu_interface closes with it here once it exists.
 }

@@ -316,6 +316,7 @@ BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
+BmpRes offer_favor_food_panel_res;
 BmpRes building_resturant_build_detail_res;
 BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;

@@ -213,7 +213,7 @@ void CustomerInfoPanel::disp_header(i32 pass) {
 i32 CustomerInfoPanel::offer_state() const {
     UnitCustomer* c = selected();
     if (!c) return OFFER_NONE;
-    // A dish offered before makes it OFFER_ALREADY here once the offer-a-dish panel exists.
+    if (c->repeat_dish && recipe_array.get(c->repeat_dish)) return OFFER_ALREADY;
     Firm* firm = city_view.current_firm();
     if (!firm) return OFFER_NONE;
     const RecipeInfo* favourite = recipe_res.get_recipe(c->get_favourite_recipe());

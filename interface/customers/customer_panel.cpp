@@ -29,6 +29,7 @@
 #include "game/res/model_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/staff_figure.h"
 
 CustomerInfoPanel customer_panel;
@@ -222,8 +223,7 @@ void CustomerInfoPanel::close() {
 
 bool CustomerInfoPanel::blocked() const {
     if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return true;
-    // The offer-a-dish panel blocks this one while it shows, here once it exists.
-    return false;
+    return offer_favor_food_panel.visible != 0;
 }
 
 // ---- the list ---------------------------------------------------------------------------------------------
@@ -452,8 +452,8 @@ bool CustomerInfoPanel::detect_customer_page() {
     if (prev_button.enabled && clicked(prev_button, 1)) return step_customer(-1), true;
     if (next_button.enabled && clicked(next_button, 1)) return step_customer(1), true;
     if (offer_button.enabled && clicked(offer_button)) {
-        // The offer-a-dish panel opens on the selected customer here once it exists.
-        offer_button.down = 0;
+        offer_favor_food_panel.open();
+        offer_button.down = 1;
         return true;
     }
     if (input_device.double_press_in_area(8, 32, 235, 439, 0)) return true;

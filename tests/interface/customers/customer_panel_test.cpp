@@ -13,7 +13,11 @@
 #include "game/interior/floor.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/res/recipe_res.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "platform/clock.h"
 #include "tests/support/guests.h"
 #include "tests/support/one_restaurant.h"
@@ -33,6 +37,7 @@ protected:
     }
     void TearDown() override {
         current_display_mode.height = saved_height;
+        if (offer_favor_food_panel.visible) offer_favor_food_panel.close();
         if (p.close_button.created) p.init();
         plat::use_virtual_clock(false);
         OneRestaurantTest::TearDown();
@@ -176,6 +181,94 @@ TEST_F(CustomerPanelTest, ReopeningOnAnotherCustomerLeavesOneFigure) {
     EXPECT_EQ(actors, p.head_actor ? 2 : 1);
     EXPECT_EQ(p.selected_customer, p.entry_id(2));
     EXPECT_EQ(p.list_position, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The offer-a-dish panel on a guest of Rome whose favourite is the onion
+// soup, with the company's own recipe of it and Rome's chefs.
+class OfferDishTest : public CustomerPanelTest {
+protected:
+    void SetUp() override {
+        CustomerPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(have_customers(1));
+        definition = i16(recipe_res.find_recipe("ONIONSP"));
+        ASSERT_GT(definition, 0);
+        recipe = i16(recipe_array.find_recipe(definition));
+        if (!recipe) recipe = i16(recipe_array.add(definition, true, 0));
+        open_at_height(768);
+        p.select_entry(1);
+        guest = p.selected();
+        ASSERT_NE(guest, nullptr);
+        guest->set_favourite_recipe(definition);
+        o.open();
+        frame();
+        ASSERT_TRUE(o.visible);
+    }
+    OfferFavorFoodPanel& o = offer_favor_food_panel;
+    UnitCustomer* guest = nullptr;
+    i16 definition = 0, recipe = 0;
+};
+
+TEST_F(OfferDishTest, ThePriceStepsFromTheRecipesPriceAndNeverBelowZero) {
+    EXPECT_EQ(o.recipe, recipe);
+    EXPECT_FLOAT_EQ(o.price, recipe_array.get(recipe)->price);
+    EXPECT_GT(o.chef, 0) << "one of Rome's chefs cooks it";
+    EXPECT_TRUE(o.ok_enabled());
+    o.price = 0.5f;
+    for (const float expected : {0.7f, 0.9f}) {
+        EXPECT_TRUE(o.step_price(OfferFavorFoodPanel::kPriceStep));
+        EXPECT_FLOAT_EQ(o.price, expected);
+    }
+    o.price = 0.5f;
+    EXPECT_FALSE(o.step_price(-OfferFavorFoodPanel::kPriceBigStep)) << "a whole step would go below 0";
+    EXPECT_FLOAT_EQ(o.price, 0.5f);
+    EXPECT_TRUE(o.step_price(-OfferFavorFoodPanel::kPriceStep));
+    EXPECT_TRUE(o.step_price(-OfferFavorFoodPanel::kPriceStep));
+    EXPECT_FLOAT_EQ(o.price, 0.1f);
+    EXPECT_FALSE(o.step_price(-OfferFavorFoodPanel::kPriceStep));
+    EXPECT_FLOAT_EQ(o.price, 0.1f);
+    // Escape stays with the panel.
+    PanelDriver driver(
+        *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    driver.key(27);
+    EXPECT_TRUE(o.visible);
+}
+
+TEST_F(OfferDishTest, AtPriceZeroOkDoesNothingAndAnAcceptedDishGoesOnTheMenuAtItsOwnPrice) {
+    FoodMenu* menu = rome->get_food_menu();
+    ASSERT_NE(menu, nullptr);
+    if (const i32 i = menu->find_dish(recipe)) menu->remove_dish(i, true);
+    o.price = 0.0f;
+    EXPECT_EQ(o.make_offer(), nullptr);
+    EXPECT_EQ(guest->repeat_dish, 0);
+    EXPECT_EQ(menu->find_dish(recipe), 0);
+
+    o.price = 0.2f;
+    const char* answer = o.make_offer();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(guest->repeat_dish, recipe) << answer;
+    const i32 i = menu->find_dish(recipe);
+    ASSERT_GT(i, 0) << "the dish went on the menu";
+    EXPECT_FLOAT_EQ(menu->get_dish(i)->price, recipe_array.get(recipe)->price) << "at the recipe's own price";
+    EXPECT_EQ(menu->get_dish(i)->cook, o.chef);
+    // Offered once: the customer page's button now says so.
+    EXPECT_EQ(p.offer_state(), CustomerInfoPanel::OFFER_ALREADY);
+}
+
+TEST_F(OfferDishTest, AGuestWhoLeavesClosesThePanelAtTheNextTick) {
+    Floor* floor = guest->get_floor();
+    ASSERT_NE(floor, nullptr);
+    const i16 id = guest->id;
+    for (i32 i = floor->units.count; i >= 1; --i)
+        if (floor->get_unit(i) && floor->get_unit(i)->id == id) floor->remove_unit(i);
+    o.process();
+    EXPECT_FALSE(o.visible);
+    EXPECT_EQ(o.customer, 0);
+    EXPECT_FALSE(p.offer_button.down);
 }
 
 }  // namespace

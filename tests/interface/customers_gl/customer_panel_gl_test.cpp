@@ -13,7 +13,10 @@
 #include "game/interior/floor.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "game/business/company_recipe.h"
+#include "game/res/recipe_res.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
@@ -33,6 +36,7 @@ bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
 bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
 
 // The sample pictures' colours (data/src/pictures/customers.txt).
+constexpr u32 kParchment = 0xF6E7B0;
 constexpr u32 kRowDark = 0xE8D8A0, kRowLight = 0xF8F0D0, kPanelNavy = 0x4E6A8E, kFigureFrame = 0x0C1018;
 
 class CustomerPanelGlTest : public FreeGameGlTest {
@@ -140,6 +144,38 @@ TEST_F(CustomerPanelGlTest, TheCustomerPageShowsTheFigureAndEachSubPage) {
         EXPECT_LT(count(px, 24, 280, 120, 395, bright), 40) << t.name << ": no profile labels";
         (p.*t.tab).down = 0;
     }
+}
+
+// The offer panel over the customer page: the guest, the dish and the chef
+// in their frames, the labels in black, the price on its bar.
+TEST_F(CustomerPanelGlTest, TheOfferPanelShowsTheGuestTheDishAndTheChef) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerInfoPanel& p = customer_panel;
+    offer_favor_food_panel_res.load("OFFERFD");
+    Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0);
+    picture("offer_list_first");
+    p.select_entry(1);
+    const i16 definition = i16(recipe_res.find_recipe("ONIONSP"));
+    if (!recipe_array.find_recipe(definition)) recipe_array.add(definition, true, 0);
+    p.selected()->set_favourite_recipe(definition);
+    offer_favor_food_panel.open();
+    const std::vector<u32> px = picture("offer_dish");
+    const i32 x = offer_favor_food_panel.left, y = offer_favor_food_panel.top;
+    EXPECT_TRUE(near(at(px, x + 100, y + 140), kParchment)) << std::hex << at(px, x + 100, y + 140);
+    EXPECT_GT(count(px, x + 10, y + 5, x + 175, y + 19, bright), 20) << "the title";
+    for (const i32 dy : {38, 80, 144, 170})
+        EXPECT_GT(count(px, x + 16, y + dy, x + 120, y + dy + 12, dark), 15) << "the label at " << dy;
+    EXPECT_GT(count(px, x + 16, y + 52, x + 221, y + 72, dark), 15) << "the guest's name";
+    EXPECT_GT(count(px, x + 16, y + 93, x + 221, y + 137, dark), 15) << "the dish's name";
+    EXPECT_GT(count(px, x + 16, y + 157, x + 221, y + 171, dark), 15) << "the chef's name";
+    EXPECT_GT(count(px, x + 38, y + 187, x + 100, y + 198, bright), 10) << "the price";
+    for (const i32 dy : {18, 146})
+        EXPECT_GT(count(px, x + 256, y + dy + 2, x + 320, y + dy + 50, [](u32 c) { return !near(c, kFigureFrame); }),
+                  150)
+            << "a figure in the frame at " << dy;
+    offer_favor_food_panel.close();
+    Frame2D::close(&offer_favor_food_panel);
+    offer_favor_food_panel_res.free();
 }
 
 }  // namespace
