@@ -41,6 +41,7 @@
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
@@ -176,7 +177,7 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
     {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
     {"offer_favor_food_panel_res", &offer_favor_food_panel_res, "OFFERFD"},
-    {"customer_dialog_res", nullptr, "CUST4DLG"},
+    {"customer_dialog_res", &customer_dialog_res, "CUST4DLG"},
     {"customer_select_chef_res", nullptr, "CUST4SEL"},
     // An array of one set: element i is "CREDITS" followed by the digit i.
     {"credits_screen_res[]", nullptr, "CREDITS0"},
@@ -250,7 +251,7 @@ const LoadStep kPanelSteps[] = {
     {"tile_game_win_lose_panel", nullptr},
     {"sand_box_panel", open_sand_box_panel},
     {"offer_favor_food_panel", [] { Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0); }},
-    {"customer_dialog_panel", nullptr},
+    {"customer_dialog_panel", [] { Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"customer_dialog_select_chef_panel", nullptr},
     {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
     {"main_menu", [] { open_main_menu(); }},
@@ -319,7 +320,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&sand_box_panel); },
     [] { Frame2D::close(&offer_favor_food_panel); },
     nullptr,  // customer_dialog_select_chef_panel
-    nullptr,  // customer_dialog_panel
+    [] { Frame2D::close(&customer_dialog_panel); },
 };
 
 // A panel that covers the display, opened again at its new size with its
@@ -373,6 +374,11 @@ void InterfacePanels::recreate() {
     if (chef_panel.set_panel) chef_panel.init();
     // The customer panel starts again, closed, at the new size; the offer panel hidden, keeping its values.
     if (customer_panel.close_button.created) customer_panel.init();
+    // The conversation panel starts again hidden, without its conversation.
+    if (customer_dialog_panel.opened) {
+        Frame2D::close(&customer_dialog_panel);
+        Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
     if (offer_favor_food_panel.opened) {
         const u8 shown = offer_favor_food_panel.visible;
         Frame2D::close(&offer_favor_food_panel);

@@ -41,6 +41,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
@@ -126,9 +127,10 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The staff panel.
     chef_panel.process();
-    // The customer panel and its offer-a-dish panel.
+    // The customer panel, its offer-a-dish panel and the conversation panel.
     customer_panel.process();
     offer_favor_food_panel.process();
+    customer_dialog_panel.process();
     // The interior catalogue.
     interior_panel.process();
     // The item detail panel, the stage's two panels.
@@ -234,7 +236,13 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     return used ? INPUT_USED : INPUT_FREE;
 }
 
-bool InterfacePanels::popup_input() { return hud_popup_input(); }
+bool InterfacePanels::popup_input() {
+    if (hud_popup_input()) return true;
+    // The customer conversation panel takes the whole pass while it shows.
+    if (!customer_dialog_panel.visible) return false;
+    customer_dialog_panel.detect(0);
+    return true;
+}
 
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
@@ -395,6 +403,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The customer panel, then its offer-a-dish panel.
         customer_panel.disp(pass);
         Frame2D::disp(&offer_favor_food_panel, pass);
+        // The customer conversation panel.
+        Frame2D::disp(&customer_dialog_panel, pass);
         restaurant_panel.draw(pass);
         // The message panel, the closing panel and the month's report.
         Frame2D::disp(&message_panel, pass);
@@ -442,6 +452,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (offer_favor_food_panel.visible && canvas.can_render()) {
             canvas.render();
             offer_favor_food_panel.render_previews();
+        }
+        // The conversation's two portraits over their bubbles.
+        if (customer_dialog_panel.visible && canvas.can_render()) {
+            canvas.render();
+            customer_dialog_panel.render_portraits();
         }
         // The staff panel's portrait over its frame.
         if (chef_panel.shown && canvas.can_render()) {
@@ -631,6 +646,24 @@ void InterfacePanels::game_loaded(bool ok) {
 void InterfacePanels::open_staff_member(i16 unit_id) { chef_panel.open_on_member(unit_id); }
 // The customer panel.
 void InterfacePanels::open_customer(i16 unit_id) { customer_panel.open_on_customer(unit_id); }
+// The customer conversation panel.
+void InterfacePanels::open_conversation() { customer_dialog_panel.open(); }
+void InterfacePanels::close_conversation() {
+    if (customer_dialog_panel.visible) customer_dialog_panel.close();
+}
+bool InterfacePanels::conversation_shown() { return customer_dialog_panel.visible != 0; }
+void InterfacePanels::add_speech(i32 side, i16 speaker, const char* text) {
+    customer_dialog_panel.add_speech(side, speaker, text);
+}
+void InterfacePanels::add_answer(i32 side, const char* text, bool shown) {
+    customer_dialog_panel.add_choice(side, text, shown);
+}
+void InterfacePanels::delete_speech(i32 side) { customer_dialog_panel.delete_speech(side); }
+i32 InterfacePanels::chosen_answer(i32 side) { return customer_dialog_panel.chosen(side); }
+bool InterfacePanels::speech_read() { return customer_dialog_panel.speech_finished(); }
+bool InterfacePanels::answer_chosen(i32 side) { return customer_dialog_panel.choice_made(side); }
+i16 InterfacePanels::conversation_chef() { return customer_dialog_panel.chef; }
+void InterfacePanels::allow_chef_choice(bool on) { customer_dialog_panel.chef_button.visible = u8(on); }
 
 void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
 

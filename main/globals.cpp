@@ -317,6 +317,7 @@ BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
 BmpRes offer_favor_food_panel_res;
+BmpRes customer_dialog_res;
 BmpRes building_resturant_build_detail_res;
 BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;

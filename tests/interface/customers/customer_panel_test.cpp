@@ -5,6 +5,8 @@
 // while shown, and the figure's actors after reopening on someone else.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/device/display_mode.h"
@@ -16,6 +18,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/res/recipe_res.h"
+#include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "platform/clock.h"
@@ -34,9 +37,11 @@ protected:
         if (HasFatalFailure()) return;
         plat::use_virtual_clock(true);
         saved_height = current_display_mode.height;
+        saved_width = current_display_mode.width;
     }
     void TearDown() override {
         current_display_mode.height = saved_height;
+        current_display_mode.width = saved_width;
         if (offer_favor_food_panel.visible) offer_favor_food_panel.close();
         if (p.close_button.created) p.init();
         plat::use_virtual_clock(false);
@@ -68,7 +73,7 @@ protected:
         return n;
     }
     CustomerInfoPanel& p = customer_panel;
-    i32 saved_height = 0;
+    i32 saved_height = 0, saved_width = 0;
 };
 
 TEST_F(CustomerPanelTest, TheListShowsAsManyRowsAsFitAndScrollsOverTheRest) {
@@ -269,6 +274,128 @@ TEST_F(OfferDishTest, AGuestWhoLeavesClosesThePanelAtTheNextTick) {
     EXPECT_FALSE(o.visible);
     EXPECT_EQ(o.customer, 0);
     EXPECT_FALSE(p.offer_button.down);
+}
+
+}  // namespace
+
+namespace {
+
+// The conversation panel between a guest of Rome and Rome's chef, driven
+// as a script fills it and as the player clicks it.
+class ConversationTest : public CustomerPanelTest {
+protected:
+    void SetUp() override {
+        CustomerPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(have_customers(1));
+        open_at_height(768);
+        guest = p.entry_id(1);
+        d.open();
+        ASSERT_TRUE(d.visible);
+        ASSERT_GT(d.chef, 0) << "Rome's chef speaks";
+    }
+    void TearDown() override {
+        if (d.visible) d.close();
+        CustomerPanelTest::TearDown();
+    }
+    // A left press at (x, y) in this frame's input pass; whether the panel took it.
+    bool press_at(i32 x, i32 y) {
+        input->press(0, x, y, 1);
+        const bool used = d.detect(0);
+        input->release(0, x, y);
+        return used;
+    }
+    CustomerDialogPanel& d = customer_dialog_panel;
+    i16 guest = 0;
+};
+
+TEST_F(ConversationTest, AClickCompletesATypingSpeechAndTheNextEndsTheStatement) {
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Good evening. Is the soup of the day any good?");
+    ASSERT_FALSE(d.speeches[0].entry.complete);
+    EXPECT_FALSE(d.speech_finished()) << "nothing read yet";
+    ASSERT_TRUE(press_at(500, 300));
+    EXPECT_EQ(d.stage, 1);
+    EXPECT_FALSE(d.speech_finished()) << "the first click only shows the speech whole";
+    frame();
+    EXPECT_TRUE(d.speeches[0].entry.complete);
+    ASSERT_TRUE(press_at(500, 300));
+    EXPECT_EQ(d.stage, 2);
+    EXPECT_TRUE(d.speech_finished());
+    // The same guest again keeps its portrait.
+    Actor* body = d.body[0];
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Thank you.");
+    EXPECT_EQ(d.body[0], body);
+}
+
+TEST_F(ConversationTest, AnAnswerPastAHiddenOneCountsTheHiddenOne) {
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "What do you recommend?");
+    const struct {
+        const char* text;
+        bool shown;
+    } kAnswers[] = {{"The soup.", true}, {"Nothing at all.", false}, {"The risotto.", true}, {"Ask the chef.", true}};
+    for (const auto& a : kAnswers) d.add_choice(CustomerDialogPanel::CUSTOMER, a.text, a.shown);
+    d.add_speech(CustomerDialogPanel::CHEF, d.chef, "Let me think.");
+    for (i32 i = 0; i < 3; ++i) frame();
+    const CustomerDialogPanel::Entry& third = d.speeches[0].answers[2];
+    ASSERT_TRUE(third.complete);
+    ASSERT_GT(third.height, 0);
+    // The press advances the chef's speech and, in the same tick, answers the waiting statement.
+    input->press(0, third.x + 5, third.y + third.height / 2, 1);
+    ASSERT_TRUE(d.detect(0));
+    EXPECT_TRUE(d.choice_made(CustomerDialogPanel::CUSTOMER));
+    input->release(0, third.x + 5, third.y + third.height / 2);
+    EXPECT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 3);
+}
+
+TEST_F(ConversationTest, ALongSpeechWidensTheBubblesInStepsThenGrowsThePanelUpwards) {
+    // What a text takes in the bubble's font at a width, as the bubble measures it.
+    auto height_at = [](const std::string& t, i32 width) {
+        i32 total = 0, first = 0;
+        font_verdana_12.measure_lines(0, 0, width - 1, 0x7FFF, t.c_str(), 4, &total, &first, {});
+        return total * (font_verdana_12.line_height + 4) + 4;
+    };
+    constexpr i32 kRoom = 105 - 48;  // the customer bubble's room for text
+    current_display_mode.width = 640;
+    current_display_mode.height = 480;
+    const i32 h = 480;
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Hello.");
+    const i32 base = d.width;  // the smallest, with room for the longer name
+    EXPECT_GE(base, CustomerDialogPanel::kDefaultWidth);
+    std::string medium;
+    while (height_at(medium, base - 112) <= kRoom) medium += "The soup was cold. ";
+    ASSERT_LE(height_at(medium, 640 - 210), kRoom) << "the text fits once the bubble is wider";
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, medium.c_str());
+    EXPECT_GT(d.width, base) << "wider than the smallest";
+    EXPECT_LT(d.width, 640 - 70);
+    EXPECT_EQ((d.width - base) % 20, 0) << "in steps of 20";
+    EXPECT_EQ(d.top, h - 275) << "still at its place";
+
+    // On a narrow screen the longest speech grows the panel upwards, its bottom edge kept.
+    current_display_mode.width = 480;
+    std::string text;
+    for (i32 i = 0; i < 24; ++i) text += "The soup was cold. ";
+    ASSERT_GT(height_at(text.substr(0, 400), 480 - 190), kRoom);
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, text.c_str());
+    EXPECT_EQ(d.width, std::max(480 - 70, base)) << "as wide as the screen allows, and room for the names";
+    EXPECT_LT(d.top, h - 275) << "grown upwards";
+    EXPECT_EQ((h - 275 - d.top) % 20, 0);
+    EXPECT_EQ(d.bottom, h - 275 + 105 + 120 - 1) << "its bottom edge stays";
+    EXPECT_EQ(i32(std::strlen(d.speeches[0].entry.text)), 400) << "cut to its room";
+}
+
+TEST_F(ConversationTest, ClosingWhileAScriptWaitsEndsTheWaitWithNoAnswer) {
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Which table is mine?");
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "By the window.", true);
+    EXPECT_FALSE(d.choice_made(CustomerDialogPanel::CUSTOMER));
+    EXPECT_FALSE(d.speech_finished());
+    PanelDriver driver(
+        *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    driver.key(27);
+    ASSERT_FALSE(d.visible) << "Escape closes it";
+    EXPECT_TRUE(d.choice_made(CustomerDialogPanel::CUSTOMER)) << "the waiting statement ends";
+    EXPECT_TRUE(d.speech_finished());
+    EXPECT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 0) << "with the answer none";
+    EXPECT_EQ(panels().chosen_answer(PanelHooks::CUSTOMER_SIDE), 0);
 }
 
 }  // namespace

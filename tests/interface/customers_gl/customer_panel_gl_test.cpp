@@ -15,6 +15,7 @@
 #include "game/units/unit_customer.h"
 #include "game/business/company_recipe.h"
 #include "game/res/recipe_res.h"
+#include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/hud/hud_panels.h"
@@ -36,7 +37,8 @@ bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
 bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
 
 // The sample pictures' colours (data/src/pictures/customers.txt).
-constexpr u32 kParchment = 0xF6E7B0;
+constexpr u32 kParchment = 0xF6E7B0, kSpeechCream = 0xF8F2DC;
+bool yellow(u32 c) { return red(c) > 200 && green(c) > 180 && blue(c) < 120; }
 constexpr u32 kRowDark = 0xE8D8A0, kRowLight = 0xF8F0D0, kPanelNavy = 0x4E6A8E, kFigureFrame = 0x0C1018;
 
 class CustomerPanelGlTest : public FreeGameGlTest {
@@ -176,6 +178,52 @@ TEST_F(CustomerPanelGlTest, TheOfferPanelShowsTheGuestTheDishAndTheChef) {
     offer_favor_food_panel.close();
     Frame2D::close(&offer_favor_food_panel);
     offer_favor_food_panel_res.free();
+}
+
+// A conversation: the guest's question with three answers (one hidden) in
+// the upper bubble, the chef's reply in the lower one, both portraits.
+TEST_F(CustomerPanelGlTest, AConversationShowsBothBubblesWithTheAnswers) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerDialogPanel& d = customer_dialog_panel;
+    customer_dialog_res.load("CUST4DLG");
+    Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    picture("dialog_list_first");
+    d.open();
+    ASSERT_GT(d.chef, 0);
+    const i16 guest = customer_panel.entry_id(1);
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Good evening! What would you recommend tonight?");
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "The onion soup.", true);
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "Nothing at all.", false);
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "The chef's special.", true);
+    d.add_speech(CustomerDialogPanel::CHEF, d.chef, "Everything is fresh today.");
+    // The chef's reply types out at 40 characters a second: a second of frames shows it whole.
+    sys.elapsed_ms = 100;
+    for (i32 i = 0; i < 3; ++i) picture("dialog_typing");
+    const std::vector<u32> px = picture("dialog_answers");
+    sys.elapsed_ms = 0;
+    const CustomerDialogPanel::Entry& reply = d.speeches[CustomerDialogPanel::CHEF].entry;
+    EXPECT_GT(count(px, reply.x, reply.y, reply.x + reply.width, reply.y + 12, dark), 30) << "the chef's reply";
+    const CustomerDialogPanel::Bubble& top = d.bubbles[CustomerDialogPanel::CUSTOMER];
+    const CustomerDialogPanel::Bubble& low = d.bubbles[CustomerDialogPanel::CHEF];
+    EXPECT_TRUE(near(at(px, top.x + 150, top.y + 95), kSpeechCream)) << std::hex << at(px, top.x + 150, top.y + 95);
+    EXPECT_GT(count(px, top.x + 16, top.y + 4, top.x + 200, top.y + 20, yellow), 20) << "the guest's name";
+    EXPECT_GT(count(px, low.x + 16, low.y + 4, low.x + 200, low.y + 20, yellow), 20) << "the chef's name";
+    const CustomerDialogPanel::Speech& s = d.speeches[CustomerDialogPanel::CUSTOMER];
+    EXPECT_GT(count(px, s.entry.x, s.entry.y, s.entry.x + s.entry.width, s.entry.y + 12, dark), 30) << "the question";
+    for (const i32 i : {0, 2}) {
+        const CustomerDialogPanel::Entry& a = s.answers[i];
+        EXPECT_GT(count(px, a.x, a.y, a.x + a.width, a.y + a.height, dark), 20) << "answer " << i + 1;
+        EXPECT_GT(count(px, a.x - 14, a.y + 3, a.x - 7, a.y + 10, yellow), 10) << "answer " << i + 1 << "'s lamp";
+    }
+    EXPECT_GT(count(px, top.x + 14, top.y + 30, top.x + 82, top.y + 98, [](u32 c) { return !near(c, kFigureFrame); }),
+              300)
+        << "the guest's portrait";
+    EXPECT_GT(count(px, low.x + 14, low.y + 30, low.x + 82, low.y + 98, [](u32 c) { return !near(c, kFigureFrame); }),
+              300)
+        << "the chef's portrait";
+    d.close();
+    Frame2D::close(&customer_dialog_panel);
+    customer_dialog_res.free();
 }
 
 }  // namespace
