@@ -41,6 +41,7 @@
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
@@ -137,7 +138,7 @@ const PictureStep kPictureSteps[] = {
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
     {"adventure_panel_res", &adventure_panel_res, "ADVENT"},
-    {"chef_face_res", nullptr, "CFACE"},
+    {"chef_face_res", &chef_face_res, "CFACE"},
     {"chef_face_small_res", nullptr, "CFACES"},
     {"chef_portrait_res", nullptr, "CHEFPORT"},
     {"end_of_month_report_res", &end_of_month_report_res, "ENDMONTH"},
@@ -178,7 +179,7 @@ const PictureStep kPictureSteps[] = {
     {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
     {"offer_favor_food_panel_res", &offer_favor_food_panel_res, "OFFERFD"},
     {"customer_dialog_res", &customer_dialog_res, "CUST4DLG"},
-    {"customer_select_chef_res", nullptr, "CUST4SEL"},
+    {"customer_select_chef_res", &customer_select_chef_res, "CUST4SEL"},
     // An array of one set: element i is "CREDITS" followed by the digit i.
     {"credits_screen_res[]", nullptr, "CREDITS0"},
     {"demo_screen_res", &demo_screen_res, "DEMO"},
@@ -252,7 +253,8 @@ const LoadStep kPanelSteps[] = {
     {"sand_box_panel", open_sand_box_panel},
     {"offer_favor_food_panel", [] { Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"customer_dialog_panel", [] { Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0); }},
-    {"customer_dialog_select_chef_panel", nullptr},
+    {"customer_dialog_select_chef_panel",
+     [] { Frame2D::open(&customer_dialog_select_chef_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
     {"main_menu", [] { open_main_menu(); }},
     {"select_campaign_panel", open_select_campaign_panel},
@@ -319,7 +321,7 @@ const Init kReleases[] = {
     nullptr,  // the tile game's board is reset
     [] { Frame2D::close(&sand_box_panel); },
     [] { Frame2D::close(&offer_favor_food_panel); },
-    nullptr,  // customer_dialog_select_chef_panel
+    [] { Frame2D::close(&customer_dialog_select_chef_panel); },
     [] { Frame2D::close(&customer_dialog_panel); },
 };
 
@@ -378,6 +380,10 @@ void InterfacePanels::recreate() {
     if (customer_dialog_panel.opened) {
         Frame2D::close(&customer_dialog_panel);
         Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
+    if (customer_dialog_select_chef_panel.opened) {
+        Frame2D::close(&customer_dialog_select_chef_panel);
+        Frame2D::open(&customer_dialog_select_chef_panel, -1, -1, 0, 0, 0, 1, 0);
     }
     if (offer_favor_food_panel.opened) {
         const u8 shown = offer_favor_food_panel.visible;

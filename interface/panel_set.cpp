@@ -41,6 +41,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
@@ -131,6 +132,7 @@ void InterfacePanels::process() {
     customer_panel.process();
     offer_favor_food_panel.process();
     customer_dialog_panel.process();
+    customer_dialog_select_chef_panel.process();
     // The interior catalogue.
     interior_panel.process();
     // The item detail panel, the stage's two panels.
@@ -238,7 +240,11 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
 
 bool InterfacePanels::popup_input() {
     if (hud_popup_input()) return true;
-    // The customer conversation panel takes the whole pass while it shows.
+    // The conversation's chef choice, else the conversation panel, takes the whole pass while it shows.
+    if (customer_dialog_select_chef_panel.visible) {
+        customer_dialog_select_chef_panel.detect(0);
+        return true;
+    }
     if (!customer_dialog_panel.visible) return false;
     customer_dialog_panel.detect(0);
     return true;
@@ -403,8 +409,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The customer panel, then its offer-a-dish panel.
         customer_panel.disp(pass);
         Frame2D::disp(&offer_favor_food_panel, pass);
-        // The customer conversation panel.
+        // The customer conversation panel and its chef choice.
         Frame2D::disp(&customer_dialog_panel, pass);
+        Frame2D::disp(&customer_dialog_select_chef_panel, pass);
         restaurant_panel.draw(pass);
         // The message panel, the closing panel and the month's report.
         Frame2D::disp(&message_panel, pass);
@@ -649,7 +656,11 @@ void InterfacePanels::open_customer(i16 unit_id) { customer_panel.open_on_custom
 // The customer conversation panel.
 void InterfacePanels::open_conversation() { customer_dialog_panel.open(); }
 void InterfacePanels::close_conversation() {
+    if (customer_dialog_select_chef_panel.visible) customer_dialog_select_chef_panel.close();
     if (customer_dialog_panel.visible) customer_dialog_panel.close();
+}
+void InterfacePanels::close_chef_choice() {
+    if (customer_dialog_select_chef_panel.visible) customer_dialog_select_chef_panel.close();
 }
 bool InterfacePanels::conversation_shown() { return customer_dialog_panel.visible != 0; }
 void InterfacePanels::add_speech(i32 side, i16 speaker, const char* text) {

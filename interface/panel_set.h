@@ -69,6 +69,7 @@ public:
     // The customer conversation panel.
     void open_conversation() override;
     void close_conversation() override;
+    void close_chef_choice() override;
     bool conversation_shown() override;
     void add_speech(i32 side, i16 speaker, const char* text) override;
     void add_answer(i32 side, const char* text, bool shown) override;

@@ -150,7 +150,9 @@ public:
     // ends at once and every answer is 0.
     enum Side : i32 { CUSTOMER_SIDE = 0, CHEF_SIDE = 1 };
     virtual void open_conversation() {}
+    // Closes the chef choice too.
     virtual void close_conversation() {}
+    virtual void close_chef_choice() {}
     virtual bool conversation_shown() { return false; }
     virtual void add_speech(i32 /*side*/, i16 /*speaker*/, const char* /*text*/) {}
     virtual void add_answer(i32 /*side*/, const char* /*text*/, bool /*shown*/) {}

@@ -131,9 +131,7 @@ void open_customer_dialog_panel(const FuncCall&) { panels().open_conversation();
 
 void close_customer_dialog_panel(const FuncCall&) { panels().close_conversation(); }
 
-void close_customer_dialog_select_chef_panel(const FuncCall&) {
-    // The conversation panel's chef choice closes here once the chef choice exists.
-}
+void close_customer_dialog_select_chef_panel(const FuncCall&) { panels().close_chef_choice(); }
 
 void get_customer_dialog_panel_chef_recno(const FuncCall& call) { call.result_int(panels().conversation_chef()); }
 

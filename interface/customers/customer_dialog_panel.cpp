@@ -30,6 +30,8 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_customer.h"
+#include "interface/customers/chef_choice_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_figure.h"
 
 CustomerDialogPanel customer_dialog_panel;
@@ -369,14 +371,7 @@ void CustomerDialogPanel::load_customer_portrait(i16 unit_id) {
     if (!actors[CUSTOMER] || portrait_of[CUSTOMER] == unit_id) return;
     Unit* u = unit_array.get(unit_id);
     UnitCustomer* c = u ? u->as_customer() : nullptr;
-    staff_figure::Figure f;
-    if (c && c->has_unique_model()) {
-        f.unique = model_res.unique(c->look.unique_model);
-    } else if (c) {
-        f.body = model_res.body(c->look.body_model);
-        f.head = c->look.head_model ? model_res.head(c->look.head_model) : nullptr;
-    }
-    staff_figure::build(scenes[CUSTOMER], *actors[CUSTOMER], f, false, body[CUSTOMER], head[CUSTOMER]);
+    CustomerInfoPanel::build_figure(scenes[CUSTOMER], *actors[CUSTOMER], c, body[CUSTOMER], head[CUSTOMER]);
     portrait_of[CUSTOMER] = unit_id;
 }
 
@@ -518,8 +513,9 @@ bool CustomerDialogPanel::detect(u8 taken) {
     advanced = 0;
     if (taken) return false;
     typing_speed = kTypingSpeed;
+    if (customer_dialog_select_chef_panel.visible) return false;
     if (chef_button.visible && clicked(chef_button)) {
-        // The chef choice opens here once the conversation's chef choice exists.
+        customer_dialog_select_chef_panel.open();
         return true;
     }
     if (clicked(close_button) || input_device.event_char == kEscape) {

@@ -305,19 +305,22 @@ void CustomerInfoPanel::remove_preview_actors() {
     preview_scene.clear(nullptr);
 }
 
-void CustomerInfoPanel::build_preview() {
-    UnitCustomer* c = selected();
-    if (!c || !preview_actors) return;
+void CustomerInfoPanel::build_figure(Scene& scene, ActorList& list, UnitCustomer* c, Actor*& body, Actor*& head) {
     staff_figure::Figure f;
-    if (c->has_unique_model()) {
+    if (c && c->has_unique_model()) {
         f.unique = model_res.unique(c->look.unique_model);
-    } else {
+    } else if (c) {
         f.body = model_res.body(c->look.body_model);
         f.head = c->look.head_model ? model_res.head(c->look.head_model) : nullptr;
     }
-    staff_figure::build(preview_scene, *preview_actors, f, false, body_actor, head_actor);
-    if (head_actor && f.head && f.head->source != MODEL_FROM_CUSTOM)
-        head_actor->set_position_xyz(kCustomerHeadOffset, 0.0f, 0.0f);
+    staff_figure::build(scene, list, f, false, body, head);
+    if (head && f.head && f.head->source != MODEL_FROM_CUSTOM) head->set_position_xyz(kCustomerHeadOffset, 0.0f, 0.0f);
+}
+
+void CustomerInfoPanel::build_preview() {
+    UnitCustomer* c = selected();
+    if (!c || !preview_actors) return;
+    build_figure(preview_scene, *preview_actors, c, body_actor, head_actor);
 }
 
 void CustomerInfoPanel::render_preview() {

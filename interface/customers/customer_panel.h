@@ -84,6 +84,10 @@ public:
     void reset_preview_scene();
     void build_preview();
     void remove_preview_actors();
+    // A customer's figure in a panel's scene: its whole-body model, or its
+    // body with the head a little behind the head bone (a head made for the
+    // person a whole unit out). Shared by the conversation and the offer.
+    static void build_figure(Scene& scene, ActorList& list, UnitCustomer* c, Actor*& body, Actor*& head);
 
     // ---- gauges and icons (pure) --------------------------------------------------------------------------
     // The rows a bar of fill 0..1 leaves out at its top (10 empty, 0 full).

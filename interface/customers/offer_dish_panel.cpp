@@ -252,15 +252,8 @@ UnitChef* OfferFavorFoodPanel::chef_unit() const {
 void OfferFavorFoodPanel::load_customer_preview() {
     UnitCustomer* c = customer_unit();
     if (!c || !actors[CUSTOMER_PREVIEW]) return;
-    staff_figure::Figure f;
-    if (c->has_unique_model()) {
-        f.unique = model_res.unique(c->look.unique_model);
-    } else {
-        f.body = model_res.body(c->look.body_model);
-        f.head = c->look.head_model ? model_res.head(c->look.head_model) : nullptr;
-    }
-    staff_figure::build(scenes[CUSTOMER_PREVIEW], *actors[CUSTOMER_PREVIEW], f, false, first_actor[CUSTOMER_PREVIEW],
-                        second_actor[CUSTOMER_PREVIEW]);
+    CustomerInfoPanel::build_figure(scenes[CUSTOMER_PREVIEW], *actors[CUSTOMER_PREVIEW], c,
+                                    first_actor[CUSTOMER_PREVIEW], second_actor[CUSTOMER_PREVIEW]);
 }
 
 void OfferFavorFoodPanel::load_chef_preview() {

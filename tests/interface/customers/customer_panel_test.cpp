@@ -18,12 +18,17 @@
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/res/recipe_res.h"
+#include "engine/model/actor.h"
+#include "game/res/model_res.h"
+#include "game/units/unit_chef.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "platform/clock.h"
 #include "tests/support/guests.h"
 #include "tests/support/one_restaurant.h"
+#include "tests/support/staffed_bistro.h"
 #include "tests/support/panel_driver.h"
 
 namespace {
@@ -396,6 +401,62 @@ TEST_F(ConversationTest, ClosingWhileAScriptWaitsEndsTheWaitWithNoAnswer) {
     EXPECT_TRUE(d.speech_finished());
     EXPECT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 0) << "with the answer none";
     EXPECT_EQ(panels().chosen_answer(PanelHooks::CUSTOMER_SIDE), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using ChefChoiceTest = ConversationTest;
+
+// Eight chefs: the scroll bar reaches the last two faces, and a pick makes
+// that chef the one who speaks.
+TEST_F(ChefChoiceTest, WithEightChefsEveryFaceCanBeReachedAndPicked) {
+    i32 chefs = 0;
+    for (i32 i = 1; i <= rome->unit_count(); ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) ++chefs;
+    for (; chefs < 8; ++chefs) ASSERT_GT(staffed_bistro::hire(rome, UNIT_CHEF), 0);
+    CustomerDialogSelectChefPanel& c = customer_dialog_select_chef_panel;
+    d.chef_button.visible = 1;
+    c.open();
+    frame();
+    ASSERT_EQ(c.face_count, 8);
+    EXPECT_GE(c.selected, 1) << "the conversation's chef is marked";
+    EXPECT_EQ(c.chef_slider.min, 1);
+    EXPECT_EQ(c.chef_slider.max, 3) << "six faces shown, the last first face is the third";
+    c.chef_slider.set_value(3);
+    frame();
+    const Button2D& last = c.faces[7].button;
+    ASSERT_TRUE(last.drawn) << "the eighth face shows";
+    input->press(0, (last.draw_rect[0] + last.draw_rect[2]) / 2, (last.draw_rect[1] + last.draw_rect[3]) / 2, 1);
+    c.detect(0);
+    input->release(0, (last.draw_rect[0] + last.draw_rect[2]) / 2, (last.draw_rect[1] + last.draw_rect[3]) / 2);
+    c.detect(0);
+    EXPECT_EQ(c.selected, 8);
+    EXPECT_EQ(d.chef, c.faces[7].chef) << "the picked chef speaks";
+    EXPECT_EQ(d.portrait_of[CustomerDialogPanel::CHEF], d.chef) << "with a new portrait";
+    c.close();
+    EXPECT_EQ(c.face_count, 0);
+}
+
+TEST_F(ChefChoiceTest, AHeadMadeForItsPersonShowsTheSpecialFace) {
+    UnitChef* chef = nullptr;
+    for (i32 i = 1; i <= rome->unit_count() && !chef; ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef() && !u->is_unique_model_chef())
+            chef = u->as_chef();
+    ASSERT_NE(chef, nullptr) << "Rome has a chef of body and head";
+    ModelHead* head = model_res.head(chef->look.head_model);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(std::strncmp(CustomerDialogSelectChefPanel::face_name(*chef), head->name, 8), 0);
+    const u8 source = head->source;
+    head->source = MODEL_FROM_CUSTOM;
+    EXPECT_STREQ(CustomerDialogSelectChefPanel::face_name(*chef), "SPECIAL");
+    // Its portrait carries the head a whole unit out from the head bone.
+    d.chef = chef->id;
+    d.load_chef_portrait();
+    head->source = source;
+    ASSERT_NE(d.head[CustomerDialogPanel::CHEF], nullptr);
+    EXPECT_FLOAT_EQ(d.head[CustomerDialogPanel::CHEF]->get_position().x, 1.0f);
 }
 
 }  // namespace

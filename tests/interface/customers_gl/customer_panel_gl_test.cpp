@@ -15,6 +15,7 @@
 #include "game/units/unit_customer.h"
 #include "game/business/company_recipe.h"
 #include "game/res/recipe_res.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
@@ -38,6 +39,9 @@ bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
 
 // The sample pictures' colours (data/src/pictures/customers.txt).
 constexpr u32 kParchment = 0xF6E7B0, kSpeechCream = 0xF8F2DC;
+constexpr u32 kChoiceBody = 0x2A3648;
+bool skin(u32 c) { return red(c) > 190 && green(c) > 150 && blue(c) > 100 && red(c) > blue(c) + 40; }
+bool marked(u32 c) { return green(c) > 200 && red(c) < 160 && blue(c) < 160; }
 bool yellow(u32 c) { return red(c) > 200 && green(c) > 180 && blue(c) < 120; }
 constexpr u32 kRowDark = 0xE8D8A0, kRowLight = 0xF8F0D0, kPanelNavy = 0x4E6A8E, kFigureFrame = 0x0C1018;
 
@@ -221,6 +225,27 @@ TEST_F(CustomerPanelGlTest, AConversationShowsBothBubblesWithTheAnswers) {
     EXPECT_GT(count(px, low.x + 14, low.y + 30, low.x + 82, low.y + 98, [](u32 c) { return !near(c, kFigureFrame); }),
               300)
         << "the chef's portrait";
+
+    // The chef choice over it: a face per chef, the conversation's chef marked.
+    CustomerDialogSelectChefPanel& c = customer_dialog_select_chef_panel;
+    customer_select_chef_res.load("CUST4SEL");
+    chef_face_res.load("CFACE");
+    Frame2D::open(&customer_dialog_select_chef_panel, -1, -1, 0, 0, 0, 1, 0);
+    c.open();
+    const std::vector<u32> choice = picture("dialog_chef_choice");
+    ASSERT_GE(c.face_count, 2) << "the bistro's two chefs";
+    EXPECT_TRUE(near(at(choice, c.left + 200, c.top + 200), kChoiceBody))
+        << std::hex << at(choice, c.left + 200, c.top + 200);
+    EXPECT_GT(count(choice, c.left + 10, c.top + 5, c.left + 120, c.top + 19, bright), 20) << "the title";
+    for (i32 k = 0; k < std::min(c.face_count, 6); ++k) {
+        const i32 x = c.left + 15 + 72 * k, y = c.top + 31;
+        EXPECT_GT(count(choice, x + 16, y + 12, x + 39, y + 40, skin), 200) << "face " << k + 1;
+        EXPECT_EQ(count(choice, x, y, x + 2, y + 72, marked) > 100, c.faces[k].selected != 0) << "face " << k + 1;
+    }
+    c.close();
+    Frame2D::close(&customer_dialog_select_chef_panel);
+    customer_select_chef_res.free();
+    chef_face_res.free();
     d.close();
     Frame2D::close(&customer_dialog_panel);
     customer_dialog_res.free();
