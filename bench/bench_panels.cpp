@@ -6,7 +6,9 @@
 // bistro's six staff and 194 guests. Counters: `allocs_per_frame` (the
 // whole process) and `heap_blocks_per_frame` (the tracked heap) after a
 // warm-up. Goal (Release): well under 50 us a frame (the staff panel, of a
-// restaurant with 40 staff: under 80 us), 0 allocations.
+// restaurant with 40 staff, and the customer list of 194 guests: under
+// 80 us; the conversation with both portraits: under 100 us besides their
+// renders), 0 allocations.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -33,6 +35,8 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/end_of_month_report.h"
+#include "interface/customers/customer_dialog_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
@@ -136,6 +140,19 @@ void open_food_menu_of_40() {
     if (!food_menu_interface.pictures) food_menu_interface.init();
     food_menu_interface.open = 1;
     food_menu_interface.load_menu();
+}
+
+// The conversation panel between the first guest and the restaurant's chef.
+void open_conversation() {
+    if (!customer_dialog_panel.opened) Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    customer_dialog_panel.open();
+    i16 guest = 0;
+    for (i32 i = 1; i <= restaurant->unit_count() && !guest; ++i)
+        if (Unit* u = unit_array.get(restaurant->get_unit_id(i)); u && u->as_customer()) guest = i16(u->id);
+    customer_dialog_panel.add_speech(CustomerDialogPanel::CUSTOMER, guest, "What would you recommend tonight?");
+    for (const char* answer : {"The onion soup.", "Nothing at all.", "The chef's special."})
+        customer_dialog_panel.add_choice(CustomerDialogPanel::CUSTOMER, answer, true);
+    customer_dialog_panel.add_speech(CustomerDialogPanel::CHEF, customer_dialog_panel.chef, "Everything is fresh.");
 }
 
 const PanelRow kRows[] = {
@@ -297,6 +314,28 @@ const PanelRow kRows[] = {
          report_list_panel.disp_overlays(pass);
      },
      [] { return report_list_panel.visible != 0; }},
+    // The customer panel's list of the 194 guests, and the first guest's profile with its figure.
+    {"customer_list",
+     [] {
+         customer_panel.init();
+         customer_panel.open_list();
+         customer_panel.build_list();
+     },
+     [] { return customer_panel.detect(); }, [](i32 pass) { customer_panel.disp(pass); },
+     [] { return customer_panel.open && customer_panel.list_count > 0; }},
+    {"customer_page",
+     [] {
+         customer_panel.init();
+         customer_panel.open_list();
+         customer_panel.build_list();
+         customer_panel.select_entry(1);
+     },
+     [] { return customer_panel.detect(); }, [](i32 pass) { customer_panel.disp(pass); },
+     [] { return customer_panel.page == CustomerInfoPanel::CUSTOMER_PAGE && customer_panel.body_actor; }},
+    // A conversation: a guest's question with three answers and the chef's reply, both portraits built.
+    {"customer_conversation", open_conversation, [] { return customer_dialog_panel.detect(0); },
+     [](i32 pass) { Frame2D::disp(&customer_dialog_panel, pass); },
+     [] { return customer_dialog_panel.visible && customer_dialog_panel.body[0] && customer_dialog_panel.body[1]; }},
 };
 
 bool started = false;

@@ -48,6 +48,10 @@
 #include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/chef_choice_panel.h"
+#include "interface/customers/customer_dialog_panel.h"
+#include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 // The food-menu book and the beverage panel.
 #include "interface/menus/beverage_panel.h"
@@ -144,7 +148,7 @@ const PictureStep kPictureSteps[] = {
     {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
     {"chef_panel_res", &chef_panel_res, "CHEF"},
     {"chef_hire_list_res", &chef_hire_list_res, "CHEFHLST"},
-    {"customer_panel_res", nullptr, "CUSTOM"},
+    {"customer_panel_res", &customer_panel_res, "CUSTOM"},
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
     {"adventure_panel_res", &adventure_panel_res, "ADVENT"},
@@ -188,9 +192,9 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
     {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
     {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
-    {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
-    {"customer_dialog_res", nullptr, "CUST4DLG"},
-    {"customer_select_chef_res", nullptr, "CUST4SEL"},
+    {"offer_favor_food_panel_res", &offer_favor_food_panel_res, "OFFERFD"},
+    {"customer_dialog_res", &customer_dialog_res, "CUST4DLG"},
+    {"customer_select_chef_res", &customer_select_chef_res, "CUST4SEL"},
     // An array of one set: element i is "CREDITS" followed by the digit i.
     {"credits_screen_res[]", nullptr, "CREDITS0"},
     {"demo_screen_res", &demo_screen_res, "DEMO"},
@@ -232,7 +236,7 @@ const LoadStep kPanelSteps[] = {
     {"top_menu_bar", [] { top_menu_bar.init(); }},
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", [] { chef_panel.init(); }},
-    {"customer_panel", nullptr},
+    {"customer_panel", [] { customer_panel.init(); }},
     {"performance_panel", [] { Frame2D::open(&performance_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
     {"adventure_panel", [] { adventure_panel.init(); }},
@@ -268,9 +272,10 @@ const LoadStep kPanelSteps[] = {
     {"tile_game_panel", nullptr},
     {"tile_game_win_lose_panel", nullptr},
     {"sand_box_panel", open_sand_box_panel},
-    {"offer_favor_food_panel", nullptr},
-    {"customer_dialog_panel", nullptr},
-    {"customer_dialog_select_chef_panel", nullptr},
+    {"offer_favor_food_panel", [] { Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0); }},
+    {"customer_dialog_panel", [] { Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0); }},
+    {"customer_dialog_select_chef_panel",
+     [] { Frame2D::open(&customer_dialog_select_chef_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
     {"main_menu", [] { open_main_menu(); }},
     {"select_campaign_panel", open_select_campaign_panel},
@@ -294,7 +299,7 @@ const Init kReleases[] = {
     [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
     [] { chef_panel.deinit(); },
-    nullptr,  // customer_panel
+    [] { customer_panel.deinit(); },
     [] { Frame2D::close(&performance_panel); },
     [] { restaurant_panel.deinit(); },
     [] { adventure_panel.deinit(); },
@@ -336,9 +341,9 @@ const Init kReleases[] = {
     nullptr,  // tile_game_win_lose_panel
     nullptr,  // the tile game's board is reset
     [] { Frame2D::close(&sand_box_panel); },
-    nullptr,  // offer_favor_food_panel
-    nullptr,  // customer_dialog_select_chef_panel
-    nullptr,  // customer_dialog_panel
+    [] { Frame2D::close(&offer_favor_food_panel); },
+    [] { Frame2D::close(&customer_dialog_select_chef_panel); },
+    [] { Frame2D::close(&customer_dialog_panel); },
 };
 
 // A panel that covers the display, opened again at its new size with its
@@ -394,6 +399,23 @@ void InterfacePanels::recreate() {
     if (recipe_menu_interface.pictures) {
         recipe_menu_interface.hide();
         recipe_menu_interface.init();
+    }
+    // The customer panel starts again, closed, at the new size; the offer panel hidden, keeping its values.
+    if (customer_panel.close_button.created) customer_panel.init();
+    // The conversation panel starts again hidden, without its conversation.
+    if (customer_dialog_panel.opened) {
+        Frame2D::close(&customer_dialog_panel);
+        Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
+    if (customer_dialog_select_chef_panel.opened) {
+        Frame2D::close(&customer_dialog_select_chef_panel);
+        Frame2D::open(&customer_dialog_select_chef_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
+    if (offer_favor_food_panel.opened) {
+        const u8 shown = offer_favor_food_panel.visible;
+        Frame2D::close(&offer_favor_food_panel);
+        Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0);
+        offer_favor_food_panel.visible = shown;
     }
     // The report hub and its management page start again, closed, at the new size.
     if (report_panel.opened) report_panel.init();

@@ -48,6 +48,10 @@
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/customers/chef_choice_panel.h"
+#include "interface/customers/customer_dialog_panel.h"
+#include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/staff/chef_assignment_panel.h"
 // The food-menu book and the beverage panel.
 #include "interface/menus/beverage_panel.h"
@@ -69,6 +73,8 @@ constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
 constexpr i16 kCampaignGame = 2;
 constexpr i32 kF1 = DIK_F1 << PanelHooks::kKeyScanShift;
 constexpr i32 kF2 = DIK_F2 << PanelHooks::kKeyScanShift;
+// The customer panel's key.
+constexpr i32 kF7 = DIK_F7 << PanelHooks::kKeyScanShift;
 // The reports page's tab keys.
 constexpr i32 kF8 = DIK_F8 << PanelHooks::kKeyScanShift, kF9 = DIK_F9 << PanelHooks::kKeyScanShift,
               kF10 = DIK_F10 << PanelHooks::kKeyScanShift, kF11 = DIK_F11 << PanelHooks::kKeyScanShift,
@@ -135,6 +141,11 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The staff panel.
     chef_panel.process();
+    // The customer panel, its offer-a-dish panel and the conversation panel.
+    customer_panel.process();
+    offer_favor_food_panel.process();
+    customer_dialog_panel.process();
+    customer_dialog_select_chef_panel.process();
     // The interior catalogue.
     interior_panel.process();
     // The recipe panel.
@@ -243,6 +254,10 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = top_menu_bar.handle_input();
     // The staff panel.
     if (!used) used = chef_panel.detect();
+    // The offer-a-dish panel over the customer panel.
+    used = offer_favor_food_panel.handle_input(used) || used;
+    // The customer panel.
+    if (!used) used = customer_panel.detect();
     // The performance group choice, then the interior catalogue.
     if (!used) used = Frame2D::detect(&performance_panel, 0);
     if (!used) used = Frame2D::detect(&interior_panel, 0);
@@ -266,7 +281,17 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     return used ? INPUT_USED : INPUT_FREE;
 }
 
-bool InterfacePanels::popup_input() { return hud_popup_input(); }
+bool InterfacePanels::popup_input() {
+    if (hud_popup_input()) return true;
+    // The conversation's chef choice, else the conversation panel, takes the whole pass while it shows.
+    if (customer_dialog_select_chef_panel.visible) {
+        customer_dialog_select_chef_panel.detect(0);
+        return true;
+    }
+    if (!customer_dialog_panel.visible) return false;
+    customer_dialog_panel.detect(0);
+    return true;
+}
 
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
@@ -381,8 +406,16 @@ bool InterfacePanels::city_key(i32 key) {
     case kF10: return toggle_report_tab(ReportReport::STATISTICS, true);
     case kF11: return toggle_report_tab(ReportReport::INCOME, false);
     case kF12: return toggle_report_tab(ReportReport::COMMENTS, true);
+    // The customer panel.
+    case kF7:
+        if (customer_panel.open) {
+            customer_panel.close();
+        } else {
+            customer_panel.open_list();
+        }
+        return true;
     default:
-        // F3, F4, F6 and F7 their panels and O the option panel, here once each of them exists.
+        // F3, F4 and F6 their panels and O the option panel, here once each of them exists.
         return false;
     }
 }
@@ -430,6 +463,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         bot_menu_bar.disp(pass);
         // The staff panel.
         chef_panel.disp(pass);
+        // The customer panel, then its offer-a-dish panel.
+        customer_panel.disp(pass);
+        Frame2D::disp(&offer_favor_food_panel, pass);
+        // The customer conversation panel and its chef choice.
+        Frame2D::disp(&customer_dialog_panel, pass);
+        Frame2D::disp(&customer_dialog_select_chef_panel, pass);
         restaurant_panel.draw(pass);
         // The message panel, the closing panel and the month's report.
         Frame2D::disp(&message_panel, pass);
@@ -489,6 +528,20 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (chef_assignment_panel.visible && canvas.can_render()) {
             canvas.render();
             chef_assignment_panel.disp_preview();
+        }
+        // The customer panel's figure over its frame, the offer panel's previews over it.
+        if (customer_panel.open && canvas.can_render()) {
+            canvas.render();
+            customer_panel.render_preview();
+        }
+        if (offer_favor_food_panel.visible && canvas.can_render()) {
+            canvas.render();
+            offer_favor_food_panel.render_previews();
+        }
+        // The conversation's two portraits over their bubbles.
+        if (customer_dialog_panel.visible && canvas.can_render()) {
+            canvas.render();
+            customer_dialog_panel.render_portraits();
         }
         // The staff panel's portrait over its frame.
         if (chef_panel.shown && canvas.can_render()) {
@@ -630,6 +683,8 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
 
 bool InterfacePanels::covers_scene(i32 x, i32 y) {
     // The staff panel covers its frame, and the hire list while hiring.
+    // The customer panel covers its frame.
+    if (customer_panel.open && x >= 8 && x <= 240 && y >= 32 && y <= customer_panel.bottom_piece_top + 79) return true;
     const ChefInfoPanel& staff = chef_panel;
     const bool hire_list = staff.action == ChefInfoPanel::HIRE && staff.page != ChefInfoPanel::OVERVIEW_PAGE;
     if (staff.shown && y >= 32 &&
@@ -736,6 +791,30 @@ void InterfacePanels::game_loaded(bool ok) {
 }
 
 void InterfacePanels::open_staff_member(i16 unit_id) { chef_panel.open_on_member(unit_id); }
+// The customer panel.
+void InterfacePanels::open_customer(i16 unit_id) { customer_panel.open_on_customer(unit_id); }
+// The customer conversation panel.
+void InterfacePanels::open_conversation() { customer_dialog_panel.open(); }
+void InterfacePanels::close_conversation() {
+    if (customer_dialog_select_chef_panel.visible) customer_dialog_select_chef_panel.close();
+    if (customer_dialog_panel.visible) customer_dialog_panel.close();
+}
+void InterfacePanels::close_chef_choice() {
+    if (customer_dialog_select_chef_panel.visible) customer_dialog_select_chef_panel.close();
+}
+bool InterfacePanels::conversation_shown() { return customer_dialog_panel.visible != 0; }
+void InterfacePanels::add_speech(i32 side, i16 speaker, const char* text) {
+    customer_dialog_panel.add_speech(side, speaker, text);
+}
+void InterfacePanels::add_answer(i32 side, const char* text, bool shown) {
+    customer_dialog_panel.add_choice(side, text, shown);
+}
+void InterfacePanels::delete_speech(i32 side) { customer_dialog_panel.delete_speech(side); }
+i32 InterfacePanels::chosen_answer(i32 side) { return customer_dialog_panel.chosen(side); }
+bool InterfacePanels::speech_read() { return customer_dialog_panel.speech_finished(); }
+bool InterfacePanels::answer_chosen(i32 side) { return customer_dialog_panel.choice_made(side); }
+i16 InterfacePanels::conversation_chef() { return customer_dialog_panel.chef; }
+void InterfacePanels::allow_chef_choice(bool on) { customer_dialog_panel.chef_button.visible = u8(on); }
 
 void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
 
@@ -746,10 +825,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     top_menu_bar.close_popups();
     // The staff panel, then the interior catalogue and the performance group choice.
     if (chef_panel.shown) chef_panel.close();
+    // The customer panel.
+    if (customer_panel.open) customer_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
-    // game_option_ex and customer_panel close here once they exist.
+    // game_option_ex closes here once it exists.
     // The food-menu book, the recipe panel, the beverage panel and the chef
     // assignment panel.
     if (food_menu_interface.open) {
@@ -779,7 +860,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (item_detail_panel.visible) item_detail_panel.close();
     if (perf_detail_panel.visible) perf_detail_panel.close();
     // Always: cook_cont_reg_panel here once it exists, close_firm_panel,
-    // tips_panel, and offer_favor_food_panel resets here once it exists.
+    // tips_panel, and offer_favor_food_panel.
     close_firm_panel.close();
     tips_panel.hide();
     // With `dialogues` the city view closes buy_ingredients_panel and recipe_menu_interface (close_ingredients).

@@ -66,6 +66,20 @@ public:
     void close_all(bool restaurant_list, bool full_map) override;
     void open_staff_member(i16 unit_id) override;
     void open_recipe(i16 company_recipe) override;
+    void open_customer(i16 unit_id) override;
+    // The customer conversation panel.
+    void open_conversation() override;
+    void close_conversation() override;
+    void close_chef_choice() override;
+    bool conversation_shown() override;
+    void add_speech(i32 side, i16 speaker, const char* text) override;
+    void add_answer(i32 side, const char* text, bool shown) override;
+    void delete_speech(i32 side) override;
+    i32 chosen_answer(i32 side) override;
+    bool speech_read() override;
+    bool answer_chosen(i32 side) override;
+    i16 conversation_chef() override;
+    void allow_chef_choice(bool on) override;
     i32 update_fade(u32 now) override;
     bool fading(Fade direction) override;
     void start_fade(Fade direction, u32 seconds, u32 now) override;

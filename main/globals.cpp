@@ -321,6 +321,7 @@ BmpRes top_bar_res;
 BmpRes restaurant_panel_res;
 BmpRes chef_panel_res;         // the staff panel's pictures (set CHEF)
 BmpRes chef_hire_list_res;     // the staff panel's hire list (set CHEFHLST)
+BmpRes customer_panel_res;     // the customer panel's pictures (set CUSTOM)
 BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
 BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
@@ -331,6 +332,10 @@ BmpRes report_goal_res;        // the goals page's pictures (set REPOGOAL)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
+BmpRes offer_favor_food_panel_res;
+BmpRes customer_dialog_res;
+BmpRes customer_select_chef_res;
+BmpRes chef_face_res;
 BmpRes building_resturant_build_detail_res;
 BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;

@@ -10,6 +10,7 @@
 #include "engine/math/vector.h"
 #include "engine/nav/path_nodes.h"
 #include "game/business/firm.h"
+#include "game/flow/panel_hooks.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
 #include "game/city/city.h"
@@ -266,7 +267,8 @@ bool Firm::begin_closing() {
 }
 
 bool Firm::close_when_empty() {
-    // Customers in a dialog with the player leave it here once customer dialogs exist.
+    // A conversation with a customer ends with the closing: its waiting script goes on.
+    panels().close_conversation();
     return close_or_wait();
 }
 

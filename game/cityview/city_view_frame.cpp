@@ -95,7 +95,7 @@ u8 CityView::process_input() {
         return 0;
     }
     // The top bar's pop-up ends the pass next while it is open; the customer
-    // dialogues after it, here once they exist.
+    // conversation after it.
     if (panels().popup_input()) return 0;
     // The title menu is asked before the city view (the game's view input),
     // and while it shows the city view takes no input.

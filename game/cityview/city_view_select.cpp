@@ -229,8 +229,10 @@ void CityView::input_inspect() {
         if (kind == OWNER_QUEUE1_ITEM || kind == OWNER_QUEUE2_ITEM) unit = first_user(*static_cast<Item*>(owner));
         if (unit && (unit->as_customer() || unit->as_chef() || unit->as_staff())) {
             close_panels(true, true, false);
-            // The customer panel opens on a customer here once it exists.
-            if (!unit->as_customer()) panels().open_staff_member(unit->id);
+            if (unit->as_customer())
+                panels().open_customer(unit->id);
+            else
+                panels().open_staff_member(unit->id);
             play_panel_sound();
             return;
         }

@@ -28,6 +28,7 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     // With `dialogues`, the customer dialogues and the ingredient panel close too.
     if (dialogues) {
         dialog_system.clear();
+        panels().close_conversation();
         panels().close_ingredients();
     }
 }

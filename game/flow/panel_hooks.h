@@ -147,6 +147,25 @@ public:
     virtual void open_staff_member(i16 /*unit_id*/) {}
     // The recipe panel opens with that company recipe selected (a served dish picked in the view).
     virtual void open_recipe(i16 /*company_recipe*/) {}
+    // The customer panel opens on a customer of the restaurant on show (the view's pick).
+    virtual void open_customer(i16 /*unit_id*/) {}
+    // The customer conversation panel, which event scripts fill and wait on:
+    // side 0 the customer's speech, 1 the chef's. Without the panel a wait
+    // ends at once and every answer is 0.
+    enum Side : i32 { CUSTOMER_SIDE = 0, CHEF_SIDE = 1 };
+    virtual void open_conversation() {}
+    // Closes the chef choice too.
+    virtual void close_conversation() {}
+    virtual void close_chef_choice() {}
+    virtual bool conversation_shown() { return false; }
+    virtual void add_speech(i32 /*side*/, i16 /*speaker*/, const char* /*text*/) {}
+    virtual void add_answer(i32 /*side*/, const char* /*text*/, bool /*shown*/) {}
+    virtual void delete_speech(i32 /*side*/) {}
+    virtual i32 chosen_answer(i32 /*side*/) { return 0; }
+    virtual bool speech_read() { return true; }
+    virtual bool answer_chosen(i32 /*side*/) { return true; }
+    virtual i16 conversation_chef() { return 0; }
+    virtual void allow_chef_choice(bool /*on*/) {}
     // The screen fade, on the game's time.
     virtual i32 update_fade(u32 /*now*/) { return 0; }
     enum Fade : i32 { FADE_ANY = 0, FADE_IN = 1, FADE_OUT = 2 };

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "engine/base/misc.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/anim_sequence.h"
@@ -168,7 +169,13 @@ void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 holder_kind, vo
             dialog_system.clear();
             entry = dialog_system.add_entry(speaker, text.c_str(), -1, -1, -1, -1);
         }
-        // The customer and chef lines go to the panel's speech boxes here once the customer conversation panel exists.
+        // The customer's and the chef's lines go to the conversation panel's bubbles.
+        if (function != ADD_DIALOG) {
+            const i32 side = function == ADD_CUSTOMER_DIALOG ? PanelHooks::CUSTOMER_SIDE : PanelHooks::CHEF_SIDE;
+            const Unit* who = speaker_of(code, holder_kind, holder);
+            panels().delete_speech(side);
+            panels().add_speech(side, who ? i16(who->id) : 0, text.c_str());
+        }
         code.set_result_int(entry);
         Talk talk = talk_of(code);
         if (!talk.sequence && only_dots(text.c_str())) talk.value = kSilent;
@@ -201,19 +208,29 @@ void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 holder_kind, vo
         break;
     }
     case ADD_CUSTOMER_CHOICE_DIALOG:
-    case ADD_CHEF_CHOICE_DIALOG:
-        // The choice goes to the conversation panel here once the customer conversation panel exists.
+    case ADD_CHEF_CHOICE_DIALOG: {
+        if (n < 2) return;
+        const i32 side = function == ADD_CUSTOMER_CHOICE_DIALOG ? PanelHooks::CUSTOMER_SIDE : PanelHooks::CHEF_SIDE;
+        localize(code.argument_text(2), true, text);
+        const Unit* who = speaker_of(code, holder_kind, holder);
+        panels().delete_speech(side);
+        panels().add_speech(side, who ? i16(who->id) : 0, text.c_str());
+        // Pairs of answer text and shown flag up to the first int at an odd position.
+        for (i32 a = 3; a + 1 <= n && code.argument_type(a) != SVT_INT; a += 2) {
+            String answer;
+            localize(code.argument_text(a), false, answer);
+            panels().add_answer(side, answer.c_str(), int_argument(code, a + 1, 0) != 0);
+        }
         code.set_result_int(1);
         break;
+    }
     case GET_CHOICE: code.set_result_int(dialog_system.get_choice(int_argument(code, 1, 0))); break;
-    case GET_CUSTOMER_CHOICE:
-    case GET_CHEF_CHOICE:
-        // The panel's choice is read here once the customer conversation panel exists.
-        code.set_result_int(0);
-        break;
+    case GET_CUSTOMER_CHOICE: code.set_result_int(panels().chosen_answer(PanelHooks::CUSTOMER_SIDE)); break;
+    case GET_CHEF_CHOICE: code.set_result_int(panels().chosen_answer(PanelHooks::CHEF_SIDE)); break;
+    case DEL_CUSTOMER_DIALOG: panels().delete_speech(PanelHooks::CUSTOMER_SIDE); break;
+    case DEL_CHEF_DIALOG: panels().delete_speech(PanelHooks::CHEF_SIDE); break;
     default:
-        // Removing the panel's speech waits for the customer conversation
-        // panel; an unknown name does nothing.
+        // An unknown name does nothing.
         break;
     }
 }
@@ -229,8 +246,8 @@ bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* holder) {
         const i32 at = line_options_at(n);
         const i32 start = int_argument(code, at + 1, 0);
         const i32 timeout = int_argument(code, at + 2, kDefaultTimeout);
-        // The panel's lines are finished at once until the customer conversation panel exists.
-        const bool done = function != ADD_DIALOG || dialog_system.entries_finished() || timed_out(start, timeout);
+        const bool read = function == ADD_DIALOG ? dialog_system.entries_finished() : panels().speech_read();
+        const bool done = read || timed_out(start, timeout);
         if (done) end_talk(speaker_of(code, code.holder_kind, holder), talk_of(code));
         return done;
     }
@@ -247,6 +264,19 @@ bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* holder) {
         i32 entry = 0;
         code.value_bits(&entry);
         return dialog_system.entry_finished(entry) || timed_out(start, timeout);
+    }
+    case ADD_CUSTOMER_CHOICE_DIALOG:
+    case ADD_CHEF_CHOICE_DIALOG: {
+        if (n < 2) return true;
+        i32 start = 0, timeout = kDefaultTimeout;
+        for (i32 a = 3; a <= n; a += 2)
+            if (code.argument_type(a) == SVT_INT) {
+                start = int_argument(code, a, 0);
+                timeout = int_argument(code, a + 1, kDefaultTimeout);
+                break;
+            }
+        const i32 side = function == ADD_CUSTOMER_CHOICE_DIALOG ? PanelHooks::CUSTOMER_SIDE : PanelHooks::CHEF_SIDE;
+        return panels().answer_chosen(side) || timed_out(start, timeout);
     }
     default: return true;
     }

@@ -127,29 +127,17 @@ bool ingredients_panel_closed(const FuncCall& call) {
 
 void set_ingredients_panel_buyer(const FuncCall& call) { panels().set_ingredients_buyer(seller_or_holder(call)); }
 
-void open_customer_dialog_panel(const FuncCall&) {
-    // The customer conversation panel opens here once it exists.
-}
+void open_customer_dialog_panel(const FuncCall&) { panels().open_conversation(); }
 
-void close_customer_dialog_panel(const FuncCall&) {
-    // The customer conversation panel closes here once it exists.
-}
+void close_customer_dialog_panel(const FuncCall&) { panels().close_conversation(); }
 
-void close_customer_dialog_select_chef_panel(const FuncCall&) {
-    // The conversation panel's chef choice closes here once the customer conversation panel exists.
-}
+void close_customer_dialog_select_chef_panel(const FuncCall&) { panels().close_chef_choice(); }
 
-void get_customer_dialog_panel_chef_recno(const FuncCall&) {
-    // The chosen chef's unit id is answered here once the customer conversation panel exists.
-}
+void get_customer_dialog_panel_chef_recno(const FuncCall& call) { call.result_int(panels().conversation_chef()); }
 
-void enable_customer_dialog_panel_chef_select(const FuncCall&) {
-    // The chef choice is switched on here once the customer conversation panel exists.
-}
+void enable_customer_dialog_panel_chef_select(const FuncCall&) { panels().allow_chef_choice(true); }
 
-void disable_customer_dialog_panel_chef_select(const FuncCall&) {
-    // The chef choice is switched off here once the customer conversation panel exists.
-}
+void disable_customer_dialog_panel_chef_select(const FuncCall&) { panels().allow_chef_choice(false); }
 
 void close_city_view_interfaces(const FuncCall&) { city_view.close_panels(true, true, true); }
 

@@ -299,7 +299,8 @@ UnitCustomer* UnitCustomer::party_member(i32 i) const {
 const char* UnitCustomer::get_name() {
     const Visitor* v = get_visitor();
     const auto text_of = [](i32 record) -> const char* {
-        const UnitNameRecord* r = unit_name_res.get(record);
+        // A guest whose name is not picked yet has record 0: no text.
+        const UnitNameRecord* r = record > 0 ? unit_name_res.get(record) : nullptr;
         return r ? r->display_name : "";
     };
     if (v && v->name[0]) {

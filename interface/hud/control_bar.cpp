@@ -30,6 +30,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
@@ -173,7 +174,7 @@ bool open_options(ControlBar& bar) {
 
 bool open_customers(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The customer panel loads its pictures and shows its first page here once the customer panel exists.
+    if (bar.buttons[ControlBar::CUSTOMERS].down) customer_panel.open_list();
     return true;
 }
 
@@ -559,15 +560,15 @@ void ControlBar::disp(i32 pass) {
         buttons[PLAY].enabled = sys.running;
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
-        // Until then none of the other latching buttons (recipes, tips, customers, close,
-        // adventure, reports, messages) is pressed.
-        // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id : {RECIPES, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, MESSAGES})
-            buttons[id].down = 0;
-        // Food menu follows the book, exterior upgrade its panel.
+        // The other latching buttons (tips, close, adventure, reports, messages) follow their panels here once
+        // those panels exist.
+        for (ButtonId id : {TIPS, CLOSE, ADVENTURE, REPORTS, MESSAGES}) buttons[id].down = 0;
+        // Recipes and food menu follow their panels, exterior upgrade its panel.
+        buttons[RECIPES].down = recipe_menu_interface.open_flag;
         buttons[FOOD_MENU].down = food_menu_interface.open;
         buttons[UPGRADE].down = upgrade_exterior_panel.visible;
         buttons[STAFF].down = chef_panel.shown;
+        buttons[CUSTOMERS].down = customer_panel.open;
         // Interior follows the catalogue.
         buttons[INTERIOR].down = interior_panel.visible;
         buttons[RESTAURANT_LIST].down = restaurant_panel.visible;

@@ -8,6 +8,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -56,6 +57,8 @@ void toggle_full_map() {
         food_menu_interface.close();
     }
     if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
+    // The food menu and recipe panels close here once they exist.
+    if (customer_panel.open) customer_panel.close();
     report_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (mini_map.open) {

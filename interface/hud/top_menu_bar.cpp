@@ -21,6 +21,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
@@ -472,7 +473,7 @@ void TopMenuBar::show_restaurant(Firm* firm) {
     city_view.stop_follow(false);
     city_view.focus_on_occupier(firm, false, false);
     if (recipe_menu_interface.open_flag) recipe_menu_interface.open();
-    // The customer panel refreshes here once it exists.
+    if (customer_panel.open) customer_panel.show_list_page();
     if (item_detail_panel.visible) item_detail_panel.close();
 }
 

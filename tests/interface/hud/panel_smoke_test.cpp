@@ -34,6 +34,7 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
@@ -61,6 +62,7 @@
 #include "interface/interior/performance_panels.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "tests/support/guests.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/contest_hall.h"
 #include "tests/support/panel_driver.h"
@@ -129,6 +131,20 @@ void open_chef_assignment() {
         menu->set_dish(recipe, recipe_array.get(recipe)->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
     }
     chef_assignment_panel.open(menu->id, 1);
+}
+// The customer panel on a guest of the shown restaurant, one added when it has none.
+void open_customer_page() {
+    Firm* firm = city_view.current_firm();
+    Floor* floor = city_view.shown_floor();
+    if (!firm || !floor) return;
+    i16 guest = 0;
+    for (i32 i = 1; i <= firm->unit_count() && !guest; ++i)
+        if (Unit* u = unit_array.get(firm->get_unit_id(i)); u && u->as_customer()) guest = u->id;
+    if (!guest) {
+        const std::vector<UnitCustomer*> added = guests::add(*firm, *floor, 1);
+        if (!added.empty()) guest = added[0]->id;
+    }
+    customer_panel.open_on_customer(guest);
 }
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
 
@@ -437,6 +453,17 @@ const PanelRow kRows[] = {
      },
      [] { return recipe_research_report.visible != 0; }, &cook_cont_winlose_res, INSIDE, kAllPresets,
      "CCWINLOS RECIPREV "},
+    // The customer panel's list, as the control bar's Customers button opens it, and a guest's page.
+    {"customer_list", [] { customer_panel.open_list(); },
+     [](PanelDriver& driver) {
+         if (customer_panel.open) driver.click_help("CloseCu");
+     },
+     [] { return customer_panel.open != 0; }, &customer_panel_res, INSIDE, kAllPresets},
+    {"customer_page", open_customer_page,
+     [](PanelDriver& driver) {
+         if (customer_panel.open) driver.key(kEscape);
+     },
+     [] { return customer_panel.open != 0; }, &customer_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

@@ -1,0 +1,462 @@
+// The customer panel on Rome with guests added on its street floor: the
+// list's rows and scroll range at 480 lines, its room of 499 customers
+// (the rest are left out, nothing written past it), the gauges' and icons'
+// scales, stepping round the list, the sub-page tabs, a customer who leaves
+// while shown, and the figure's actors after reopening on someone else.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/device/display_mode.h"
+#include "engine/scene/scene.h"
+#include "game/cityview/city_view.h"
+#include "game/interior/floor.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/res/recipe_res.h"
+#include "engine/model/actor.h"
+#include "game/res/model_res.h"
+#include "game/units/unit_chef.h"
+#include "interface/customers/chef_choice_panel.h"
+#include "interface/customers/customer_dialog_panel.h"
+#include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
+#include "platform/clock.h"
+#include "tests/support/guests.h"
+#include "tests/support/one_restaurant.h"
+#include "tests/support/staffed_bistro.h"
+#include "tests/support/panel_driver.h"
+
+namespace {
+
+using panel_test::PanelDriver;
+
+class CustomerPanelTest : public OneRestaurantTest {
+protected:
+    void SetUp() override {
+        OneRestaurantTest::SetUp();
+        if (HasFatalFailure()) return;
+        plat::use_virtual_clock(true);
+        saved_height = current_display_mode.height;
+        saved_width = current_display_mode.width;
+    }
+    void TearDown() override {
+        current_display_mode.height = saved_height;
+        current_display_mode.width = saved_width;
+        if (offer_favor_food_panel.visible) offer_favor_food_panel.close();
+        if (p.close_button.created) p.init();
+        plat::use_virtual_clock(false);
+        OneRestaurantTest::TearDown();
+    }
+    // Adds guests on the street floor until the restaurant has `n` customers.
+    void have_customers(i32 n) {
+        Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        const i32 missing = n - customers();
+        ASSERT_EQ(i32(guests::add(*rome, *floor, missing).size()), missing);
+    }
+    i32 customers() const {
+        i32 n = 0;
+        for (i32 i = 1; i <= rome->unit_count(); ++i)
+            if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->unit_type == UNIT_CUSTOMER) ++n;
+        return n;
+    }
+    // The list page at a display height, laid out again as a mode change does.
+    void open_at_height(i32 height) {
+        current_display_mode.height = height;
+        p.init();
+        p.open_list();
+        frame();
+    }
+    i32 shown_rows() const {
+        i32 n = 0;
+        for (const Button2D& b : p.row_buttons) n += b.visible;
+        return n;
+    }
+    CustomerInfoPanel& p = customer_panel;
+    i32 saved_height = 0, saved_width = 0;
+};
+
+TEST_F(CustomerPanelTest, TheListShowsAsManyRowsAsFitAndScrollsOverTheRest) {
+    struct Case {
+        i32 customers;
+        i32 rows, last_scroll;
+    };
+    for (const Case c : {Case{21, 21, 0}, Case{22, 21, 1}}) {
+        ASSERT_NO_FATAL_FAILURE(have_customers(c.customers));
+        open_at_height(480);
+        EXPECT_EQ(p.list_count, c.customers);
+        EXPECT_EQ(shown_rows(), c.rows) << c.customers << " customers";
+        EXPECT_EQ(p.list_slider.max, c.last_scroll) << c.customers << " customers";
+        EXPECT_EQ(p.list_slider.min, 0);
+    }
+    // Scrolled to its end, the last row shows the last customer.
+    p.list_slider.set_value(1);
+    frame();
+    EXPECT_EQ(p.first_row(), 1);
+    EXPECT_EQ(shown_rows(), 21);
+}
+
+TEST_F(CustomerPanelTest, TheListStopsAtItsRoomOf499) {
+    ASSERT_NO_FATAL_FAILURE(have_customers(CustomerInfoPanel::kMaxEntries + 3));
+    open_at_height(768);
+    EXPECT_EQ(p.list_count, CustomerInfoPanel::kMaxEntries);
+    EXPECT_EQ(p.list_slider.max, CustomerInfoPanel::kMaxEntries - 38);
+    for (i32 i = 1; i <= p.list_count; ++i) ASSERT_GT(p.entry_id(i), 0);
+    EXPECT_EQ(p.entry_id(CustomerInfoPanel::kMaxEntries + 1), 0);
+}
+
+TEST_F(CustomerPanelTest, GaugesAndIconsScaleAsTheirTables) {
+    struct Wait {
+        i32 minutes, icons, cut;
+        bool late;
+    };
+    // A fuller bar leaves fewer rows out: empty this minute, full at 119, late at 120.
+    for (const Wait w : {Wait{0, 1, 10, false}, Wait{17, 1, 8, false}, Wait{18, 2, 8, false}, Wait{59, 3, 5, false},
+                         Wait{66, 4, 4, false}, Wait{90, 5, 2, false}, Wait{119, 5, 0, false}, Wait{120, 5, 10, true},
+                         Wait{400, 5, 10, true}}) {
+        bool late = false;
+        EXPECT_EQ(CustomerInfoPanel::bar_cut(CustomerInfoPanel::wait_fill(w.minutes, &late)), w.cut) << w.minutes;
+        EXPECT_EQ(late, w.late) << w.minutes;
+        EXPECT_EQ(CustomerInfoPanel::wait_icons(w.minutes), w.icons) << w.minutes << " minutes";
+    }
+    struct Count {
+        i32 value, icons;
+    };
+    for (const Count b : {Count{0, 0}, Count{1, 1}, Count{20, 1}, Count{41, 3}, Count{80, 4}, Count{100, 5}})
+        EXPECT_EQ(CustomerInfoPanel::budget_icons(b.value), b.icons) << "budget " << b.value;
+    for (const Count s : {Count{0, 0}, Count{1, 1}, Count{2, 1}, Count{3, 2}, Count{9, 5}, Count{10, 5}})
+        EXPECT_EQ(CustomerInfoPanel::complaint_icons(s.value), s.icons) << "seriousness " << s.value;
+    // Seven items and the favourite row, five shown: the order bar runs to 3.
+    EXPECT_EQ(CustomerInfoPanel::last_scroll_value(7 + 1, 5), 3);
+    EXPECT_EQ(CustomerInfoPanel::last_scroll_value(4 + 1, 5), 0);
+}
+
+TEST_F(CustomerPanelTest, PreviousAndNextGoRoundTheListAndOneCustomerHidesThem) {
+    ASSERT_NO_FATAL_FAILURE(have_customers(3));
+    open_at_height(480);
+    p.select_entry(1);
+    frame();
+    EXPECT_TRUE(p.prev_button.visible && p.next_button.visible);
+    const i16 first = p.entry_id(1), last = p.entry_id(p.list_count);
+    p.step_customer(-1);
+    EXPECT_EQ(p.selected_customer, last) << "previous on the first gives the last";
+    EXPECT_EQ(p.list_position, p.list_count);
+    p.step_customer(1);
+    EXPECT_EQ(p.selected_customer, first) << "next on the last gives the first";
+
+    // The tabs: a second click on the current one keeps it.
+    for (i32 k = 0; k < 2; ++k) {
+        PanelDriver driver(
+            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+        ASSERT_TRUE(driver.click_help("Order"));
+        EXPECT_EQ(p.sub_page, CustomerInfoPanel::ORDER);
+        EXPECT_TRUE(p.order_tab.down);
+        EXPECT_FALSE(p.profile_tab.down);
+    }
+}
+
+TEST_F(CustomerPanelTest, ACustomerWhoLeavesIsReplacedByTheNextWithinAFrameAndFollowingStops) {
+    ASSERT_NO_FATAL_FAILURE(have_customers(3));
+    open_at_height(480);
+    p.select_entry(2);
+    const i16 leaving = p.selected_customer, next = p.entry_id(3);
+    p.following = 1;
+    // The guest goes the way a visit's end takes it: off its floor.
+    Floor* floor = unit_array.get(leaving)->get_floor();
+    ASSERT_NE(floor, nullptr);
+    for (i32 i = floor->units.count; i >= 1; --i)
+        if (floor->get_unit(i) && floor->get_unit(i)->id == leaving) floor->remove_unit(i);
+    ASSERT_EQ(unit_array.get(leaving), nullptr);
+    p.process();
+    EXPECT_EQ(p.selected_customer, next);
+    EXPECT_EQ(p.following, 0);
+    EXPECT_EQ(p.page, CustomerInfoPanel::CUSTOMER_PAGE);
+}
+
+TEST_F(CustomerPanelTest, ReopeningOnAnotherCustomerLeavesOneFigure) {
+    ASSERT_NO_FATAL_FAILURE(have_customers(2));
+    open_at_height(480);
+    p.open_on_customer(p.entry_id(1));
+    ASSERT_NE(p.body_actor, nullptr) << "a sample customer has a figure";
+    p.close();
+    EXPECT_EQ(p.preview_scene.actor_count(), 0) << "closing empties the scene";
+    p.open_on_customer(p.entry_id(2));
+    frame();
+    const i32 actors = p.preview_scene.actor_count();
+    EXPECT_EQ(actors, p.head_actor ? 2 : 1);
+    EXPECT_EQ(p.selected_customer, p.entry_id(2));
+    EXPECT_EQ(p.list_position, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The offer-a-dish panel on a guest of Rome whose favourite is the onion
+// soup, with the company's own recipe of it and Rome's chefs.
+class OfferDishTest : public CustomerPanelTest {
+protected:
+    void SetUp() override {
+        CustomerPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(have_customers(1));
+        definition = i16(recipe_res.find_recipe("ONIONSP"));
+        ASSERT_GT(definition, 0);
+        recipe = i16(recipe_array.find_recipe(definition));
+        if (!recipe) recipe = i16(recipe_array.add(definition, true, 0));
+        open_at_height(768);
+        p.select_entry(1);
+        guest = p.selected();
+        ASSERT_NE(guest, nullptr);
+        guest->set_favourite_recipe(definition);
+        o.open();
+        frame();
+        ASSERT_TRUE(o.visible);
+    }
+    OfferFavorFoodPanel& o = offer_favor_food_panel;
+    UnitCustomer* guest = nullptr;
+    i16 definition = 0, recipe = 0;
+};
+
+TEST_F(OfferDishTest, ThePriceStepsFromTheRecipesPriceAndNeverBelowZero) {
+    EXPECT_EQ(o.recipe, recipe);
+    EXPECT_FLOAT_EQ(o.price, recipe_array.get(recipe)->price);
+    EXPECT_GT(o.chef, 0) << "one of Rome's chefs cooks it";
+    EXPECT_TRUE(o.ok_enabled());
+    o.price = 0.5f;
+    for (const float expected : {0.7f, 0.9f}) {
+        EXPECT_TRUE(o.step_price(OfferFavorFoodPanel::kPriceStep));
+        EXPECT_FLOAT_EQ(o.price, expected);
+    }
+    o.price = 0.5f;
+    EXPECT_FALSE(o.step_price(-OfferFavorFoodPanel::kPriceBigStep)) << "a whole step would go below 0";
+    EXPECT_FLOAT_EQ(o.price, 0.5f);
+    EXPECT_TRUE(o.step_price(-OfferFavorFoodPanel::kPriceStep));
+    EXPECT_TRUE(o.step_price(-OfferFavorFoodPanel::kPriceStep));
+    EXPECT_FLOAT_EQ(o.price, 0.1f);
+    EXPECT_FALSE(o.step_price(-OfferFavorFoodPanel::kPriceStep));
+    EXPECT_FLOAT_EQ(o.price, 0.1f);
+    // Escape stays with the panel.
+    PanelDriver driver(
+        *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    driver.key(27);
+    EXPECT_TRUE(o.visible);
+}
+
+TEST_F(OfferDishTest, AtPriceZeroOkDoesNothingAndAnAcceptedDishGoesOnTheMenuAtItsOwnPrice) {
+    FoodMenu* menu = rome->get_food_menu();
+    ASSERT_NE(menu, nullptr);
+    if (const i32 i = menu->find_dish(recipe)) menu->remove_dish(i, true);
+    o.price = 0.0f;
+    EXPECT_EQ(o.make_offer(), nullptr);
+    EXPECT_EQ(guest->repeat_dish, 0);
+    EXPECT_EQ(menu->find_dish(recipe), 0);
+
+    o.price = 0.2f;
+    const char* answer = o.make_offer();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(guest->repeat_dish, recipe) << answer;
+    const i32 i = menu->find_dish(recipe);
+    ASSERT_GT(i, 0) << "the dish went on the menu";
+    EXPECT_FLOAT_EQ(menu->get_dish(i)->price, recipe_array.get(recipe)->price) << "at the recipe's own price";
+    EXPECT_EQ(menu->get_dish(i)->cook, o.chef);
+    // Offered once: the customer page's button now says so.
+    EXPECT_EQ(p.offer_state(), CustomerInfoPanel::OFFER_ALREADY);
+}
+
+TEST_F(OfferDishTest, AGuestWhoLeavesClosesThePanelAtTheNextTick) {
+    Floor* floor = guest->get_floor();
+    ASSERT_NE(floor, nullptr);
+    const i16 id = guest->id;
+    for (i32 i = floor->units.count; i >= 1; --i)
+        if (floor->get_unit(i) && floor->get_unit(i)->id == id) floor->remove_unit(i);
+    o.process();
+    EXPECT_FALSE(o.visible);
+    EXPECT_EQ(o.customer, 0);
+    EXPECT_FALSE(p.offer_button.down);
+}
+
+}  // namespace
+
+namespace {
+
+// The conversation panel between a guest of Rome and Rome's chef, driven
+// as a script fills it and as the player clicks it.
+class ConversationTest : public CustomerPanelTest {
+protected:
+    void SetUp() override {
+        CustomerPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(have_customers(1));
+        open_at_height(768);
+        guest = p.entry_id(1);
+        d.open();
+        ASSERT_TRUE(d.visible);
+        ASSERT_GT(d.chef, 0) << "Rome's chef speaks";
+    }
+    void TearDown() override {
+        if (d.visible) d.close();
+        CustomerPanelTest::TearDown();
+    }
+    // A left press at (x, y) in this frame's input pass; whether the panel took it.
+    bool press_at(i32 x, i32 y) {
+        input->press(0, x, y, 1);
+        const bool used = d.detect(0);
+        input->release(0, x, y);
+        return used;
+    }
+    CustomerDialogPanel& d = customer_dialog_panel;
+    i16 guest = 0;
+};
+
+TEST_F(ConversationTest, AClickCompletesATypingSpeechAndTheNextEndsTheStatement) {
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Good evening. Is the soup of the day any good?");
+    ASSERT_FALSE(d.speeches[0].entry.complete);
+    EXPECT_FALSE(d.speech_finished()) << "nothing read yet";
+    ASSERT_TRUE(press_at(500, 300));
+    EXPECT_EQ(d.stage, 1);
+    EXPECT_FALSE(d.speech_finished()) << "the first click only shows the speech whole";
+    frame();
+    EXPECT_TRUE(d.speeches[0].entry.complete);
+    ASSERT_TRUE(press_at(500, 300));
+    EXPECT_EQ(d.stage, 2);
+    EXPECT_TRUE(d.speech_finished());
+    // The same guest again keeps its portrait.
+    Actor* body = d.body[0];
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Thank you.");
+    EXPECT_EQ(d.body[0], body);
+}
+
+TEST_F(ConversationTest, AnAnswerPastAHiddenOneCountsTheHiddenOne) {
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "What do you recommend?");
+    const struct {
+        const char* text;
+        bool shown;
+    } kAnswers[] = {{"The soup.", true}, {"Nothing at all.", false}, {"The risotto.", true}, {"Ask the chef.", true}};
+    for (const auto& a : kAnswers) d.add_choice(CustomerDialogPanel::CUSTOMER, a.text, a.shown);
+    d.add_speech(CustomerDialogPanel::CHEF, d.chef, "Let me think.");
+    for (i32 i = 0; i < 3; ++i) frame();
+    const CustomerDialogPanel::Entry& third = d.speeches[0].answers[2];
+    ASSERT_TRUE(third.complete);
+    ASSERT_GT(third.height, 0);
+    // The press advances the chef's speech and, in the same tick, answers the waiting statement.
+    input->press(0, third.x + 5, third.y + third.height / 2, 1);
+    ASSERT_TRUE(d.detect(0));
+    EXPECT_TRUE(d.choice_made(CustomerDialogPanel::CUSTOMER));
+    input->release(0, third.x + 5, third.y + third.height / 2);
+    EXPECT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 3);
+}
+
+TEST_F(ConversationTest, ALongSpeechWidensTheBubblesInStepsThenGrowsThePanelUpwards) {
+    // What a text takes in the bubble's font at a width, as the bubble measures it.
+    auto height_at = [](const std::string& t, i32 width) {
+        i32 total = 0, first = 0;
+        font_verdana_12.measure_lines(0, 0, width - 1, 0x7FFF, t.c_str(), 4, &total, &first, {});
+        return total * (font_verdana_12.line_height + 4) + 4;
+    };
+    constexpr i32 kRoom = 105 - 48;  // the customer bubble's room for text
+    current_display_mode.width = 640;
+    current_display_mode.height = 480;
+    const i32 h = 480;
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Hello.");
+    const i32 base = d.width;  // the smallest, with room for the longer name
+    EXPECT_GE(base, CustomerDialogPanel::kDefaultWidth);
+    std::string medium;
+    while (height_at(medium, base - 112) <= kRoom) medium += "The soup was cold. ";
+    ASSERT_LE(height_at(medium, 640 - 210), kRoom) << "the text fits once the bubble is wider";
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, medium.c_str());
+    EXPECT_GT(d.width, base) << "wider than the smallest";
+    EXPECT_LT(d.width, 640 - 70);
+    EXPECT_EQ((d.width - base) % 20, 0) << "in steps of 20";
+    EXPECT_EQ(d.top, h - 275) << "still at its place";
+
+    // On a narrow screen the longest speech grows the panel upwards, its bottom edge kept.
+    current_display_mode.width = 480;
+    std::string text;
+    for (i32 i = 0; i < 24; ++i) text += "The soup was cold. ";
+    ASSERT_GT(height_at(text.substr(0, 400), 480 - 190), kRoom);
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, text.c_str());
+    EXPECT_EQ(d.width, std::max(480 - 70, base)) << "as wide as the screen allows, and room for the names";
+    EXPECT_LT(d.top, h - 275) << "grown upwards";
+    EXPECT_EQ((h - 275 - d.top) % 20, 0);
+    EXPECT_EQ(d.bottom, h - 275 + 105 + 120 - 1) << "its bottom edge stays";
+    EXPECT_EQ(i32(std::strlen(d.speeches[0].entry.text)), 400) << "cut to its room";
+}
+
+TEST_F(ConversationTest, ClosingWhileAScriptWaitsEndsTheWaitWithNoAnswer) {
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Which table is mine?");
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "By the window.", true);
+    EXPECT_FALSE(d.choice_made(CustomerDialogPanel::CUSTOMER));
+    EXPECT_FALSE(d.speech_finished());
+    PanelDriver driver(
+        *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    driver.key(27);
+    ASSERT_FALSE(d.visible) << "Escape closes it";
+    EXPECT_TRUE(d.choice_made(CustomerDialogPanel::CUSTOMER)) << "the waiting statement ends";
+    EXPECT_TRUE(d.speech_finished());
+    EXPECT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 0) << "with the answer none";
+    EXPECT_EQ(panels().chosen_answer(PanelHooks::CUSTOMER_SIDE), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using ChefChoiceTest = ConversationTest;
+
+// Eight chefs: the scroll bar reaches the last two faces, and a pick makes
+// that chef the one who speaks.
+TEST_F(ChefChoiceTest, WithEightChefsEveryFaceCanBeReachedAndPicked) {
+    i32 chefs = 0;
+    for (i32 i = 1; i <= rome->unit_count(); ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) ++chefs;
+    for (; chefs < 8; ++chefs) ASSERT_GT(staffed_bistro::hire(rome, UNIT_CHEF), 0);
+    CustomerDialogSelectChefPanel& c = customer_dialog_select_chef_panel;
+    d.chef_button.visible = 1;
+    c.open();
+    frame();
+    ASSERT_EQ(c.face_count, 8);
+    EXPECT_GE(c.selected, 1) << "the conversation's chef is marked";
+    EXPECT_EQ(c.chef_slider.min, 1);
+    EXPECT_EQ(c.chef_slider.max, 3) << "six faces shown, the last first face is the third";
+    c.chef_slider.set_value(3);
+    frame();
+    const Button2D& last = c.faces[7].button;
+    ASSERT_TRUE(last.drawn) << "the eighth face shows";
+    input->press(0, (last.draw_rect[0] + last.draw_rect[2]) / 2, (last.draw_rect[1] + last.draw_rect[3]) / 2, 1);
+    c.detect(0);
+    input->release(0, (last.draw_rect[0] + last.draw_rect[2]) / 2, (last.draw_rect[1] + last.draw_rect[3]) / 2);
+    c.detect(0);
+    EXPECT_EQ(c.selected, 8);
+    EXPECT_EQ(d.chef, c.faces[7].chef) << "the picked chef speaks";
+    EXPECT_EQ(d.portrait_of[CustomerDialogPanel::CHEF], d.chef) << "with a new portrait";
+    c.close();
+    EXPECT_EQ(c.face_count, 0);
+}
+
+TEST_F(ChefChoiceTest, AHeadMadeForItsPersonShowsTheSpecialFace) {
+    UnitChef* chef = nullptr;
+    for (i32 i = 1; i <= rome->unit_count() && !chef; ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef() && !u->is_unique_model_chef())
+            chef = u->as_chef();
+    ASSERT_NE(chef, nullptr) << "Rome has a chef of body and head";
+    ModelHead* head = model_res.head(chef->look.head_model);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(std::strncmp(CustomerDialogSelectChefPanel::face_name(*chef), head->name, 8), 0);
+    const u8 source = head->source;
+    head->source = MODEL_FROM_CUSTOM;
+    EXPECT_STREQ(CustomerDialogSelectChefPanel::face_name(*chef), "SPECIAL");
+    // Its portrait carries the head a whole unit out from the head bone.
+    d.chef = chef->id;
+    d.load_chef_portrait();
+    head->source = source;
+    ASSERT_NE(d.head[CustomerDialogPanel::CHEF], nullptr);
+    EXPECT_FLOAT_EQ(d.head[CustomerDialogPanel::CHEF]->get_position().x, 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The customer panel for real on the GL backend at 1024 x 768, over a free
+// game in Paris with the player's new restaurant staffed and five guests
+// inside: the list's rows in their two strips with the guests' names, and
+// the customer page's profile, order and complaints with the guest's
+// figure in its frame. The pictures go to VANTRELLO_IMAGE_DIR. Skipped
+// where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui2d/bitmap_set.h"
+#include "game/interior/floor.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
+#include "game/business/company_recipe.h"
+#include "game/res/recipe_res.h"
+#include "interface/customers/chef_choice_panel.h"
+#include "interface/customers/customer_dialog_panel.h"
+#include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
+#include "interface/hud/hud_panels.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/guests.h"
+#include "tests/support/staffed_bistro.h"
+
+namespace {
+
+i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue(u32 c) { return i32(c & 0xFF); }
+bool near(u32 a, u32 b, i32 tolerance = 10) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+
+// The sample pictures' colours (data/src/pictures/customers.txt).
+constexpr u32 kParchment = 0xF6E7B0, kSpeechCream = 0xF8F2DC;
+constexpr u32 kChoiceBody = 0x2A3648;
+bool skin(u32 c) { return red(c) > 190 && green(c) > 150 && blue(c) > 100 && red(c) > blue(c) + 40; }
+bool marked(u32 c) { return green(c) > 200 && red(c) < 160 && blue(c) < 160; }
+bool yellow(u32 c) { return red(c) > 200 && green(c) > 180 && blue(c) < 120; }
+constexpr u32 kRowDark = 0xE8D8A0, kRowLight = 0xF8F0D0, kPanelNavy = 0x4E6A8E, kFigureFrame = 0x0C1018;
+
+class CustomerPanelGlTest : public FreeGameGlTest {
+protected:
+    static constexpr i32 kGuests = 5;
+
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        for (i16 job : staffed_bistro::kStaff)
+            ASSERT_GT(staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job)), 0);
+        close_hud_panels(true, true);
+        city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+        ASSERT_EQ(city_view.current_firm(), firm);
+        Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        ASSERT_EQ(i32(guests::add(*firm, *floor, kGuests).size()), kGuests);
+        customer_panel_res.load("CUSTOM");
+        customer_panel.init();
+        customer_panel.open_list();
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        customer_panel.deinit();
+        customer_panel_res.free();
+        FreeGameGlTest::TearDown();
+    }
+    // With `upkeep` the panel's tick step runs first (it builds a missing figure).
+    std::vector<u32> picture(const std::string& name, bool upkeep = true) {
+        if (upkeep) customer_panel.process();
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(width, height, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    u32 at(const std::vector<u32>& px, i32 x, i32 y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+    template <class Test>
+    i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) const {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+    i32 changed(const std::vector<u32>& a, const std::vector<u32>& b, i32 x1, i32 y1, i32 x2, i32 y2) const {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += !near(at(a, x, y), at(b, x, y), 6);
+        return n;
+    }
+
+    Firm* firm = nullptr;
+};
+
+TEST_F(CustomerPanelGlTest, TheListShowsEveryGuestOnAlternatingStrips) {
+    if (!on_gl) GTEST_SKIP();
+    const std::vector<u32> px = picture("customer_list");
+    ASSERT_EQ(customer_panel.list_count, kGuests);
+    EXPECT_TRUE(near(at(px, 12, 300), kPanelNavy)) << std::hex << at(px, 12, 300);
+    EXPECT_GT(count(px, 24, 36, 120, 48, bright), 20) << "the title";
+    for (i32 k = 0; k < kGuests; ++k) {
+        const i32 y = 72 + 16 * k;
+        EXPECT_TRUE(near(at(px, 17, y + 1), k % 2 ? kRowLight : kRowDark))
+            << "row " << k << std::hex << " " << at(px, 17, y + 1);
+        EXPECT_GT(count(px, 25, y + 2, 119, y + 14, dark), 15) << "guest " << k << "'s name in black";
+    }
+    EXPECT_TRUE(near(at(px, 17, 72 + 16 * kGuests + 4), kPanelNavy)) << "nothing under the last row";
+    EXPECT_GT(count(px, 34, customer_panel.bottom_piece_top + 10, 160, customer_panel.bottom_piece_top + 24, bright),
+              20)
+        << "the count line";
+}
+
+TEST_F(CustomerPanelGlTest, TheCustomerPageShowsTheFigureAndEachSubPage) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerInfoPanel& p = customer_panel;
+    picture("customer_list_first");
+    p.select_entry(1);
+    ASSERT_NE(p.body_actor, nullptr);
+    const std::vector<u32> profile = picture("customer_profile");
+    EXPECT_GT(count(profile, 42, 80, 182, 96, bright), 20) << "the guest's name on its bar";
+    EXPECT_GT(count(profile, 24, 280, 120, 395, bright), 150) << "the profile's labels";
+    EXPECT_GT(count(profile, 143, 280, 200, 292, bright), 10) << "the minutes here";
+    // Without its actors the figure's box shows only its dark frame.
+    p.remove_preview_actors();
+    p.reset_preview_scene();
+    const std::vector<u32> empty = picture("customer_profile_no_figure", false);
+    EXPECT_TRUE(near(at(empty, 60, 150), kFigureFrame)) << std::hex << at(empty, 60, 150);
+    EXPECT_GT(changed(profile, empty, 26, 106, 94, 158), 150) << "the guest's figure fills part of its box";
+    EXPECT_EQ(changed(profile, empty, 24, 280, 200, 395), 0) << "and nothing else changes";
+
+    const struct {
+        Button2D CustomerInfoPanel::*tab;
+        const char* name;
+    } kTabs[] = {{&CustomerInfoPanel::order_tab, "customer_order"},
+                 {&CustomerInfoPanel::complaints_tab, "customer_complaints"}};
+    for (const auto& t : kTabs) {
+        (p.*t.tab).down = 1;
+        p.sub_page = t.tab == &CustomerInfoPanel::order_tab ? CustomerInfoPanel::ORDER : CustomerInfoPanel::COMPLAINTS;
+        p.profile_tab.down = 0;
+        const std::vector<u32> px = picture(t.name);
+        EXPECT_GT(count(px, 24, 182, 120, 194, dark), 15) << t.name << ": its header in black";
+        EXPECT_LT(count(px, 24, 280, 120, 395, bright), 40) << t.name << ": no profile labels";
+        (p.*t.tab).down = 0;
+    }
+}
+
+// The offer panel over the customer page: the guest, the dish and the chef
+// in their frames, the labels in black, the price on its bar.
+TEST_F(CustomerPanelGlTest, TheOfferPanelShowsTheGuestTheDishAndTheChef) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerInfoPanel& p = customer_panel;
+    offer_favor_food_panel_res.load("OFFERFD");
+    Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0);
+    picture("offer_list_first");
+    p.select_entry(1);
+    const i16 definition = i16(recipe_res.find_recipe("ONIONSP"));
+    if (!recipe_array.find_recipe(definition)) recipe_array.add(definition, true, 0);
+    p.selected()->set_favourite_recipe(definition);
+    offer_favor_food_panel.open();
+    const std::vector<u32> px = picture("offer_dish");
+    const i32 x = offer_favor_food_panel.left, y = offer_favor_food_panel.top;
+    EXPECT_TRUE(near(at(px, x + 100, y + 140), kParchment)) << std::hex << at(px, x + 100, y + 140);
+    EXPECT_GT(count(px, x + 10, y + 5, x + 175, y + 19, bright), 20) << "the title";
+    for (const i32 dy : {38, 80, 144, 170})
+        EXPECT_GT(count(px, x + 16, y + dy, x + 120, y + dy + 12, dark), 15) << "the label at " << dy;
+    EXPECT_GT(count(px, x + 16, y + 52, x + 221, y + 72, dark), 15) << "the guest's name";
+    EXPECT_GT(count(px, x + 16, y + 93, x + 221, y + 137, dark), 15) << "the dish's name";
+    EXPECT_GT(count(px, x + 16, y + 157, x + 221, y + 171, dark), 15) << "the chef's name";
+    EXPECT_GT(count(px, x + 38, y + 187, x + 100, y + 198, bright), 10) << "the price";
+    for (const i32 dy : {18, 146})
+        EXPECT_GT(count(px, x + 256, y + dy + 2, x + 320, y + dy + 50, [](u32 c) { return !near(c, kFigureFrame); }),
+                  150)
+            << "a figure in the frame at " << dy;
+    offer_favor_food_panel.close();
+    Frame2D::close(&offer_favor_food_panel);
+    offer_favor_food_panel_res.free();
+}
+
+// A conversation: the guest's question with three answers (one hidden) in
+// the upper bubble, the chef's reply in the lower one, both portraits.
+TEST_F(CustomerPanelGlTest, AConversationShowsBothBubblesWithTheAnswers) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerDialogPanel& d = customer_dialog_panel;
+    customer_dialog_res.load("CUST4DLG");
+    Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    picture("dialog_list_first");
+    d.open();
+    ASSERT_GT(d.chef, 0);
+    const i16 guest = customer_panel.entry_id(1);
+    d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Good evening! What would you recommend tonight?");
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "The onion soup.", true);
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "Nothing at all.", false);
+    d.add_choice(CustomerDialogPanel::CUSTOMER, "The chef's special.", true);
+    d.add_speech(CustomerDialogPanel::CHEF, d.chef, "Everything is fresh today.");
+    // The chef's reply types out at 40 characters a second: a second of frames shows it whole.
+    sys.elapsed_ms = 100;
+    for (i32 i = 0; i < 3; ++i) picture("dialog_typing");
+    const std::vector<u32> px = picture("dialog_answers");
+    sys.elapsed_ms = 0;
+    const CustomerDialogPanel::Entry& reply = d.speeches[CustomerDialogPanel::CHEF].entry;
+    EXPECT_GT(count(px, reply.x, reply.y, reply.x + reply.width, reply.y + 12, dark), 30) << "the chef's reply";
+    const CustomerDialogPanel::Bubble& top = d.bubbles[CustomerDialogPanel::CUSTOMER];
+    const CustomerDialogPanel::Bubble& low = d.bubbles[CustomerDialogPanel::CHEF];
+    EXPECT_TRUE(near(at(px, top.x + 150, top.y + 95), kSpeechCream)) << std::hex << at(px, top.x + 150, top.y + 95);
+    EXPECT_GT(count(px, top.x + 16, top.y + 4, top.x + 200, top.y + 20, yellow), 20) << "the guest's name";
+    EXPECT_GT(count(px, low.x + 16, low.y + 4, low.x + 200, low.y + 20, yellow), 20) << "the chef's name";
+    const CustomerDialogPanel::Speech& s = d.speeches[CustomerDialogPanel::CUSTOMER];
+    EXPECT_GT(count(px, s.entry.x, s.entry.y, s.entry.x + s.entry.width, s.entry.y + 12, dark), 30) << "the question";
+    for (const i32 i : {0, 2}) {
+        const CustomerDialogPanel::Entry& a = s.answers[i];
+        EXPECT_GT(count(px, a.x, a.y, a.x + a.width, a.y + a.height, dark), 20) << "answer " << i + 1;
+        EXPECT_GT(count(px, a.x - 14, a.y + 3, a.x - 7, a.y + 10, yellow), 10) << "answer " << i + 1 << "'s lamp";
+    }
+    EXPECT_GT(count(px, top.x + 14, top.y + 30, top.x + 82, top.y + 98, [](u32 c) { return !near(c, kFigureFrame); }),
+              300)
+        << "the guest's portrait";
+    EXPECT_GT(count(px, low.x + 14, low.y + 30, low.x + 82, low.y + 98, [](u32 c) { return !near(c, kFigureFrame); }),
+              300)
+        << "the chef's portrait";
+
+    // The chef choice over it: a face per chef, the conversation's chef marked.
+    CustomerDialogSelectChefPanel& c = customer_dialog_select_chef_panel;
+    customer_select_chef_res.load("CUST4SEL");
+    chef_face_res.load("CFACE");
+    Frame2D::open(&customer_dialog_select_chef_panel, -1, -1, 0, 0, 0, 1, 0);
+    c.open();
+    const std::vector<u32> choice = picture("dialog_chef_choice");
+    ASSERT_GE(c.face_count, 2) << "the bistro's two chefs";
+    EXPECT_TRUE(near(at(choice, c.left + 200, c.top + 200), kChoiceBody))
+        << std::hex << at(choice, c.left + 200, c.top + 200);
+    EXPECT_GT(count(choice, c.left + 10, c.top + 5, c.left + 120, c.top + 19, bright), 20) << "the title";
+    for (i32 k = 0; k < std::min(c.face_count, 6); ++k) {
+        const i32 x = c.left + 15 + 72 * k, y = c.top + 31;
+        EXPECT_GT(count(choice, x + 16, y + 12, x + 39, y + 40, skin), 200) << "face " << k + 1;
+        EXPECT_EQ(count(choice, x, y, x + 2, y + 72, marked) > 100, c.faces[k].selected != 0) << "face " << k + 1;
+    }
+    c.close();
+    Frame2D::close(&customer_dialog_select_chef_panel);
+    customer_select_chef_res.free();
+    chef_face_res.free();
+    d.close();
+    Frame2D::close(&customer_dialog_panel);
+    customer_dialog_res.free();
+}
+
+}  // namespace
