@@ -335,7 +335,6 @@ BmpRes bottom_bar_res;
 BmpRes offer_favor_food_panel_res;
 BmpRes customer_dialog_res;
 BmpRes customer_select_chef_res;
-BmpRes chef_face_res;
 BmpRes building_resturant_build_detail_res;
 BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;
