@@ -404,8 +404,7 @@ void ReportPanel::show_page(i16 page) {
         report_goal_panel.open();
         report_goal_panel.show();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -180,7 +180,8 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     // uniformed kind but the chef, one of them for men only.
     EXPECT_EQ(uniform_res.count, 9);
     EXPECT_EQ(beverage_res.count, 6);
-    EXPECT_EQ(supplier_res.count, 4);   // the market, the farm, the delicatessen and the special supplier of the best products
+    EXPECT_EQ(supplier_res.count,
+              4);  // the market, the farm, the delicatessen and the special supplier of the best products
     EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
     EXPECT_GE(map_item_res.count, 10);
     EXPECT_GE(cust_anim_res.group_count(), 3);

@@ -41,7 +41,7 @@ bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
 
 // The sample pictures' colours (data/src/pictures/report_lists.txt).
 constexpr u32 kRowDark = 0x2C3B52, kRowLight = 0x3B4F6B, kLight = 0xE8DCC0, kGold = 0xD9A441, kTick = 0x3FA34D;
-constexpr u32 kSkin = 0xE0B48C, kGauge = 0x3FA34D, kPopBar = 0xE08A2E;
+constexpr u32 kSkin = 0xF0C4A4, kGauge = 0x3FA34D, kPopBar = 0xE08A2E;
 
 using List = ReportList;
 using Hub = ReportPanel;
