@@ -146,11 +146,20 @@ TEST_F(FoodMenuGlTest, TheBeveragePanelListsEveryBeverageWithItsTick) {
 TEST_F(FoodMenuGlTest, TheTurningLeafShowsTheCoverItLiftsAndThenTheFirstPage) {
     if (!on_gl) GTEST_SKIP();
     FoodMenuPanel& book = food_menu_interface;
-    const u8 animation = game_config.menu_animation;
+    // The animation on and the clocks held still, whatever happens below.
+    struct Restore {
+        u8 animation = game_config.menu_animation;
+        u32 ticks = sys.last_tick_time;
+        ~Restore() {
+            game_config.menu_animation = animation;
+            sys.last_tick_time = ticks;
+            plat::use_virtual_clock(false);
+        }
+    } restore;
     game_config.menu_animation = 1;
     plat::use_virtual_clock(true);
     plat::set_virtual_time(500000);
-    const u32 ticks = sys.last_tick_time;
+    const u32 ticks = restore.ticks;
     book.current_page = 0;
     picture("food_menu_before_turn");
     book.turn(FoodMenuPanel::TURN_OPEN_COVER);
@@ -200,9 +209,6 @@ TEST_F(FoodMenuGlTest, TheTurningLeafShowsTheCoverItLiftsAndThenTheFirstPage) {
     px = picture("food_menu_after_turn");
     EXPECT_TRUE(near(at(px, x - 260, y + 340), kPaper)) << "the left page: " << std::hex << at(px, x - 260, y + 340);
     EXPECT_TRUE(near(at(px, x + 260, y + 340), kPaper)) << "the right page";
-    sys.last_tick_time = ticks;
-    plat::use_virtual_clock(false);
-    game_config.menu_animation = animation;
 }
 
 }  // namespace
