@@ -28,6 +28,7 @@ class View;
 class Font2D;
 class FoodMenu;
 class TextureBase;
+class TextureRenderTarget;
 
 // One line of the book.
 struct MenuBookEntry {
@@ -191,6 +192,10 @@ public:
     u32 turn_start = 0;
     u32 turn_length = 0;
     u8 leaf_animated = 0;
+    // The pages painted on the leaf's faces: the lifted page, made anew for
+    // each turn, and the page it uncovers, at the book view's size.
+    TextureRenderTarget* front_texture = nullptr;
+    TextureRenderTarget* back_texture = nullptr;
     MenuBookCategory categories[kCategories];
 
 private:
@@ -198,6 +203,10 @@ private:
     void deinit_book_world();
     // The book's scene emptied to its bounds and lit again for a menu.
     void light_book_scene();
+    // The leaf's faces painted with the page it lifts and the page its
+    // other side shows.
+    void paint_leaf_front();
+    void paint_leaf_back();
     void free_entries();
     void layout_pages();
     void load_background();

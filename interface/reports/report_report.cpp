@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "engine/app/input_device.h"
 #include "engine/base/date_info.h"
@@ -333,10 +334,22 @@ float period_sum(const ReportReport& page, const T* history, bool average, bool 
     if (first > last || (page.period != ReportReport::LAST_YEAR && months <= 0)) return 0.0f;
     float sum = 0.0f;
     i32 counted = 0;
-    for (i32 i = first; i <= last; ++i) {
-        const T v = at(i);
-        sum += float(v);
-        counted += v != 0;
+    if constexpr (std::is_integral_v<T>) {
+        // Counts and ratings of a window (at most 120 months of 16 bits) sum
+        // exactly in whole numbers, as they would in floats, only sooner.
+        i32 whole = 0;
+        for (i32 i = first; i <= last; ++i) {
+            const T v = at(i);
+            whole += v;
+            counted += v != 0;
+        }
+        sum = float(whole);
+    } else {
+        for (i32 i = first; i <= last; ++i) {
+            const T v = at(i);
+            sum += float(v);
+            counted += v != 0;
+        }
     }
     if (!average || sum == 0.0f) return sum;
     const i32 divisor = by_count ? counted : months;

@@ -76,6 +76,16 @@ struct SalesRow {
     i16 line = -1;
     u8 light = 0;
     SalesFigures figures;
+    // Over the whole company or a franchise, this frame's sums over the
+    // scope's restaurants that serve the item: quantity, average prices and
+    // ratings, how many sold it, and the sweep's last restaurant that added
+    // to them (an item counts once a restaurant).
+    struct ScopeSum {
+        i32 quantity = 0;
+        float price = 0, rating = 0;
+        i32 sellers = 0;
+        i32 firm = 0;
+    } scope;
 };
 
 // A group of the sales list (a cuisine type, a beverage kind or the set
@@ -225,6 +235,8 @@ private:
     void free_sales_rows();
     void add_sales_rows(Firm& f, i16 franchise, i16 index, bool merge);
     void finish_sales_groups();
+    // Every row's scope-wide sums of the frame in one pass over the scope.
+    void sum_scope_sales(const PeriodWindow& w);
     void draw_sales_pictures();
     void draw_sales_texts();
     void draw_comments_pictures();

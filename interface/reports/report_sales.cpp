@@ -138,6 +138,90 @@ ReportReport::ScopeSales ReportReport::scope_sales(i16 item, i32 g, const Period
     return s;
 }
 
+void ReportReport::sum_scope_sales(const PeriodWindow& w) {
+    for (i32 g = 1; g <= kSalesGroups; ++g)
+        for (i32 k = 1; k <= sales_groups[g].rows.count; ++k) sales_row(g, k)->scope = {};
+    const i32 types = RecipeRes::available_cuisine_types();
+    i32 firm_number = 0;
+    // The same sums as scope_sales, in the same order of restaurants, but
+    // each menu is read once for all rows; a restaurant adds its first
+    // entry of an item, the one a lookup by item finds.
+    for_scope_firms(company, [&](Firm& f) {
+        ++firm_number;
+        FoodMenu* menu = f.get_food_menu();
+        if (!menu) return;
+        auto add = [firm_number](SalesRow& r, i32 q, float price, float rating) {
+            r.scope.firm = firm_number;
+            r.scope.quantity += q;
+            r.scope.price += price;
+            r.scope.rating += rating;
+            r.scope.sellers += q != 0;
+        };
+        // A group's rows as one array: the inner loops run for every item
+        // of every restaurant.
+        auto rows_of = [this](i32 g, i32* n) {
+            const DynArray& rows = sales_groups[g].rows;
+            *n = rows.count;
+            return rows.count ? static_cast<SalesRow* const*>(rows.get(1)) : nullptr;
+        };
+        const i32 group = firm_cuisine_group(f);
+        // The cuisine types of the restaurant's group, found once for all its dishes.
+        i32 first_type = types + 1, last_type = 0;
+        for (i32 g = 1; g <= types; ++g)
+            if (RecipeRes::cuisine_type_group(g) == group && sales_groups[g].rows.count > 0) {
+                first_type = std::min(first_type, g);
+                last_type = g;
+            }
+        const i32 dish_count = menu->dish_count(), beverage_count = menu->beverage_count();
+        auto* const* dishes = dish_count ? static_cast<FoodMenuDish* const*>(menu->dishes.get(1)) : nullptr;
+        auto* const* beverages =
+            beverage_count ? static_cast<FoodMenuBeverage* const*>(menu->beverages.get(1)) : nullptr;
+        for (i32 j = 0; j < dish_count; ++j) {
+            const FoodMenuDish* d = dishes[j];
+            bool read = false;
+            i32 q = 0;
+            float price = 0, rating = 0;
+            for (i32 g = first_type; g <= last_type; ++g) {
+                if (RecipeRes::cuisine_type_group(g) != group) continue;
+                i32 n = 0;
+                SalesRow* const* rows = rows_of(g, &n);
+                for (i32 k = 0; k < n; ++k) {
+                    SalesRow& r = *rows[k];
+                    if (r.item != d->recipe_id || r.scope.firm == firm_number) continue;
+                    if (!read) {
+                        q = period_quantity(d->served, w);
+                        price = period_value(d->mean_price, true, true, w);
+                        rating = period_rating(ratings(d->food_rating), true, false, w);
+                        read = true;
+                    }
+                    add(r, q, price, rating);
+                }
+            }
+        }
+        for (i32 j = 0; j < beverage_count; ++j) {
+            const FoodMenuBeverage* b = beverages[j];
+            for (i32 g : {kSoftDrinks, kAlcohol}) {
+                i32 n = 0;
+                SalesRow* const* rows = rows_of(g, &n);
+                for (i32 k = 0; k < n; ++k) {
+                    SalesRow& r = *rows[k];
+                    if (r.item != b->beverage_id || r.scope.firm == firm_number) continue;
+                    add(r, period_quantity(b->served, w), period_value(b->mean_price, true, true, w), 0.0f);
+                }
+            }
+        }
+        i32 n = 0;
+        SalesRow* const* sets = rows_of(kSetMenuGroup, &n);
+        for (i32 k = 0; k < n; ++k) {
+            SalesRow& r = *sets[k];
+            const FoodMenuSection* m = r.item == 1 || r.item == 2 ? menu->get_section(r.item) : nullptr;
+            if (m)
+                add(r, period_quantity(m->customers, w), period_value(m->mean_bill, true, true, w),
+                    period_rating(ratings(m->food_rating), true, false, w));
+        }
+    });
+}
+
 i32 ReportReport::scope_quantity(i16 item, i32 g) const { return scope_sales(item, g, period_window()).quantity; }
 
 float ReportReport::scope_price(i16 item, i32 g) const {
@@ -269,12 +353,12 @@ SalesFigures ReportReport::sales_figures(i32 g, i32 k, const SalesRow& row) cons
     if (!menu) return out;
     const bool wide = report_panel.scope != ReportPanel::RESTAURANT;
     const PeriodWindow w = period_window();
-    ScopeSales s;
+    // Over a scope the figures are this frame's sums (sum_scope_sales).
+    const SalesRow::ScopeSum& s = row.scope;
     if (g == kSetMenuGroup) {
         const FoodMenuSection* m = menu->get_section(k);
         out.found = true;
         if (!m) return out;  // scope-wide rows beyond the two sets sell nothing
-        if (wide) s = scope_sales(i16(k), g, w);
         out.name = k == 1 ? t_basic_report_178() : t_basic_report_179();
         out.quantity = wide ? s.quantity : period_quantity(m->customers, w);
         out.price = wide ? s.price : period_value(m->mean_bill, true, true, w);
@@ -286,7 +370,6 @@ SalesFigures ReportReport::sales_figures(i32 g, i32 k, const SalesRow& row) cons
         const RecipeInfo* info = recipe ? recipe->get_definition() : nullptr;
         if (!info) return out;
         out.found = true;
-        if (wide) s = scope_sales(d->recipe_id, g, w);
         out.name = info->name;
         out.quantity = wide ? s.quantity : period_quantity(d->served, w);
         out.price = wide ? s.price : period_value(d->mean_price, true, true, w);
@@ -298,7 +381,6 @@ SalesFigures ReportReport::sales_figures(i32 g, i32 k, const SalesRow& row) cons
         if (!info) return out;
         out.found = true;
         out.beverage = true;
-        if (wide) s = scope_sales(b->beverage_id, g, w);
         out.name = info->name;
         out.quantity = wide ? s.quantity : period_quantity(b->served, w);
         out.price = wide ? s.price : period_value(b->mean_price, true, true, w);
@@ -357,6 +439,7 @@ void ReportReport::draw_sales_pictures() {
             r.button.visible = 0;
         }
     }
+    if (report_panel.scope != ReportPanel::RESTAURANT) sum_scope_sales(period_window());
     const i32 first = sales_slider.value;
     i32 shown_groups = 0, lines = 0;
     for (i32 g = 1; g <= kSalesGroups; ++g) {

@@ -686,6 +686,96 @@ void write_item_animations(const std::string& out, const std::string& upper, con
     write_file(out + "/ANIM/" + upper + ".AM3", bone_data);
 }
 
+// The food-menu book's leaf (leaf.txt): a page of two faces on one bone
+// hinged at the spine, written as an animated model under each record's
+// name with the set of its two turns, ANIM\<name>.AM2: "pturnRL" (first)
+// turns it from the right over to the left, "pturnLR" back. The face seen
+// while it lies on the right is mapped left to right, the other face right
+// to left, so that each shows its page the right way round once it lies on
+// the left; the faces stand half a unit apart, each in front on its side.
+void sample_page_leaf(const std::string& path, const std::string& out) {
+    constexpr float kStep = 50, kGap = 100, kHalfGap = 0.5f;
+    constexpr float kHalfTurn = float(M_PI);
+    float width = 0, height = 0, length = 0;
+    std::vector<std::pair<std::string, std::uint32_t>> faces;
+    std::vector<std::string> models;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] == "leaf") {
+            width = num(w, 1, where);
+            height = num(w, 2, where);
+        } else if (w[0] == "turn") {
+            length = num(w, 1, where);
+        } else if (w[0] == "face") {
+            faces.push_back({w.at(1), 0xFF000000u | std::uint32_t(num(w, 2, where)) << 16 |
+                                          std::uint32_t(num(w, 3, where)) << 8 | std::uint32_t(num(w, 4, where))});
+        } else if (w[0] == "model") {
+            models.push_back(upper_case(w.at(1)));
+        } else {
+            throw std::runtime_error(where + ": unknown line");
+        }
+    });
+    if (width <= 0 || height <= 0 || length < kStep || faces.size() != 2 || models.empty())
+        throw std::runtime_error(path + ": a leaf needs its size, a turn of 50 ms or more, two faces and a model");
+
+    SkinnedMesh mesh;
+    mesh.bones = 2;
+    for (size_t f = 0; f < 2; f++) {
+        mesh.textures.push_back({faces[f].first, ""});
+        // Face 0 looks towards -y (the viewer), face 1 towards +y.
+        const float side = f == 0 ? -1.0f : 1.0f;
+        SkinnedMaterial mat;
+        mat.texture = std::int32_t(f);
+        for (int corner = 0; corner < 4; corner++) {
+            const float x = corner & 1 ? width : 0, z = corner & 2 ? -height : 0;
+            SkinnedVertex v;
+            const float u = x / width;
+            v.uv = {f == 0 ? u : 1 - u, -z / height};
+            v.influences = {SkinWeight{1, 1, {x, side * kHalfGap, z}, {0, side, 0}}};
+            mat.vertices.push_back(v);
+        }
+        // Wound as the boxes' faces are, about the face's normal.
+        mat.triangles =
+            f == 0 ? std::vector<std::uint16_t>{0, 2, 1, 1, 2, 3} : std::vector<std::uint16_t>{0, 1, 2, 2, 1, 3};
+        mat.strip = strip_of(mat.triangles);
+        mesh.materials.push_back(mat);
+    }
+    mesh.sphere = {width / 2, 0, -height / 2, 2 * std::max(width, height)};
+
+    // Turns about the spine (z): the leaf's angle from the right, negative
+    // so that it lifts towards the viewer.
+    struct Turn {
+        const char* name;
+        float from, to;
+    };
+    const Turn turns[2] = {{"pturnRL", 0, -kHalfTurn}, {"pturnLR", -kHalfTurn, 0}};
+    AnimationSource source;
+    source.tracks.resize(2);
+    float start = 0;
+    for (const Turn& turn : turns) {
+        source.animations.push_back({turn.name, 1, start, start + length});
+        for (float t = 0; t <= length + 0.5f; t += kStep) {
+            const float a = turn.from + (turn.to - turn.from) * std::min(t / length, 1.0f);
+            SourceKey root;
+            root.time = start + t;
+            SourceKey leaf = root;
+            leaf.rotation = {{{std::cos(a), std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+            source.tracks[0].push_back(root);
+            source.tracks[1].push_back(leaf);
+        }
+        start += length + kGap;
+    }
+    const std::string bone_data = write_bone_data({BoneEntry{0, "root", {1}}, BoneEntry{1, "leaf", {}}});
+    const std::string anim = write_animation_source(source);
+    for (const std::string& name : models) {
+        write_file(out + "/MODEL/" + name + ".AM1", write_skinned_mesh(mesh));
+        write_file(out + "/MODEL/" + name + ".AM3", bone_data);
+        write_file(out + "/ANIM/" + name + ".AM2", anim);
+        write_file(out + "/ANIM/" + name + ".AM3", bone_data);
+    }
+    for (const auto& [name, argb] : faces)
+        write_file(out + "/TEXTURE/" + upper_case(name) + ".TGA", tga_file(solid_image(8, 8, argb), 24, false));
+}
+
 void sample_box_models(const std::string& path, const std::string& out) {
     // The folder of the models a restaurant's floors show (colour textures).
     static constexpr const char* kInteriorFolder = "MODEL/INTERIOR";
@@ -815,6 +905,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_box_models(dir + "/upgrades.txt", out);
     sample_box_models(dir + "/cars.txt", out);
     sample_box_models(dir + "/places.txt", out);
+    sample_page_leaf(dir + "/leaf.txt", out);
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
     sample_interior_textures(dir + "/interior_textures.txt", out);

@@ -167,10 +167,13 @@ protected:
 
 TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     // The person's set and the sandbox set-up's two, each of eight; then the
-    // gas stove's and the mixer's, whose uses are in their main files.
-    EXPECT_EQ(animation_res.count, 5);
+    // gas stove's and the mixer's, whose uses are in their main files; then
+    // the menu book's leaf under its two names.
+    EXPECT_EQ(animation_res.count, 7);
     for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(animation_res.get(n)->name_count, 8) << n;
     for (i32 n = 4; n <= 5; ++n) EXPECT_EQ(animation_res.get(n)->kind, ANIM_SET_ITEM) << n;
+    EXPECT_EQ(animation_res.find_record("PAGELR"), 6);
+    EXPECT_EQ(animation_res.find_record("PAGERL"), 7);
     // The waiters' pair, and a man and a woman of the guest classes for every
     // one of the 14 jobs (customers too); pedestrians take any of them.
     EXPECT_EQ(model_res.body_count, 2 + 2 * 14);
@@ -180,8 +183,8 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     // uniformed kind but the chef, one of them for men only.
     EXPECT_EQ(uniform_res.count, 9);
     EXPECT_EQ(beverage_res.count, 6);
-    EXPECT_EQ(supplier_res.count,
-              4);  // the market, the farm, the delicatessen and the special supplier of the best products
+    // The market, the farm, the delicatessen and the special supplier of the best products.
+    EXPECT_EQ(supplier_res.count, 4);
     EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
     EXPECT_GE(map_item_res.count, 10);
     EXPECT_GE(cust_anim_res.group_count(), 3);

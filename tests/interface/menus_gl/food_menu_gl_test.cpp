@@ -3,18 +3,26 @@
 // show: the cover with the restaurant's name in the title font, a spread of
 // dishes with the selected dish's price framed and its rating's stars, the
 // set's page with its price and steps, and the beverage panel's lists with
-// their ticks. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL
+// their ticks; and the leaf turning over the cover, showing the cover it
+// lifts and then the first page it lays down. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL
 // device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/device/texture.h"
+#include "engine/model/actor.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "platform/clock.h"
 #include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
@@ -129,6 +137,78 @@ TEST_F(FoodMenuGlTest, TheBeveragePanelListsEveryBeverageWithItsTick) {
         << "every beverage's name in white";
     EXPECT_EQ(count(px, x + 16, y + 54, x + 24, y + 54 + 14 * rows + 26, [](u32 c) { return near(c, kTick); }), 25)
         << "one tick of 5 x 5: the cola's";
+}
+
+// Opening the cover with the animation on: while the leaf rises it shows the
+// cover it lifts (over page 2, which lies under it), and while it falls the
+// first page it uncovers (where nothing else is drawn); at the end of the
+// animation the book rests open on pages 1 and 2.
+TEST_F(FoodMenuGlTest, TheTurningLeafShowsTheCoverItLiftsAndThenTheFirstPage) {
+    if (!on_gl) GTEST_SKIP();
+    FoodMenuPanel& book = food_menu_interface;
+    // The animation on and the clocks held still, whatever happens below.
+    struct Restore {
+        u8 animation = game_config.menu_animation;
+        u32 ticks = sys.last_tick_time;
+        ~Restore() {
+            game_config.menu_animation = animation;
+            sys.last_tick_time = ticks;
+            plat::use_virtual_clock(false);
+        }
+    } restore;
+    game_config.menu_animation = 1;
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(500000);
+    const u32 ticks = restore.ticks;
+    book.current_page = 0;
+    picture("food_menu_before_turn");
+    book.turn(FoodMenuPanel::TURN_OPEN_COVER);
+    ASSERT_NE(book.leaf, nullptr) << "the sample leaf turns";
+    ASSERT_GT(book.turn_length, 0u);
+    // The faces wear the painted pages, and every vertex of the back face
+    // has its v raised exactly once, however many triangles share it.
+    Plane* mesh = book.leaf->mesh;
+    ASSERT_EQ(mesh->kind, 4) << "position, colour and one texture pair";
+    for (i32 t = 0; t < mesh->triangle_count; ++t) {
+        const Material& m = mesh->materials[mesh->triangle_materials[t]];
+        const bool back = m.textures[0] == book.back_texture;
+        ASSERT_TRUE(back || m.textures[0] == book.front_texture) << "triangle " << t;
+        EXPECT_EQ(m.stage_mode, 14);
+        for (i32 k = 0; k < 3; ++k) {
+            const float* vertex = reinterpret_cast<const float*>(static_cast<const u8*>(mesh->vertices[3]) +
+                                                                 24 * mesh->indices[t * 3 + k]);
+            const float v = vertex[5];
+            EXPECT_TRUE(back ? v >= 1.0f && v <= 2.0f : v >= 0.0f && v <= 1.0f)
+                << (back ? "back" : "front") << " vertex " << mesh->indices[t * 3 + k] << " v " << v;
+        }
+    }
+    const i32 x = mid(), y = y0();
+    // Only the cover's colour: not the page beneath, nor white or black.
+    auto cover = [](u32 c) { return near(c, kCover, 16); };
+    auto paper = [](u32 c) { return near(c, kPaper, 16); };
+
+    sys.last_tick_time = ticks + book.turn_length / 4;
+    std::vector<u32> px = picture("food_menu_leaf_rising");
+    EXPECT_GT(count(px, x + 20, y + 100, x + 120, y + 260, cover), 12000)
+        << "the leaf's front, painted with the cover, over page 2: " << std::hex << at(px, x + 60, y + 180);
+    EXPECT_EQ(count(px, x - 260, y + 100, x - 20, y + 260, cover), 0) << "nothing on the left yet";
+
+    sys.last_tick_time = ticks + book.turn_length * 3 / 4;
+    px = picture("food_menu_leaf_falling");
+    EXPECT_GT(count(px, x - 120, y + 100, x - 20, y + 260, paper), 12000)
+        << "the leaf's back, painted with page 1, on the left: " << std::hex << at(px, x - 60, y + 180);
+    EXPECT_EQ(count(px, x - 120, y + 100, x - 20, y + 260, cover), 0);
+    EXPECT_EQ(book.current_page, 0) << "the turn still runs";
+
+    plat::set_virtual_time(500000 + book.turn_length);
+    sys.last_tick_time = ticks + book.turn_length;
+    book.process();
+    EXPECT_EQ(book.turn_state, FoodMenuPanel::TURN_NONE);
+    EXPECT_EQ(book.leaf, nullptr) << "no 3D object while the book rests";
+    EXPECT_EQ(book.current_page, 1);
+    px = picture("food_menu_after_turn");
+    EXPECT_TRUE(near(at(px, x - 260, y + 340), kPaper)) << "the left page: " << std::hex << at(px, x - 260, y + 340);
+    EXPECT_TRUE(near(at(px, x + 260, y + 340), kPaper)) << "the right page";
 }
 
 }  // namespace
