@@ -861,3 +861,12 @@ void InterfacePanels::close_contest_panels() {
 }
 void InterfacePanels::research_day_started() { recipe_research_report.day_started(); }
 void InterfacePanels::research_result(i16 recipe, i16 grade) { recipe_research_report.add_result(recipe, grade); }
+
+// The recipe panel's view-only mode for scripts.
+void InterfacePanels::open_recipe_view_only(i16 recipe) { recipe_menu_interface.open_view_only(recipe); }
+bool InterfacePanels::recipe_panel_shown() { return recipe_menu_interface.open_flag != 0; }
+void InterfacePanels::hide_recipe_panel() {
+    if (!recipe_menu_interface.open_flag) return;
+    recipe_menu_interface.hide();
+    recipe_menu_interface.clear_lists();
+}
