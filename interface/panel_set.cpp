@@ -566,7 +566,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The ingredient panel under the in-game menu, the recipe panel it opens over it.
         Frame2D::disp(&buy_ingredients_panel, pass);
         recipe_menu_interface.disp(pass);
-        recipe_menu_interface.disp_recipe_info(pass);
+        // Without a render target the overlay is drawn here; with one, over the dish below.
+        if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         // The contest registration.
@@ -579,6 +580,14 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&chef_assignment_panel, pass);
         break;
     case PLACE_PREVIEWS:
+        // The recipe panel's dish over its body, then its overlay and pop-ups and its zoom's dish.
+        if (recipe_menu_interface.open_flag && canvas.can_render()) {
+            canvas.render();
+            recipe_menu_interface.disp_preview();
+            for (i32 p : {1, 2, 4}) recipe_menu_interface.disp_recipe_info(p);
+            canvas.render();
+            recipe_menu_interface.disp_popup_preview();
+        }
         // The cooking stage's dish over its box.
         if (cook_cont_cs_panel.visible && canvas.can_render()) {
             canvas.render();
