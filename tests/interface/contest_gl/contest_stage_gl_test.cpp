@@ -249,4 +249,30 @@ TEST_F(ContestStageGlTest, ThePrizeScreensShowTheRecipeAndTheIngredient) {
         << "the lemon";
 }
 
+// The stage's recipe tab opens the recipe panel on the round's dish, the
+// onion soup: the panel over the hall with the soup turning in its box and
+// the confirm and contest arrows where the cookbook has its menu buttons.
+TEST_F(ContestStageGlTest, TheRecipeTabListsTheRoundsSoup) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    recipe_menu_res.load("RECIPGEN");
+    const i16 soup = company_recipe("ONIONSP");
+    panels().show_cooking_stage();
+    RecipeMenuInterface& list = recipe_menu_interface;
+    list.open_for_contest(*contest);
+    cook_cont_cs_panel.recipe_list_open = true;
+    ASSERT_TRUE(list.open_flag);
+    EXPECT_EQ(list.selected_id, soup);
+    const std::vector<u32> px = place_picture("contest_recipe_list");
+    const i32 x = list.left, y = list.top;
+    EXPECT_GT(count(px, x + 104, y + 44, x + 244, y + 84, dark), 30) << "the soup's name";
+    for (i32 bx : {124, 160, 196})
+        EXPECT_TRUE(near(at(px, x + bx + 8, y + 368), 0x2A3A55))
+            << std::hex << at(px, x + bx + 8, y + 368) << " at " << bx;
+    EXPECT_TRUE(near(at(px, x + 232 + 8, y + 368), 0xF3EAD2)) << "no mode button";
+    const i32 dish = count(px, x + 20, y + 210, x + 260, y + 340, [](u32 c) { return !near(c, kNavy, 24); });
+    EXPECT_GT(dish, 200) << "the soup turns in its box";
+    list.hide();
+    recipe_menu_res.free();
+}
+
 }  // namespace
