@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/app/input_device.h"
+#include "engine/base/misc.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "game/business/company_recipe.h"
@@ -19,6 +21,8 @@
 #include "game/res/supplier_res.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/purchase_panel.h"
+#include "platform/clock.h"
+#include "tests/game/script/script_test_support.h"
 #include "tests/support/one_restaurant.h"
 
 namespace {
@@ -29,6 +33,7 @@ class RecipeModesTest : public OneRestaurantTest {
 protected:
     void TearDown() override {
         panels().hide_recipe_panel();
+        plat::use_virtual_clock(false);
         OneRestaurantTest::TearDown();
     }
     static void pass() { game_hooks.view_input(GAME_MODE_CITY); }
@@ -200,6 +205,44 @@ TEST_F(RecipeModesTest, BrowsingListsTheRestaurantsRecipesWithoutSuppliersOrQual
     click(panel().contest_confirm_button, [] { return buy_ingredients_panel.detect(0); });
     EXPECT_FALSE(panel().open_flag);
     EXPECT_FALSE(panel().browse_mode);
+}
+
+// A script opens the panel to look at a company recipe's definition and, in
+// a WAIT block, waits until the player closes it or its time-out hides it;
+// outside a WAIT block it runs on at once.
+TEST_F(RecipeModesTest, AScriptsLookWaitsForTheCloseOrTheTimeOut) {
+    const i16 own = own_recipe();
+    ASSERT_NE(own, 0);
+    plat::use_virtual_clock(true);
+    auto run = [](const ScriptRoot& script) { return script->execute(SHK_GAME, nullptr); };
+    auto waiting = [&](const std::string& start) {
+        return compile_script("\"t\" { WAIT { FUNC(\"open_recipe_menu\", " + std::to_string(own) + ", " + start +
+                              ", 5000) } EXIT }");
+    };
+    const std::string now = std::to_string(misc.get_time_ms());
+    // Timed out: hidden after 5 s.
+    ScriptRoot timed = waiting(now);
+    ASSERT_TRUE(timed);
+    EXPECT_EQ(run(timed), SR_WAIT);
+    ASSERT_TRUE(panel().open_flag);
+    EXPECT_TRUE(panel().view_only_mode);
+    EXPECT_EQ(panel().selected_id, own);
+    plat::advance_virtual_clock(4900);
+    EXPECT_EQ(run(timed), SR_WAIT);
+    EXPECT_TRUE(panel().open_flag);
+    plat::advance_virtual_clock(200);
+    EXPECT_NE(run(timed), SR_WAIT);
+    EXPECT_FALSE(panel().open_flag) << "the time-out hides it";
+    // Closed by the player: the wait ends at the next tick, however long it might have lasted.
+    ScriptRoot closed = waiting("0");
+    EXPECT_EQ(run(closed), SR_WAIT);
+    EXPECT_EQ(run(closed), SR_WAIT) << "no start: no time-out";
+    click(panel().close_button);
+    EXPECT_NE(run(closed), SR_WAIT);
+    // Outside a WAIT block the script goes on with the panel open.
+    ScriptRoot at_once = compile_script("\"t\" { FUNC(\"open_recipe_menu\", " + std::to_string(own) + ") EXIT }");
+    EXPECT_NE(run(at_once), SR_WAIT);
+    EXPECT_TRUE(panel().open_flag);
 }
 
 }  // namespace
