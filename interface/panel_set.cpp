@@ -619,7 +619,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The ingredient panel under the in-game menu, the recipe panel it opens over it.
         Frame2D::disp(&buy_ingredients_panel, pass);
         recipe_menu_interface.disp(pass);
-        recipe_menu_interface.disp_recipe_info(pass);
+        // Without a render target the overlay is drawn here; with one, over the dish below.
+        if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         // The contest registration.
@@ -632,6 +633,14 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&chef_assignment_panel, pass);
         break;
     case PLACE_PREVIEWS:
+        // The recipe panel's dish over its body, then its overlay and pop-ups and its zoom's dish.
+        if (recipe_menu_interface.open_flag && canvas.can_render()) {
+            canvas.render();
+            recipe_menu_interface.disp_preview();
+            for (i32 p : {1, 2, 4}) recipe_menu_interface.disp_recipe_info(p);
+            canvas.render();
+            recipe_menu_interface.disp_popup_preview();
+        }
         // The cooking stage's dish over its box.
         if (cook_cont_cs_panel.visible && canvas.can_render()) {
             canvas.render();
@@ -942,3 +951,12 @@ void InterfacePanels::close_contest_panels() {
 }
 void InterfacePanels::research_day_started() { recipe_research_report.day_started(); }
 void InterfacePanels::research_result(i16 recipe, i16 grade) { recipe_research_report.add_result(recipe, grade); }
+
+// The recipe panel's view-only mode for scripts.
+void InterfacePanels::open_recipe_view_only(i16 recipe) { recipe_menu_interface.open_view_only(recipe); }
+bool InterfacePanels::recipe_panel_shown() { return recipe_menu_interface.open_flag != 0; }
+void InterfacePanels::hide_recipe_panel() {
+    if (!recipe_menu_interface.open_flag) return;
+    recipe_menu_interface.hide();
+    recipe_menu_interface.clear_lists();
+}

@@ -101,6 +101,10 @@ public:
     // The research result card.
     void research_day_started() override;
     void research_result(i16 recipe, i16 grade) override;
+    // The recipe panel's view-only mode for scripts.
+    void open_recipe_view_only(i16 recipe) override;
+    bool recipe_panel_shown() override;
+    void hide_recipe_panel() override;
 };
 
 extern InterfacePanels interface_panels;

@@ -144,7 +144,7 @@ void CookContest::end_cooking() {
     score_round();
     phase = PHASE_JUDGING;
     if (round >= 1 && round <= kRoundRecipes) round_recipes[round - 1] = chosen_recipe;
-    // The recipe panel is hidden here once the recipe panel exists.
+    panels().hide_recipe_panel();
     panels().hide_cooking_stage();
     run_step = kJudgeStep;
     sound_man.play_music_cue(kJudgingCue);

@@ -194,6 +194,11 @@ public:
     // are let go) and each recipe it finds, with its grade.
     virtual void research_day_started() {}
     virtual void research_result(i16 /*recipe*/, i16 /*grade*/) {}
+    // The recipe panel: opened by a script on a definition's company recipes
+    // to look at, asked whether it is still shown, hidden at a round's end.
+    virtual void open_recipe_view_only(i16 /*recipe*/) {}
+    virtual bool recipe_panel_shown() { return false; }
+    virtual void hide_recipe_panel() {}
 };
 
 // Null until the program installs the interface's object.

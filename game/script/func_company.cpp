@@ -24,6 +24,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/contest/cook_contest.h"
+#include "game/flow/panel_hooks.h"
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
@@ -457,14 +458,19 @@ void is_cooking_contest_recipe(const FuncCall& call) {
     call.result_int(cooked);
 }
 
-void open_recipe_menu(const FuncCall&) {
-    // The recipe menu opens on the company recipe's definition here once the recipe menu exists.
+// The recipe menu, to look at the company recipes of that recipe's definition.
+void open_recipe_menu(const FuncCall& call) {
+    if (const Recipe* r = recipe_array.get(call.int_arg(1))) panels().open_recipe_view_only(r->definition);
 }
 
-// Waited on until the menu closes or times out (60 s unless the third
-// argument says otherwise); finished at once until there is a menu.
-bool recipe_menu_closed(const FuncCall&) {
-    // The menu's visibility and the time-out (which hides it) are tested here once the recipe menu exists.
+// Waited on until the menu closes, or until the time-out (60 s unless the
+// third argument says otherwise) after the start in the second, which hides it.
+bool recipe_menu_closed(const FuncCall& call) {
+    constexpr i32 kDefaultTimeoutMs = 60000;
+    if (!panels().recipe_panel_shown()) return true;
+    const i32 start = call.int_arg(2), timeout = call.int_arg(3, kDefaultTimeoutMs);
+    if (start < 1 || i64(misc.get_time_ms()) - start < timeout) return false;
+    panels().hide_recipe_panel();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/staff/chef_assignment_panel.h"
 
 #include <algorithm>
@@ -238,6 +239,12 @@ void CookContCSPanel::show() {
 }
 
 void CookContCSPanel::hide() {
+    // The contest list goes with the stage.
+    if (recipe_list_open && recipe_menu_interface.open_flag) {
+        recipe_menu_interface.hide();
+        recipe_menu_interface.clear_lists();
+    }
+    recipe_list_open = false;
     visible = 0;
     drawn = 0;
     clear_preview();
@@ -264,6 +271,7 @@ void CookContCSPanel::process() {
         preview.view->set_camera(&camera);
     }
     chef_panel_open = chef_assignment_panel.visible != 0;
+    recipe_list_open = recipe_list_open && recipe_menu_interface.open_flag;
     recipe_tab.down = recipe_list_open;
     ingredients_tab.down = chef_panel_open;
 }
@@ -365,12 +373,21 @@ bool CookContCSPanel::detect(u8 skip) {
     }
     if (!result && clicked(recipe_tab)) {
         ingredients_tab.down = 0;
-        // The recipe panel's contest list opens on the round's requirement, or closes, here once the recipe panel exists.
-        // Until then the tab stays unselected: no list opens that quit would wait for.
-        recipe_tab.down = 0;
+        // The tab opens the recipe panel's contest list on the round's
+        // requirement (or the chosen dish once cooking), or closes it.
+        if (!recipe_list_open) {
+            if (chef_assignment_panel.visible) chef_assignment_panel.close();
+            recipe_menu_interface.open_for_contest(*contest);
+        } else {
+            recipe_menu_interface.hide();
+            recipe_menu_interface.clear_lists();
+        }
+        recipe_list_open = recipe_menu_interface.open_flag != 0;
+        recipe_tab.down = recipe_list_open;
         result = true;
     }
-    // The recipe panel's contest input runs here once the recipe panel exists.
+    if (recipe_list_open) result = recipe_menu_interface.handle_contest_input(contest, result);
+    recipe_list_open = recipe_list_open && recipe_menu_interface.open_flag;
     const bool arrows = contest->phase == CookContest::PHASE_CHOOSING && !recipe_list_open && !result;
     if (arrows && clicked(prev_recipe_button)) {
         choose_recipe(recipe_cursor - 1);
@@ -390,7 +407,9 @@ bool CookContCSPanel::detect(u8 skip) {
         result = true;
     }
     if (contest->phase != CookContest::PHASE_CHOOSING) return false;
-    // The recipe panel's own input runs here once the recipe panel's contest mode exists.
+    // At the choosing phase the recipe panel's tabs, arrows and ingredient lines work as in the cookbook.
+    if (!result && recipe_list_open && recipe_menu_interface.handle_input()) result = true;
+    recipe_list_open = recipe_list_open && recipe_menu_interface.open_flag;
     chef_panel_open = chef_assignment_panel.visible != 0;
     if (!result && chef_panel_open && Frame2D::detect(&chef_assignment_panel, 0)) result = true;
     if (!result && clicked(ingredients_tab)) {
@@ -400,7 +419,7 @@ bool CookContCSPanel::detect(u8 skip) {
     if (recipe_list_open || chef_panel_open) return result;
     if (!result && clicked(go_button)) {
         if (contest->can_start_cooking()) {
-            // The recipe panel's picked recipe is cleared here once the recipe panel exists.
+            recipe_menu_interface.selected_id = 0;
             ++contest->run_step;
             contest->start_cooking();
             cook_progress = 0;
@@ -432,6 +451,11 @@ void CookContCSPanel::toggle_ingredients() {
     recipe_tab.down = 0;
     // The tab toggles the chef panel on the chosen chef's carried goods.
     if (!chef_assignment_panel.visible) {
+        if (recipe_list_open) {
+            recipe_menu_interface.hide();
+            recipe_menu_interface.clear_lists();
+            recipe_list_open = false;
+        }
         const UnitChef* chef = contest->team_member(contest->chosen_chef);
         chef_assignment_panel.open_for_contest(chef ? i16(chef->id) : 0, contest->chosen_recipe,
                                                &contest->chosen_ingredients);

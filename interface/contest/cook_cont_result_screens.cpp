@@ -241,7 +241,8 @@ void CookContWinLosePanel::draw_win_screen(i32 shown, i32, bool leaving) {
     case SCREEN_RECIPE:
         p.box(x0, y0 + 20, x0 + B, y0 + 132);
         p.fade(x0 + 10, y0 + 35, "RECIPE");
-        // The prize recipe's preview picture is drawn at (x0 + 38, y0 + 45) here once the recipe panel's previews exist.
+        if (const RecipeInfo* info = prize && prize->recipe_count ? recipe_res.get_recipe(prize->recipes[0]) : nullptr)
+            p.fade(x0 + 38, y0 + 45, info->code, kFadeMs, {}, recipe_set);
         p.slide(y0 + 10, x0 + 10, y0 + 10, "TI-RECIP");
         chef_pictures(p, *c, a);
         break;
@@ -250,7 +251,9 @@ void CookContWinLosePanel::draw_win_screen(i32 shown, i32, bool leaving) {
         p.slide(y0 + 10, x0 + 10, y0 + 10, "Ti-Ingre");
         for (i32 i = prize ? prize->ingredient_count - 1 : -1, x = x0 + 10; i >= 0; --i, x += 68) {
             p.fade(x, y0 + 40, "INGRED");
-            // The ingredient's preview picture is drawn at (x + 2, y0 + 50) here once the recipe panel's previews exist.
+            // The ingredients' pictures are named by their codes.
+            if (const IngredInfo* info = ingred_res.get(prize->ingredients[i]))
+                p.fade(x + 2, y0 + 50, info->code, kFadeMs, {}, ingredient_set);
         }
         chef_pictures(p, *c, a);
         break;

@@ -14,14 +14,14 @@
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/units/unit_chef.h"
+#include "interface/menus/recipe_menu.h"
 
 namespace {
 
 constexpr i32 kTextureKind = 1;
-// The result screens' pictures; the recipe and ingredient previews' and the
-// chefs' pictures ("RECIPREV", "INGRPREV", "CCWLCHEF") join them here once
-// their sets exist.
-constexpr const char* kTextureNames[CookContWinLosePanel::kTextures] = {"CCWINLOS"};
+// The result screens' pictures, the prize recipe's and ingredients'
+// previews; the chefs' pictures ("CCWLCHEF") join them here once their set exists.
+constexpr const char* kTextureNames[CookContWinLosePanel::kTextures] = {"CCWINLOS", "RECIPREV", "INGRPREV"};
 constexpr u32 kFailureFadeMs = 2000;
 // The failure screen's pictures keep their colours and fade in by alpha.
 constexpr ImageOptions kFading = {.modes = {0, 2, 0}};
@@ -43,7 +43,8 @@ ContestDef* CookContWinLosePanel::definition() {
 
 bool CookContWinLosePanel::init() {
     screens_set = &cook_cont_winlose_res;
-    // The recipe and ingredient preview sets are taken here once the recipe panel's previews exist.
+    recipe_set = &recipe_preview_res;
+    ingredient_set = &ingredient_preview_res;
     chef_set = &cook_cont_winlose_chef_res;
     for (TextureBase*& t : screen_textures) t = nullptr;
     hide_time = screen_start = 0;
@@ -53,6 +54,7 @@ bool CookContWinLosePanel::init() {
 bool CookContWinLosePanel::deinit() {
     screens_set = nullptr;
     chef_set = nullptr;
+    recipe_set = ingredient_set = nullptr;
     for (TextureBase*& t : screen_textures) {
         if (t) texture_manager.release(t);
         t = nullptr;

@@ -61,6 +61,9 @@ public:
     TextureBase* screen_textures[kTextures] = {};
     BmpRes* screens_set = nullptr;
     BmpRes* chef_set = nullptr;
+    // The prize recipe's and ingredients' previews, as the recipe panel shows them.
+    BmpRes* recipe_set = nullptr;
+    BmpRes* ingredient_set = nullptr;
     u32 hide_time = 0;
     u32 screen_start = 0;
     i16 screen = SCREEN_INTRO;

@@ -130,10 +130,9 @@ bool RecipeMenuInterface::can_change_quality(i32 id) const {
     const IngredientEntry* e = entry_of(id);
     const IngredInfo* info = info_of(e);
     if (!info || !e->in_use || e->supplier || info->is_secret() || !info->has_quality_levels()) return false;
-    if (view_only_mode || browse_mode) return false;
-    // The contest's stages 3 and 4 and the offer's reserved stock fix it too, here once the contest and customer panels
-    // exist.
-    return true;
+    if (view_only_mode || browse_mode || contest_dish_fixed()) return false;
+    // The stock reserved for an offered dish was bought at its quality.
+    return !(offer_mode && offer_reserves(e->ingredient));
 }
 
 bool RecipeMenuInterface::ingredient_has_supplier(i32 id) const {
@@ -223,7 +222,8 @@ void RecipeMenuInterface::disp_rows(DynArray& list, i32 first_y, bool optional, 
         if (optional && e) {
             r.unuse.visible = u8(e->in_use != 0);
             r.use.visible = u8(e->in_use == 0);
-            // Both are hidden at the contest's stages 3 and 4 here once the contest panels exist.
+            // The contest's dish is fixed once the cooking has begun.
+            if (contest_dish_fixed()) r.use.visible = r.unuse.visible = 0;
             r.use.disp(pass);
             r.unuse.disp(pass);
         }

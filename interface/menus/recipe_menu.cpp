@@ -254,6 +254,7 @@ void RecipeMenuInterface::hide() {
     open_flag = 0;
     menu_section = DISH_LIST;
     view_only_mode = offer_mode = browse_mode = 0;
+    offer_link = OfferLink{};
     if (supplier_panel.visible) supplier_panel.hide();
     duplicate_button.visible = to_food_menu_button.visible = food_menu_button.visible = 1;
     contest_confirm_button.visible = contest_previous_button.visible = contest_next_button.visible = 0;
@@ -538,7 +539,12 @@ bool RecipeMenuInterface::tutorial_blocks() { return game.tutorial_lesson != 0 &
 
 bool RecipeMenuInterface::handle_input() {
     if (!open_flag || tutorial_blocks()) return false;
-    // The view-only and offer modes take the input with their own handlers here once the customer panels exist.
+    if (view_only_mode) return handle_view_only_input();
+    if (offer_mode) return handle_offer_input();
+    return handle_main_input();
+}
+
+bool RecipeMenuInterface::handle_main_input() {
     const bool has_menu = current_menu() != nullptr;
     to_food_menu_button.enabled = food_menu_button.enabled = u8(has_menu);
     if (supplier_panel.visible) {
@@ -566,6 +572,12 @@ bool RecipeMenuInterface::handle_input() {
         return true;
     }
     if (clicked(close_button)) {
+        hide();
+        clear_lists();
+        return true;
+    }
+    if (offer_mode && clicked(contest_confirm_button)) {
+        if (offer_link.offered_recipe && selected()) *offer_link.offered_recipe = i16(selected_id);
         hide();
         clear_lists();
         return true;
@@ -613,20 +625,7 @@ bool RecipeMenuInterface::handle_input() {
         return true;
     }
     if (!selected()) return false;
-    if (input_device.single_press_in_area(left + 34, top + 42, left + 248, top + 88, 0)) {
-        CourseTab* course = current_course();
-        const i32 count = course ? course->entries.count : 0;
-        if (dropdown_open)
-            for (i32 n = 1; n <= count; ++n) get_entry(current_tab, n)->button.down = 0;
-        if (count > 1) {
-            dropdown_open = u8(!dropdown_open);
-            if (dropdown_open)
-                scroll_bar.set_range(1, count, entry_index ? entry_index : 1);
-            else
-                dropdown_close_time = sys.last_tick_time;
-        }
-        return true;
-    }
+    if (toggle_dropdown()) return true;
     if (dropdown_open) return handle_dropdown();
     const bool to_recipes = clicked(recipe_mode_button);
     if (to_recipes || clicked(food_menu_mode_button)) {
@@ -658,8 +657,25 @@ bool RecipeMenuInterface::handle_input() {
         return true;
     }
     if (handle_ingredient_rows()) return true;
-    if (handle_preview_input(false)) return true;
+    // The offer turns the small dish the other way.
+    if (handle_preview_input(false, offer_mode ? -1 : 1)) return true;
     return left_double_click();
+}
+
+bool RecipeMenuInterface::toggle_dropdown() {
+    if (!input_device.single_press_in_area(left + 34, top + 42, left + 248, top + 88, 0)) return false;
+    CourseTab* course = current_course();
+    const i32 count = course ? course->entries.count : 0;
+    if (dropdown_open)
+        for (i32 n = 1; n <= count; ++n) get_entry(current_tab, n)->button.down = 0;
+    if (count > 1) {
+        dropdown_open = u8(!dropdown_open);
+        if (dropdown_open)
+            scroll_bar.set_range(1, count, entry_index ? entry_index : 1);
+        else
+            dropdown_close_time = sys.last_tick_time;
+    }
+    return true;
 }
 
 bool RecipeMenuInterface::handle_dropdown() {

@@ -18,6 +18,7 @@
 
 class Actor;
 class BmpRes;
+class CookContest;
 class Firm;
 class FoodMenu;
 class Recipe;
@@ -65,6 +66,13 @@ public:
         i32 entry = 0;  // the ingredient entry
     };
 
+    // Where the offer mode hands the picked recipe, and the stock reserved
+    // for the dish, whose ingredients keep their quality.
+    struct OfferLink {
+        i16* offered_recipe = nullptr;
+        const DynArray* stock_entries = nullptr;  // i16 InventoryArray ids
+    };
+
     RecipeMenuInterface();
     ~RecipeMenuInterface();
     RecipeMenuInterface(const RecipeMenuInterface&) = delete;
@@ -90,6 +98,32 @@ public:
     void reset_state();
     void process();
     bool handle_input();
+
+    // ---- the other callers' modes ----
+    // The company recipes of one recipe definition, only to look at; the
+    // confirm button closes the panel.
+    void open_view_only(i16 recipe);
+    // The company recipes of the customer's favourite definition; the
+    // confirm button hands the selected one to the link and closes.
+    void open_for_offer(i16 recipe, const OfferLink& link);
+    // The restaurant's recipes without suppliers or quality changes; the
+    // buying panel that opens it closes it on the confirm button.
+    void open_for_browsing();
+    // The cooking stage's recipe tab: at the choosing phase the recipes that
+    // meet the round's requirement, afterwards the chosen recipe alone.
+    void open_for_contest(CookContest& contest);
+    bool handle_view_only_input();
+    bool handle_offer_input();
+    // Run by the cooking stage every frame with whether the input is used;
+    // answers whether it is used afterwards.
+    bool handle_contest_input(CookContest* contest, bool used);
+    // The contest's previous (-1) and next (1): across the tabs with entries.
+    void contest_step(i32 by);
+    bool special_mode() const { return view_only_mode || offer_mode || browse_mode; }
+    // Whether the offer's reserved stock holds the ingredient.
+    bool offer_reserves(i16 ingredient) const;
+    // The place view's contest at phase 3 or 4: the dish is fixed.
+    static bool contest_dish_fixed();
 
     // Drawing, in the view's order: the body, the preview, the overlay and
     // its pop-ups, the zoom's preview.
@@ -175,6 +209,7 @@ public:
     u8 food_menu_mode = 0;
     u8 menu_section = DISH_LIST;
     u8 view_only_mode = 0, offer_mode = 0, browse_mode = 0;
+    OfferLink offer_link;
     ModelPreview preview, zoom_preview;
     Actor* dish_actor = nullptr;
     Actor* plate_actor = nullptr;
@@ -197,8 +232,15 @@ private:
     void disp_dropdown(i32 pass);
     void register_help();
     bool handle_dropdown();
-    bool handle_preview_input(bool used);
+    // The preview's cursor, zoom click and drag; `sign` -1 turns the small dish the other way.
+    bool handle_preview_input(bool used, i32 sign = 1);
+    bool handle_main_input();
+    // A click in the name area opens or closes the drop-down list.
+    bool toggle_dropdown();
     bool drag_view(ModelPreview& view, i32 sign);
+    // The buttons the special modes hide and show; the open flag set.
+    void enter_special_mode(u8 RecipeMenuInterface::*mode);
+    void enable_only_tab_of(i16 recipe);
     void open_message(const char* text);
     static bool draw_recipe_entry(Button2D* button, i32 pass);
     static bool draw_ingredient_row(Button2D* button, i32 pass);

@@ -133,7 +133,16 @@ void RecipeMenuInterface::disp(i32 pass) {
     const FoodMenu* menu = menu_now();
     food_menu_mode_button.enabled = u8(menu && menu->dish_count() > 0);
     food_menu_mode_button.disp(pass);
-    // The contest buttons' help follows the contest's stage here once the contest panels exist.
+    // The confirm button's help says what it does in the mode at hand.
+    if (offer_mode) {
+        contest_confirm_button.set_help_bitmap("ccOffer");
+    } else if (place_view_in_contest()) {
+        contest_confirm_button.set_help_bitmap(contest_dish_fixed() ? "ccView" : "ccD");
+        contest_previous_button.set_help_bitmap("ccScLeft");
+        contest_next_button.set_help_bitmap("ccScRigh");
+    } else {
+        contest_confirm_button.set_help_bitmap("ccView");
+    }
     for (Button2D* b : {&contest_confirm_button, &contest_previous_button, &contest_next_button, &group_left_button,
                         &group_right_button})
         b->disp(pass);
@@ -473,7 +482,7 @@ bool RecipeMenuInterface::drag_view(ModelPreview& v, i32 sign) {
     return true;
 }
 
-bool RecipeMenuInterface::handle_preview_input(bool used) {
+bool RecipeMenuInterface::handle_preview_input(bool used, i32 sign) {
     const bool over = input_device.is_mouse_in_area(left + 15, top + 205, left + 265, top + 345) != 0;
     const bool turnable = dish_shown() && !dropdown_open && over;
     mouse_cursor.set_shape(turnable ? kCursorTurn : kCursorNormal);
@@ -484,7 +493,7 @@ bool RecipeMenuInterface::handle_preview_input(bool used) {
         mouse_cursor.set_shape(kCursorNormal);
         return true;
     }
-    return drag_view(preview, 1) || used;
+    return drag_view(preview, sign) || used;
 }
 
 void RecipeMenuInterface::disp_preview() {

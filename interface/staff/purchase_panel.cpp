@@ -415,7 +415,16 @@ bool BuyIngredPanel::disp(i32 pass) {
 bool BuyIngredPanel::detect(u8 key) {
     if (key) return false;
     // The recipe panel it opened has the input while it is shown.
-    if (recipe_menu_interface.open_flag) return recipe_menu_interface.handle_input() || true;
+    if (recipe_menu_interface.open_flag) {
+        // Its confirm button is this panel's to close it by.
+        if (recipe_menu_interface.browse_mode && recipe_menu_interface.contest_confirm_button.visible &&
+            recipe_menu_interface.contest_confirm_button.detect(0, 0, 255, 0, 0, 0)) {
+            recipe_menu_interface.hide();
+            recipe_menu_interface.clear_lists();
+            return true;
+        }
+        return recipe_menu_interface.handle_input() || true;
+    }
     if (preview_popup.is_shown()) {
         // The pop-up lies over the list: nothing beneath takes the mouse
         // while the model is shown.
@@ -455,8 +464,7 @@ bool BuyIngredPanel::detect(u8 key) {
         return true;
     }
     if (clicked(recipe_button)) {
-        // The browse mode's limits (no suppliers, no quality changes) come here once the special modes exist.
-        recipe_menu_interface.show();
+        recipe_menu_interface.open_for_browsing();
         return true;
     }
     if (scroll_bar.detect()) return true;

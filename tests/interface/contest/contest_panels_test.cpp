@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
@@ -17,6 +18,7 @@
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "platform/clock.h"
 #include "tests/support/contest_hall.h"
 #include "tests/support/one_restaurant.h"
@@ -446,6 +448,171 @@ TEST(ContestLayoutTest, ResultScreensRowsOrdinalsMoneyAndSkillBar) {
     EXPECT_EQ(three, y0 - 122);
     EXPECT_EQ(three + contest_layout::kRowStep, y0 + 20);
     EXPECT_EQ(three + 2 * contest_layout::kRowStep, y0 + 162);
+}
+
+// ---- the recipe panel's contest list ----------------------------------------------------------------------
+
+class ContestRecipeListTest : public ContestPanelsTest {
+protected:
+    void SetUp() override {
+        ContestPanelsTest::SetUp();
+        if (HasFatalFailure()) return;
+        place_view.view_mode = PlaceView::MODE_CONTEST;
+        panels().show_cooking_stage();
+        ASSERT_TRUE(panels().cooking_stage_shown());
+    }
+    void TearDown() override {
+        place_view.view_mode = PlaceView::MODE_PLAY;
+        ContestPanelsTest::TearDown();
+    }
+    static RecipeMenuInterface& list() { return recipe_menu_interface; }
+    // The company recipes listed, in tab and entry order.
+    static std::vector<i16> listed() {
+        std::vector<i16> out;
+        for (i32 t = 0; t < RecipeMenuInterface::kCuisineTypes; ++t)
+            for (i32 n = 1; n <= list().entry_count(t); ++n) out.push_back(list().get_entry(t, n)->recipe);
+        return out;
+    }
+    // Whether a company recipe meets the round's requirement.
+    bool meets(i16 id) const {
+        const ContestRound* round = def->get_round(contest->round);
+        const RecipeInfo* info = recipe_array.get(id)->get_definition();
+        if (round->recipe && info->id != round->recipe) return false;
+        if (round->cuisine_type && !info->find_cuisine_type(round->cuisine_type)) return false;
+        if (round->cuisine_class && !info->find_cuisine_class(round->cuisine_class)) return false;
+        i32 matches = 0;
+        for (i32 k = 0; k < round->ingredient_count; ++k)
+            matches += recipe_array.get(id)->find_ingredient(round->ingredients[k]) != 0;
+        return matches >= round->min_ingredients;
+    }
+};
+
+TEST_F(ContestRecipeListTest, TheRecipeTabListsTheRoundsDishesAndAConfirmedPickBecomesTheContestsDish) {
+    // Copies of every company recipe: the round's list has two entries or more.
+    for (i32 r = recipe_array.size(); r >= 1; --r) recipe_array.add(recipe_array.get(r)->definition, true, 0);
+    ASSERT_TRUE(click(stage().recipe_tab));
+    ASSERT_TRUE(list().open_flag);
+    EXPECT_TRUE(stage().recipe_list_open);
+    const std::vector<i16> shown = listed();
+    ASSERT_GE(shown.size(), 2u) << "the sample company has dishes for round 1";
+    i32 eligible = 0;
+    for (i32 r = 1; r <= recipe_array.size(); ++r) eligible += meets(i16(r));
+    EXPECT_EQ(i32(shown.size()), eligible) << "every recipe that meets the round, and only those";
+    for (i16 id : shown) EXPECT_TRUE(meets(id)) << recipe_array.get(id)->name;
+    EXPECT_TRUE(list().contest_previous_button.visible);
+    EXPECT_FALSE(list().duplicate_button.visible);
+    draw();
+    EXPECT_STREQ(list().contest_confirm_button.help_key, "ccD");
+    EXPECT_STREQ(list().contest_next_button.help_key, "ccScRigh");
+
+    // A pick other than the chosen dish empties the chosen ingredients.
+    const i16 pick = shown.back();
+    ASSERT_NE(contest->chosen_recipe, pick);
+    const i16 chosen = dummy_ingredient();
+    contest->chosen_ingredients.append(&chosen);
+    list().select_recipe(pick);
+    ASSERT_TRUE(click(list().contest_confirm_button));
+    EXPECT_EQ(contest->chosen_recipe, pick);
+    EXPECT_EQ(contest->chosen_ingredients.count, 0);
+    EXPECT_FALSE(list().open_flag);
+    EXPECT_FALSE(stage().recipe_list_open);
+    i32 position = 0;
+    for (i32 n = 1; n <= stage().recipe_ids.count; ++n)
+        if (stage().recipe_id(n) == pick) position = n;
+    EXPECT_EQ(stage().recipe_cursor, position) << "the stage's arrows go on from the pick";
+    // Reopened on the pick; confirming it again keeps the ingredients.
+    ASSERT_TRUE(click(stage().recipe_tab));
+    ASSERT_TRUE(list().open_flag);
+    EXPECT_EQ(list().selected_id, pick);
+    contest->chosen_ingredients.append(&chosen);
+    ASSERT_TRUE(click(list().contest_confirm_button));
+    EXPECT_EQ(contest->chosen_recipe, pick);
+    EXPECT_EQ(contest->chosen_ingredients.count, 1) << "the same dish keeps its ingredients";
+    // The tab closes an open list again.
+    ASSERT_TRUE(click(stage().recipe_tab));
+    ASSERT_TRUE(click(stage().recipe_tab));
+    EXPECT_FALSE(list().open_flag);
+}
+
+// Previous and next run across the tabs with entries and wrap round; with
+// one such tab they wrap within it.
+TEST_F(ContestRecipeListTest, PreviousAndNextRunAcrossTheTabsAndWrap) {
+    for (i32 r = recipe_array.size(); r >= 1; --r) recipe_array.add(recipe_array.get(r)->definition, true, 0);
+    ASSERT_TRUE(click(stage().recipe_tab));
+    list().open_with_filter({});
+    std::vector<i32> full;
+    for (i32 t = 0; t < RecipeRes::available_cuisine_types(); ++t)
+        if (list().entry_count(t) > 0) full.push_back(t);
+    ASSERT_GE(full.size(), 2u);
+    const i32 first = full.front(), last = full.back();
+    list().select_recipe(list().get_entry(last, list().entry_count(last))->recipe);
+    list().contest_step(1);
+    EXPECT_EQ(list().current_tab, first);
+    EXPECT_EQ(list().entry_index, 1);
+    EXPECT_EQ(list().selected_id, list().get_entry(first, 1)->recipe);
+    EXPECT_TRUE(list().tabs[first].tab.down);
+    EXPECT_FALSE(list().tabs[last].tab.down);
+    list().contest_step(-1);
+    EXPECT_EQ(list().current_tab, last);
+    EXPECT_EQ(list().entry_index, list().entry_count(last));
+    // From the first entry of the second full tab, previous goes to the first tab's last entry.
+    list().select_recipe(list().get_entry(full[1], 1)->recipe);
+    list().contest_step(-1);
+    EXPECT_EQ(list().current_tab, first);
+    EXPECT_EQ(list().entry_index, list().entry_count(first));
+    // One full tab: the steps wrap within it.
+    RecipeMenuInterface::Filter one;
+    one.cuisine_type = i16(first + 1);
+    list().open_with_filter(one);
+    ASSERT_GE(list().entry_count(first), 2);
+    list().select_recipe(list().get_entry(first, list().entry_count(first))->recipe);
+    list().contest_step(1);
+    EXPECT_EQ(list().current_tab, first);
+    EXPECT_EQ(list().entry_index, 1);
+    list().contest_step(-1);
+    EXPECT_EQ(list().entry_index, list().entry_count(first));
+}
+
+// At the choosing phase the tabs work through the cookbook's input; once
+// the cooking has begun the list shows the chosen dish alone, its qualities
+// fixed and its optional lines without use buttons, and closes by its close
+// button.
+TEST_F(ContestRecipeListTest, DuringTheCookingTheChosenDishIsOnlyShown) {
+    for (i32 r = recipe_array.size(); r >= 1; --r) recipe_array.add(recipe_array.get(r)->definition, true, 0);
+    ASSERT_TRUE(click(stage().recipe_tab));
+    list().open_with_filter({});
+    std::vector<i32> full;
+    for (i32 t = 0; t < RecipeRes::available_cuisine_types(); ++t)
+        if (list().entry_count(t) > 0) full.push_back(t);
+    ASSERT_GE(full.size(), 2u);
+    list().select_recipe(list().get_entry(full[0], 1)->recipe);
+    draw();
+    ASSERT_TRUE(list().tabs[full[1]].tab.visible) << "the tabs of one group";
+    EXPECT_TRUE(click(list().tabs[full[1]].tab));
+    EXPECT_EQ(list().current_tab, full[1]) << "choosing: a tab works";
+    ASSERT_TRUE(click(stage().recipe_tab));
+    ASSERT_FALSE(list().open_flag);
+
+    contest->chosen_recipe = i16(recipe_array.size());
+    contest->phase = CookContest::PHASE_COOKING;
+    // Past the choosing phase the stage answers no click as taken.
+    click(stage().recipe_tab);
+    ASSERT_TRUE(list().open_flag);
+    const std::vector<i16> shown = listed();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], contest->chosen_recipe);
+    draw();
+    EXPECT_STREQ(list().contest_confirm_button.help_key, "ccView");
+    EXPECT_FALSE(list().contest_next_button.visible);
+    const Recipe* r = recipe_array.get(contest->chosen_recipe);
+    for (i32 i = 1; i <= r->ingredient_count(); ++i) EXPECT_FALSE(list().can_change_quality(r->get_ingredient(i)->id));
+    for (i32 n = 1; n <= list().optional_rows.count; ++n) {
+        EXPECT_FALSE(list().get_row(list().optional_rows, n)->use.visible);
+        EXPECT_FALSE(list().get_row(list().optional_rows, n)->unuse.visible);
+    }
+    click(list().close_button);
+    EXPECT_FALSE(list().open_flag);
+    EXPECT_EQ(contest->chosen_recipe, r->id) << "the dish stays";
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "platform/clock.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
@@ -46,6 +47,8 @@ protected:
         cook_cont_cs_res.load("CCCOOKS");
         cook_cont_score_res.load("CCSCORE");
         cook_cont_winlose_res.load("CCWINLOS");
+        recipe_preview_res.load("RECIPREV");
+        ingredient_preview_res.load("INGRPREV");
         for (Frame2D* panel : panels_shown()) Frame2D::open(panel, 0, 0, W, H, 0, 1, 0);
         City* city = city_view.current_city();
         for (i32 n = city ? city->list_count(City::PLACE_BUILDINGS) : 0; n >= 1 && !hall; --n)
@@ -77,6 +80,8 @@ protected:
         cook_cont_cs_res.free();
         cook_cont_score_res.free();
         cook_cont_winlose_res.free();
+        recipe_preview_res.free();
+        ingredient_preview_res.free();
         plat::use_virtual_clock(false);
         FreeGameGlTest::TearDown();
     }
@@ -213,6 +218,61 @@ TEST_F(ContestStageGlTest, TheResultScreensShowThePlaceTheAwardAndTheMoney) {
             EXPECT_GT(count(px, x0 + 10, y0 + 40, x0 + 220, y0 + 89, bright), 200) << "$8,000 in white";
         }
     }
+}
+
+// The prize's recipe and ingredient screens show their previews from the
+// recipe panel's picture sets: the omelette's plate and the lemon.
+TEST_F(ContestStageGlTest, ThePrizeScreensShowTheRecipeAndTheIngredient) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    contest_hall::set_scores(*contest, 1, {90, 80, 70});
+    contest_hall::set_scores(*contest, 2, {90, 80, 70});
+    panels().show_contest_result();
+    CookContWinLosePanel& result = cook_cont_win_lose_panel;
+    ASSERT_TRUE(result.player_won());
+    const i32 x0 = (W - 304) / 2, y0 = (H - 112) / 2;
+    result.screen = result.previous_screen = CookContWinLosePanel::SCREEN_RECIPE;
+    result.screen_start = misc.get_time_ms();
+    plat::advance_virtual_clock(2500);
+    const std::vector<u32> recipe = place_picture("contest_result_recipe");
+    // The omelette's picture: a navy frame round a plate with its yellow filling.
+    EXPECT_TRUE(near(at(recipe, x0 + 39, y0 + 46), 0x2A3A55)) << std::hex << at(recipe, x0 + 39, y0 + 46);
+    EXPECT_GT(count(recipe, x0 + 48, y0 + 55, x0 + 75, y0 + 74, [](u32 c) { return near(c, 0xE0D060); }), 300)
+        << "the omelette";
+    result.screen = result.previous_screen = CookContWinLosePanel::SCREEN_INGREDIENTS;
+    result.screen_start = misc.get_time_ms();
+    plat::advance_virtual_clock(2500);
+    const std::vector<u32> ingredient = place_picture("contest_result_ingredients");
+    // The lemon's picture in its gold frame on the ingredient's card.
+    EXPECT_GT(count(ingredient, x0 + 12, y0 + 50, x0 + 43, y0 + 81, [](u32 c) { return near(c, kGold); }), 80)
+        << "the lemon's frame";
+    EXPECT_GT(count(ingredient, x0 + 18, y0 + 56, x0 + 37, y0 + 75, [](u32 c) { return near(c, 0xF0F0E0, 6); }), 150)
+        << "the lemon";
+}
+
+// The stage's recipe tab opens the recipe panel on the round's dish, the
+// onion soup: the panel over the hall with the soup turning in its box and
+// the confirm and contest arrows where the cookbook has its menu buttons.
+TEST_F(ContestStageGlTest, TheRecipeTabListsTheRoundsSoup) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    recipe_menu_res.load("RECIPGEN");
+    const i16 soup = company_recipe("ONIONSP");
+    panels().show_cooking_stage();
+    RecipeMenuInterface& list = recipe_menu_interface;
+    list.open_for_contest(*contest);
+    cook_cont_cs_panel.recipe_list_open = true;
+    ASSERT_TRUE(list.open_flag);
+    EXPECT_EQ(list.selected_id, soup);
+    const std::vector<u32> px = place_picture("contest_recipe_list");
+    const i32 x = list.left, y = list.top;
+    EXPECT_GT(count(px, x + 104, y + 44, x + 244, y + 84, dark), 30) << "the soup's name";
+    for (i32 bx : {124, 160, 196})
+        EXPECT_TRUE(near(at(px, x + bx + 8, y + 368), 0x2A3A55))
+            << std::hex << at(px, x + bx + 8, y + 368) << " at " << bx;
+    EXPECT_TRUE(near(at(px, x + 232 + 8, y + 368), 0xF3EAD2)) << "no mode button";
+    const i32 dish = count(px, x + 20, y + 210, x + 260, y + 340, [](u32 c) { return !near(c, kNavy, 24); });
+    EXPECT_GT(dish, 200) << "the soup turns in its box";
+    list.hide();
+    recipe_menu_res.free();
 }
 
 }  // namespace

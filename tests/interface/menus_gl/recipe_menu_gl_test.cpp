@@ -92,4 +92,25 @@ TEST_F(RecipeMenuGlTest, TheDropDownListOfTwoSoups) {
         << std::hex << at(px, x + 22, y + 105) << ": the recipe's picture in its row";
 }
 
+// A script's look at the stew: the confirm button stands where the copy
+// button was, the menu buttons beside it are gone, the recipe is shown.
+TEST_F(RecipeMenuGlTest, TheViewOnlyStew) {
+    if (!on_gl) GTEST_SKIP();
+    const i16 def = recipe_res.find_recipe("BOEUFBOU");
+    const i16 stew = i16(recipe_array.add(def, true, 0));
+    ASSERT_GT(stew, 0);
+    panel().open_view_only(def);
+    ASSERT_EQ(panel().selected_id, stew);
+    std::vector<u32> px = picture("recipe_view_only");
+    const i32 x = panel().left, y = panel().top;
+    EXPECT_TRUE(near(at(px, x + 124 + 8, y + 364 + 4), kPlateFrame))
+        << std::hex << at(px, x + 132, y + 368) << ": the confirm button";
+    EXPECT_GT(count(px, x + 124, y + 364, x + 157, y + 397, bright), 5) << "its label";
+    for (i32 bx : {160, 196, 232})
+        EXPECT_TRUE(near(at(px, x + bx + 8, y + 364 + 4), kCream))
+            << std::hex << at(px, x + bx + 8, y + 368) << ": no menu button at " << bx;
+    EXPECT_GT(count(px, x + 104, y + 44, x + 244, y + 84, dark), 30) << "the stew's name";
+    EXPECT_GT(count(px, x + 298, y + 28, x + 450, y + 59, dark), 40) << "its lines";
+}
+
 }  // namespace
