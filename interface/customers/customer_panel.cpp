@@ -30,6 +30,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "interface/customers/offer_dish_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_figure.h"
 
 CustomerInfoPanel customer_panel;
@@ -419,13 +420,29 @@ void CustomerInfoPanel::select_tab(i16 sub) {
     complaints_tab.down = u8(sub == COMPLAINTS);
 }
 
+void CustomerInfoPanel::show_recipe(i16 company_recipe) {
+    city_view.close_panels(false, false, false);
+    recipe_menu_interface.show_recipe(company_recipe);
+}
+
 bool CustomerInfoPanel::detect_customer_page() {
-    if (sub_page == ORDER && input_device.double_press_in_area(24, 194, 64, 234, 0)) {
-        // The recipe panel opens at the row's dish here once the recipe panel exists.
-        return true;
+    // A shown dish row's box opens the recipe panel on its recipe.
+    if (UnitCustomer* c = sub_page == ORDER ? selected() : nullptr) {
+        const i32 first = order_slider.value;
+        const i32 count = std::min<i32>(c->dish_count, UnitCustomer::kMaxDishes);
+        for (i32 i = first; i < count && i - first < order_rows; ++i) {
+            const i32 dy = kOrderRowHeight * (i - first);
+            if (c->dishes[i].is_beverage() || !input_device.double_press_in_area(24, 194 + dy, 64, 234 + dy, 0))
+                continue;
+            show_recipe(c->dishes[i].item);
+            return true;
+        }
     }
+    // The profile's dish box opens it on the dish being ordered or eaten.
     if (sub_page == PROFILE && input_device.double_press_in_area(24, 238, 64, 278, 0)) {
-        // The recipe panel opens at the current dish order here once the recipe panel exists.
+        const UnitCustomer* c = selected();
+        const FoodOrder* o = c ? c->get_current_food_order() : nullptr;
+        if (o && o->state < ORDER_SERVED && !o->is_beverage_order()) show_recipe(o->recipe_id);
         return true;
     }
     if (input_device.double_press_in_area(24, 104, 96, 160, 0)) {

@@ -145,6 +145,8 @@ private:
     bool blocked() const;
     void set_layout();
     void select_tab(i16 sub);
+    // What a double click on a dish box does: the city view's panels close and the recipe panel shows the recipe.
+    void show_recipe(i16 company_recipe);
     // The first entry from `from` on (wrapping to 1) whose customer still qualifies; 0 none.
     i32 find_replacement(i32 from) const;
     void disp_frame();

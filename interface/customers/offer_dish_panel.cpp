@@ -35,6 +35,7 @@
 #include "game/units/unit_customer.h"
 #include "generated/texts/t_custin.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_figure.h"
 
 OfferFavorFoodPanel offer_favor_food_panel;
@@ -203,7 +204,7 @@ void OfferFavorFoodPanel::open() {
 }
 
 void OfferFavorFoodPanel::close() {
-    // The recipe panel in its offer mode hides here once the recipe panel exists.
+    if (recipe_menu_interface.open_flag && recipe_menu_interface.offer_mode) recipe_menu_interface.hide();
     if (chef_assignment_panel.visible && chef_assignment_panel.favour == &choice) chef_assignment_panel.close();
     clear_models();
     price = 0;
@@ -227,8 +228,7 @@ void OfferFavorFoodPanel::process() {
 }
 
 bool OfferFavorFoodPanel::blocked() const {
-    // The recipe panel blocks it while open here once the recipe panel exists.
-    if (chef_assignment_panel.visible) return true;
+    if (recipe_menu_interface.open_flag || chef_assignment_panel.visible) return true;
     return game.tutorial_lesson != 0 && panels().in_game_menu_shown();
 }
 
@@ -400,7 +400,10 @@ bool OfferFavorFoodPanel::handle_input(bool taken) {
     // Escape is the panel's: nothing beneath reacts to it.
     if (input_device.event_char == kEscape) return true;
     if (clicked(recipe_button)) {
-        // The recipe panel opens in its offer mode for the favourite recipe here once the recipe panel exists.
+        // The offer mode lists the company's recipes of the favourite; its
+        // pick and the stock kept for it come back here.
+        if (const Recipe* r = recipe_array.get(recipe))
+            recipe_menu_interface.open_for_offer(r->definition, {&recipe, &stock});
         return true;
     }
     if (clicked(chef_button)) {
