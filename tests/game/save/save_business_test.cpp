@@ -18,6 +18,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "game/save/business_tables.h"
+#include "game/save/flow_tables.h"
 #include "game/save/interior_tables.h"
 #include "game/save/road_tables.h"
 #include "game/save/unit_tables.h"
@@ -160,6 +161,20 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(road_tables::kStreetLight, road_tables::kStreetLightBytes, StreetLight),
         TABLE_CASE(road_tables::kCarCurve, road_tables::kCarCurveBytes, CarCurve),
         TABLE_CASE(road_tables::kCar, road_tables::kCarBytes, Car2),
+        TABLE_CASE(flow_tables::kClock, flow_tables::kClockBytes, GameClockRecord),
+        TABLE_CASE(flow_tables::kGame, flow_tables::kGameBytes, Game),
+        TABLE_CASE(flow_tables::kGoal, flow_tables::kGoalBytes, EndCond),
+        TABLE_CASE(flow_tables::kVisitorTimes, flow_tables::kScriptSlotsBytes, flow_tables::VisitorTimes),
+        TABLE_CASE(flow_tables::kEconomy, flow_tables::kEconomyBytes, EconomyIndex),
+        TABLE_CASE(flow_tables::kMessageTick, flow_tables::kMessageTickBytes, MessageTick),
+        TABLE_CASE(flow_tables::kEvent, flow_tables::kEventBytes, EventRecord),
+        TABLE_CASE(flow_tables::kMessage, flow_tables::kMessageBytes, MessageRecord),
+        TABLE_CASE(flow_tables::kOpinion, flow_tables::kOpinionBytes, Opinion),
+        TABLE_CASE(flow_tables::kPopRank, flow_tables::kPopRankBytes, PopRank),
+        TABLE_CASE(flow_tables::kMysteriousItem, flow_tables::kMysteriousItemBytes, MysteriousItemEntry),
+        TABLE_CASE(flow_tables::kScriptTotals, flow_tables::kScriptTotalsBytes, RandomCustomerSystem),
+        TABLE_CASE(flow_tables::kEncounter, flow_tables::kEncounterBytes, Encounter),
+        TABLE_CASE(flow_tables::kEncounterLine, flow_tables::kEncounterLineBytes, EncounterIngredient),
     };
     const bool was_virtual = plat::virtual_clock_active();
     plat::use_virtual_clock(true);
