@@ -22,6 +22,7 @@
 #include "game/save/interior_tables.h"
 #include "game/save/road_tables.h"
 #include "game/save/unit_tables.h"
+#include "game/save/world_tables.h"
 #include "game/save/save_sections.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -175,6 +176,15 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(flow_tables::kScriptTotals, flow_tables::kScriptTotalsBytes, RandomCustomerSystem),
         TABLE_CASE(flow_tables::kEncounter, flow_tables::kEncounterBytes, Encounter),
         TABLE_CASE(flow_tables::kEncounterLine, flow_tables::kEncounterLineBytes, EncounterIngredient),
+        TABLE_CASE(world_tables::kCityHead, world_tables::kCityHeadBytes, City),
+        TABLE_CASE(world_tables::kTerrainPoint, TerrainPoint::kSavedSize, TerrainPoint),
+        TABLE_CASE(world_tables::kRecipeStats, world_tables::kRecipeStatsBytes, RecipeStats),
+        TABLE_CASE(world_tables::kDecor, world_tables::kDecorBytes, Decor),
+        TABLE_CASE(world_tables::kOverride, world_tables::kOverrideBytes, DecorTextureOverride),
+        TABLE_CASE(world_tables::kCamera, world_tables::kCameraBytes, CameraParams),
+        TABLE_CASE(world_tables::kCityBox, world_tables::kCityBoxBytes, CityBox),
+        TABLE_CASE(world_tables::kAward, world_tables::kAwardBytes, AwardEntry),
+        TABLE_CASE(world_tables::kCampaignVar, world_tables::kCampaignVarBytes, CampaignVar),
     };
     const bool was_virtual = plat::virtual_clock_active();
     plat::use_virtual_clock(true);

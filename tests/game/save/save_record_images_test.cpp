@@ -1,7 +1,8 @@
-// The records of the game's rules are the hand-laid bytes a saved game
-// holds: a message, an opinion, an encounter and one of its lines, the
-// popularity ranking's head, the clock and the game record's fields around
-// its goal lists, script slots and tile-game slots. Each record is filled
+// The records of the game's rules and of the city world are the hand-laid
+// bytes a saved game holds: a message, an opinion, an encounter and one of
+// its lines, the popularity ranking's head, the clock, the game record's
+// fields around its goal lists, script slots and tile-game slots, the
+// city's head with its customer pools, a decor and a city box. Each record is filled
 // with values whose bytes tell the fields apart, and its image must hold
 // them at the offsets (and widths) counted by hand, so that a table that
 // moves or resizes a field fails here and not in a player's old save.
@@ -12,9 +13,13 @@
 #include <vector>
 
 #include "engine/base/byte_order.h"
+#include "game/city/city.h"
+#include "game/city/decor.h"
 #include "game/save/flow_tables.h"
+#include "game/save/world_tables.h"
 
 using namespace flow_tables;
+using namespace world_tables;
 
 namespace {
 
@@ -48,7 +53,7 @@ u32 bits_of(float f) {
     return b;
 }
 
-TEST(SaveFlowRecords, ImagesAreTheHandLaidBytes) {
+TEST(SaveRecordImages, ImagesAreTheHandLaidBytes) {
     char text[] = "x";
 
     MessageRecord m{};
@@ -110,6 +115,36 @@ TEST(SaveFlowRecords, ImagesAreTheHandLaidBytes) {
     g.tile_games[2].attempts = 0x0D0E0F10;
     g.tile_games[2].saved_option = 0x11;
 
+    City city;
+    city.id = 0x0102;
+    city.city_record = 0x0304;
+    city.width = 0x0506;
+    city.height = 0x0708;
+    city.population = 0x090A0B0C;
+    city.rent_index = 0x0D;
+    city.rent_factor = 0.5f;
+    city.pools[0] = {0x11121314, 0x1516};
+    city.pools[City::kPoolCount - 1] = {0x21222324, 0x2526};
+
+    Decor decor;
+    decor.id = 0x01020304;
+    decor.city_id = 0x0506;
+    decor.place_id = 0x0708;
+    decor.x = 4.0f;
+    decor.decor_scale = 2.0f;
+    decor.actor_index = 0x7F7F7F7F;
+    decor.marker = 0x09;
+    decor.override_count = 0x0A0B;
+    decor.light_count = 0x0C0D;
+    decor.content_value = 0x0E0F1011;
+
+    CityBox box{};
+    box.box.min.x = 1.0f;
+    box.box.max.z = 6.0f;
+    box.mark = 0x01;
+    box.city_id = 0x0203;
+    box.id = 0x0405;
+
     const ImageCase cases[] = {
         {"message",
          image_of(kMessage, kMessageBytes, m),
@@ -167,6 +202,38 @@ TEST(SaveFlowRecords, ImagesAreTheHandLaidBytes) {
           {795 + 261, 1, 0x0C},
           {795 + 2 * 535 + 268, 4, 0x0D0E0F10},
           {795 + 2 * 535 + 534, 1, 0x11}}},
+        {"city head",
+         image_of(kCityHead, kCityHeadBytes, city),
+         {{0, 2, 0x0102},
+          {2, 2, 0x0304},
+          {4, 4, 0},
+          {16, 2, 0x0506},
+          {18, 2, 0x0708},
+          {24, 4, 0},
+          {40, 4, 0x090A0B0C},
+          {44, 1, 0x0D},
+          {45, 4, bits_of(0.5f)},
+          {59, 4, 0},
+          {63, 4, 0x11121314},
+          {67, 2, 0x1516},
+          {63 + 6 * (City::kPoolCount - 1), 4, 0x21222324},
+          {67 + 6 * (City::kPoolCount - 1), 2, 0x2526}}},
+        {"decor",
+         image_of(kDecor, kDecorBytes, decor),
+         {{0, 4, 0x01020304},
+          {4, 4, 0},
+          {8, 2, 0x0506},
+          {10, 2, 0x0708},
+          {12, 4, bits_of(4.0f)},
+          {28, 4, bits_of(2.0f)},
+          {32, 4, 0},
+          {36, 1, 0x09},
+          {41, 2, 0x0A0B},
+          {47, 2, 0x0C0D},
+          {49, 4, 0x0E0F1011}}},
+        {"city box",
+         image_of(kCityBox, kCityBoxBytes, box),
+         {{0, 4, bits_of(1.0f)}, {20, 4, bits_of(6.0f)}, {24, 1, 0x01}, {25, 2, 0x0203}, {27, 2, 0x0405}}},
     };
     for (const ImageCase& c : cases)
         for (const Expected& f : c.fields) EXPECT_EQ(read_at(c.image, f), f.value) << c.name << " at " << f.at;
