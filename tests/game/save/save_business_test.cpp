@@ -122,6 +122,7 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(kCompany, kCompanyBytes, GroupBaseRecord),
         TABLE_CASE(kPlayerCompany, kPlayerCompanyBytes, Group),
         TABLE_CASE(kFranchise, kFranchiseBytes, FranchiseRecord),
+        TABLE_CASE(kFirm, kFirmBytes, FirmRecord),
         TABLE_CASE(interior_tables::kFloor, interior_tables::kFloorBytes, Floor),
         TABLE_CASE(interior_tables::kRoom, interior_tables::kRoomBytes, Room),
         TABLE_CASE(interior_tables::kItem, interior_tables::kItemBytes, Item),
