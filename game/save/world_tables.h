@@ -2,18 +2,22 @@
 // The field tables of the city world as a saved game keeps it: the city's
 // 99-byte head with its customer pools, a terrain point, a recipe's
 // statistics, the decor's 53 bytes and its texture overrides, the city
-// view's camera, a city box, an award and a campaign variable. Each table is
+// view's camera, a city box, an award, a campaign variable and the
+// occupiers' blocks (the occupier's 13 bytes, the placement matrix, a road's,
+// an empty lot's and a building's own). Each table is
 // checked at compile time to cover its record's saved size exactly;
 // world_sections.cpp saves and loads through them and nothing else.
 //
-// Decor carries virtual operations (an Object), so `offsetof` on it is only
+// Decor and the occupiers carry virtual operations (Objects), so `offsetof` on it is only
 // conditionally supported; the compiler lays out single, non-virtual
 // inheritance like a plain record and gives the right offsets.
 #include "engine/math/vector.h"
 #include "engine/scene/camera_params.h"
+#include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_box.h"
 #include "game/city/decor.h"
+#include "game/city/occupier.h"
 #include "game/res/award_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/save/save_fields.h"
@@ -145,6 +149,63 @@ inline constexpr SaveField kCampaignVar[] = {
     SAVE_PACKED(CampaignVar, value),
 };
 static_assert(fields_fit(kCampaignVar, kCampaignVarBytes));
+
+constexpr i32 kOccupierBytes = Occupier::kSaveSize;
+inline constexpr SaveField kOccupier[] = {
+    SAVE_FIELD(0, Occupier, id),          SAVE_FIELD(2, Occupier, type),   SAVE_FIELD(3, Occupier, city),
+    SAVE_FIELD(5, Occupier, cell_x),      SAVE_FIELD(7, Occupier, cell_y), SAVE_FIELD(9, Occupier, cells_wide),
+    SAVE_FIELD(11, Occupier, cells_high),
+};
+static_assert(fields_fit(kOccupier, kOccupierBytes));
+
+constexpr i32 kMatrixBytes = 64;
+inline constexpr SaveField kMatrix[] = {SAVE_FIELD(0, D3DMATRIX, m)};
+static_assert(fields_fit(kMatrix, kMatrixBytes));
+
+inline constexpr SaveField kDirOccupier[] = {SAVE_RECORDS(0, DirOccupier, matrix, kMatrix, kMatrixBytes)};
+static_assert(fields_fit(kDirOccupier, kMatrixBytes));
+
+constexpr i32 kRoadBytes = 8;
+inline constexpr SaveField kRoad[] = {
+    SAVE_FIELD(0, Road2Occupier, road_city_id),
+    SAVE_FIELD(4, Road2Occupier, road_number),
+};
+static_assert(fields_fit(kRoad, kRoadBytes));
+
+// An empty lot's placement matrix and its own 12 bytes are one block, the
+// same bytes a DirOccupier followed by them would hold.
+constexpr i32 kEmptySpaceBytes = kMatrixBytes + 12;
+inline constexpr SaveField kEmptySpace[] = {
+    SAVE_RECORDS(0, OccupierEmptySpace, matrix, kMatrix, kMatrixBytes),
+    SAVE_FIELD(64, OccupierEmptySpace, street),
+    SAVE_FIELD(65, OccupierEmptySpace, plot_width),
+    SAVE_FIELD(66, OccupierEmptySpace, plot_height),
+    SAVE_FIELD(67, OccupierEmptySpace, sale_state),
+    SAVE_FIELD(68, OccupierEmptySpace, view_rating),
+    SAVE_FIELD(70, OccupierEmptySpace, land),
+    SAVE_FIELD(74, OccupierEmptySpace, spare),
+};
+static_assert(fields_fit(kEmptySpace, kEmptySpaceBytes));
+
+// The upgrade actors are made again by a load; the storey looks follow the
+// block when their slot is set.
+constexpr i32 kBuildingBytes = 32;
+inline constexpr SaveField kBuilding[] = {
+    SAVE_FIELD(0, Building, building_record),
+    SAVE_FIELD(2, Building, street),
+    SAVE_FIELD(4, Building, storeys),
+    SAVE_FIELD(6, Building, map_value),
+    SAVE_FIELD(8, Building, sale_state),
+    SAVE_FIELD(10, Building, view_rating),
+    SAVE_POINTER(12, Building, upgrade_actors),
+    SAVE_POINTER(16, Building, storey_looks),
+    SAVE_FIELD(20, Building, storey_look_count),
+    SAVE_FIELD(22, Building, spare),
+    SAVE_FIELD(24, Building, land_cost),
+    SAVE_FIELD(28, Building, land_value_),
+};
+static_assert(fields_fit(kBuilding, kBuildingBytes));
+constexpr u32 kBuildingHasLooks = 1u << 1;
 
 }  // namespace world_tables
 

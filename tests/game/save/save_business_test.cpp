@@ -186,6 +186,11 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(world_tables::kCityBox, world_tables::kCityBoxBytes, CityBox),
         TABLE_CASE(world_tables::kAward, world_tables::kAwardBytes, AwardEntry),
         TABLE_CASE(world_tables::kCampaignVar, world_tables::kCampaignVarBytes, CampaignVar),
+        TABLE_CASE(world_tables::kOccupier, world_tables::kOccupierBytes, Occupier),
+        TABLE_CASE(world_tables::kDirOccupier, world_tables::kMatrixBytes, DirOccupier),
+        TABLE_CASE(world_tables::kRoad, world_tables::kRoadBytes, Road2Occupier),
+        TABLE_CASE(world_tables::kEmptySpace, world_tables::kEmptySpaceBytes, OccupierEmptySpace),
+        TABLE_CASE(world_tables::kBuilding, world_tables::kBuildingBytes, Building),
     };
     const bool was_virtual = plat::virtual_clock_active();
     plat::use_virtual_clock(true);
