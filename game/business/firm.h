@@ -47,7 +47,10 @@ struct FirmRecord {
     i16 franchise_id;
     i16 storeys_above;  // at and above street level
     i32 lobby_door_id;
-    u8 reserved_11[8];
+    // The visit counts and the visitor accumulator (kept beside the record)
+    // as a saved game holds them: copied in by a save, out by a load.
+    i32 saved_customers;
+    float saved_takings;
     i32 door_path_node;
     i32 door_path_node_2;
     char name[FIRM_NAME_LEN + 1];
@@ -70,7 +73,7 @@ struct FirmRecord {
     i32 groups_today;
     i32 general_pool_customers;
     i32 type_pool_customers;
-    u8 reserved_146[4];
+    float saved_visitor_accumulator;
     u8 food_samples;
     float food_rating;
     u8 reserved_155;
@@ -96,9 +99,11 @@ struct FirmRecord {
     float interior_hidden_time;
     u8 process_mode;
     i16 unit_cursor;
-    u8 reserved_201[12];
+    i32 saved_dishes_asked;
+    i32 saved_beverages_asked;
+    i32 saved_served;
     i16 unit_quota;
-    u8 reserved_215[2];
+    i16 saved_repeat_orders;
     float month_bill_total;
     i32 month_open_minutes;
     float last_occupancy_time;
@@ -141,7 +146,7 @@ struct FirmRecord {
     u8 footprint_h;
     i32 open_state;  // FirmOpenState
     i16 layout_floor_id;
-    u32 script_handle;  // non-zero while a restaurant script is attached
+    u32 script_handle;  // 1 while a restaurant script is attached, else 0
     u8 script_flag;
     i32 playing_group;
 };

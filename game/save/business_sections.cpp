@@ -30,29 +30,9 @@ using save_io::write_slots;
 
 namespace {
 
-// The largest record image of the business (the company's).
-constexpr i32 kMaxImage = kCompanyBytes;
 // A text of a recipe's notes: its raw length with the terminator, then the
 // text as one block (a block holds at most 65535 bytes).
 constexpr i32 kMaxTextBytes = 65535;
-
-template <size_t N>
-bool put_fields(File& file, const SaveField (&table)[N], i32 size, const void* record) {
-    static_assert(N > 0);
-    u8 image[kMaxImage];
-    to_image(table, record, image);
-    return put(file, image, size);
-}
-
-// False when the file ends before the record; `present` takes the pointer bits.
-template <size_t N>
-bool get_fields(File& file, const SaveField (&table)[N], i32 size, void* record, u32* present = nullptr) {
-    u8 image[kMaxImage];
-    if (!get(file, image, size)) return false;
-    const u32 bits = from_image(table, image, record);
-    if (present) *present = bits;
-    return true;
-}
 
 // A whole array of fixed records whose saved element is smaller than ours:
 // its 32-byte array record (naming the saved size) and the elements' images.
@@ -121,16 +101,16 @@ bool get_text(File& file, char** text) {
 
 // A slot array of one fixed record each: the record from its table, with the
 // id (of type `Id` at `member`) that must equal its slot.
-template <class T, size_t N>
-bool save_fixed_slots(File& file, const DynArrayB& slots, i32 count_bytes, const SaveField (&table)[N], i32 size) {
-    return write_slots<T>(file, slots, count_bytes, [&](T* record) { return put_fields(file, table, size, record); });
+template <class T, i32 Bytes, size_t N>
+bool save_fixed_slots(File& file, const DynArrayB& slots, i32 count_bytes, const SaveField (&table)[N]) {
+    return write_slots<T>(file, slots, count_bytes, [&](T* record) { return save_block<Bytes>(file, table, record); });
 }
 
-template <class T, class Id, size_t N>
-bool load_fixed_slots(File& file, DynArrayB& slots, i32 count_bytes, const SaveField (&table)[N], i32 size, Id T::*id) {
+template <i32 Bytes, class T, class Id, size_t N>
+bool load_fixed_slots(File& file, DynArrayB& slots, i32 count_bytes, const SaveField (&table)[N], Id T::*id) {
     return read_slots(file, slots, count_bytes, [&](i32 slot) {
         auto* record = static_cast<T*>(MEM_ALLOC_ZERO(i32(sizeof(T))));
-        if (!get_fields(file, table, size, record)) {
+        if (!load_block<Bytes>(file, table, record)) {
             MEM_DEL(record);
             return false;
         }
@@ -142,14 +122,14 @@ bool load_fixed_slots(File& file, DynArrayB& slots, i32 count_bytes, const SaveF
 // ---- recipes -------------------------------------------------------------------------
 
 bool save_recipe(File& file, const Recipe& r) {
-    if (!put_fields(file, kRecipe, kRecipeBytes, &r) || !r.ingredients.write_file(file)) return false;
+    if (!save_block<kRecipeBytes>(file, kRecipe, &r) || !r.ingredients.write_file(file)) return false;
     for (i32 i = 1; i <= r.note_count; ++i)
         if (!put_text(file, r.get_note(i))) return false;
     return true;
 }
 
 bool load_recipe(File& file, Recipe& r) {
-    if (!get_fields(file, kRecipe, kRecipeBytes, &r)) return false;
+    if (!load_block<kRecipeBytes>(file, kRecipe, &r)) return false;
     // The slots read are addresses of the program that saved; the texts follow.
     std::memset(r.notes, 0, sizeof r.notes);
     const i32 notes = r.note_count;
@@ -169,9 +149,9 @@ bool load_recipe(File& file, Recipe& r) {
 // ---- food menus ------------------------------------------------------------------------
 
 bool save_menu_section(File& file, const FoodMenuSection& s) {
-    if (!put_fields(file, kMenuSection, kMenuSectionBytes, &s) || !put_i16(file, i16(s.item_count()))) return false;
+    if (!save_block<kMenuSectionBytes>(file, kMenuSection, &s) || !put_i16(file, i16(s.item_count()))) return false;
     for (i32 i = 1; i <= s.item_count(); ++i)
-        if (!put_fields(file, kSectionItem, kSectionItemBytes, s.get_item(i))) return false;
+        if (!save_block<kSectionItemBytes>(file, kSectionItem, s.get_item(i))) return false;
     return true;
 }
 
@@ -180,11 +160,11 @@ bool save_menu_section(File& file, const FoodMenuSection& s) {
 // gives an entry without one.
 bool load_menu_section(File& file, FoodMenu& menu, FoodMenuSection& s) {
     i16 n = 0;
-    if (!get_fields(file, kMenuSection, kMenuSectionBytes, &s) || !get_i16(file, &n) || n < 0) return false;
+    if (!load_block<kMenuSectionBytes>(file, kMenuSection, &s) || !get_i16(file, &n) || n < 0) return false;
     for (i32 i = 0; i < n; ++i) {
         auto* item = static_cast<FoodMenuSectionItem*>(MEM_ALLOC_ZERO(i32(sizeof(FoodMenuSectionItem))));
         s.items.append(&item);
-        if (!get_fields(file, kSectionItem, kSectionItemBytes, item)) return false;
+        if (!load_block<kSectionItemBytes>(file, kSectionItem, item)) return false;
         item->beverage = nullptr;
         item->dish = nullptr;
     }
@@ -199,32 +179,32 @@ bool load_menu_section(File& file, FoodMenu& menu, FoodMenuSection& s) {
 }
 
 bool save_menu(File& file, const FoodMenu& m) {
-    if (!put_fields(file, kMenuHead, kMenuHeadBytes, &m) || !put_i16(file, i16(m.dish_count())) ||
+    if (!save_block<kMenuHeadBytes>(file, kMenuHead, &m) || !put_i16(file, i16(m.dish_count())) ||
         !put_i16(file, i16(m.beverage_count())))
         return false;
     for (i32 i = 1; i <= m.dish_count(); ++i) {
         const FoodMenuDish* d = m.get_dish(i);
-        if (!put_fields(file, kDish, kDishBytes, d) || !d->stock.write_file(file)) return false;
+        if (!save_block<kDishBytes>(file, kDish, d) || !d->stock.write_file(file)) return false;
     }
     for (i32 i = 1; i <= m.beverage_count(); ++i)
-        if (!put_fields(file, kBeverage, kBeverageBytes, m.get_beverage(i))) return false;
+        if (!save_block<kBeverageBytes>(file, kBeverage, m.get_beverage(i))) return false;
     return save_menu_section(file, m.set2) && save_menu_section(file, m.set1);
 }
 
 bool load_menu(File& file, FoodMenu& m) {
     i16 dishes = 0, beverages = 0;
-    if (!get_fields(file, kMenuHead, kMenuHeadBytes, &m) || !get_i16(file, &dishes) || !get_i16(file, &beverages) ||
+    if (!load_block<kMenuHeadBytes>(file, kMenuHead, &m) || !get_i16(file, &dishes) || !get_i16(file, &beverages) ||
         dishes < 0 || beverages < 0)
         return false;
     for (i32 i = 0; i < dishes; ++i) {
         FoodMenuDish* d = mem_new<FoodMenuDish>();
         m.dishes.append(&d);
-        if (!get_fields(file, kDish, kDishBytes, d) || !d->stock.read_file(file)) return false;
+        if (!load_block<kDishBytes>(file, kDish, d) || !d->stock.read_file(file)) return false;
     }
     for (i32 i = 0; i < beverages; ++i) {
         FoodMenuBeverage* b = mem_new<FoodMenuBeverage>();
         m.beverages.append(&b);
-        if (!get_fields(file, kBeverage, kBeverageBytes, b)) return false;
+        if (!load_block<kBeverageBytes>(file, kBeverage, b)) return false;
     }
     return load_menu_section(file, m, m.set2) && load_menu_section(file, m, m.set1);
 }
@@ -243,7 +223,7 @@ i32 position_in(const DynArray& list, const void* entry) {
 // whose customer left, comes back without one.
 bool save_order(File& file, const FoodOrder& o) {
     const bool valid = o.validate() == ORDER_VALID;
-    if (!put_fields(file, kOrder, kOrderBytes, &o) || !put_u8(file, valid ? 1 : 0)) return false;
+    if (!save_block<kOrderBytes>(file, kOrder, &o) || !put_u8(file, valid ? 1 : 0)) return false;
     if (o.dish && valid) {
         const FoodMenu* menu = food_menu_array.get(o.dish->menu_id);
         if (!put_i16(file, o.dish->menu_id) || !put_i16(file, i16(menu ? position_in(menu->dishes, o.dish) : 0)))
@@ -262,7 +242,7 @@ bool load_order(File& file, FoodOrder& o) {
     u32 present = 0;
     u8 valid = 0;
     o.clear();
-    if (!get_fields(file, kOrder, kOrderBytes, &o, &present) || !get_u8(file, &valid)) return false;
+    if (!load_block<kOrderBytes>(file, kOrder, &o, &present) || !get_u8(file, &valid)) return false;
     o.dish = nullptr;
     o.beverage = nullptr;
     i16 menu_id = 0, index = 0;
@@ -280,17 +260,17 @@ bool load_order(File& file, FoodOrder& o) {
 // ---- companies ----------------------------------------------------------------------------------
 
 bool save_company(File& file, GroupBase& g) {
-    if (!put_fields(file, kCompany, kCompanyBytes, static_cast<GroupBaseRecord*>(&g)) || !g.firms.write_file(file) ||
+    if (!save_block<kCompanyBytes>(file, kCompany, static_cast<GroupBaseRecord*>(&g)) || !g.firms.write_file(file) ||
         !g.suppliers.write_file(file) || !g.perform_group_types.write_file(file) ||
         !g.furni_suppliers.write_file(file) || !put_i16(file, i16(g.supply_entries.count)))
         return false;
     for (i32 i = 1; i <= g.supply_entries.count; ++i)
-        if (!put_fields(file, kSupplyEntry, kSupplyEntryBytes, g.get_supply_entry(i))) return false;
+        if (!save_block<kSupplyEntryBytes>(file, kSupplyEntry, g.get_supply_entry(i))) return false;
     Group* player = g.as_group();
     // A computer company's part is one empty block.
     const u8 none = 0;
     if (!player) return put(file, &none, 0);
-    if (!put_fields(file, kPlayerCompany, kPlayerCompanyBytes, player)) return false;
+    if (!save_block<kPlayerCompanyBytes>(file, kPlayerCompany, player)) return false;
     if (player->ingredient_flags && (!file.write_word(u16(player->ingredient_flag_count)) ||
                                      !put(file, player->ingredient_flags, player->ingredient_flag_count)))
         return false;
@@ -305,7 +285,7 @@ bool save_company(File& file, GroupBase& g) {
 // read outside what was loaded.
 bool load_player_company(File& file, Group& g) {
     u32 present = 0;
-    if (!get_fields(file, kPlayerCompany, kPlayerCompanyBytes, &g, &present)) return false;
+    if (!load_block<kPlayerCompanyBytes>(file, kPlayerCompany, &g, &present)) return false;
     g.deinit_class_data();
     // A factor below 1 would shrink what training gives.
     if (!(g.training_factor >= 1.0f)) g.training_factor = 1.0f;
@@ -328,14 +308,14 @@ bool load_player_company(File& file, Group& g) {
 
 bool load_company(File& file, GroupBase& g) {
     i16 supplies = 0;
-    if (!get_fields(file, kCompany, kCompanyBytes, static_cast<GroupBaseRecord*>(&g)) || !g.firms.read_file(file) ||
+    if (!load_block<kCompanyBytes>(file, kCompany, static_cast<GroupBaseRecord*>(&g)) || !g.firms.read_file(file) ||
         !g.suppliers.read_file(file) || !g.perform_group_types.read_file(file) || !g.furni_suppliers.read_file(file) ||
         !get_i16(file, &supplies) || supplies < 0)
         return false;
     for (i32 i = 0; i < supplies; ++i) {
         auto* e = static_cast<GroupSupplyEntry*>(MEM_ALLOC_ZERO(i32(sizeof(GroupSupplyEntry))));
         g.supply_entries.append(&e);
-        if (!get_fields(file, kSupplyEntry, kSupplyEntryBytes, e)) return false;
+        if (!load_block<kSupplyEntryBytes>(file, kSupplyEntry, e)) return false;
     }
     if (Group* player = g.as_group()) return load_player_company(file, *player);
     u8 none = 0;
@@ -345,31 +325,31 @@ bool load_company(File& file, GroupBase& g) {
 // ---- franchises ------------------------------------------------------------------------------------
 
 bool save_franchise(File& file, const Franchise& f) {
-    return put_fields(file, kFranchise, kFranchiseBytes, static_cast<const FranchiseRecord*>(&f)) &&
+    return save_block<kFranchiseBytes>(file, kFranchise, static_cast<const FranchiseRecord*>(&f)) &&
            f.members.write_file(file);
 }
 
 bool load_franchise(File& file, Franchise& f) {
-    return get_fields(file, kFranchise, kFranchiseBytes, static_cast<FranchiseRecord*>(&f)) &&
+    return load_block<kFranchiseBytes>(file, kFranchise, static_cast<FranchiseRecord*>(&f)) &&
            f.members.read_file(file);
 }
 
 // ---- performance groups and food lifts ----------------------------------------------------------------
 
 bool save_perform_group(File& file, const PerformGroup& g) {
-    return put_fields(file, kPerformGroup, kPerformGroupBytes, &g) && g.performers.write_file(file);
+    return save_block<kPerformGroupBytes>(file, kPerformGroup, &g) && g.performers.write_file(file);
 }
 
 bool load_perform_group(File& file, PerformGroup& g) {
-    return get_fields(file, kPerformGroup, kPerformGroupBytes, &g) && g.performers.read_file(file);
+    return load_block<kPerformGroupBytes>(file, kPerformGroup, &g) && g.performers.read_file(file);
 }
 
 bool save_food_lift(File& file, const FoodLift& l) {
-    return put_fields(file, kFoodLiftHead, kFoodLiftHeadBytes, &l) && l.items.write_file(file);
+    return save_block<kFoodLiftHeadBytes>(file, kFoodLiftHead, &l) && l.items.write_file(file);
 }
 
 bool load_food_lift(File& file, FoodLift& l) {
-    return get_fields(file, kFoodLiftHead, kFoodLiftHeadBytes, &l) && l.items.read_file(file);
+    return load_block<kFoodLiftHeadBytes>(file, kFoodLiftHead, &l) && l.items.read_file(file);
 }
 
 // An array of objects made by `make`, each read by `load_one`, added to its
@@ -390,12 +370,12 @@ bool load_objects(File& file, DynArrayB& slots, i32 count_bytes, Make make, Load
 // ---- the sections ---------------------------------------------------------------------------------------
 
 bool save_ingredients(File& file) {
-    return save_fixed_slots<IngredientEntry>(file, ingredient_array.entries, 4, kIngredient, kIngredientBytes);
+    return save_fixed_slots<IngredientEntry, kIngredientBytes>(file, ingredient_array.entries, 4, kIngredient);
 }
 
 bool load_ingredients(File& file) {
     ingredient_array.deinit();
-    return load_fixed_slots(file, ingredient_array.entries, 4, kIngredient, kIngredientBytes, &IngredientEntry::id);
+    return load_fixed_slots<kIngredientBytes>(file, ingredient_array.entries, 4, kIngredient, &IngredientEntry::id);
 }
 
 bool save_recipes(File& file) {
@@ -425,12 +405,12 @@ bool load_research(File& file) {
 }
 
 bool save_inventory(File& file) {
-    return save_fixed_slots<InventoryEntry>(file, inventory_array.entries, 2, kInventory, kInventoryBytes);
+    return save_fixed_slots<InventoryEntry, kInventoryBytes>(file, inventory_array.entries, 2, kInventory);
 }
 
 bool load_inventory(File& file) {
     inventory_array.deinit();
-    return load_fixed_slots(file, inventory_array.entries, 2, kInventory, kInventoryBytes, &InventoryEntry::id);
+    return load_fixed_slots<kInventoryBytes>(file, inventory_array.entries, 2, kInventory, &InventoryEntry::id);
 }
 
 bool save_food_menus(File& file) {
@@ -493,12 +473,12 @@ bool load_companies(File& file) {
 }
 
 bool save_upgrades(File& file) {
-    return save_fixed_slots<FirmUpgradeEntry>(file, firm_upgrade_array.entries, 2, kUpgrade, kUpgradeBytes);
+    return save_fixed_slots<FirmUpgradeEntry, kUpgradeBytes>(file, firm_upgrade_array.entries, 2, kUpgrade);
 }
 
 bool load_upgrades(File& file) {
     firm_upgrade_array.deinit();
-    return load_fixed_slots(file, firm_upgrade_array.entries, 2, kUpgrade, kUpgradeBytes, &FirmUpgradeEntry::id);
+    return load_fixed_slots<kUpgradeBytes>(file, firm_upgrade_array.entries, 2, kUpgrade, &FirmUpgradeEntry::id);
 }
 
 bool save_perform_groups(File& file) {

@@ -2,10 +2,11 @@
 // The field tables of the business records a saved game keeps: company
 // recipes, menus with their dishes, beverages and sets, orders, food lifts,
 // companies, franchises, ingredient and inventory entries, research entries,
-// building upgrades and performance groups. Each table is checked at compile
+// building upgrades, performance groups and the firm's flat record. Each table is checked at compile
 // time to cover its record's saved size exactly; the sections in
 // business_sections.cpp save and load through them and nothing else.
 #include "game/business/company_recipe.h"
+#include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
 #include "game/business/franchise.h"
@@ -283,5 +284,125 @@ inline constexpr SaveField kFranchise[] = {
     SAVE_PACKED(FranchiseRecord, name),
 };
 static_assert(fields_fit(kFranchise, kFranchiseBytes));
+
+// The firm's flat record, its own image (a packed record of the saved
+// layout). The script slot is only a presence flag (the handle is 1 while a
+// script is attached) and the playing group a run-time value, which a load
+// clears; the visit counts ride in the `saved_*` fields.
+constexpr i32 kUniformSlotBytes = 4;
+inline constexpr SaveField kUniformSlot[] = {
+    SAVE_PACKED(FirmUniformSlot, unit_type),
+    SAVE_PACKED(FirmUniformSlot, uniform_id),
+};
+static_assert(fields_fit(kUniformSlot, kUniformSlotBytes));
+
+constexpr i32 kFirmBytes = i32(sizeof(FirmRecord));
+inline constexpr SaveField kFirm[] = {
+    SAVE_PACKED(FirmRecord, new_message),
+    SAVE_PACKED(FirmRecord, group_id),
+    SAVE_PACKED(FirmRecord, franchise_id),
+    SAVE_PACKED(FirmRecord, storeys_above),
+    SAVE_PACKED(FirmRecord, lobby_door_id),
+    SAVE_PACKED(FirmRecord, saved_customers),
+    SAVE_PACKED(FirmRecord, saved_takings),
+    SAVE_PACKED(FirmRecord, door_path_node),
+    SAVE_PACKED(FirmRecord, door_path_node_2),
+    SAVE_PACKED(FirmRecord, name),
+    SAVE_PACKED(FirmRecord, rest_name_id),
+    SAVE_PACKED(FirmRecord, cuisine_class),
+    SAVE_PACKED(FirmRecord, second_class),
+    SAVE_PACKED(FirmRecord, alcohol_licence),
+    SAVE_PACKED(FirmRecord, firm_type),
+    SAVE_PACKED(FirmRecord, open_time),
+    SAVE_PACKED(FirmRecord, close_time),
+    SAVE_PACKED(FirmRecord, state_change_time),
+    SAVE_PACKED(FirmRecord, last_admission_time),
+    SAVE_PACKED(FirmRecord, next_open_time),
+    SAVE_PACKED(FirmRecord, next_close_time),
+    SAVE_PACKED(FirmRecord, next_last_admission_time),
+    SAVE_PACKED(FirmRecord, founding_day),
+    SAVE_PACKED(FirmRecord, reserved_130),
+    SAVE_PACKED(FirmRecord, stage_perfect_visits),
+    SAVE_PACKED(FirmRecord, overall_rating),
+    SAVE_PACKED(FirmRecord, groups_today),
+    SAVE_PACKED(FirmRecord, general_pool_customers),
+    SAVE_PACKED(FirmRecord, type_pool_customers),
+    SAVE_PACKED(FirmRecord, saved_visitor_accumulator),
+    SAVE_PACKED(FirmRecord, food_samples),
+    SAVE_PACKED(FirmRecord, food_rating),
+    SAVE_PACKED(FirmRecord, reserved_155),
+    SAVE_PACKED(FirmRecord, service_rating),
+    SAVE_PACKED(FirmRecord, comfort_rating),
+    SAVE_PACKED(FirmRecord, decoration_rating),
+    SAVE_PACKED(FirmRecord, music_rating),
+    SAVE_PACKED(FirmRecord, view_rating_score),
+    SAVE_PACKED(FirmRecord, performance_rating),
+    SAVE_PACKED(FirmRecord, environment_rating),
+    SAVE_PACKED(FirmRecord, price_rating),
+    SAVE_PACKED(FirmRecord, complaint_level),
+    SAVE_PACKED(FirmRecord, satisfaction_samples),
+    SAVE_PACKED(FirmRecord, satisfaction),
+    SAVE_PACKED(FirmRecord, perfect_visits),
+    SAVE_PACKED(FirmRecord, satisfaction_level),
+    SAVE_PACKED(FirmRecord, level_attraction_bonus),
+    SAVE_PACKED(FirmRecord, level_customer_bonus),
+    SAVE_PACKED(FirmRecord, exclusivity_rating),
+    SAVE_PACKED(FirmRecord, dirty_items),
+    SAVE_PACKED(FirmRecord, table_sharing),
+    SAVE_PACKED(FirmRecord, interior_shown),
+    SAVE_PACKED(FirmRecord, interior_hidden_time),
+    SAVE_PACKED(FirmRecord, process_mode),
+    SAVE_PACKED(FirmRecord, unit_cursor),
+    SAVE_PACKED(FirmRecord, saved_dishes_asked),
+    SAVE_PACKED(FirmRecord, saved_beverages_asked),
+    SAVE_PACKED(FirmRecord, saved_served),
+    SAVE_PACKED(FirmRecord, unit_quota),
+    SAVE_PACKED(FirmRecord, saved_repeat_orders),
+    SAVE_PACKED(FirmRecord, month_bill_total),
+    SAVE_PACKED(FirmRecord, month_open_minutes),
+    SAVE_PACKED(FirmRecord, last_occupancy_time),
+    SAVE_PACKED(FirmRecord, month_courses),
+    SAVE_RECORDS(i32(offsetof(FirmRecord, history)), FirmRecord, history, kMonthlyHistory, kMonthlyHistoryBytes),
+    SAVE_PACKED(FirmRecord, market_share_history),
+    SAVE_PACKED(FirmRecord, category_history),
+    SAVE_PACKED(FirmRecord, open_switch),
+    SAVE_PACKED(FirmRecord, light_refresh),
+    SAVE_PACKED(FirmRecord, light_level),
+    SAVE_PACKED(FirmRecord, light_open),
+    SAVE_PACKED(FirmRecord, light_closed),
+    SAVE_PACKED(FirmRecord, income_history),
+    SAVE_PACKED(FirmRecord, expense_history),
+    SAVE_PACKED(FirmRecord, month_totals),
+    SAVE_PACKED(FirmRecord, year_totals),
+    SAVE_PACKED(FirmRecord, last_month_totals),
+    SAVE_PACKED(FirmRecord, last_year_totals),
+    SAVE_PACKED(FirmRecord, balance),
+    SAVE_PACKED(FirmRecord, today_bookings),
+    SAVE_PACKED(FirmRecord, today_balance),
+    SAVE_PACKED(FirmRecord, food_menu_id),
+    SAVE_PACKED(FirmRecord, last_drift_time),
+    SAVE_PACKED(FirmRecord, last_intake_time),
+    SAVE_PACKED(FirmRecord, attraction),
+    SAVE_PACKED(FirmRecord, awareness),
+    SAVE_PACKED(FirmRecord, chef_reputation),
+    SAVE_PACKED(FirmRecord, chef_reputation_target),
+    SAVE_PACKED(FirmRecord, satisfaction_part),
+    SAVE_PACKED(FirmRecord, satisfaction_part_target),
+    SAVE_PACKED(FirmRecord, advert_budget),
+    SAVE_PACKED(FirmRecord, reserved_setting_a),
+    SAVE_PACKED(FirmRecord, attraction_drift_rate),
+    SAVE_PACKED(FirmRecord, training_budget),
+    SAVE_PACKED(FirmRecord, reserved_setting_b),
+    SAVE_RECORDS(i32(offsetof(FirmRecord, uniforms)), FirmRecord, uniforms, kUniformSlot, kUniformSlotBytes),
+    SAVE_PACKED(FirmRecord, created_position),
+    SAVE_PACKED(FirmRecord, footprint_w),
+    SAVE_PACKED(FirmRecord, footprint_h),
+    SAVE_PACKED(FirmRecord, open_state),
+    SAVE_PACKED(FirmRecord, layout_floor_id),
+    SAVE_PACKED(FirmRecord, script_handle),
+    SAVE_PACKED(FirmRecord, script_flag),
+    SAVE_PACKED(FirmRecord, playing_group),
+};
+static_assert(fields_fit(kFirm, kFirmBytes));
 
 }  // namespace business_tables

@@ -4,10 +4,6 @@
 // identifies it, so the table is the format. A reader that takes more or
 // fewer blocks than its writer put down meets the wrong bytes at the next
 // marker, and the load fails there.
-//
-// The sections of records that saved games do not carry yet are written as
-// their empty arrays are; a saved game that holds any of them fails to load
-// rather than losing them.
 #include "engine/base/file.h"
 #include "game/save/game_file.h"
 #include "game/save/save_io.h"
@@ -23,18 +19,8 @@ struct Section {
     const char* name;
 };
 
-// An array section with a 16- or 32-bit slot count that holds nothing.
-template <i32 CountBytes>
-bool save_empty(File& file) {
-    return save_io::put_empty_slots(file, CountBytes);
-}
-template <i32 CountBytes>
-bool load_empty(File& file) {
-    return save_io::get_empty_slots(file, CountBytes);
-}
-
-// The sections of records that are written as empty arrays until they get
-// sections of their own.
+// The sections of the business, the interiors, the people and the roads,
+// as the two parts below place them.
 constexpr Section kIngredients{save_ingredients, load_ingredients, "ingredients"};
 constexpr Section kRecipes{save_recipes, load_recipes, "recipes"};
 constexpr Section kResearch{save_research, load_research, "recipe research"};

@@ -15,7 +15,8 @@
 // `fields_fit` is checked at compile time for every table: the fields follow
 // one another without gap or overlap and end at the record's size, so a
 // table cannot drift from the size the format gives. `save_block` and
-// `load_block` move one record's block through its table.
+// `load_block` move one record's block through its table: every saved
+// record of the game goes through this one pair.
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
@@ -130,12 +131,15 @@ bool save_block(File& file, const SaveField (&table)[N], const void* record) {
 }
 
 // The record's fields from its block; nothing changes when the block cannot
-// be read. `present` takes the table's pointer slots (see from_image).
+// be read. `present` takes the table's pointer slots (see from_image);
+// `image`, when given (`Bytes` long), keeps the block for the bytes the
+// record does not hold.
 template <i32 Bytes, size_t N>
-bool load_block(File& file, const SaveField (&table)[N], void* record, u32* present = nullptr) {
-    u8 image[Bytes];
-    if (!file.read_whole(image, Bytes)) return false;
-    const u32 bits = from_image(table, image, record);
+bool load_block(File& file, const SaveField (&table)[N], void* record, u32* present = nullptr, u8* image = nullptr) {
+    u8 own[Bytes];
+    u8* b = image ? image : own;
+    if (!file.read_whole(b, Bytes)) return false;
+    const u32 bits = from_image(table, b, record);
     if (present) *present = bits;
     return true;
 }

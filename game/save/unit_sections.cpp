@@ -51,23 +51,6 @@ constexpr i32 kMaxStaffRecords = 32767;
 // The model kinds a staff record's sex letter gives.
 constexpr i16 kMaleStaffKind = 5, kFemaleStaffKind = 10;
 
-template <size_t N>
-bool put_table(File& file, const SaveField (&table)[N], i32 bytes, const void* record) {
-    u8 image[kUnitBytes];
-    to_image(table, record, image);
-    return save_io::put(file, image, bytes);
-}
-
-// Reads a block into `image` and the fields of `record` from it; the answer
-// of `from_image` in `present` when asked.
-template <size_t N>
-bool get_table(File& file, const SaveField (&table)[N], i32 bytes, void* record, u8* image, u32* present = nullptr) {
-    if (!save_io::get(file, image, bytes)) return false;
-    const u32 bits = from_image(table, image, record);
-    if (present) *present = bits;
-    return true;
-}
-
 // `n` entries of a list as one block, each the image of its entry: the
 // first `used` from `list`, zeros behind them.
 template <class T, size_t N>
@@ -104,7 +87,7 @@ i16 repaired_model(i16 number, i32 count, Part* (ModelRes::*get)(i32) const, i32
 // ---- the unit's part --------------------------------------------------------
 
 bool save_unit_base(File& file, Unit& unit) {
-    if (!unit.Object::save(file) || !put_table(file, kUnit, kUnitBytes, &unit)) return false;
+    if (!unit.Object::save(file) || !save_block<kUnitBytes>(file, kUnit, &unit)) return false;
     // Only the route's own waypoints are written: the buffer's room behind
     // them holds what earlier routes or the allocator left.
     if (unit.path_capacity != 0 &&
@@ -133,7 +116,7 @@ bool skip_morph_table(File& file, const u8* image) {
 
 bool load_unit_base(File& file, Unit& unit) {
     u8 image[kUnitBytes];
-    if (!unit.Object::load(file) || !get_table(file, kUnit, kUnitBytes, &unit, image)) return false;
+    if (!unit.Object::load(file) || !load_block<kUnitBytes>(file, kUnit, &unit, nullptr, image)) return false;
     // The block's lists are ours to allocate; until they are, none is held.
     unit.path = nullptr;
     unit.clip_counters = nullptr;
@@ -169,25 +152,24 @@ bool load_unit_base(File& file, Unit& unit) {
 }
 
 bool save_staff_base(File& file, Unit& unit) {
-    return save_unit_base(file, unit) && put_table(file, kStaff, kStaffBytes, unit.as_staff());
+    return save_unit_base(file, unit) && save_block<kStaffBytes>(file, kStaff, unit.as_staff());
 }
 
 bool load_staff_base(File& file, Unit& unit) {
-    u8 image[kStaffBytes];
-    return load_unit_base(file, unit) && get_table(file, kStaff, kStaffBytes, unit.as_staff(), image);
+    return load_unit_base(file, unit) && load_block<kStaffBytes>(file, kStaff, unit.as_staff());
 }
 
 // ---- the classes' parts -----------------------------------------------------
 
 bool save_customer(File& file, Unit& unit) {
     UnitCustomer& c = *unit.as_customer();
-    return save_unit_base(file, unit) && put_table(file, kCustomer, kCustomerBytes, &c) && c.opinions.write_file(file);
+    return save_unit_base(file, unit) && save_block<kCustomerBytes>(file, kCustomer, &c) && c.opinions.write_file(file);
 }
 
 bool load_customer(File& file, Unit& unit) {
     UnitCustomer& c = *unit.as_customer();
     u8 image[kCustomerBytes];
-    if (!load_unit_base(file, unit) || !get_table(file, kCustomer, kCustomerBytes, &c, image)) return false;
+    if (!load_unit_base(file, unit) || !load_block<kCustomerBytes>(file, kCustomer, &c, nullptr, image)) return false;
     if (!c.opinions.read_file(file)) return false;
     c.script = nullptr;
     c.script_texts = nullptr;
@@ -197,10 +179,10 @@ bool load_customer(File& file, Unit& unit) {
 
 bool save_chef(File& file, Unit& unit) {
     UnitChef& chef = *unit.as_chef();
-    if (!save_staff_base(file, unit) || !put_table(file, kChef, kChefBytes, &chef)) return false;
+    if (!save_staff_base(file, unit) || !save_block<kChefBytes>(file, kChef, &chef)) return false;
     if (!save_io::put_i16(file, i16(chef.recipe_count()))) return false;
     for (i32 i = 1; i <= chef.recipe_count(); ++i)
-        if (!put_table(file, kChefRecipe, kChefRecipeBytes, chef.get_recipe(i))) return false;
+        if (!save_block<kChefRecipeBytes>(file, kChefRecipe, chef.get_recipe(i))) return false;
     for (i32 i = 0; i < chef.title_count; ++i) {
         const char* text = chef.titles[i] ? chef.titles[i] : "";
         const i32 bytes = i32(std::strlen(text)) + 1;
@@ -212,7 +194,7 @@ bool save_chef(File& file, Unit& unit) {
 bool load_chef(File& file, Unit& unit) {
     UnitChef& chef = *unit.as_chef();
     u8 image[kChefBytes];
-    if (!load_staff_base(file, unit) || !get_table(file, kChef, kChefBytes, &chef, image)) return false;
+    if (!load_staff_base(file, unit) || !load_block<kChefBytes>(file, kChef, &chef, nullptr, image)) return false;
     const i16 titles = chef.title_count;
     chef.title_count = 0;
     if (titles < 0 || titles > UnitChef::kMaxTitles) return false;
@@ -222,7 +204,7 @@ bool load_chef(File& file, Unit& unit) {
     for (i32 i = 0; i < recipes; ++i) {
         ChefRecipe entry{};
         u8 bytes[kChefRecipeBytes];
-        if (!get_table(file, kChefRecipe, kChefRecipeBytes, &entry, bytes)) return false;
+        if (!load_block<kChefRecipeBytes>(file, kChefRecipe, &entry, nullptr, bytes)) return false;
         ChefRecipe* kept = static_cast<ChefRecipe*>(unit_array.chef_recipes.take());
         *kept = entry;
         chef.recipes.append(&kept);
@@ -265,7 +247,7 @@ bool load_work_list(File& file, UnitCarrier& carrier, u32 present) {
 
 bool save_server(File& file, Unit& unit) {
     UnitServer& server = *unit.as_server();
-    return save_staff_base(file, unit) && put_table(file, kServer, kServerBytes, &server) &&
+    return save_staff_base(file, unit) && save_block<kServerBytes>(file, kServer, &server) &&
            save_work_list(file, server);
 }
 
@@ -273,13 +255,14 @@ bool load_server(File& file, Unit& unit) {
     UnitServer& server = *unit.as_server();
     u8 image[kServerBytes];
     u32 present = 0;
-    if (!load_staff_base(file, unit) || !get_table(file, kServer, kServerBytes, &server, image, &present)) return false;
+    if (!load_staff_base(file, unit) || !load_block<kServerBytes>(file, kServer, &server, &present, image))
+        return false;
     return load_work_list(file, server, present);
 }
 
 bool save_porter(File& file, Unit& unit) {
     UnitPorter& porter = *unit.as_porter();
-    return save_staff_base(file, unit) && put_table(file, kPorter, kPorterBytes, &porter) &&
+    return save_staff_base(file, unit) && save_block<kPorterBytes>(file, kPorter, &porter) &&
            save_work_list(file, porter);
 }
 
@@ -287,21 +270,21 @@ bool load_porter(File& file, Unit& unit) {
     UnitPorter& porter = *unit.as_porter();
     u8 image[kPorterBytes];
     u32 present = 0;
-    if (!load_staff_base(file, unit) || !get_table(file, kPorter, kPorterBytes, &porter, image, &present)) return false;
+    if (!load_staff_base(file, unit) || !load_block<kPorterBytes>(file, kPorter, &porter, &present, image))
+        return false;
     return load_work_list(file, porter, present);
 }
 
 // The captain's block stands behind a presence word the save always sets.
 bool save_captain(File& file, Unit& unit) {
     return save_staff_base(file, unit) && file.write_word(1) &&
-           put_table(file, kCaptain, kCaptainBytes, unit.as_captain());
+           save_block<kCaptainBytes>(file, kCaptain, unit.as_captain());
 }
 
 bool load_captain(File& file, Unit& unit) {
     u16 present = 0;
-    u8 image[kCaptainBytes];
     if (!load_staff_base(file, unit) || !save_io::get_raw_u16(file, &present)) return false;
-    return present == 0 || get_table(file, kCaptain, kCaptainBytes, unit.as_captain(), image);
+    return present == 0 || load_block<kCaptainBytes>(file, kCaptain, unit.as_captain());
 }
 
 // The empty block is written from a real buffer: a buffered file copies it.
@@ -329,12 +312,11 @@ bool load_player(File& file, Unit& unit) {
 }
 
 bool save_perform(File& file, Unit& unit) {
-    return save_unit_base(file, unit) && put_table(file, kPerform, kPerformBytes, unit.as_perform());
+    return save_unit_base(file, unit) && save_block<kPerformBytes>(file, kPerform, unit.as_perform());
 }
 
 bool load_perform(File& file, Unit& unit) {
-    u8 image[kPerformBytes];
-    return load_unit_base(file, unit) && get_table(file, kPerform, kPerformBytes, unit.as_perform(), image);
+    return load_unit_base(file, unit) && load_block<kPerformBytes>(file, kPerform, unit.as_perform());
 }
 
 struct ClassPart {
@@ -384,8 +366,8 @@ bool candidate_flags_fit(i32 table_records) {
 // ---- the visitors -----------------------------------------------------------
 
 bool save_visitor(File& file, const Visitor& v) {
-    return put_table(file, kVisitor, kVisitorBytes, &v) &&
-           (!v.group || put_table(file, kVisitorGroup, kVisitorGroupBytes, v.group));
+    return save_block<kVisitorBytes>(file, kVisitor, &v) &&
+           (!v.group || save_block<kVisitorGroupBytes>(file, kVisitorGroup, v.group));
 }
 
 // A new visitor from its record and, when it has one, its own copy of its
@@ -396,11 +378,11 @@ Visitor* load_visitor(File& file, bool* ok) {
     v->clear();
     u8 image[kVisitorBytes];
     u32 present = 0;
-    *ok = get_table(file, kVisitor, kVisitorBytes, v, image, &present);
+    *ok = load_block<kVisitorBytes>(file, kVisitor, v, &present, image);
     if (*ok && present) {
         v->group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
         u8 group[kVisitorGroupBytes];
-        *ok = get_table(file, kVisitorGroup, kVisitorGroupBytes, v->group, group);
+        *ok = load_block<kVisitorGroupBytes>(file, kVisitorGroup, v->group, nullptr, group);
     }
     v->group_slot = 0;
     // Changed model tables give the visitor the first model of its class;
@@ -453,7 +435,7 @@ bool load_walker(File& file, Walker& w) {
     u32 present = 0;
     w.followers.init(i32(sizeof(i32)), Walker::kFollowerGrow, 0);
     if (!w.Object::load(file) || !w.head.Object::load(file) ||
-        !get_table(file, kWalker, kWalkerBytes, &w, image, &present) || !w.followers.read_file(file))
+        !load_block<kWalkerBytes>(file, kWalker, &w, &present, image) || !w.followers.read_file(file))
         return false;
     w.head.walker_id = w.walker_id;
     UnitAppearance& look = w.appearance;
@@ -619,7 +601,7 @@ bool save_staff_records(File& file) {
         const StaffInfo& s = *staff_res.get(id);
         const bool table = id <= staff_res.table_count;
         if (!save_io::put_i32(file, table ? kTableRecord : kCandidate)) return false;
-        if (table ? !save_io::put_i16(file, s.employer) : !put_table(file, kStaffInfo, kStaffInfoBytes, &s))
+        if (table ? !save_io::put_i16(file, s.employer) : !save_block<kStaffInfoBytes>(file, kStaffInfo, &s))
             return false;
     }
     return true;
@@ -643,7 +625,7 @@ bool load_staff_records(File& file) {
             s.employer = employer;
         } else {
             u8 image[kStaffInfoBytes];
-            if (!get_table(file, kStaffInfo, kStaffInfoBytes, &s, image) || s.id != id) return false;
+            if (!load_block<kStaffInfoBytes>(file, kStaffInfo, &s, nullptr, image) || s.id != id) return false;
         }
         repair_staff_models(s);
     }

@@ -4,7 +4,8 @@
 // the awards, the campaign variables, the firm list and the occupiers. Every
 // array keeps its slot numbers: an empty slot is written as its flag alone
 // and comes back empty, so that the ids other records hold stay valid; a
-// record whose stored id is not its slot is a damaged file.
+// record whose stored id is not its slot is a damaged file. Every fixed
+// record is moved through its field table (world_tables.h).
 #include <cstring>
 
 #include "engine/base/dyn_array.h"
@@ -33,6 +34,7 @@
 #include "game/save/save_io.h"
 #include "game/save/save_slots.h"
 #include "game/save/save_sections.h"
+#include "game/save/world_tables.h"
 
 using save_io::get;
 using save_io::get_i16;
@@ -46,45 +48,11 @@ using save_io::read_slots;
 using save_io::slot_object;
 using save_io::write_slots;
 
+using namespace world_tables;
+
 namespace {
 
 // ---- cities ---------------------------------------------------------------------------
-
-constexpr i32 kCityHeadBytes = City::kSaveBlockSize;
-constexpr i32 kRecipeStatsBytes = 17;
-// The run-time references of the head (map, terrain blocks, sector flags)
-// are written as zero and cleared by a load.
-constexpr i32 kCityScene = 24;
-
-void city_head_fields(RecordImage& r, City& c, bool* has_scene) {
-    r.i16_(0, c.id);
-    r.i16_(2, c.city_record);
-    bool unused = false;
-    r.presence(4, c.occupier_grid != nullptr, &unused);
-    r.presence(8, c.road_grid != nullptr, &unused);
-    r.presence(12, c.terrain_grid != nullptr, &unused);
-    r.i16_(16, c.width);
-    r.i16_(18, c.height);
-    r.presence(kCityScene, c.own_scene != nullptr, has_scene);
-    r.i32_(40, c.population);
-    r.i8_(44, c.rent_index);
-    r.f32_(45, c.rent_factor);
-    r.presence(59, c.road_network != nullptr, &unused);
-    for (i32 i = 0; i < City::kPoolCount; ++i) {
-        r.i32_(63 + 6 * i, c.pools[i].count);
-        r.i16_(67 + 6 * i, c.pools[i].spare);
-    }
-}
-
-void recipe_stats_fields(RecordImage& r, RecipeStats& s) {
-    r.i16_(0, s.key);
-    r.i8_(2, s.best_score);
-    r.i8_(3, s.average_score);
-    r.i8_(4, s.score_samples);
-    r.f32_(5, s.best_ratio);
-    r.f32_(9, s.average_ratio);
-    r.i32_(13, s.ratio_samples);
-}
 
 // The city's lists in their saved order; the recipe statistics go apart, as
 // keyed entries.
@@ -97,31 +65,21 @@ constexpr City::List kSavedCityLists[] = {
 bool write_grid(File& file, const void* grid, i64 bytes) { return bytes <= INT32_MAX && put(file, grid, i32(bytes)); }
 
 bool save_city(File& file, City& c) {
-    u8 head[kCityHeadBytes] = {};
-    RecordImage r(head, kCityHeadBytes, false);
-    city_head_fields(r, c, nullptr);
-    if (!put(file, head, kCityHeadBytes)) return false;
+    if (!save_block<kCityHeadBytes>(file, kCityHead, &c)) return false;
     const i64 cells = i64(c.width) * c.height, points = i64(c.width + 1) * (c.height + 1);
     u8* grid = static_cast<u8*>(MEM_ALLOC_ZERO(i32(points * TerrainPoint::kSavedSize + 1)));
     for (i64 i = 0; i < cells; ++i) put16(grid + 2 * i, u16(c.occupier_grid[i]));
     bool ok = write_grid(file, grid, cells * 2);
     for (i64 i = 0; i < cells; ++i) put16(grid + 2 * i, u16(c.road_grid[i]));
     ok = ok && write_grid(file, grid, cells * 2);
-    for (i64 i = 0; i < points; ++i) {
-        u8* p = grid + TerrainPoint::kSavedSize * i;
-        put_f32(p, c.terrain_grid[i].height);
-        std::memcpy(p + 4, c.terrain_grid[i].texture, 3);
-    }
+    for (i64 i = 0; i < points; ++i) to_image(kTerrainPoint, &c.terrain_grid[i], grid + TerrainPoint::kSavedSize * i);
     ok = ok && write_grid(file, grid, points * TerrainPoint::kSavedSize);
     MEM_DEL(grid);
     for (City::List list : kSavedCityLists) ok = ok && c.lists[list].write_file(file);
     const i32 keyed = c.list_count(City::RECIPE_STATS);
     ok = ok && put_i16(file, i16(keyed));
     for (i32 n = 1; ok && n <= keyed; ++n) {
-        u8 b[kRecipeStatsBytes];
-        RecordImage sr(b, kRecipeStatsBytes, false);
-        recipe_stats_fields(sr, *c.get_entry(n));
-        ok = put(file, b, kRecipeStatsBytes);
+        ok = save_block<kRecipeStatsBytes>(file, kRecipeStats, c.get_entry(n));
     }
     return ok && c.road_network->write(file);
 }
@@ -130,10 +88,9 @@ bool save_city(File& file, City& c) {
 constexpr i64 kMaxCityCells = i64(4096) * 4096;
 
 bool load_city_blocks(File& file, City& c, bool* has_scene) {
-    u8 head[kCityHeadBytes];
-    if (!get(file, head, kCityHeadBytes)) return false;
-    RecordImage r(head, kCityHeadBytes, true);
-    city_head_fields(r, c, has_scene);
+    u32 present = 0;
+    if (!load_block<kCityHeadBytes>(file, kCityHead, &c, &present)) return false;
+    *has_scene = present & kCityHasScene;
     if (c.width < 0 || c.height < 0 || i64(c.width) * c.height > kMaxCityCells) return false;
     const i64 cells = i64(c.width) * c.height, points = i64(c.width + 1) * (c.height + 1);
     c.occupier_grid = static_cast<i16*>(MEM_ALLOC_ZERO(i32(cells * 2 + 2)));
@@ -145,21 +102,15 @@ bool load_city_blocks(File& file, City& c, bool* has_scene) {
     ok = ok && get(file, grid, i32(cells * 2));
     for (i64 i = 0; ok && i < cells; ++i) c.road_grid[i] = i16(get16(grid + 2 * i));
     ok = ok && get(file, grid, i32(points * TerrainPoint::kSavedSize));
-    for (i64 i = 0; ok && i < points; ++i) {
-        const u8* p = grid + TerrainPoint::kSavedSize * i;
-        c.terrain_grid[i].height = get_f32(p);
-        std::memcpy(c.terrain_grid[i].texture, p + 4, 3);
-    }
+    for (i64 i = 0; ok && i < points; ++i)
+        from_image(kTerrainPoint, grid + TerrainPoint::kSavedSize * i, &c.terrain_grid[i]);
     MEM_DEL(grid);
     for (City::List list : kSavedCityLists) ok = ok && c.lists[list].read_file(file);
     i16 keyed = 0;
     ok = ok && get_i16(file, &keyed) && keyed >= 0;
     for (i32 n = 0; ok && n < keyed; ++n) {
-        u8 b[kRecipeStatsBytes];
-        if (!get(file, b, kRecipeStatsBytes)) return false;
         RecipeStats s{};
-        RecordImage sr(b, kRecipeStatsBytes, true);
-        recipe_stats_fields(sr, s);
+        if (!load_block<kRecipeStatsBytes>(file, kRecipeStats, &s)) return false;
         c.add_recipe_stats(s.key);
         *c.get_entry(c.list_count(City::RECIPE_STATS)) = s;
     }
@@ -209,44 +160,16 @@ bool load_city(File& file, i32 slot) {
 
 // ---- decor ------------------------------------------------------------------------------
 
-constexpr i32 kDecorBytes = 53;
-constexpr i32 kOverrideBytes = 66;
 // A decor with more lit parts or texture overrides than this is a damaged file.
 constexpr i32 kMaxDecorList = 4096;
 
-void decor_fields(RecordImage& r, Decor& d, bool* has_overrides, bool* has_schedule) {
-    r.i32_(0, d.id);
-    bool unused = false;
-    r.presence(4, d.info != nullptr, &unused);
-    r.i16_(8, d.city_id);
-    r.i16_(10, d.place_id);
-    r.f32_(12, d.x);
-    r.f32_(16, d.y);
-    r.f32_(20, d.z);
-    r.f32_(24, d.heading);
-    r.f32_(28, d.decor_scale);
-    r.u8_(36, d.marker);
-    r.presence(37, d.overrides != nullptr, has_overrides);
-    r.i16_(41, d.override_count);
-    r.presence(43, d.light_schedule != nullptr, has_schedule);
-    r.i16_(47, d.light_count);
-    r.i32_(49, d.content_value);
-}
-
 bool save_one_decor(File& file, Decor& d) {
     if (!d.info) return false;
-    u8 b[kDecorBytes] = {};
-    RecordImage r(b, kDecorBytes, false);
-    decor_fields(r, d, nullptr, nullptr);
-    if (!d.Object::save(file) || !put(file, b, kDecorBytes) || !put(file, d.info->folder, DecorInfo::kFolderSize) ||
-        !put(file, d.info->name, DecorInfo::kNameSize))
+    if (!d.Object::save(file) || !save_block<kDecorBytes>(file, kDecor, &d) ||
+        !put(file, d.info->folder, DecorInfo::kFolderSize) || !put(file, d.info->name, DecorInfo::kNameSize))
         return false;
-    for (i32 n = 0; d.overrides && n < d.override_count; ++n) {
-        u8 o[kOverrideBytes];
-        std::memcpy(o, d.overrides[n]->material, 33);
-        std::memcpy(o + 33, d.overrides[n]->texture, 33);
-        if (!put(file, o, kOverrideBytes)) return false;
-    }
+    for (i32 n = 0; d.overrides && n < d.override_count; ++n)
+        if (!save_block<kOverrideBytes>(file, kOverride, d.overrides[n])) return false;
     if (!d.light_schedule) return true;
     u8* list = static_cast<u8*>(MEM_ALLOC_ZERO(2 * d.light_count + 1));
     for (i32 i = 0; i < d.light_count; ++i) put16(list + 2 * i, u16(d.light_schedule[i]));
@@ -264,14 +187,12 @@ DecorInfo* find_decor_type(const char* name, const char* folder) {
 }
 
 bool load_decor_fields(File& file, Decor& d) {
-    u8 b[kDecorBytes];
     char folder[DecorInfo::kFolderSize + 1] = {}, name[DecorInfo::kNameSize + 1] = {};
-    if (!d.Object::load(file) || !get(file, b, kDecorBytes) || !get(file, folder, DecorInfo::kFolderSize) ||
-        !get(file, name, DecorInfo::kNameSize))
+    u32 present = 0;
+    if (!d.Object::load(file) || !load_block<kDecorBytes>(file, kDecor, &d, &present) ||
+        !get(file, folder, DecorInfo::kFolderSize) || !get(file, name, DecorInfo::kNameSize))
         return false;
-    bool has_overrides = false, has_schedule = false;
-    RecordImage r(b, kDecorBytes, true);
-    decor_fields(r, d, &has_overrides, &has_schedule);
+    const bool has_overrides = present & kDecorHasOverrides, has_schedule = present & kDecorHasSchedule;
     const i16 overrides = d.override_count, lights = d.light_count;
     d.override_count = d.light_count = 0;
     d.actor_index = 0;
@@ -282,11 +203,10 @@ bool load_decor_fields(File& file, Decor& d) {
         if (overrides < 0 || overrides > kMaxDecorList) return false;
         d.overrides = static_cast<DecorTextureOverride**>(MEM_ALLOC_ZERO(i32(sizeof(void*)) * (overrides + 1)));
         for (i32 n = 0; n < overrides; ++n) {
-            u8 o[kOverrideBytes];
-            if (!get(file, o, kOverrideBytes)) return false;
+            DecorTextureOverride read{};
+            if (!load_block<kOverrideBytes>(file, kOverride, &read)) return false;
             auto* e = static_cast<DecorTextureOverride*>(MEM_ALLOC_ZERO(i32(sizeof(DecorTextureOverride))));
-            std::memcpy(e->material, o, 33);
-            std::memcpy(e->texture, o + 33, 33);
+            *e = read;
             e->material[32] = e->texture[32] = 0;
             d.overrides[n] = e;
             d.override_count = i16(n + 1);
@@ -320,41 +240,6 @@ Occupier* make_occupier_of(u8 code) {
     default: return nullptr;
     }
 }
-
-// ---- city view ----------------------------------------------------------------------------------
-
-void camera_fields(RecordImage& r, CameraParams& c) {
-    r.i32_(0, c.projection);
-    r.f32_(4, c.target.x);
-    r.f32_(8, c.target.y);
-    r.f32_(12, c.target.z);
-    r.f32_(16, c.heading);
-    r.f32_(20, c.pitch);
-    r.f32_(24, c.roll);
-    r.f32_(28, c.distance);
-    r.f32_(32, c.zoom);
-    r.f32_(36, c.ortho_scale);
-}
-
-constexpr i32 kCameraBytes = 40;
-
-// ---- boxes, awards, campaign variables ---------------------------------------------------------
-
-constexpr i32 kCityBoxBytes = 29;
-
-void city_box_fields(RecordImage& r, CityBox& b) {
-    r.f32_(0, b.box.min.x);
-    r.f32_(4, b.box.min.y);
-    r.f32_(8, b.box.min.z);
-    r.f32_(12, b.box.max.x);
-    r.f32_(16, b.box.max.y);
-    r.f32_(20, b.box.max.z);
-    r.u8_(24, b.mark);
-    r.i16_(25, b.city_id);
-    r.i16_(27, b.id);
-}
-
-constexpr i32 kCampaignVarBytes = i32(sizeof(CampaignVar));
 
 }  // namespace
 
@@ -401,24 +286,18 @@ bool save_city_view(File& file) {
         camera = city_view.cam_man->to;
     else if (city_view.view)
         city_view.view->get_camera(&camera);
-    u8 b[kCameraBytes] = {};
-    RecordImage r(b, kCameraBytes, false);
-    camera_fields(r, camera);
-    return put(file, b, kCameraBytes) && put_i16(file, city_view.city_index) &&
+    return save_block<kCameraBytes>(file, kCamera, &camera) && put_i16(file, city_view.city_index) &&
            put_i16(file, city_view.selected_occupier) && put_i16(file, city_view.floor_id) &&
            put_i16(file, city_view.room_id) && put_u8(file, u8(city_view.mode));
 }
 
 bool load_city_view(File& file) {
-    u8 b[kCameraBytes];
+    CameraParams camera{};
     i16 city = 0, selected = 0, floor = 0, room = 0;
     u8 mode = 0;
-    if (!get(file, b, kCameraBytes) || !get_i16(file, &city) || !get_i16(file, &selected) || !get_i16(file, &floor) ||
-        !get_i16(file, &room) || !get_u8(file, &mode))
+    if (!load_block<kCameraBytes>(file, kCamera, &camera) || !get_i16(file, &city) || !get_i16(file, &selected) ||
+        !get_i16(file, &floor) || !get_i16(file, &room) || !get_u8(file, &mode))
         return false;
-    CameraParams camera{};
-    RecordImage r(b, kCameraBytes, true);
-    camera_fields(r, camera);
     city_view.city_index = city;
     city_view.selected_occupier = selected;
     city_view.floor_id = floor;
@@ -435,22 +314,17 @@ bool load_city_view(File& file) {
 // ---- city boxes -----------------------------------------------------------------------------------------
 
 bool save_city_boxes(File& file) {
-    return write_slots<CityBox>(file, city_box_array.boxes, 2, [&](CityBox* box) {
-        u8 b[kCityBoxBytes] = {};
-        RecordImage r(b, kCityBoxBytes, false);
-        city_box_fields(r, *box);
-        return put(file, b, kCityBoxBytes);
-    });
+    return write_slots<CityBox>(file, city_box_array.boxes, 2,
+                                [&](CityBox* box) { return save_block<kCityBoxBytes>(file, kCityBox, box); });
 }
 
 bool load_city_boxes(File& file) {
     city_box_array.deinit();
     return read_slots(file, city_box_array.boxes, 2, [&](i32 slot) {
-        u8 b[kCityBoxBytes];
-        if (!get(file, b, kCityBoxBytes)) return false;
+        CityBox read{};
+        if (!load_block<kCityBoxBytes>(file, kCityBox, &read)) return false;
         auto* box = static_cast<CityBox*>(MEM_ALLOC_ZERO(i32(sizeof(CityBox))));
-        RecordImage r(b, kCityBoxBytes, true);
-        city_box_fields(r, *box);
+        *box = read;
         city_box_array.boxes.add(&box);
         return box->id == slot;
     });
@@ -462,12 +336,7 @@ bool save_awards(File& file) {
     const i32 n = award_array.size();
     if (!put_i16(file, i16(n))) return false;
     for (i32 i = 1; i <= n; ++i) {
-        const AwardEntry* e = award_array.get(i);
-        u8 b[8];
-        put16(b, u16(e->index));
-        put16(b + 2, u16(e->award));
-        put32(b + 4, u32(e->day));
-        if (!put(file, b, 8)) return false;
+        if (!save_block<kAwardBytes>(file, kAward, award_array.get(i))) return false;
     }
     return true;
 }
@@ -477,12 +346,10 @@ bool load_awards(File& file) {
     i16 n = 0;
     if (!get_i16(file, &n) || n < 0) return false;
     for (i32 i = 1; i <= n; ++i) {
-        u8 b[8];
-        if (!get(file, b, 8)) return false;
+        AwardEntry read{};
+        if (!load_block<kAwardBytes>(file, kAward, &read)) return false;
         auto* e = static_cast<AwardEntry*>(MEM_ALLOC_ZERO(i32(sizeof(AwardEntry))));
-        e->index = i16(get16(b));
-        e->award = i16(get16(b + 2));
-        e->day = i32(get32(b + 4));
+        *e = read;
         award_array.list.append(&e);
         if (e->index != i) return false;
     }
@@ -493,11 +360,7 @@ bool load_awards(File& file) {
 
 bool save_campaign_vars(File& file) {
     return write_slots<CampaignVar>(file, campaign_var_list.list, 2, [&](CampaignVar* v) {
-        u8 b[kCampaignVarBytes];
-        std::memcpy(b, v->name, sizeof v->name);
-        b[sizeof v->name] = v->type;
-        std::memcpy(b + sizeof v->name + 1, v->value, sizeof v->value);
-        return put(file, b, kCampaignVarBytes);
+        return save_block<kCampaignVarBytes>(file, kCampaignVar, v);
     });
 }
 
@@ -505,12 +368,10 @@ bool save_campaign_vars(File& file) {
 bool load_campaign_vars(File& file) {
     campaign_var_list.clear();
     return read_slots(file, campaign_var_list.list, 2, [&](i32) {
-        u8 b[kCampaignVarBytes];
-        if (!get(file, b, kCampaignVarBytes)) return false;
+        CampaignVar read{};
+        if (!load_block<kCampaignVarBytes>(file, kCampaignVar, &read)) return false;
         auto* v = static_cast<CampaignVar*>(MEM_ALLOC_ZERO(kCampaignVarBytes));
-        std::memcpy(v->name, b, sizeof v->name);
-        v->type = b[sizeof v->name];
-        std::memcpy(v->value, b + sizeof v->name + 1, sizeof v->value);
+        *v = read;
         v->name[sizeof v->name - 1] = v->value[sizeof v->value - 1] = 0;
         campaign_var_list.list.add(&v);
         return true;

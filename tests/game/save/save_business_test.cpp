@@ -18,9 +18,11 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "game/save/business_tables.h"
+#include "game/save/flow_tables.h"
 #include "game/save/interior_tables.h"
 #include "game/save/road_tables.h"
 #include "game/save/unit_tables.h"
+#include "game/save/world_tables.h"
 #include "game/save/save_sections.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -120,6 +122,7 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(kCompany, kCompanyBytes, GroupBaseRecord),
         TABLE_CASE(kPlayerCompany, kPlayerCompanyBytes, Group),
         TABLE_CASE(kFranchise, kFranchiseBytes, FranchiseRecord),
+        TABLE_CASE(kFirm, kFirmBytes, FirmRecord),
         TABLE_CASE(interior_tables::kFloor, interior_tables::kFloorBytes, Floor),
         TABLE_CASE(interior_tables::kRoom, interior_tables::kRoomBytes, Room),
         TABLE_CASE(interior_tables::kItem, interior_tables::kItemBytes, Item),
@@ -160,6 +163,34 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(road_tables::kStreetLight, road_tables::kStreetLightBytes, StreetLight),
         TABLE_CASE(road_tables::kCarCurve, road_tables::kCarCurveBytes, CarCurve),
         TABLE_CASE(road_tables::kCar, road_tables::kCarBytes, Car2),
+        TABLE_CASE(flow_tables::kClock, flow_tables::kClockBytes, GameClockRecord),
+        TABLE_CASE(flow_tables::kGame, flow_tables::kGameBytes, Game),
+        TABLE_CASE(flow_tables::kGoal, flow_tables::kGoalBytes, EndCond),
+        TABLE_CASE(flow_tables::kVisitorTimes, flow_tables::kScriptSlotsBytes, flow_tables::VisitorTimes),
+        TABLE_CASE(flow_tables::kEconomy, flow_tables::kEconomyBytes, EconomyIndex),
+        TABLE_CASE(flow_tables::kMessageTick, flow_tables::kMessageTickBytes, MessageTick),
+        TABLE_CASE(flow_tables::kEvent, flow_tables::kEventBytes, EventRecord),
+        TABLE_CASE(flow_tables::kMessage, flow_tables::kMessageBytes, MessageRecord),
+        TABLE_CASE(flow_tables::kOpinion, flow_tables::kOpinionBytes, Opinion),
+        TABLE_CASE(flow_tables::kPopRank, flow_tables::kPopRankBytes, PopRank),
+        TABLE_CASE(flow_tables::kMysteriousItem, flow_tables::kMysteriousItemBytes, MysteriousItemEntry),
+        TABLE_CASE(flow_tables::kScriptTotals, flow_tables::kScriptTotalsBytes, RandomCustomerSystem),
+        TABLE_CASE(flow_tables::kEncounter, flow_tables::kEncounterBytes, Encounter),
+        TABLE_CASE(flow_tables::kEncounterLine, flow_tables::kEncounterLineBytes, EncounterIngredient),
+        TABLE_CASE(world_tables::kCityHead, world_tables::kCityHeadBytes, City),
+        TABLE_CASE(world_tables::kTerrainPoint, TerrainPoint::kSavedSize, TerrainPoint),
+        TABLE_CASE(world_tables::kRecipeStats, world_tables::kRecipeStatsBytes, RecipeStats),
+        TABLE_CASE(world_tables::kDecor, world_tables::kDecorBytes, Decor),
+        TABLE_CASE(world_tables::kOverride, world_tables::kOverrideBytes, DecorTextureOverride),
+        TABLE_CASE(world_tables::kCamera, world_tables::kCameraBytes, CameraParams),
+        TABLE_CASE(world_tables::kCityBox, world_tables::kCityBoxBytes, CityBox),
+        TABLE_CASE(world_tables::kAward, world_tables::kAwardBytes, AwardEntry),
+        TABLE_CASE(world_tables::kCampaignVar, world_tables::kCampaignVarBytes, CampaignVar),
+        TABLE_CASE(world_tables::kOccupier, world_tables::kOccupierBytes, Occupier),
+        TABLE_CASE(world_tables::kDirOccupier, world_tables::kMatrixBytes, DirOccupier),
+        TABLE_CASE(world_tables::kRoad, world_tables::kRoadBytes, Road2Occupier),
+        TABLE_CASE(world_tables::kEmptySpace, world_tables::kEmptySpaceBytes, OccupierEmptySpace),
+        TABLE_CASE(world_tables::kBuilding, world_tables::kBuildingBytes, Building),
     };
     const bool was_virtual = plat::virtual_clock_active();
     plat::use_virtual_clock(true);
