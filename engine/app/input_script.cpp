@@ -132,6 +132,8 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
             switch (line.command) {
             case WAIT: line.ticks = std::atoi(arg), bad = line.ticks <= 0; break;
             case KEY:
+                // key <name> [times]
+                line.ticks = split_limit(arg, 1);
                 for (const KeyName& k : kKeys)
                     if (std::strcmp(k.name, arg) == 0) line.key = k.scancode;
                 bad = line.key == 0;
@@ -248,7 +250,7 @@ bool InputScript::run_line(const Line& line) {
         }
         ++waited;
         return false;
-    case KEY: press_key(line.key, false); return true;
+    case KEY: press_key(line.key, false); return ++waited >= line.ticks;
     case WAIT: return ++waited > line.ticks;
     case WAIT_UNTIL_HELP:
     case WAIT_UNTIL_TEXT:
@@ -291,7 +293,7 @@ void InputScript::press_key(i32 scancode, bool shift) {
 bool InputScript::fail(const Line& line, const char* what) {
     // What the frame showed, as far as the report has room: buttons by help
     // code, texts, then pictures.
-    char screen[2400];
+    char screen[4000];
     static constexpr const char* kHeads[] = {"buttons:", "\ntexts:", "\npictures:"};
     static constexpr Kind kOrder[] = {SHOWN_BUTTON, SHOWN_TEXT, SHOWN_PICTURE};
     i32 used = 0;
@@ -301,7 +303,16 @@ bool InputScript::fail(const Line& line, const char* what) {
         for (i32 i = 0; i < shown_count && used < i32(sizeof screen) - 1; ++i) {
             const Shown& s = shown[i];
             if (s.kind != kOrder[k] || !s.name[0]) continue;
-            used += std::snprintf(screen + used, sizeof screen - size_t(used), " \"%s\"", s.name);
+            bool listed = false;
+            for (i32 j = 0; j < i && !listed; ++j)
+                listed = shown[j].kind == s.kind && shown[j].left == s.left && shown[j].top == s.top &&
+                         std::strcmp(shown[j].name, s.name) == 0;
+            if (listed) continue;
+            if (s.kind == SHOWN_BUTTON)
+                used += std::snprintf(screen + used, sizeof screen - size_t(used), " \"%s\"@%d,%d", s.name,
+                                      (s.left + s.right) / 2, (s.top + s.bottom) / 2);
+            else
+                used += std::snprintf(screen + used, sizeof screen - size_t(used), " \"%s\"", s.name);
         }
     }
     draw_log = saved;

@@ -119,8 +119,9 @@ void Sys::main_loop(i32 resume_flag) {
     if (close_after_ticks || input_script.finished)
         std::printf(
             "vantrello: ran %u ticks, drew %d frames, first frame %.3f s after start (%.3f s of processor "
-            "time)\n",
-            unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds);
+            "time), %.3f s of processor time in all\n",
+            unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds,
+            plat::process_cpu_seconds());
     cpu_usage.release();
 }
 
