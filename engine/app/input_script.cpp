@@ -97,7 +97,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
                 return false;
             }
             Line& line = lines[line_count];
-            line = {END, number, arg, 0, 0};
+            line = {END, number, arg, 0, 0, 0, 0};
             struct Word {
                 const char* word;
                 Command command;
@@ -109,6 +109,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
                 {"right_click", RIGHT_CLICK, true},
                 {"click_picture", CLICK_PICTURE, true},
                 {"click_text", CLICK_TEXT, true},
+                {"click_at", CLICK_AT, true},
                 {"type", TYPE, true},
                 {"key", KEY, true},
                 {"wait", WAIT, true},
@@ -130,6 +131,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
             line.command = word->command;
             bool bad = false;
             switch (line.command) {
+            case CLICK_AT: bad = std::sscanf(arg, "%d %d", &line.x, &line.y) != 2; break;
             case WAIT: line.ticks = std::atoi(arg), bad = line.ticks <= 0; break;
             case KEY:
                 // key <name> [times]
@@ -238,6 +240,12 @@ bool InputScript::run_line(const Line& line) {
         const Shown* s = find(kind, line.arg);
         if (!s) return fail(line, "nothing on the screen has it");
         click_at(*s, line.command == RIGHT_CLICK ? 1 : 0, line.command == DOUBLE_CLICK ? 2 : 1);
+        return true;
+    }
+    case CLICK_AT: {
+        // A point of the scene, where no button lies (the floor of a room).
+        const Shown point = {SHOWN_PICTURE, {}, line.x, line.y, line.x, line.y};
+        click_at(point, 0, 1);
         return true;
     }
     case TYPE:

@@ -60,6 +60,7 @@ private:
         RIGHT_CLICK,
         CLICK_PICTURE,
         CLICK_TEXT,
+        CLICK_AT,
         TYPE,
         KEY,
         WAIT,
@@ -75,6 +76,7 @@ private:
         const char* arg;  // into `source`
         i32 ticks;        // wait and wait_until limits
         i32 key;          // a key's scan code
+        i32 x, y;         // click_at's point
     };
 
     bool run_line(const Line& line);
