@@ -5,6 +5,7 @@
 // and the shell. Later subsystems insert their globals beside the objects
 // they are built on.
 #include "engine/app/view_hooks.h"
+#include "engine/app/input_script.h"
 #include "engine/app/comm_client.h"
 #include "engine/app/comm_event_set.h"
 #include "engine/app/config.h"
@@ -617,6 +618,8 @@ i32 sort_actor_chains = 0;
 DrawOrderRunPools draw_order_run_pools = {nullptr, 0, nullptr, 0, 0, 1};  // shared by the views' sorters
 // The keyboard focus of the text boxes and their caret blink, zeroed.
 DrawLog* draw_log;  // installed by tests only
+// The smoke tests' scripted player, idle in play.
+InputScript input_script;
 TextBox2D* text_box_focus;
 TextBox2DMulti* text_box_multi_focus;
 u32 text_box_blink_start;

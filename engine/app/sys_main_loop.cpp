@@ -3,6 +3,7 @@
 
 #include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
+#include "engine/app/input_script.h"
 #include "engine/app/modal_step.h"
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
@@ -78,6 +79,7 @@ void Sys::begin_main_loop(i32 resume_flag) {
     SetCursor(nullptr);
     close_after_ticks = ticks_from_environment();
     ticks_run = 0;
+    if (resume_flag == 0) input_script.start();
 }
 
 void Sys::loop_pass() {
@@ -114,11 +116,12 @@ void Sys::main_loop(i32 resume_flag) {
     looping = 0;
     // A scripted run says how far it got, and how long start-up took, for
     // the person or test that started it.
-    if (close_after_ticks)
+    if (close_after_ticks || input_script.finished)
         std::printf(
             "vantrello: ran %u ticks, drew %d frames, first frame %.3f s after start (%.3f s of processor "
-            "time)\n",
-            unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds);
+            "time), %.3f s of processor time in all\n",
+            unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds,
+            plat::process_cpu_seconds());
     cpu_usage.release();
 }
 
@@ -151,8 +154,11 @@ void Sys::run_tick() {
         bool drew = false;
         const u32 ticks_before = ticks_run;
         if (force_draw || draw_allowed()) {
+            const bool scripted = input_script.running();
+            if (scripted) input_script.before_draw();
             draw_frame();
             ++frames_drawn;
+            if (scripted) input_script.after_draw();
             drew = true;
             repaint = 0;
             update_input();

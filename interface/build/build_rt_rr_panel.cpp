@@ -122,6 +122,9 @@ void BuildRtRrPanel::open() {
     // The field takes the keyboard while the step shows, not from start-up
     // on, when nobody could see it.
     name_box.set_focus();
+    // The offered name is selected: the player's first key replaces it
+    // rather than going in front of it.
+    name_box.select_all();
 }
 
 void BuildRtRrPanel::hide() {

@@ -240,6 +240,9 @@ void MiniMap::open_for_sites() {
 
 void MiniMap::refresh() {
     if (!city_view.current_city() || !map_texture) return;
+    // A loaded game frees the city the map was laid out for: lay it out for
+    // the view's city before painting, never from the freed one.
+    if (city != city_view.current_city()) prepare();
     release_map();
     paint_map();
 }

@@ -277,6 +277,15 @@ TEST_F(BuildWizardTest, ThePriceStepRefusesAPriceAboveTheCash) {
     EXPECT_EQ(text_box_focus, nullptr) << "and gives them back when it goes";
 }
 
+TEST_F(BuildWizardTest, TypingANameReplacesTheOfferedOne) {
+    ASSERT_NO_FATAL_FAILURE(choose_plot(3));
+    click_wizard(types().confirm_button);
+    ASSERT_TRUE(naming().visible);
+    ASSERT_STREQ(naming().name, "Le Petit Four");
+    for (const char* c = "Chez Rival"; *c; ++c) key(*c);
+    EXPECT_STREQ(naming().name, "Chez Rival") << "the typed name, not typed in front of the offered one";
+}
+
 TEST(BuildSitePriceSigns, ThePriceAgainstTheMaximumInFifthsTruncatedAndCapped) {
     struct Case {
         float land, max;

@@ -1,0 +1,63 @@
+// The smoke tests' script reader: every line is checked before the run
+// starts, and a bad one is named by its number in the file; a click finds
+// the last thing drawn under its help code, picture name or text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/app/input_script.h"
+
+namespace {
+
+TEST(InputScript, BadLinesAreRefusedByTheirNumberBeforeTheRun) {
+    struct Case {
+        const char* script;
+        const char* error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"# a comment\n\nclick SandNext\nwait 5\nkey backspace 3\ntype Chez Rival\nend\n", ""},
+        {"wait_until help SandPlay 100\r\nwait_until text Load this game? 100\nexpect_text 44,000", ""},
+        {"click SandNext\nclik SandNext\n", "line 2: unknown command \"clik\""},
+        {"\n\n\nclick\n", "line 4: \"click\" needs an argument"},
+        {"wait 0\n", "line 1: cannot read \"wait 0\""},
+        {"key shiftlock\n", "line 1: cannot read \"key shiftlock\""},
+        {"type caf\xe9\n", "line 1: cannot read"},
+        {"wait_until panel Recipes 10\n", "line 1: cannot read"},
+        {"click_at 10\n", "line 1: cannot read \"click_at 10\""},
+    };
+    auto script = std::make_unique<InputScript>();
+    for (const Case& c : cases) {
+        char error[256] = "";
+        const bool ok = script->parse(c.script, error, sizeof error);
+        if (!*c.error) {
+            EXPECT_TRUE(ok) << c.script << ": " << error;
+        } else {
+            EXPECT_FALSE(ok) << c.script;
+            EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(InputScript, AClickAimsAtTheLastThingDrawnUnderItsName) {
+    auto script = std::make_unique<InputScript>();
+    DrawLog* const saved = draw_log;
+    script->before_draw();
+    EXPECT_EQ(draw_log, script.get()) << "the script hears what the toolkit draws";
+    script->button(1, "cusin_d", 0, 0, 9, 9, true);
+    script->button(1, "cusin_d", 20, 0, 29, 9, true);
+    script->button(1, "SandPlay", 40, 0, 49, 9, false);
+    script->text(nullptr, "Paris, France", 50, 50, 120, 60, 0, 0);
+    script->picture(nullptr, "sandboxF", 5, 5, 6, 6, 0, false);
+    const InputScript::Shown* s = script->find(InputScript::SHOWN_BUTTON, "cusin_d");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->left, 20) << "the last drawn of two with one help code";
+    EXPECT_EQ(script->find(InputScript::SHOWN_BUTTON, "SandPlay"), nullptr) << "a disabled button takes no click";
+    EXPECT_NE(script->find(InputScript::SHOWN_TEXT, "Paris"), nullptr) << "a text by a part of it";
+    EXPECT_EQ(script->find(InputScript::SHOWN_PICTURE, "sandboxF"), nullptr) << "a picture not found";
+    script->before_draw();
+    EXPECT_EQ(script->find(InputScript::SHOWN_BUTTON, "cusin_d"), nullptr) << "each frame starts afresh";
+    draw_log = saved;
+}
+
+}  // namespace
