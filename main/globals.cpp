@@ -179,6 +179,7 @@
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"
+#include "game/tutorial/tile_game.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -550,6 +551,7 @@ InterfacePanels interface_panels;
 PanelHooks* panel_hooks = &interface_panels;
 ScreenFade screen_fade;
 Game game;
+TileGame tile_game;  // the tile game's board, after the ingredients it names
 RandomCustomerSystem random_customer_system;
 PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
