@@ -11,6 +11,7 @@
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/ui2d/canvas.h"
 #include "game/contest/cook_contest.h"
@@ -312,6 +313,30 @@ TEST_F(MiniGamesTest, IngredientsWithTheSameNumberServeEitherEntryOfTheOrder) {
     tick(33);
     EXPECT_EQ(g.state, CookContMiniGamePanel::WON);
     g.close();
+}
+
+TEST_F(MiniGamesTest, AFrameAndATickOfAPlayAllocateNothing) {
+    game_config.contest_flags = 0x0F;
+    for (i32 n = 1; n <= 4; ++n) {
+        CookContMiniGamePanel* g = cc_mini_game_panel(n);
+        g->start();
+        for (i32 warm = 0; warm < 2; ++warm) {
+            draw();
+            tick(33);
+        }
+        const u64 made = mem.blocks_made();
+        draw();
+        tick(33);
+        EXPECT_EQ(mem.blocks_made(), made) << "game " << n << " with its help box";
+        g->state = CookContMiniGamePanel::PLAYING;
+        draw();
+        tick(33);
+        const u64 playing = mem.blocks_made();
+        draw();
+        tick(33);
+        EXPECT_EQ(mem.blocks_made(), playing) << "game " << n << " playing";
+        g->close();
+    }
 }
 
 // ---- the stage ---------------------------------------------------------------------------------------------------
