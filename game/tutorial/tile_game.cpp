@@ -9,6 +9,7 @@
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/flow/game_play.h"
 #include "game/res/ingred_res.h"
 #include "game/script/script_res.h"
 
@@ -140,6 +141,33 @@ i32 TileGameRun::add(i32 row, i32 col) {
     rows[count] = row;
     cols[count] = col;
     return ++count;
+}
+
+// ---- the constants ------------------------------------------------------------------------------------------
+
+TileGameConstants TileGame::constants;
+
+void TileGame::read_constants() {
+    GamePlaySection* section = game_play_res.find_section("TILEGAME");
+    const auto value = [section](const char* key) {
+        const GamePlayKey* k = section ? game_play_res.find_key(section, key) : nullptr;
+        return k ? read_int(k->value) : 0;
+    };
+    TileGameConstants& c = constants;
+    c.optional_percent = value("OP_PERC");
+    c.layer_percent[0] = value("1_PERC");
+    c.layer_percent[1] = value("2_PERC");
+    c.layer_percent[2] = value("3_PERC");
+    c.swap_speed = value("SWAP_SP");
+    c.drop_speed = value("DROP_SP");
+    c.charge_percent = value("SP_PERC");
+    c.clock_bonus_ms = value("SP_TIME");
+    c.min_combo = value("MINCOMBO");
+    c.match3 = value("MATCH3");
+    c.match4_bonus = value("MATCH4_B");
+    c.goal_bonus = value("BASIC_B");
+    c.optional_points = value("OPT_B");
+    c.full_time_points = value("FULLTIME");
 }
 
 // ---- the board --------------------------------------------------------------------------------------------------
@@ -421,7 +449,7 @@ void TileGame::refuse(const char* what, const char* name) {
 
 void TileGame::open_level(const char* name) {
     reset(true);
-    // The rules' constants are read here once the tile-game rules exist.
+    read_constants();
     state = 1;
     if (!name || !name[0] || !std::strcmp(name, "default")) {
         load_default_level();

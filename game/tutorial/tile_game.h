@@ -69,6 +69,23 @@ struct TileGameRun {
     i32 add(i32 row, i32 col);
 };
 
+// The rules' values of the game-play section "TILEGAME", shared by the
+// whole tile game: read when a level is opened by name.
+struct TileGameConstants {
+    i32 optional_percent = 0;   // OP_PERC: chance an entering piece is an optional item
+    i32 layer_percent[3] = {};  // 1_PERC, 2_PERC, 3_PERC: bands of entering tiles' layers
+    i32 swap_speed = 0;         // SWAP_SP
+    i32 drop_speed = 0;         // DROP_SP
+    i32 charge_percent = 0;     // SP_PERC: tool charge per cell beyond two in a run
+    i32 clock_bonus_ms = 0;     // SP_TIME: the clock tool's largest bonus
+    i32 min_combo = 0;          // MINCOMBO
+    i32 match3 = 0;             // MATCH3: points per cell of a run
+    i32 match4_bonus = 0;       // MATCH4_B: extra per cell of a run longer than 3
+    i32 goal_bonus = 0;         // BASIC_B: extra per cell of a goal ingredient
+    i32 optional_points = 0;    // OPT_B
+    i32 full_time_points = 0;   // FULLTIME
+};
+
 class TileGame {
 public:
     static constexpr i32 kMaxSize = 10;
@@ -87,6 +104,8 @@ public:
     TileGame& operator=(const TileGame&) = delete;
 
     void reset(bool keep_lists);
+    static void read_constants();
+    static TileGameConstants constants;
     // A level of TILEGAME.RES by name ("default" or empty: the built-in one).
     void open_level(const char* name);
     // A level file, by a path inside the game's folder.

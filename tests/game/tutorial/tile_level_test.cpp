@@ -10,6 +10,7 @@
 #include "engine/base/error.h"
 #include "platform/msgbox.h"
 #include "engine/base/game_set.h"
+#include "game/flow/game.h"
 #include "game/res/ingred_res.h"
 #include "game/script/script_res.h"
 #include "game/tutorial/tile_game.h"
@@ -26,6 +27,7 @@ protected:
         datagen::sample_all(sample_source_dir(), tmp.path());
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
+        game.load_game_play_res();
         ingred_res.load();
         script_res.open();
     }
@@ -33,6 +35,7 @@ protected:
         tile_game.reset(true);
         script_res.close();
         ingred_res.free();
+        game.release_game_play_res();
         game_set.deinit();
     }
     // A level of three tile types with a goal on the first, over the map.
@@ -182,6 +185,21 @@ TEST_F(TileLevelTest, MalformedTextStaysInsideTheBoard) {
     EXPECT_FALSE(tile_game.cell(6, 5)->active) << "the short row's missing places are out of play";
     EXPECT_FLOAT_EQ(tile_game.tool_weight[4], 5.0f);
     EXPECT_FALSE(tile_game.validate()) << "the bad goals refuse the level";
+}
+
+TEST_F(TileLevelTest, OpeningByNameReadsTheRulesValuesAndAFileKeepsThem) {
+    TileGame::constants = {};
+    tile_game.open_level("default");
+    EXPECT_EQ(TileGame::constants.match3, 10);
+    EXPECT_EQ(TileGame::constants.match4_bonus, 5);
+    EXPECT_EQ(TileGame::constants.charge_percent, 10);
+    EXPECT_EQ(TileGame::constants.layer_percent[0] + TileGame::constants.layer_percent[1] +
+                  TileGame::constants.layer_percent[2],
+              100);
+    EXPECT_EQ(TileGame::constants.full_time_points, 1000);
+    TileGame::constants.match3 = 77;
+    open_text(datagen::tile_level_text(level({"111", "111"})));
+    EXPECT_EQ(TileGame::constants.match3, 77) << "a level file keeps the values read last";
 }
 
 TEST_F(TileLevelTest, DefaultAndTheSampleArchivesLevelsOpen) {
