@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tile_game.load_level(text.data(), i32(text.size()));
             tile_game.validate();
         }
-        tile_game.reset(true);
+        tile_game.reset(false);
     });
     return 0;
 }

@@ -32,7 +32,7 @@ protected:
         script_res.open();
     }
     void TearDown() override {
-        tile_game.reset(true);
+        tile_game.reset(false);
         script_res.close();
         ingred_res.free();
         game.release_game_play_res();
