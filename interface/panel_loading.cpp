@@ -24,6 +24,7 @@
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
+#include "interface/contest/cook_cont_mini_game.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -90,6 +91,10 @@ void open_option_menu(u8 visible) {
 }
 void open_full_screen(Frame2D* panel, u8 visible) {
     Frame2D::open(panel, 0, 0, display_w(), display_h(), 0, 1, visible);
+}
+// A bonus game's pop-up, centred, closed until the stage starts a play.
+void open_mini_game(CookContMiniGamePanel& game) {
+    Frame2D::open(&game, i16(game.x0()), i16(game.y0()), CookContMiniGamePanel::kWidth, game.layout.height, 0, 1, 0);
 }
 void open_win_lose_screen() { open_full_screen(&win_lose_screen, 0); }
 void open_sand_box_panel() { open_full_screen(&sand_box_panel, 0); }
@@ -186,11 +191,11 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_winlose_res", &cook_cont_winlose_res, "CCWINLOS"},
     // The result screens' chef pictures, loaded here once the sample chefs have unique models to name them.
     {"cook_cont_winlose_chef_res", nullptr, "CCWLCHEF"},
-    {"cook_cont_minigame1_res", nullptr, "CCMGAME1"},
-    {"cook_cont_minigame2_res", nullptr, "CCMGAME2"},
-    {"cook_cont_minigame3_res", nullptr, "CCMGAME3"},
-    {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
-    {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
+    {"cook_cont_minigame1_res", &cook_cont_minigame1_res, "CCMGAME1"},
+    {"cook_cont_minigame2_res", &cook_cont_minigame2_res, "CCMGAME2"},
+    {"cook_cont_minigame3_res", &cook_cont_minigame3_res, "CCMGAME3"},
+    {"cook_cont_minigame4_res", &cook_cont_minigame4_res, "CCMGAME4"},
+    {"cook_cont_minigame5_res", &cook_cont_minigame5_res, "CCMGAME5"},
     {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
     {"offer_favor_food_panel_res", &offer_favor_food_panel_res, "OFFERFD"},
     {"customer_dialog_res", &customer_dialog_res, "CUST4DLG"},
@@ -264,11 +269,11 @@ const LoadStep kPanelSteps[] = {
     {"cook_cont_score_broad", [] { Frame2D::open(&cook_cont_score_broad, 0, 0, display_w(), display_h(), 0, 1, 0); }},
     {"cook_cont_win_lose_panel",
      [] { Frame2D::open(&cook_cont_win_lose_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }},
-    {"cc_mini_game1_panel", nullptr},
-    {"cc_mini_game2_panel", nullptr},
-    {"cc_mini_game3_panel", nullptr},
-    {"cc_mini_game4_panel", nullptr},
-    {"cc_mini_game5_panel", nullptr},
+    {"cc_mini_game1_panel", [] { open_mini_game(cc_mini_game1_panel); }},
+    {"cc_mini_game2_panel", [] { open_mini_game(cc_mini_game2_panel); }},
+    {"cc_mini_game3_panel", [] { open_mini_game(cc_mini_game3_panel); }},
+    {"cc_mini_game4_panel", [] { open_mini_game(cc_mini_game4_panel); }},
+    {"cc_mini_game5_panel", [] { open_mini_game(cc_mini_game5_panel); }},
     {"tile_game_panel", nullptr},
     {"tile_game_win_lose_panel", nullptr},
     {"sand_box_panel", open_sand_box_panel},
@@ -332,11 +337,11 @@ const Init kReleases[] = {
     [] { Frame2D::close(&cook_cont_cs_panel); },
     [] { Frame2D::close(&cook_cont_score_broad); },
     [] { Frame2D::close(&cook_cont_win_lose_panel); },
-    nullptr,  // cc_mini_game1_panel
-    nullptr,  // cc_mini_game2_panel
-    nullptr,  // cc_mini_game3_panel
-    nullptr,  // cc_mini_game4_panel
-    nullptr,  // cc_mini_game5_panel
+    [] { Frame2D::close(&cc_mini_game1_panel); },
+    [] { Frame2D::close(&cc_mini_game2_panel); },
+    [] { Frame2D::close(&cc_mini_game3_panel); },
+    [] { Frame2D::close(&cc_mini_game4_panel); },
+    [] { Frame2D::close(&cc_mini_game5_panel); },
     nullptr,  // tile_game_panel
     nullptr,  // tile_game_win_lose_panel
     nullptr,  // the tile game's board is reset
@@ -493,6 +498,16 @@ void InterfacePanels::recreate() {
     reopen_full(&cook_cont_cs_panel);
     reopen_full(&cook_cont_score_broad);
     reopen_full(&cook_cont_win_lose_panel);
+    // The bonus games centre again at the new size: a running play ends as a forced close does, the levels stay.
+    for (i32 n = 1; n <= 5; ++n) {
+        CookContMiniGamePanel* game = cc_mini_game_panel(n);
+        if (!game->opened) continue;
+        if (game->visible) game->close();
+        const i16 level = game->play_level;
+        Frame2D::close(game);
+        open_mini_game(*game);
+        game->play_level = level;
+    }
 }
 
 void InterfacePanels::release() {

@@ -24,6 +24,7 @@
 #include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
+#include "interface/contest/cook_cont_mini_game.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -189,6 +190,8 @@ void InterfacePanels::process() {
     cook_cont_cs_panel.process();
     cook_cont_score_broad.process();
     cook_cont_win_lose_panel.process();
+    // The contest's bonus games.
+    for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->process();
     win_lose_screen.process();
     demo_screen.process();
 }
@@ -293,6 +296,13 @@ bool InterfacePanels::popup_input() {
     return true;
 }
 
+// The bonus game that is up takes the input before the stage under it.
+static bool mini_game_input() {
+    for (i32 n = 1; n <= 5; ++n)
+        if (Frame2D::detect(cc_mini_game_panel(n), 0)) return true;
+    return false;
+}
+
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
@@ -301,7 +311,7 @@ bool InterfacePanels::place_input() {
     // screen, and a click they leave is the hall's.
     return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) ||
            Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
-           (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
+           mini_game_input() || (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
            (cook_cont_score_broad.opened && cook_cont_score_broad.detect(0)) ||
            (cook_cont_win_lose_panel.opened && cook_cont_win_lose_panel.detect(0));
 }
@@ -629,6 +639,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&cook_cont_cs_panel, pass);
         Frame2D::disp(&cook_cont_score_broad, pass);
         Frame2D::disp(&cook_cont_win_lose_panel, pass);
+        // The bonus games over the stage.
+        for (i32 n = 1; n <= 5; ++n) Frame2D::disp(cc_mini_game_panel(n), pass);
         // The chef assignment panel of the contest.
         Frame2D::disp(&chef_assignment_panel, pass);
         break;
@@ -660,6 +672,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         cook_cont_reg_panel.disp_refusal_box(pass);
         // The cooking stage's message box.
         cook_cont_cs_panel.disp_dialog(pass);
+        // The bonus games' help and result boxes over everything.
+        for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->disp_box(pass);
         break;
     }
 }
@@ -948,7 +962,22 @@ void InterfacePanels::close_contest_panels() {
     hide_cooking_stage();
     if (cook_cont_score_broad.visible) cook_cont_score_broad.hide();
     if (cook_cont_win_lose_panel.visible) cook_cont_win_lose_panel.hide();
+    for (i32 n = 1; n <= 5; ++n)
+        if (cc_mini_game_panel(n)->visible) cc_mini_game_panel(n)->close();
 }
+// ---- the contest's bonus games ------------------------------------------------------------------------------
+
+void InterfacePanels::reset_mini_game_levels(bool all) {
+    for (i32 n = 1; n <= (all ? 5 : 4); ++n) cc_mini_game_panel(n)->play_level = 0;
+}
+
+bool InterfacePanels::mini_game_open() { return cook_cont_cs_panel.mini_game_open(); }
+
+void InterfacePanels::close_mini_games() {
+    for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->close();
+    cook_cont_cs_panel.open_dialog(CookContCSPanel::DIALOG_MINI_GAME);
+}
+
 void InterfacePanels::research_day_started() { recipe_research_report.day_started(); }
 void InterfacePanels::research_result(i16 recipe, i16 grade) { recipe_research_report.add_result(recipe, grade); }
 

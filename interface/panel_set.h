@@ -98,6 +98,10 @@ public:
     bool score_board_shown() override;
     void show_contest_result() override;
     void close_contest_panels() override;
+    // The contest's bonus games.
+    void reset_mini_game_levels(bool all) override;
+    bool mini_game_open() override;
+    void close_mini_games() override;
     // The research result card.
     void research_day_started() override;
     void research_result(i16 recipe, i16 grade) override;

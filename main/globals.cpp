@@ -179,6 +179,8 @@
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
+#include "interface/contest/cook_cont_mini_game.h"
+#include "game/tutorial/tile_game.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -363,6 +365,12 @@ BmpRes cook_cont_cs_res;
 BmpRes cook_cont_score_res;
 BmpRes cook_cont_winlose_res;
 BmpRes cook_cont_winlose_chef_res;
+// The contest's five bonus games.
+BmpRes cook_cont_minigame1_res;
+BmpRes cook_cont_minigame2_res;
+BmpRes cook_cont_minigame3_res;
+BmpRes cook_cont_minigame4_res;
+BmpRes cook_cont_minigame5_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -503,6 +511,12 @@ CookContRegPanel cook_cont_reg_panel;  // the contest registration
 CookContCSPanel cook_cont_cs_panel;
 CookContScoreBroad cook_cont_score_broad;
 CookContWinLosePanel cook_cont_win_lose_panel;
+// The contest's bonus games.
+CookContMiniGame1Panel cc_mini_game1_panel;
+CookContMiniGame2Panel cc_mini_game2_panel;
+CookContMiniGame3Panel cc_mini_game3_panel;
+CookContMiniGame4Panel cc_mini_game4_panel;
+CookContMiniGame5Panel cc_mini_game5_panel;
 ReportGoal report_goal_panel;  // the goals page
 // The research result card.
 RecipeResearchReport recipe_research_report;
@@ -542,6 +556,7 @@ InterfacePanels interface_panels;
 PanelHooks* panel_hooks = &interface_panels;
 ScreenFade screen_fade;
 Game game;
+TileGame tile_game;  // the tile game's board, after the ingredients it names
 RandomCustomerSystem random_customer_system;
 PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;

@@ -98,7 +98,7 @@ void CookContest::start() {
     phase = PHASE_CHOOSING;
     round = 1;
     if (Group* company = player_company()) company->add_direct_income(kFeeCategory, def ? -def->reg_fee : 0.0f, false);
-    // The five mini-games' play levels start at 0 here once the mini-game panels exist.
+    panels().reset_mini_game_levels(true);
     rating_bonus = 0;
     std::memset(round_recipes, 0, sizeof round_recipes);
     if (def && def->is_campaign_final())
@@ -134,7 +134,7 @@ void CookContest::start_cooking() {
         p->next_state = p->slot == round_cook_of_team(p->team) ? UnitPlayer::CONT_COOK : UnitPlayer::CONT_STAND;
         p->task_advance(1);
     }
-    // Mini-games 1 to 4 start the round at level 0 here once the mini-game panels exist.
+    panels().reset_mini_game_levels(false);
     rating_bonus = 0;
     phase = PHASE_COOKING;
     sound_man.play_music_cue(kCookingCue);

@@ -365,7 +365,12 @@ void CookContest::process() {
     }
     case 18:
         if (!all_wait() || game.tutorial_lesson) return;
-        // With a mini-game open the games close and the stage's message box ends the cooking here once the mini-game panels exist.
+        // With a bonus game up, the games close and the stage's notice ends the cooking when the player has read it.
+        if (panels().mini_game_open()) {
+            panels().close_mini_games();
+            run_step = 19;
+            return;
+        }
         end_cooking();
         return;
     case 20: {

@@ -190,6 +190,13 @@ public:
     virtual bool score_board_shown() { return false; }
     virtual void show_contest_result() {}
     virtual void close_contest_panels() {}
+    // The contest's bonus games: the contest resets their play levels (all
+    // five, or games 1 to 4 for a new round), asks whether one is up, and
+    // when the cooking ends under one closes them all and opens the stage's
+    // notice, whose OK ends the cooking.
+    virtual void reset_mini_game_levels(bool /*all*/) {}
+    virtual bool mini_game_open() { return false; }
+    virtual void close_mini_games() {}
     // The research result card: the research's new day (announced results
     // are let go) and each recipe it finds, with its grade.
     virtual void research_day_started() {}

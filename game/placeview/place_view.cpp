@@ -152,7 +152,8 @@ void PlaceView::set_mode(i8 new_mode) {
             view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
         view->mark_changed();
     }
-    // Leaving mode 2 closes the contest registration, the cooking stage, the score board and the result panel.
+    // Leaving mode 2 closes the contest registration, the cooking stage, the score board, the result panel and
+    // a bonus game that is up.
     if (old_mode == MODE_CONTEST) {
         panels().close_contest_registration();
         panels().close_contest_panels();
@@ -185,8 +186,8 @@ void PlaceView::draw() {
     if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
-    // The mini-game and tile-game panels are drawn here, in their order, once each exists; the ingredient
-    // panel is the first of the place panels, the recipe panel after it, and the contest's panels follow them.
+    // The tile-game panels are drawn here, in their order, once each exists; the ingredient panel is the first
+    // of the place panels, the recipe panel after it, and the contest's panels with the bonus games follow them.
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)

@@ -108,8 +108,8 @@ void PlaceView::keep_contest_animations(bool keep) {
 }
 
 void PlaceView::close_panels() {
-    // The ingredient panel and the contest's panels; the mini-game and
-    // tile-game panels close here once they exist.
+    // The ingredient panel and the contest's panels with its bonus games;
+    // the tile-game panels close here once they exist.
     panels().close_ingredients();
     panels().close_contest_registration();
     panels().close_contest_panels();

@@ -22,6 +22,7 @@
 #include "game/business/company_recipe.h"
 #include "game/cityview/cam_man.h"
 #include "game/contest/cook_contest.h"
+#include "game/flow/game.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/ingredient_array.h"
@@ -32,6 +33,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
+#include "interface/contest/cook_cont_mini_game.h"
 
 namespace {
 
@@ -312,10 +314,39 @@ void CookContCSPanel::accumulate_cooking() {
 
 // ---- the mini-games ------------------------------------------------------------------------------------------
 
-// The mini-game panels are asked here once they exist: none is ever open
-// until then, and every game counts as still playable.
-bool CookContCSPanel::mini_game_open() const { return false; }
-bool CookContCSPanel::mini_games_used_up() const { return false; }
+bool CookContCSPanel::mini_game_open() const {
+    for (i32 n = 1; n <= 5; ++n)
+        if (cc_mini_game_panel(n)->visible) return true;
+    return false;
+}
+
+// The games the draw picks from: the fourth only late in the first
+// campaign or in the second game type; the fifth never.
+static i32 drawable_games() {
+    return (game.game_type == 1 && game.scenario_number >= 16) || game.game_type == 2 ? 4 : 3;
+}
+
+bool CookContCSPanel::mini_games_used_up() const {
+    const i32 n = drawable_games();
+    for (i32 g = 1; g <= n; ++g)
+        if (cc_mini_game_panel(g)->play_level <= 1) return false;
+    return true;
+}
+
+void CookContCSPanel::start_mini_game() {
+    // The tutorial window is minimised here once the tutorial exists.
+    const i32 n = drawable_games();
+    i32 g = misc.random_range(1, n);
+    bool other_fresh = false;
+    for (i32 k = 1; k <= n; ++k)
+        if (k != last_mini_game && cc_mini_game_panel(k)->play_level < 2) other_fresh = true;
+    if (g == last_mini_game && other_fresh) {
+        do g = misc.random_range(1, n);
+        while (cc_mini_game_panel(g)->play_level >= 2 || g == last_mini_game);
+    }
+    cc_mini_game_panel(g)->start();
+    last_mini_game = i16(g);
+}
 
 // ---- input ------------------------------------------------------------------------------------------------------
 
@@ -399,7 +430,7 @@ bool CookContCSPanel::detect(u8 skip) {
     skill_slider.enabled = 1;
     if (skill_slider.detect() == 1) result = true;
     if (!result && !mini_game_open() && clicked(mini_game_button)) {
-        // The mini-game draw starts one of the bonus games here once the mini-game panels exist.
+        start_mini_game();
         result = true;
     }
     if (!result && is_mouse_on_scene() && input_device.single_press_in_area(0, 0, W() - 1, H() - 1, kLeft)) {
@@ -608,8 +639,6 @@ bool CookContCSPanel::disp(i32 pass) {
         if (mini_games_used_up()) mini_game_button.visible = 0;
     }
     if (mini_game_button.visible) {
-        // Drawn disabled until the bonus games exist.
-        mini_game_button.enabled = 0;
         if (pass == 4)
             font_verdana10_bold_outline.put_text_right(mini_game_button.draw_rect[2], skill_list_top + 182,
                                                        t_ckcont_cccksin_17(), kWhite, 0, kTint, {});

@@ -61,6 +61,9 @@ public:
     void deselect_unit();
     bool mini_game_open() const;
     bool mini_games_used_up() const;
+    // The mini-game button's draw: one of the bonus games starts, seldom the
+    // one played last.
+    void start_mini_game();
     // What the ingredients tab does with a dish chosen: the chef panel opens
     // on the chosen chef's carried goods for the dish, or closes.
     void toggle_ingredients();

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "engine/app/config.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
@@ -30,6 +31,7 @@
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
+#include "interface/contest/cook_cont_mini_game.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
@@ -166,6 +168,17 @@ void open_contest_result() {
         contest_hall::set_scores(*contest, 2, {90, 80, 70});
     }
     panels().show_contest_result();
+}
+// A bonus game in the sample contest's hall, its help up.
+template <i32 N>
+void open_mini_game() {
+    contest_hall::open(2);
+    game_config.contest_flags = 0x0F;
+    cc_mini_game_panel(N)->start();
+}
+template <i32 N>
+void close_mini_game(PanelDriver&) {
+    if (cc_mini_game_panel(N)->visible) cc_mini_game_panel(N)->close();
 }
 
 const PanelRow kRows[] = {
@@ -429,6 +442,15 @@ const PanelRow kRows[] = {
      [] { return panels().score_board_shown(); }, &cook_cont_score_res, HALL, kAllPresets},
     {"contest_result", open_contest_result, [](PanelDriver&) { panels().close_contest_panels(); },
      [] { return cook_cont_win_lose_panel.visible != 0; }, &cook_cont_winlose_res, HALL, kAllPresets},
+    // The contest's bonus games over the hall, each opening on its help box.
+    {"mini_game1", open_mini_game<1>, close_mini_game<1>, [] { return cc_mini_game_panel(1)->visible != 0; },
+     &cook_cont_minigame1_res, HALL, kAllPresets},
+    {"mini_game2", open_mini_game<2>, close_mini_game<2>, [] { return cc_mini_game_panel(2)->visible != 0; },
+     &cook_cont_minigame2_res, HALL, kAllPresets},
+    {"mini_game3", open_mini_game<3>, close_mini_game<3>, [] { return cc_mini_game_panel(3)->visible != 0; },
+     &cook_cont_minigame3_res, HALL, kAllPresets},
+    {"mini_game4", open_mini_game<4>, close_mini_game<4>, [] { return cc_mini_game_panel(4)->visible != 0; },
+     &cook_cont_minigame4_res, HALL, kAllPresets},
     // The goals page on its goal list, as the F1 key opens it.
     {"report_goal",
      [] {
