@@ -864,7 +864,6 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
     if (beverage_panel.visible) beverage_panel.close();
     if (chef_assignment_panel.visible) chef_assignment_panel.close();
-    // cook_cont_reg_panel closes here once it exists.
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
@@ -882,10 +881,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     message_panel.close();
     if (item_detail_panel.visible) item_detail_panel.close();
     if (perf_detail_panel.visible) perf_detail_panel.close();
-    // Always: cook_cont_reg_panel here once it exists, close_firm_panel,
-    // tips_panel, and offer_favor_food_panel.
+    // Always: the contest registration, the closing panel, the tips and the
+    // offer of a dish.
+    if (cook_cont_reg_panel.visible) cook_cont_reg_panel.close();
     close_firm_panel.close();
     tips_panel.hide();
+    if (offer_favor_food_panel.visible) offer_favor_food_panel.close();
     // With `dialogues` the city view closes buy_ingredients_panel and recipe_menu_interface (close_ingredients).
 }
 

@@ -186,6 +186,10 @@
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/customers/chef_choice_panel.h"
+#include "interface/customers/customer_dialog_panel.h"
+#include "interface/customers/offer_dish_panel.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
@@ -543,6 +547,11 @@ BuildRtIpPanel building_resturant_independent_panel;
 InteriorPanel interior_panel;
 ItemDetailPanel item_detail_panel;
 RecipeMenuInterface recipe_menu_interface;  // the recipe panel
+// The customer panel, the offer of a dish, and the customer conversation with its chef choice.
+CustomerInfoPanel customer_panel;
+OfferFavorFoodPanel offer_favor_food_panel;
+CustomerDialogPanel customer_dialog_panel;
+CustomerDialogSelectChefPanel customer_dialog_select_chef_panel;
 PerformancePanel performance_panel;
 PerfDetailPanel perf_detail_panel;
 BuildRtRrPanel building_resturant_rename_panel;

@@ -24,8 +24,6 @@
 #include "generated/texts/t_help2.h"
 #include "interface/customers/customer_dialog_panel.h"
 
-CustomerDialogSelectChefPanel customer_dialog_select_chef_panel;
-
 namespace {
 
 constexpr u32 kWhite = 0xFFFFFFFFu;

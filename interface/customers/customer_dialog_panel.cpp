@@ -34,8 +34,6 @@
 #include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_figure.h"
 
-CustomerDialogPanel customer_dialog_panel;
-
 namespace {
 
 constexpr u32 kBlack = 0xFF000000u, kYellow = 0xFFFFE040u;

@@ -33,8 +33,6 @@
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_figure.h"
 
-CustomerInfoPanel customer_panel;
-
 namespace {
 
 constexpr i32 kEscape = 27;

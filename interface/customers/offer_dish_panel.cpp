@@ -38,8 +38,6 @@
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_figure.h"
 
-OfferFavorFoodPanel offer_favor_food_panel;
-
 namespace {
 
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;

@@ -51,13 +51,11 @@ bool hud_panels_cover(i32 x, i32 y) {
 
 void toggle_full_map() {
     if (chef_panel.shown) chef_panel.close();
-    // The customer panel closes here once it exists.
     if (food_menu_interface.open) {
         food_menu_interface.close_subpanels();
         food_menu_interface.close();
     }
     if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
-    // The food menu and recipe panels close here once they exist.
     if (customer_panel.open) customer_panel.close();
     report_panel.close();
     if (interior_panel.visible) interior_panel.close();
