@@ -584,6 +584,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             cook_cont_cs_panel.render_preview();
         }
+        // The contest registration's chef view, then the team slots, buttons and close-up over it.
+        if (cook_cont_reg_panel.team_step_shown() && canvas.can_render()) {
+            canvas.render();
+            cook_cont_reg_panel.render_view();
+            for (i32 p : {1, 2, 4}) cook_cont_reg_panel.disp_step2_overlay(p);
+        }
         break;
     case PLACE_POPUPS:
         // The chef assignment panel's chef over the panel.
