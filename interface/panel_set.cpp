@@ -744,6 +744,11 @@ void InterfacePanels::game_loaded(bool ok) {
 void InterfacePanels::open_staff_member(i16 unit_id) { chef_panel.open_on_member(unit_id); }
 
 void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
+// The title menu behind a campaign's ending.
+void InterfacePanels::show_title_menu() {
+    main_menu.load_pictures();
+    main_menu.show();
+}
 
 void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_file_list(selected); }
 
