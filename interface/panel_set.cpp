@@ -658,6 +658,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             canvas.render();
             cook_cont_cs_panel.render_preview();
         }
+        // The contest registration's chef view, then the team slots, buttons and close-up over it.
+        if (cook_cont_reg_panel.team_step_shown() && canvas.can_render()) {
+            canvas.render();
+            cook_cont_reg_panel.render_view();
+            for (i32 p : {1, 2, 4}) cook_cont_reg_panel.disp_step2_overlay(p);
+        }
         break;
     case PLACE_POPUPS:
         // The chef assignment panel's chef over the panel.
@@ -840,6 +846,11 @@ i16 InterfacePanels::conversation_chef() { return customer_dialog_panel.chef; }
 void InterfacePanels::allow_chef_choice(bool on) { customer_dialog_panel.chef_button.visible = u8(on); }
 
 void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
+// The title menu behind a campaign's ending.
+void InterfacePanels::show_title_menu() {
+    main_menu.load_pictures();
+    main_menu.show();
+}
 
 void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_file_list(selected); }
 

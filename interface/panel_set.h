@@ -62,6 +62,8 @@ public:
     void place_left(bool save_enabled) override;
     void game_loaded(bool ok) override;
     void back_to_title() override;
+    // The title menu behind a campaign's ending.
+    void show_title_menu() override;
     void saves_changed(i16 selected) override;
     void close_all(bool restaurant_list, bool full_map) override;
     void open_staff_member(i16 unit_id) override;

@@ -76,6 +76,12 @@ void CinematicsPanel::release_picture() {
     picture = nullptr;
 }
 
+void CinematicsPanel::clear_text() {
+    free_paragraph();
+    paragraph_width = 0;
+    unset_dialog();
+}
+
 void CinematicsPanel::free_paragraph() {
     if (!paragraph_text) return;
     MEM_DEL(paragraph_text);

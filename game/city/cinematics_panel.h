@@ -52,6 +52,8 @@ public:
     void set_paragraph_text(const char* text, i32 width);
     void set_dialog(const char* text) { dialog_line.assign(text ? text : ""); }
     void unset_dialog() { dialog_line.assign(""); }
+    // No paragraph text and no dialogue line.
+    void clear_text();
     bool background_fade_done() const { return fade_done(background_fade); }
     bool text_fade_done() const { return fade_done(text_fade); }
 

@@ -12,6 +12,8 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/business/group.h"
+#include "game/city/cinematics_panel.h"
+#include "game/cityview/city_view.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
@@ -260,19 +262,27 @@ void CookContest::finish(bool won) {
     place_view.leave_place();
     continue_after(won);
     if (!ending_a && !ending_b) return;
+    // The campaign is complete: the title world comes back with the title
+    // menu behind it, and the ending plays in the story place.
+    game.count_completed_campaign();
     game.begin_busy();
     sys.restore_speed(false);
     sound_man.play_music_cue(kCampaignEndCue);
     sound_man.stop_all(true, true);
     game.clear_world();
     game.new_game();
-    // The title's pictures are loaded and the main menu shown behind the ending here once the main menu hook exists.
+    panels().show_title_menu();
+    // The tutorial panel is reset here once the tutorial exists.
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    city_view.reset_camera(true);
     game.game_type = 0;
     game.scenario_number = 0;
     game.end_busy();
     if (place_view.enter_place_by_name(kIntroPlace))
         if (Place* intro = place_view.get_current_place())
             intro->set_script_name(ending_a ? kEndingScript : kEnding2Script);
+    cinematics_panel.clear_text();
+    sys.set_game_mode(GAME_MODE_PLACE, true);
 }
 
 void CookContest::continue_after(bool won) {

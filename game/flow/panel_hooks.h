@@ -139,6 +139,8 @@ public:
     virtual void game_loaded(bool /*ok*/) {}
     // After a failed load: the title menu takes over.
     virtual void back_to_title() {}
+    // The title menu: its pictures loaded and shown, behind a campaign's ending.
+    virtual void show_title_menu() {}
     virtual void saves_changed(i16 /*selected*/) {}
     // The city view closes its panels (the restaurant list and the full
     // map only with their flags).

@@ -39,6 +39,9 @@ constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kRefusalWidth = 400, kRefusalText = 340;
 constexpr const char* kTexture = "CCStep1";
+// The close-up's skill table, recipe list and scroll bar share the cooking
+// stage's pictures.
+constexpr const char* kCloseUpTexture = "CCCookS";
 
 ContestRegistration& reg() { return contest_registration; }
 
@@ -142,6 +145,11 @@ i32 round_lists(const ContestDef& def, const char* separator, char* classes, siz
 
 }  // namespace
 
+CookContRegPanel::CookContRegPanel() {
+    chef_figures.init(i32(sizeof(ChefFigure)), ContestRegistration::kGrowStep, 0);
+    recipe_rows.init(i32(sizeof(RecipeRow)), ContestRegistration::kGrowStep, 0);
+}
+
 CookContRegPanel::~CookContRegPanel() { Frame2D::close(this); }
 
 i32 CookContRegPanel::x() { return (current_display_mode.width - kWidth) / 2; }
@@ -149,7 +157,7 @@ i32 CookContRegPanel::y() { return (current_display_mode.height - kHeight) / 2; 
 
 bool CookContRegPanel::init() {
     pictures = &cook_cont_step1_res;
-    step_texture = nullptr;
+    step_texture = close_up_texture = nullptr;
     close_time = 0;
     const i32 X = x(), Y = y();
     left = i16(X);
@@ -169,14 +177,23 @@ bool CookContRegPanel::init() {
     forget_button.shortcut = kEscape;
     ok_button.visible = 0;
     drop_button.visible = enter_button.visible = 0;
+    recipe_slider.create(i16(X + 586), i16(Y + 96), i16(X + 596), i16(Y + 256), kRecipeRowsShown, draw_scroll_bar, 0, 1,
+                         0);
+    recipe_slider.set_range(1, 1, 1);
+    close_up = 0;
+    create_view();
     return true;
 }
 
 bool CookContRegPanel::deinit() {
-    if (step_texture) texture_manager.release(step_texture);
-    step_texture = nullptr;
+    for (TextureBase** t : {&step_texture, &close_up_texture}) {
+        if (*t) texture_manager.release(*t);
+        *t = nullptr;
+    }
     for (const PictureButtonRow& row : kPictureButtons) (this->*row.button).deinit();
     for (const TextButtonRow& row : kTextButtons) (this->*row.button).deinit();
+    recipe_slider.deinit();
+    release_view();
     pictures = nullptr;
     return true;
 }
@@ -186,7 +203,11 @@ void CookContRegPanel::open(i32 floor_id, i16 leading_chef) {
     city_view.close_panels(true, true, false);
     reg().close();
     reg().leading_chef = leading_chef;
+    close_up = 0;
+    reset_scene();
     if (!reg().open(floor_id)) return;
+    if (reg().selection >= 1) build_recipe_list(reg().candidate(reg().selection));
+    place_chef_actors();
     visible = 1;
     drawn = 0;
     join_button.visible = forget_button.visible = 1;
@@ -196,6 +217,9 @@ void CookContRegPanel::open(i32 floor_id, i16 leading_chef) {
 void CookContRegPanel::close() {
     close_time = misc.get_time_ms();
     reg().close();
+    clear_actors();
+    recipe_rows.clear(false);
+    close_up = 0;
     ok_button.visible = 0;
     visible = 0;
     drawn = 0;
@@ -203,8 +227,10 @@ void CookContRegPanel::close() {
 
 void CookContRegPanel::process() {
     if (visible || !close_time || misc.get_time_ms() - close_time <= kReleaseMs) return;
-    if (step_texture) texture_manager.release(step_texture);
-    step_texture = nullptr;
+    for (TextureBase** t : {&step_texture, &close_up_texture}) {
+        if (*t) texture_manager.release(*t);
+        *t = nullptr;
+    }
     close_time = 0;
 }
 
@@ -220,6 +246,7 @@ void CookContRegPanel::show_step2_buttons() {
     join_button.visible = !in_team;
     forget_button.visible = 0;
     enter_button.visible = 1;
+    left_arrow.visible = right_arrow.visible = reg().candidate_count() >= 2;
 }
 
 bool CookContRegPanel::detect(u8) {
@@ -260,6 +287,7 @@ bool CookContRegPanel::detect_step1() {
 }
 
 bool CookContRegPanel::detect_step2() {
+    if (detect_chef_view()) return true;
     if (close_button.detect(0, 0, 255, 0, 0, 0) || input_device.event_char == kEscape) {
         if (!game.tutorial_lesson) {
             reg().back();
@@ -294,10 +322,11 @@ bool CookContRegPanel::detect_step2() {
             reg().select_next();
         else
             reg().select_previous();
+        selection_changed();
         show_step2_buttons();
         return true;
     }
-    return false;
+    return detect_close_up();
 }
 
 bool CookContRegPanel::draw_action_button(Button2D* button, i32 pass) {
@@ -332,6 +361,8 @@ bool CookContRegPanel::draw_action_button(Button2D* button, i32 pass) {
 bool CookContRegPanel::disp(i32 pass) {
     if (!reg().is_open()) return false;
     if (!step_texture) step_texture = texture_manager.load(kTexture, kTextureKind, false, false);
+    if (reg().step == ContestRegistration::STEP_TEAM && !close_up_texture)
+        close_up_texture = texture_manager.load(kCloseUpTexture, kTextureKind, false, false);
     if (reg().step == ContestRegistration::STEP_TEAM && reg().contest->run_step != ContestRegistration::kTeamRunStep)
         return true;
     const i32 X = x(), Y = y();
@@ -436,10 +467,6 @@ void CookContRegPanel::disp_step2(i32 pass) {
     const ContestDef* def = reg().definition;
     const i32 X = x(), Y = y();
     const i32 count = reg().candidate_count();
-    if (pass == 1 && count > 1) {
-        put(X + 136, Y + 296, "switcbox");
-        for (i32 t = 0; def && t < def->max_team_size; ++t) put(X + 232 + 40 * t, Y + 304, "picbox");
-    }
     // The left column and the status line stand on the dark frame: white.
     if (pass == 4 && def) {
         font_verdana_12_bold.put_text(X + 16, Y + 48, t_ckcont_ccstep1_10(), kWhite, -1, 0, kTint, {});
@@ -450,9 +477,6 @@ void CookContRegPanel::disp_step2(i32 pass) {
         if (count > 1)
             font_verdana12_bold_outline.put_paragraph(X + 128, Y + 50, X + 598, Y + 85, t_ckcont_ccstep1_22(), kWhite,
                                                       {.modes = kTint});
-        if (count > 1)
-            font_verdana_10_bold.center_text(X + 138, Y + 296, X + 222, Y + 314, t_ckcont_ccstep1_24(), kWhite, 0,
-                                             kTint, {});
         // The selected chef's standing with the team.
         if (reg().selection >= 1) {
             const UnitChef* chef = reg().candidate_chef(reg().selection);
@@ -478,13 +502,10 @@ void CookContRegPanel::disp_step2(i32 pass) {
     const bool several = reg().contest && reg().contest->team_list.count > 1;
     drop_button.set_help_bitmap(several ? "CCS2DRO2" : "CCS2DRO1");
     enter_button.set_help_bitmap(several ? "CCS2ENT2" : "CCS2ENT1");
-    left_arrow.visible = right_arrow.visible = count >= 2;
-    enter_button.visible = reg().contest && reg().contest->team_list.count > 0;
+    help_system.set_help(X + kChefX1, Y + kChefY1, X + kChefX2, Y + kChefY2, "CCS2ViCh");
+    // The team slots, the arrows and the other buttons lie over the chef
+    // view: the place view draws them after it.
     join_button.disp(pass);
-    drop_button.disp(pass);
-    enter_button.disp(pass);
-    left_arrow.disp(pass);
-    right_arrow.disp(pass);
 }
 
 void CookContRegPanel::disp_refusal_box(i32 pass) {

@@ -168,7 +168,7 @@ bool ItemDetailPanel::deinit() {
     radius_slider.deinit();
     amenity_scroll.deinit();
     if (amenities.elem_size) {
-        for (i32 i = 1; i <= amenities.count; ++i) mem_delete(static_cast<Amenity*>(amenities.get(i))->button);
+        free_amenities();
         amenities.clear(true);
     }
     drop_wizard_popup(message);
@@ -237,6 +237,8 @@ void ItemDetailPanel::process() {
         if (hide_time && now - hide_time > kReleaseAfterMs) {
             if (texture) texture_manager.release(texture);
             texture = nullptr;
+            // The amenities' icons go back with it; an opening builds the list anew.
+            free_amenities();
             hide_time = 0;
         }
         return;
@@ -250,15 +252,35 @@ void ItemDetailPanel::render_preview() {
 
 // ---- the amenity list -------------------------------------------------------------------------------------
 
-void ItemDetailPanel::build_amenities() {
-    for (i32 i = 1; i <= amenities.count; ++i) mem_delete(static_cast<Amenity*>(amenities.get(i))->button);
+void ItemDetailPanel::free_amenities() {
+    for (i32 i = 1; i <= amenities.count; ++i) {
+        Amenity* a = static_cast<Amenity*>(amenities.get(i));
+        mem_delete(a->button);
+        if (a->icon) texture_manager.release(a->icon);
+    }
     amenities.clear(false);
+}
+
+// An amenity's icon scaled into its frame's box.
+void ItemDetailPanel::put_amenity_icon(const Amenity* a, i32 x1, i32 y1, i32 x2, i32 y2) {
+    if (!a || !a->icon) return;
+    canvas.put_texture(i16(wizard_x(x1)), i16(wizard_y(y1)), i16(wizard_x(x2)), i16(wizard_y(y2)), a->icon, {}, 1);
+}
+
+void ItemDetailPanel::build_amenities() {
+    free_amenities();
     const Firm* firm = city_view.current_firm();
     auto add = [this](i16 info) {
         Button2D* b = mem_new<Button2D>();
         // The list draws the row; the button only takes its clicks.
         b->create_custom(0, 0, 0, 0, [](Button2D*, i32) { return true; }, {.scale = 1});
-        const Amenity a{b, info};
+        TextureBase* icon = nullptr;
+        if (const ItemInfo* i = info > 0 ? item_res.get_info(info) : nullptr) {
+            char name[sizeof i->name + 1];
+            std::snprintf(name, sizeof name, "_%s", i->name);
+            icon = texture_manager.load(name, kTextureKind, false, false);
+        }
+        const Amenity a{b, info, icon};
         amenities.append(&a);
     };
     add(-1);
@@ -620,6 +642,8 @@ bool ItemDetailPanel::disp(i32 pass) {
             wizard_put(24, 192, "t_panel", pictures, 224, 360);
             wizard_put(25, 370, "listhl", pictures, 225, 386);
             wizard_put(32, 308, "preview", pictures);
+            if (amenity_sel >= 1)
+                put_amenity_icon(static_cast<const Amenity*>(amenities.get(amenity_sel + 1)), 32, 308, 63, 339);
             wizard_put(69, 307, "itembk", pictures, 221, 323);
             canvas.draw_line(i16(wizard_x(32)), i16(wizard_y(292)), i16(wizard_x(212)), i16(wizard_y(292)), kGold,
                              kGold);
@@ -746,6 +770,7 @@ void ItemDetailPanel::disp_amenity_list(i32 pass) {
         const ItemInfo* info = item_res.get_info(a->info);
         if (pass == 1) {
             wizard_put(72, y + 3, "preview", pictures);
+            put_amenity_icon(a, 72, y + 3, 100, y + 31);
             wizard_put(69, y + 52, "bline", pictures, 220, -1);
         }
         if (pass == 4) {

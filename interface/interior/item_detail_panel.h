@@ -33,6 +33,9 @@ public:
     struct Amenity {
         Button2D* button;
         i16 info;
+        // The amenity's icon ("_" and its model's name), looked up once when
+        // the list is built; null when there is none.
+        TextureBase* icon;
     };
     // One amenity cell whose content a confirm changes.
     struct Change {
@@ -56,6 +59,8 @@ public:
     void disp_amenity_list(i32 pass);
 
     Item* item() const;
+    void free_amenities();
+    void put_amenity_icon(const Amenity* a, i32 x1, i32 y1, i32 x2, i32 y2);
     void build_amenities();
     void build_preview();
     i32 action_count() const;

@@ -43,7 +43,11 @@
 #include "platform/clock.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/model_res.h"
+#include "game/flow/game.h"
+#include "game/res/name_tables.h"
+#include "game/script/dialog_system.h"
 #include "interface/contest/cook_cont_cs_panel.h"
+#include "interface/frontend/main_menu.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/hud/adventure_panel.h"
@@ -512,6 +516,56 @@ TEST_F(PlaceEntryTest, TheContestRunsFromTheEntrancesToThePrizes) {
         UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
         EXPECT_TRUE(!p || p->task.id != UnitPlayer::TASK_COOK_CONT) << "no contestant stays";
     }
+}
+
+// Winning a campaign's final contest ends the campaign: the campaign
+// counts as completed, the title world and its menu come back, and the
+// story place plays the campaign's ending, whose first line waits for the
+// player.
+struct CampaignEnd {
+    i32 game_type;
+    const char* final_code;
+    const char* script;
+    const char* first_line;
+};
+
+void win_the_final(const CampaignEnd& c) {
+    PlaceBuilding* hall = PlaceEntryTest::place_building("HALL");
+    ASSERT_NE(hall, nullptr);
+    Place* place = hall->get_place();
+    CookContest& contest = *place->contest;
+    ASSERT_TRUE(contest.set_definition("SPRING.TXT"));
+    ContestDef* def = contest.get_definition();
+    def->contest_id = i16(cook_cont_name_res.find(c.final_code));
+    game.game_type = c.game_type;
+    ASSERT_TRUE(c.game_type == 1 ? def->is_campaign_final() : def->is_campaign2_final());
+    contest.score_table.create(def->team_count, def->round_count);
+    contest.phase = CookContest::PHASE_CHOOSING;
+    place_view.enter_floor(i16(place->id));
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    const i16 serial = game_config.game_serial;
+    contest.finish(true);
+    EXPECT_EQ(game_config.game_serial, serial + 1) << "one more completed campaign";
+    EXPECT_EQ(game.game_type, 0);
+    EXPECT_EQ(game.scenario_number, 0);
+    EXPECT_TRUE(main_menu.visible) << "the title menu behind the ending";
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    Place* intro = place_view.get_current_place();
+    ASSERT_NE(intro, nullptr);
+    EXPECT_STREQ(intro->script_name, c.script);
+    EXPECT_EQ(place_view.is_ending(), c.game_type == 1);
+    place_view.place_step();
+    ASSERT_NE(dialog_system.entry(1), nullptr) << "the ending's first line";
+    EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), c.first_line);
+}
+
+TEST_F(PlaceEntryTest, AWonCampaignFinalPlaysTheEndingOverTheTitleMenu) {
+    win_the_final({1, "FINAL", "Ending.txt", "The final is won. All of Paris is talking about your cooking."});
+}
+
+TEST_F(PlaceEntryTest, AWonSecondCampaignFinalPlaysItsCelebration) {
+    win_the_final(
+        {2, "KQ2HF1", "S2_016-Celebrate.txt", "Your restaurants are famous the world over. Time to celebrate!"});
 }
 
 // The sample contest as a player plays it through its panels: each round's

@@ -351,6 +351,19 @@ const PanelRow kRows[] = {
          if (performance_panel.visible) driver.key(kEscape);
      },
      [] { return performance_panel.visible != 0; }, &performance_panel_res, INSIDE, kAllPresets},
+    // The performer panel of a small stage; as the catalogue's, its preview
+    // loads the stage's models into the item tables' cache, which keeps them:
+    // they are loaded before the textures are counted.
+    {"performer_detail", [] { perf_detail_panel.open(i16(small_stage())); },
+     [](PanelDriver& driver) {
+         if (perf_detail_panel.visible) {
+             driver.key(kEscape);
+         } else {
+             perf_detail_panel.open(i16(small_stage()));
+             perf_detail_panel.close();
+         }
+     },
+     [] { return perf_detail_panel.visible != 0; }, &performance_panel_res, INSIDE, kAllPresets},
     // The registration for the sample contest, in a contest place of its own.
     {"contest_registration", open_contest_registration, [](PanelDriver& driver) { driver.key(kEscape); },
      [] { return cook_cont_reg_panel.is_open(); }, &cook_cont_step1_res, STREET, kAllPresets},

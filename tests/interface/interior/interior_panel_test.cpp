@@ -6,10 +6,13 @@
 // Clicks go through the game's input pass on what the last frame drew.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <utility>
 
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/camera_params.h"
@@ -99,6 +102,35 @@ protected:
 
     bool current_display_preset_changed = false;
 };
+
+// Every item and set the sample catalogue offers has its entry picture
+// ("_" and its name), except the reception desk, which shows the framed name.
+TEST_F(InteriorPanelTest, EverySampleEntryHasItsPictureButTheReceptionDesk) {
+    std::set<std::string> missing;
+    i32 entries = 0;
+    for (i32 kind = FURNI_SETS_1; kind <= FURNI_LAST_KIND; ++kind) {
+        if (kind == FURNI_WALL_TEXTURES || kind == FURNI_FLOOR_TEXTURES || kind == FURNI_ROOMS) continue;
+        for (i32 n = furni_res.count_of_kind(kind); n >= 1; --n) {
+            if (!furni_res.matches_kind(kind, n)) continue;
+            // Items the catalogue lists: placeable and marked for the catalogue.
+            if (const ItemInfo* info = kind > FURNI_SETS_2 ? item_res.get_info(n) : nullptr) {
+                const ItemType* type = item_res.get_type(info->type);
+                if (!type || !(type->flags & ITEM_FLAG_PLACEABLE) || !(type->flags & ITEM_FLAG_CATALOGUE)) continue;
+            }
+            const char* name = "";
+            const char* description = "";
+            furni_res.get_entry_texts(kind, n, &name, &description);
+            ++entries;
+            const std::string picture = std::string("_") + name;
+            if (TextureBase* t = texture_manager.load(picture.c_str(), 1, false, false))
+                texture_manager.release(t);
+            else
+                missing.insert(name);
+        }
+    }
+    EXPECT_GT(entries, 20) << "the sample catalogue";
+    EXPECT_EQ(missing, std::set<std::string>{"ReceptionDesk"});
+}
 
 TEST_F(InteriorPanelTest, TheSmallestScreenShowsTwoRowsOfFourCellsAndWallsOneRowOfTallOnes) {
     reopen_with_entries(0, 9);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
@@ -204,6 +205,45 @@ TEST_F(ItemDetailGlTest, TheTableLampAndDeskViews) {
             << "the model in the preview";
         item_detail_panel.close();
     }
+}
+
+// The amenities' icons: the chosen one's in its frame on the table view,
+// and each row's in the open list, their cards' colours scaled into the boxes.
+TEST_F(ItemDetailGlTest, TheAmenitiesShowTheirIcons) {
+    if (!on_gl) GTEST_SKIP();
+    const i32 set = item_set_res.find_set("TABLE2");
+    ASSERT_GT(set, 0);
+    ASSERT_GT(floor->add_item_set(set, 0, floor->width / 2 - 2, floor->height / 2 - 2, false, true), 0);
+    Item* table = nullptr;
+    for (i32 i = 1; i <= floor->all_items.count && !table; ++i)
+        if (Item* it = floor->get_item(i); it && it->type == ITEM_TYPE_DINING_TABLE) table = it;
+    ASSERT_NE(table, nullptr);
+    panels().open_item_panel(ItemDetailPanel::MODE_TABLE, table->id);
+    ASSERT_TRUE(item_detail_panel.visible);
+    ASSERT_GE(item_detail_panel.amenities.count, 3) << "no amenity and the two sample amenities";
+    // The sample cards' colours (data/src/pictures/interior.txt).
+    const auto card = [](const ItemInfo* info) -> u32 {
+        if (!info) return 0;
+        if (!std::strcmp(info->name, "TableFlowers")) return 0xCA4A6A;
+        if (!std::strcmp(info->name, "TableCandle")) return 0xE0C060;
+        return 0;
+    };
+    item_detail_panel.amenity_sel = 1;
+    const u32 chosen = card(item_detail_panel.chosen_amenity());
+    ASSERT_NE(chosen, 0u) << "a sample amenity is chosen";
+    std::vector<u32> px = picture("item_detail_amenity_icon");
+    EXPECT_TRUE(close_to(at(px, sx(48), sy(322)), chosen, 24)) << std::hex << at(px, sx(48), sy(322));
+    item_detail_panel.amenity_list_open = 1;
+    px = picture("item_detail_amenity_list");
+    for (i32 r = 1; r <= 2; ++r) {
+        const auto* a = static_cast<const ItemDetailPanel::Amenity*>(item_detail_panel.amenities.get(r + 1));
+        const u32 colour = card(item_res.get_info(a->info));
+        ASSERT_NE(colour, 0u);
+        const i32 y = 325 + 53 * r;
+        EXPECT_TRUE(close_to(at(px, sx(86), sy(y + 17)), colour, 24))
+            << "row " << r << " " << std::hex << at(px, sx(86), sy(y + 17));
+    }
+    item_detail_panel.close();
 }
 
 }  // namespace
