@@ -145,8 +145,9 @@ std::string vertex_program(const FfpKey& key) {
     }
     t.text += varying_decl("out");
     if (key.clip_planes) t.add("out float gl_ClipDistance[%d];\n", MAX_CLIP_PLANES);
+    t.add("uniform mat4 u_world[%d];\n", key.indexed_blend ? MAX_INDEXED_WORLDS : 4);
     t.add(
-        "uniform mat4 u_world[4];\nuniform mat4 u_view;\nuniform mat4 u_projection;\n"
+        "uniform mat4 u_view;\nuniform mat4 u_projection;\n"
         "uniform mat4 u_texture_matrix[8];\nuniform vec4 u_material[4];\nuniform float u_material_power;\n"
         "uniform vec4 u_ambient;\nuniform vec4 u_light_diffuse[8];\nuniform vec4 u_light_specular[8];\n"
         "uniform vec4 u_light_ambient[8];\nuniform vec4 u_light_position[8];\nuniform vec4 u_light_direction[8];\n"
@@ -159,8 +160,24 @@ std::string vertex_program(const FfpKey& key) {
         t.add("    position = vantrello_screen_to_clip(in_position);\n");
     } else {
         int matrices = key.blend_weights + 1;
+        // The world matrix of blend m: fixed, or picked by the vertex's
+        // m-th index (a colour's components scaled back to bytes).
+        char world[MAX_BLEND_MATRICES][48];
+        for (int m = 0; m < matrices; ++m) {
+            if (key.indexed_blend)
+                std::snprintf(world[m], sizeof world[m], "u_world[world_index[%d]]", m);
+            else
+                std::snprintf(world[m], sizeof world[m], "u_world[%d]", m);
+        }
+        if (key.indexed_blend) {
+            t.add("    vec4 index_value = in_blend_indices%s;\n", key.indexed_blend == INDEXED_COLOR ? " * 255.0" : "");
+            t.add("    int world_index[4];\n");
+            for (int m = 0; m < matrices; ++m)
+                t.add("    world_index[%d] = clamp(int(index_value[%d] + 0.5), 0, %d);\n", m, m,
+                      MAX_INDEXED_WORLDS - 1);
+        }
         if (matrices == 1) {
-            t.add("    vec4 world_position = vec4(in_position.xyz, 1.0) * u_world[0];\n");
+            t.add("    vec4 world_position = vec4(in_position.xyz, 1.0) * %s;\n", world[0]);
         } else {
             t.add("    float weight[4];\n    float weight_sum = 0.0;\n");
             for (int m = 0; m + 1 < matrices; ++m)
@@ -168,7 +185,7 @@ std::string vertex_program(const FfpKey& key) {
             t.add("    weight[%d] = 1.0 - weight_sum;\n", matrices - 1);
             t.add("    vec4 world_position = vec4(0.0);\n");
             for (int m = 0; m < matrices; ++m)
-                t.add("    world_position += (vec4(in_position.xyz, 1.0) * u_world[%d]) * weight[%d];\n", m, m);
+                t.add("    world_position += (vec4(in_position.xyz, 1.0) * %s) * weight[%d];\n", world[m], m);
         }
         t.add("    vec4 view_position = world_position * u_view;\n");
         t.add("    P = view_position.xyz;\n");
@@ -177,10 +194,9 @@ std::string vertex_program(const FfpKey& key) {
             // Normals by the inverse transpose of each world-view matrix.
             for (int m = 0; m < matrices; ++m) {
                 if (matrices == 1)
-                    t.add("    N = in_normal * transpose(inverse(mat3(u_world[0] * u_view)));\n");
+                    t.add("    N = in_normal * transpose(inverse(mat3(%s * u_view)));\n", world[0]);
                 else
-                    t.add("    N += (in_normal * transpose(inverse(mat3(u_world[%d] * u_view)))) * weight[%d];\n", m,
-                          m);
+                    t.add("    N += (in_normal * transpose(inverse(mat3(%s * u_view)))) * weight[%d];\n", world[m], m);
             }
             if (key.normalize_normals || !key.lighting) t.add("    N = length(N) > 0.0 ? normalize(N) : N;\n");
         }

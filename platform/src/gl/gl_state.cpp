@@ -269,7 +269,7 @@ void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
     const DWORD* rs = device.render_states;
     const D3DVIEWPORT9& vp = device.viewport;
 
-    matrices(at.world, device.world, 4);
+    matrices(at.world, device.world, at.world_count);
     matrices(at.view, &device.view, 1);
     matrices(at.projection, &device.projection, 1);
     matrices(at.texture_matrix, device.texture_transforms, 8);
@@ -360,6 +360,7 @@ void ProgramUniforms::find(GLuint program) {
         u.sent.reserve(kMostFloats);
     };
     at(world, "u_world");
+    world.sent.reserve(static_cast<std::size_t>(world_count) * 16);
     at(view, "u_view");
     at(projection, "u_projection");
     at(texture_matrix, "u_texture_matrix");

@@ -40,6 +40,9 @@ struct ProgramUniforms {
         light_spot;
     Uniform clip_plane, point, point_scale, half_pixel, screen, depth_range, fog;
     Uniform texture_factor, stage_constant, bump_matrix, bump_luminance, alpha_ref, fog_color;
+    // World matrices the program declares: 4, or every one an indexed
+    // blend can reach.
+    int world_count = 4;
     // Also points the program's samplers at their units, which never change.
     void find(GLuint program);
 };
