@@ -323,7 +323,8 @@ TEST_F(FfpTest, IndexedBlendingPicksEachMatrixByTheVertexsIndex) {
     EXPECT_TRUE(has(vertex, "uniform mat4 u_world[64];"));
     EXPECT_TRUE(has(vertex, "world_index[1] = clamp(int(index_value[1] + 0.5), 0, 63);"));
     EXPECT_TRUE(has(vertex, "* u_world[world_index[1]]) * weight[1];"));
-    EXPECT_TRUE(has(vertex, "inverse(mat3(u_world[world_index[0]] * u_view))"));
+    EXPECT_TRUE(has(vertex, "uniform mat3 u_world_normal[64];"));
+    EXPECT_TRUE(has(vertex, "N += (in_normal * u_world_normal[world_index[0]]) * weight[0];"));
     EXPECT_TRUE(has(plat::ffp::generate(key(D3DFVF_XYZB2 | D3DFVF_LASTBETA_D3DCOLOR)).vertex_source,
                     "vec4 index_value = in_blend_indices * 255.0;"));
     rs(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);

@@ -16,6 +16,8 @@
 // GL_TRUE, so that GLSL's `v * M` is the row-vector product.
 //   vertex:
 //     mat4  u_world[4]              WORLDMATRIX(0..3); [MAX_INDEXED_WORLDS] with indexed blending
+//     mat3  u_world_normal[MAX_INDEXED_WORLDS]  indexed blending with normals: the inverse
+//                                   transpose of WORLDMATRIX(i) x VIEW's upper 3 x 3
 //     mat4  u_view, u_projection
 //     mat4  u_texture_matrix[8]     TEXTURE0..7
 //     vec4  u_material[4]           diffuse, ambient, specular, emissive (r, g, b, a)

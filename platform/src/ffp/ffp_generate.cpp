@@ -146,6 +146,7 @@ std::string vertex_program(const FfpKey& key) {
     t.text += varying_decl("out");
     if (key.clip_planes) t.add("out float gl_ClipDistance[%d];\n", MAX_CLIP_PLANES);
     t.add("uniform mat4 u_world[%d];\n", key.indexed_blend ? MAX_INDEXED_WORLDS : 4);
+    if (key.indexed_blend && key.has_normal) t.add("uniform mat3 u_world_normal[%d];\n", MAX_INDEXED_WORLDS);
     t.add(
         "uniform mat4 u_view;\nuniform mat4 u_projection;\n"
         "uniform mat4 u_texture_matrix[8];\nuniform vec4 u_material[4];\nuniform float u_material_power;\n"
@@ -191,12 +192,21 @@ std::string vertex_program(const FfpKey& key) {
         t.add("    P = view_position.xyz;\n");
         t.add("    position = view_position * u_projection;\n");
         if (key.has_normal) {
-            // Normals by the inverse transpose of each world-view matrix.
+            // Normals by the inverse transpose of each world-view matrix;
+            // an indexed blend has them made once per draw, not per vertex.
+            char normal_matrix[MAX_BLEND_MATRICES][64];
+            for (int m = 0; m < matrices; ++m) {
+                if (key.indexed_blend)
+                    std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "u_world_normal[world_index[%d]]", m);
+                else
+                    std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "transpose(inverse(mat3(%s * u_view)))",
+                                  world[m]);
+            }
             for (int m = 0; m < matrices; ++m) {
                 if (matrices == 1)
-                    t.add("    N = in_normal * transpose(inverse(mat3(%s * u_view)));\n", world[0]);
+                    t.add("    N = in_normal * %s;\n", normal_matrix[0]);
                 else
-                    t.add("    N += (in_normal * transpose(inverse(mat3(%s * u_view)))) * weight[%d];\n", world[m], m);
+                    t.add("    N += (in_normal * %s) * weight[%d];\n", normal_matrix[m], m);
             }
             if (key.normalize_normals || !key.lighting) t.add("    N = length(N) > 0.0 ? normalize(N) : N;\n");
         }

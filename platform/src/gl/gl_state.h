@@ -34,7 +34,7 @@ struct Uniform {
 // since the program last had them are not sent again: every change of a
 // uniform makes the software rasteriser keep another copy of them all.
 struct ProgramUniforms {
-    Uniform world, view, projection, texture_matrix;
+    Uniform world, world_normal, view, projection, texture_matrix;
     Uniform material, material_power, ambient;
     Uniform light_diffuse, light_specular, light_ambient, light_position, light_direction, light_attenuation,
         light_spot;
