@@ -45,11 +45,12 @@ bool PlaneBlend::usable() {
 }
 
 bool PlaneBlend::fill(const SkinVertex* records, i32 count, const u8* vertices, i32 stride, const TransformNode* nodes,
-                      i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count) {
-    i32 bones = 0;
+                      i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count, i32* weights) {
+    i32 bones = 0, most = 1;
     for (i32 v = 0; v < count; v++) {
         const SkinVertex& r = records[v];
         if (r.count < 1 || r.count > SkinVertex::kMaxInfluences) return false;
+        most = std::max(most, r.count);
         float sum = 0;
         for (i32 i = 0; i < r.count; i++) {
             const SkinInfluence& in = r.influences[i];
@@ -86,18 +87,19 @@ bool PlaneBlend::fill(const SkinVertex* records, i32 count, const u8* vertices, 
         std::memset(&o, 0, sizeof o);
         o.position = position;
         o.normal = normal;
-        // The last influence takes the weight the others leave, as the
-        // device gives the last matrix.
+        // The device blends `most` matrices: the last takes the weight the
+        // others leave, so the vertex's last influence goes there.
         for (i32 i = 0; i + 1 < r.count; i++) {
             o.weight[i] = r.influences[i].weight;
             o.index[i] = u8(r.influences[i].bone);
         }
-        o.index[3] = u8(r.influences[r.count - 1].bone);
+        o.index[most - 1] = u8(r.influences[r.count - 1].bone);
         const u8* from = vertices + i64(v) * stride;
         std::memcpy(&o.colour, from + kColourOffset, 4);
         std::memcpy(&o.u, from + kTexcoordOffset, 8);
     }
     *bone_count = bones;
+    *weights = most - 1;
     return true;
 }
 
@@ -126,7 +128,7 @@ PlaneBlend* PlaneBlend::build(const SkinVertex* records, i32 record_count, Plane
     void* locked = nullptr;
     if (ok && blend->vertex_buffer->Lock(0, vertex_bytes, &locked, 0) == D3D_OK) {
         ok = fill(records, mesh->vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
-                  static_cast<Vertex*>(locked), blend->inverse_bind, &blend->bone_count);
+                  static_cast<Vertex*>(locked), blend->inverse_bind, &blend->bone_count, &blend->weights);
         blend->vertex_buffer->Unlock();
     } else {
         ok = false;
@@ -165,7 +167,8 @@ void PlaneBlend::bind() const {
 void PlaneBlend::apply(const Plane* mesh) const {
     IDirect3DDevice9* device = sys3d.device;
     device->SetFVF(kFvf);
-    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_3WEIGHTS);
+    // Only as many matrices per vertex as its most influenced vertex needs.
+    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS));
     sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
     D3DMATRIX bones[kMaxBones];
     bone_matrices(mesh->nodes, bones);

@@ -20,7 +20,10 @@ public:
     static constexpr i32 kWeights = 3;
     struct Vertex {
         D3DVECTOR position;
-        float weight[kWeights];  // the fourth is what these leave
+        // Influence i < n - 1 of a vertex in slot i; its last one in slot
+        // `weights` (the mesh's most influences less one), whose weight is
+        // what the others leave.
+        float weight[kWeights];
         u8 index[4];
         D3DVECTOR normal;
         u32 colour;
@@ -40,7 +43,7 @@ public:
     // The rest vertices and inverse bone matrices alone, for `build` and
     // tests: false when the influences cannot be blended by the device.
     static bool fill(const SkinVertex* records, i32 count, const u8* vertices, i32 stride, const TransformNode* nodes,
-                     i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count);
+                     i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count, i32* weights);
     void destroy();
 
     // Bone b's matrix for the current pose of `nodes`: vertices in the
@@ -61,6 +64,7 @@ public:
     const SkinVertex* records;  // the skin's, for `deform_on_processor`
     i32 record_count;
     i32 bone_count;
+    i32 weights;  // blended per vertex: the most influences of a vertex, less one
     i32 vertex_count;
     D3DMATRIX* inverse_bind;
     IDirect3DVertexBuffer9* vertex_buffer;

@@ -171,16 +171,16 @@ TEST_F(SkinTest, TheDeviceBlendRestsOnOnePositionPerVertex) {
         r.add_bone(c.second_bone, c.second, &n, c.w1);
         PlaneBlend::Vertex out{};
         D3DMATRIX inverse[PlaneBlend::kMaxBones];
-        i32 bones = 0;
-        const bool blends =
-            PlaneBlend::fill(&r, 1, colour_and_texcoord, 36, mesh.nodes, mesh.node_count, &out, inverse, &bones);
+        i32 bones = 0, weights = 0;
+        const bool blends = PlaneBlend::fill(&r, 1, colour_and_texcoord, 36, mesh.nodes, mesh.node_count, &out, inverse,
+                                             &bones, &weights);
         ASSERT_EQ(blends, c.blends);
         if (!blends) continue;
         EXPECT_EQ(bones, 2);
         EXPECT_EQ(out.index[0], 0);
-        EXPECT_EQ(out.index[3], 1) << "the last influence takes the weight left over";
+        EXPECT_EQ(weights, 1) << "two influences: one weight, the second matrix takes the rest";
+        EXPECT_EQ(out.index[1], 1) << "the last influence takes the weight left over";
         EXPECT_FLOAT_EQ(out.weight[0], 0.25f);
-        EXPECT_EQ(out.weight[1], 0.0f);
 
         // A new pose: the blend of the rest vertex by the bone matrices is
         // the processor's deformation.
@@ -194,7 +194,7 @@ TEST_F(SkinTest, TheDeviceBlendRestsOnOnePositionPerVertex) {
         blend.bone_matrices(mesh.nodes, m);
         D3DVECTOR a, b, cpu, cpu_normal;
         point_transform(&a, &out.position, &m[out.index[0]]);
-        point_transform(&b, &out.position, &m[out.index[3]]);
+        point_transform(&b, &out.position, &m[out.index[1]]);
         const float last = 1 - out.weight[0];
         skin_deform(1, &cpu, 0, &cpu_normal, 0, &r, sizeof r, &mesh.nodes[0].world, sizeof(TransformNode));
         EXPECT_NEAR(out.weight[0] * a.x + last * b.x, cpu.x, 1e-4f);
