@@ -1,6 +1,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "gl_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -295,8 +296,9 @@ void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
     const DWORD* rs = device.render_states;
     const D3DVIEWPORT9& vp = device.viewport;
 
-    matrices(at.world, device.world, at.world_count);
-    if (at.world_normal.at >= 0) normal_matrices(at.world_normal, device.world, device.view, at.world_count);
+    const int worlds = std::min(at.world_count, static_cast<int>(device.worlds_set));
+    matrices(at.world, device.world, worlds);
+    if (at.world_normal.at >= 0) normal_matrices(at.world_normal, device.world, device.view, worlds);
     matrices(at.view, &device.view, 1);
     matrices(at.projection, &device.projection, 1);
     matrices(at.texture_matrix, device.texture_transforms, 8);
