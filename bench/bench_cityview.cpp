@@ -87,6 +87,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "engine/scene/view.h"
+#include "engine/scene/plane_blend.h"
 #include "platform/clock.h"
 #include "platform/d3dx9math.h"
 #include "platform/d3d9_gl.h"
@@ -189,12 +190,21 @@ enum class Phase { none, gl, headless, failed };
 Phase phase = Phase::none;
 const BenchData* bench_data = nullptr;
 
+// Argument "device_blend": 1 draws the people by the device's vertex
+// blending where it can, 0 deforms them on the processor (as before it), so
+// one binary compares the two interleaved.
+struct DeviceBlendChoice {
+    explicit DeviceBlendChoice(const benchmark::State& state) { PlaneBlend::device_blending = state.range(0) != 0; }
+    ~DeviceBlendChoice() { PlaneBlend::device_blending = true; }
+};
+
 void BM_GlCityFrame(benchmark::State& state) {
     if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
     if (phase != Phase::gl) {
         state.SkipWithError("no GL city view (see above)");
         return;
     }
+    DeviceBlendChoice blend_choice(state);
     for (int i = 0; i < kWarmUpFrames; ++i) city_frame();
     plat::d3d_gl_finish();
     const unsigned draws = draw_calls();
@@ -529,6 +539,7 @@ void BM_HeadlessCityTick(benchmark::State& state) {
         state.SkipWithError("the game did not start headless");
         return;
     }
+    DeviceBlendChoice blend_choice(state);
     const int warm_up = warm_up_to_steady_state();
     const u64 made = mem.blocks_made();
     const unsigned draws = draw_calls();
@@ -841,12 +852,12 @@ void BM_FloorMeshBuild(benchmark::State& state) {
     floor_counters(state);
 }
 
-BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlCityFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUniformsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlContestStageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessCityTick)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);

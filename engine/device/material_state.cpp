@@ -124,6 +124,12 @@ void Sys3d::prime_material_state() {
     std::memset(texture_transform_requests, 0, sizeof texture_transform_requests);
 }
 
+void Sys3d::forget_vertex_layout() {
+    if (current.vertex_kind == kStaleVertexKind) return;
+    current.vertex_kind = kStaleVertexKind;
+    changed = 1;
+}
+
 void Sys3d::reprime_material_state() {
     const u32 blend = current.blend_mode;
     const u32 stage = current.stage_mode;

@@ -155,6 +155,9 @@ public:
     void apply_material_state();
     void prime_material_state();
     void reprime_material_state();
+    // A draw set its own vertex layout: the next commit sets the material's
+    // again.
+    void forget_vertex_layout();
     const MaterialState& pending_state() const { return pending; }
     const MaterialState& current_state() const { return current; }
 

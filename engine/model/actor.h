@@ -303,6 +303,9 @@ private:
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
     // The pose of this clock value is the one the mesh holds.
+    // Morphs write the deformed vertices afterwards: such a pose stays on
+    // the processor.
+    bool device_blend_ok() const { return morph_count == 0; }
     bool posed_for(i32 now, i32 level) const { return !pose_due && now == posed_at && u8(level) == posed_level; }
     // The scale node's diagonal (s, s, z); out of the chain while both are
     // within the unit tolerance.

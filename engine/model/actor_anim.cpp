@@ -163,7 +163,7 @@ void Actor::pose(View* view, Plane* level_mesh, i32 level, i32 now) {
 void Actor::pose_now(Plane* level_mesh, i32 level, i32 now, bool deform) {
     pose_mesh(def, level_mesh, now);
     if (deform)
-        if (Skin* skin = level_skin(level)) skin->deform(level_mesh);
+        if (Skin* skin = level_skin(level)) skin->deform(level_mesh, device_blend_ok());
     posed_at = now;
     posed_level = u8(level);
     pose_due = 0;

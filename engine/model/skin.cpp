@@ -10,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr i32 kTangentOffset = 36;
 constexpr i32 kBinormalOffset = 60;
 constexpr u8 kKindDeviceSkinned = 7;
 constexpr u8 kKindBump = 5;
+constexpr u8 kKindProcessor = 1;
 
 void update_bones(Plane* mesh) {
     for (i32 b = 0; b < mesh->node_count; b++) mesh->nodes[b].update_world(1);
@@ -73,11 +75,25 @@ void Skin::compute_bounds() {
     bound_radius = std::log2(float(bones)) * longest;
 }
 
-void Skin::deform(Plane* mesh) {
+void Skin::deform(Plane* mesh, bool device_ok) {
     if (mesh->kind == kKindDeviceSkinned) {
         update_bones(mesh);
         return;
     }
+    if (device_ok && mesh->kind == kKindProcessor && PlaneBlend::usable()) {
+        update_bones(mesh);
+        if (!blend && !blend_refused) {
+            blend = PlaneBlend::build(main.records, main.count, mesh);
+            blend_refused = blend ? 0 : 1;
+        }
+        if (blend) {
+            // Placed by the bone matrices alone, as a deformed mesh is.
+            mesh->blend = blend;
+            mesh->baked = 1;
+            return;
+        }
+    }
+    mesh->blend = nullptr;
     if (mesh->shared && mesh->source) mesh->restore_arrays();
     i32 size = 0;
     u8* vertices = static_cast<u8*>(mesh->get_vertices(&size));
@@ -148,6 +164,9 @@ void Skin::set_partner(Skin* skin) {
 }
 
 void Skin::clear() {
+    if (blend) blend->destroy();
+    blend = nullptr;
+    blend_refused = 0;
     free_array(main);
     free_array(second);
     free_array(third);

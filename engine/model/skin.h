@@ -10,6 +10,7 @@
 #include "platform/vmath.h"
 
 class Plane;
+class PlaneBlend;
 
 class Skin {
 public:
@@ -35,7 +36,9 @@ public:
     void normalize3(i32 v) { third.records[v].normalize(); }
 
     void compute_bounds();
-    void deform(Plane* mesh);
+    // `device_ok`: the caller draws the mesh whole (no morphs, no sorting),
+    // so the device may blend the pose when it can.
+    void deform(Plane* mesh, bool device_ok = false);
 
     Skin* set_level_skin(i32 n, Skin* skin);
     Skin* get_level_skin(i32 n) const { return n >= 1 && n <= kLevels ? level_skins[n - 1] : nullptr; }
@@ -68,6 +71,10 @@ public:
     Skin* owner;
     Skin* partner;
     Skin* partner_of;
+    // The device-blended form of the mesh, built on the first pose that may
+    // use it; `blend_refused` once it cannot be built.
+    PlaneBlend* blend;
+    u8 blend_refused;
 
 private:
     static i32 grow(Array& a, i32 n);

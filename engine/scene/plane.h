@@ -12,6 +12,7 @@
 #include "engine/scene/transform_node.h"
 #include "platform/d3d9.h"
 
+class PlaneBlend;
 class Scene;
 class SceneGroup;
 class View;
@@ -227,6 +228,11 @@ private:
     void set_world_transform(bool blend_matrix);
     void set_blend_matrix();
     void bind_buffers();
+    // A pose left to the device deformed on the processor after all, for
+    // uses that read the vertices.
+    void settle_blend();
+    // `draw_run` with the device blending a skinned pose when it does.
+    void draw_blended_run(i32 cursor, const DrawRun& run) const;
     // A shared copy with no device buffers of its own takes its source's
     // (one reference each), uploading the source when it has none yet.
     void lend_source_buffers();
@@ -323,6 +329,9 @@ public:
     u32 dirty;
     IDirect3DVertexBuffer9* vertex_buffer;
     IDirect3DIndexBuffer9* index_buffer;
+    // Set by the skin for a pose the device blends: drawn from its buffers,
+    // the own vertices not deformed.
+    PlaneBlend* blend;
     DeviceListener listener;
     i32 sort_slots_ready;
     u32 sort_slot_ids[4];

@@ -8,6 +8,7 @@
 #include "engine/device/texture.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 
@@ -126,6 +127,11 @@ void Plane::set_blend_matrix() {
 }
 
 void Plane::bind_buffers() {
+    if (blend) {
+        blend->bind();
+        if (sys3d.pending.vertex_kind != kind) sys3d.set_vertex_kind(kind);
+        return;
+    }
     if (dynamic) {
         const u8 data_kind = shared && source ? source->kind : kind;
         const void* data = get_vertices(nullptr);
@@ -263,7 +269,7 @@ void Plane::set_material_state(View* view, const Material* material, i32 animati
 }
 
 void Plane::draw_primitives(const DrawRun& run, i32 primitive_kind, i32 first, i32 count) const {
-    if (dynamic) {
+    if (dynamic && !blend) {
         if (primitive_kind == kPrimPoint)
             sys3d.draw_primitive(kPrimPoint, indices[first * 3], static_cast<u32>(count));
         else
@@ -342,7 +348,7 @@ void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32
     if (first == 1 && kind == 7) upload_bone_matrices();
     upload_blend_matrices(view);
 
-    draw_run(cursor, run);
+    draw_blended_run(cursor, run);
 
     if (reflects) end_reflection(reflect);
 }
@@ -371,7 +377,23 @@ void Plane::redraw_run(View* view, i32 cursor, const DrawRun& run) {
     sys3d.apply_material_state();
     if (kind == 7) upload_bone_matrices();
     upload_blend_matrices(view);
+    draw_blended_run(cursor, run);
+}
+
+void Plane::settle_blend() {
+    if (!blend) return;
+    blend->deform_on_processor(this);
+    blend = nullptr;
+}
+
+void Plane::draw_blended_run(i32 cursor, const DrawRun& run) const {
+    if (!blend) {
+        draw_run(cursor, run);
+        return;
+    }
+    blend->apply(this);
     draw_run(cursor, run);
+    PlaneBlend::finish();
 }
 
 // ---------------------------------------------------------------------------

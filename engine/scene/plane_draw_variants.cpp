@@ -96,7 +96,7 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
             set_vertex_range(index, &run);
             if (index < material_count) bind_textures(&materials[index]);
             view->apply_clip_planes();
-            draw_run(start, run);
+            draw_blended_run(start, run);
         }
     }
 

@@ -53,6 +53,7 @@ D3DVECTOR* skinned_positions(const Plane& mesh, const u8* base, i32 count, u32 s
 }  // namespace
 
 i32 Plane::intersect_ray(float* t_out, const Segment* segment, u8 two_sided) {
+    settle_blend();
     // A shared copy reads its source's data for the call only.
     const Plane* data = shared && source ? source : this;
     const i32 vertices_held = data->vertex_count;

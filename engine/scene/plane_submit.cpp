@@ -29,6 +29,8 @@ i32 Plane::sorter_bucket() const {
 
 void Plane::submit_to_sorter(DrawOrderSorter* sorter, View* view, i32 pass) {
     if (pass == 2 && all_opaque == 1) return;
+    // The sorter copies the vertices themselves.
+    settle_blend();
     if (lod_count > 0) {
         i32 level = view->lod_mode == 0 ? select_lod(view) : view->lod_mode == 1 ? view->lod_level : 0;
         if (level != 0) {

@@ -186,6 +186,26 @@ TEST_F(D3D9DrawTest, DrawPrimitiveRecordsStateTexturesAndVertices) {
     texture->Release();
 }
 
+TEST_F(D3D9DrawTest, DrawsKeepEveryWorldMatrixIndexedBlendingCanReach) {
+    D3DMATRIX last = {};
+    last.m[3][0] = 63;
+    D3DMATRIX beyond = {};
+    beyond.m[3][0] = 64;
+    ASSERT_EQ(device->SetTransform(D3DTS_WORLDMATRIX(63), &last), D3D_OK);
+    ASSERT_EQ(device->SetTransform(D3DTS_WORLDMATRIX(64), &beyond), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    const DrawRecord* r = d3d_last_draw();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->world[63].m[3][0], 63.0f);
+    EXPECT_EQ(r->render_states[D3DRS_INDEXEDVERTEXBLENDENABLE], DWORD(TRUE));
+    D3DMATRIX back = {};
+    ASSERT_EQ(device->GetTransform(D3DTS_WORLDMATRIX(64), &back), D3D_OK);
+    EXPECT_EQ(back.m[3][0], 64.0f) << "kept by the device, past what a draw can reach";
+}
+
 TEST_F(D3D9DrawTest, IndexedDrawsReadFromTheBaseVertex) {
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 10, 0, 4, 0, 2), D3D_OK);

@@ -294,6 +294,47 @@ TEST_F(FfpTest, VertexBlendingWithOneWeightBlendsTwoWorldMatrices) {
     EXPECT_EQ(key(BLEND_FVF).blend_weights, 1) << "limited by the weights the vertex has";
 }
 
+TEST_F(FfpTest, IndexedBlendingPicksEachMatrixByTheVertexsIndex) {
+    constexpr DWORD INDEXED_FVF = D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL;
+    struct Case {
+        DWORD blend;
+        BOOL indexed;
+        DWORD fvf;
+        BYTE weights, mode;
+    };
+    const Case cases[] = {
+        {D3DVBF_2WEIGHTS, FALSE, INDEXED_FVF, 2, plat::ffp::INDEXED_OFF},
+        {D3DVBF_2WEIGHTS, TRUE, INDEXED_FVF, 2, plat::ffp::INDEXED_UBYTE4},
+        {D3DVBF_3WEIGHTS, TRUE, INDEXED_FVF, 2, plat::ffp::INDEXED_UBYTE4},  // the vertex has two weights
+        {D3DVBF_0WEIGHTS, TRUE, INDEXED_FVF, 0, plat::ffp::INDEXED_UBYTE4},
+        {D3DVBF_DISABLE, TRUE, INDEXED_FVF, 0, plat::ffp::INDEXED_OFF},
+        {D3DVBF_1WEIGHTS, TRUE, D3DFVF_XYZB2 | D3DFVF_LASTBETA_D3DCOLOR, 1, plat::ffp::INDEXED_COLOR},
+        {D3DVBF_1WEIGHTS, TRUE, D3DFVF_XYZB1, 1, plat::ffp::INDEXED_OFF},  // no indices in the vertex
+    };
+    for (const Case& c : cases) {
+        rs(D3DRS_VERTEXBLEND, c.blend);
+        rs(D3DRS_INDEXEDVERTEXBLENDENABLE, c.indexed);
+        FfpKey k = key(c.fvf);
+        EXPECT_EQ(k.blend_weights, c.weights) << "blend " << c.blend << " fvf " << c.fvf;
+        EXPECT_EQ(k.indexed_blend, c.mode) << "blend " << c.blend << " fvf " << c.fvf;
+    }
+    rs(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+    std::string vertex = plat::ffp::generate(key(INDEXED_FVF)).vertex_source;
+    EXPECT_TRUE(has(vertex, "uniform mat4 u_world[64];"));
+    EXPECT_TRUE(has(vertex, "world_index[1] = clamp(int(index_value[1] + 0.5), 0, 63);"));
+    EXPECT_TRUE(has(vertex, "* u_world[world_index[1]]) * weight[1];"));
+    EXPECT_TRUE(has(vertex, "uniform mat3 u_world_normal[64];"));
+    EXPECT_TRUE(has(vertex, "N += (in_normal * u_world_normal[world_index[0]]) * weight[0];"));
+    EXPECT_TRUE(has(plat::ffp::generate(key(D3DFVF_XYZB2 | D3DFVF_LASTBETA_D3DCOLOR)).vertex_source,
+                    "vec4 index_value = in_blend_indices * 255.0;"));
+    rs(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
+    EXPECT_TRUE(has(plat::ffp::generate(key(INDEXED_FVF)).vertex_source, "uniform mat4 u_world[4];"));
+
+    D3DCAPS9 caps = {};
+    ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ(caps.MaxVertexBlendMatrixIndex, DWORD(plat::ffp::MAX_INDEXED_WORLDS - 1));
+}
+
 TEST_F(FfpTest, A8TargetWritesAlphaToEveryChannel) {
     IDirect3DTexture9* target = nullptr;
     if (device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8, D3DPOOL_DEFAULT, &target, nullptr) != D3D_OK)

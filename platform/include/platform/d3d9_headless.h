@@ -203,7 +203,7 @@ struct DrawRecord {
     DWORD sampler_states[16][SAMPLER_STATE_SLOTS];
     DrawTexture textures[16];
 
-    D3DMATRIX world[4];
+    D3DMATRIX world[64];  // WORLDMATRIX(0..63): every one indexed blending can reach
     D3DMATRIX view;
     D3DMATRIX projection;
     D3DMATRIX texture_transforms[8];

@@ -288,6 +288,7 @@ HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     D3DMATRIX* slot = transform(state);
     if (!slot || !matrix) return D3DERR_INVALIDCALL;
     *slot = *matrix;
+    if (slot >= world && slot < world + 256) worlds_set = std::max(worlds_set, static_cast<DWORD>(slot - world) + 1);
     return D3D_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../ffp/ffp.h"
 #include "front.h"
 #include "platform/win32.h"
 
@@ -80,7 +81,7 @@ D3DCAPS9 make_capability_set(DWORD version) {
     c.MaxActiveLights = 8;
     c.MaxUserClipPlanes = 6;
     c.MaxVertexBlendMatrices = 4;
-    c.MaxVertexBlendMatrixIndex = 0;
+    c.MaxVertexBlendMatrixIndex = ffp::MAX_INDEXED_WORLDS - 1;
     c.MaxPointSize = 64.0f;
     c.MaxPrimitiveCount = 0xFFFFF;
     c.MaxVertexIndex = 0xFFFFFF;

@@ -692,6 +692,9 @@ public:
     Binding<ResourceCore> textures[SAMPLER_COUNT];
     IDirect3DBaseTexture9* texture_interfaces[SAMPLER_COUNT] = {};
     D3DMATRIX world[256];
+    // World matrices 0 .. worlds_set - 1 have ever been set (at least 4):
+    // an indexed blend reads no others, so no others need sending.
+    DWORD worlds_set = 4;
     D3DMATRIX view;
     D3DMATRIX projection;
     D3DMATRIX texture_transforms[8];

@@ -15,7 +15,9 @@
 // not an error). Matrices are D3DMATRIX bytes uploaded with transpose
 // GL_TRUE, so that GLSL's `v * M` is the row-vector product.
 //   vertex:
-//     mat4  u_world[4]              WORLDMATRIX(0..3)
+//     mat4  u_world[4]              WORLDMATRIX(0..3); [MAX_INDEXED_WORLDS] with indexed blending
+//     mat3  u_world_normal[MAX_INDEXED_WORLDS]  indexed blending with normals: the inverse
+//                                   transpose of WORLDMATRIX(i) x VIEW's upper 3 x 3
 //     mat4  u_view, u_projection
 //     mat4  u_texture_matrix[8]     TEXTURE0..7
 //     vec4  u_material[4]           diffuse, ambient, specular, emissive (r, g, b, a)
@@ -56,6 +58,12 @@ namespace plat::ffp {
 constexpr int MAX_LIGHTS = 8;
 constexpr int MAX_STAGES = 8;
 constexpr int MAX_CLIP_PLANES = 6;
+// World matrices an indexed-blending program can reach (indices 0..63): the
+// capability set's MaxVertexBlendMatrixIndex is one less.
+constexpr int MAX_INDEXED_WORLDS = 64;
+// Matrices one vertex blends: three weights and the rest.
+constexpr int MAX_BLEND_MATRICES = 4;
+enum IndexedBlend : BYTE { INDEXED_OFF = 0, INDEXED_UBYTE4 = 1, INDEXED_COLOR = 2 };
 
 // The fog factor is the alpha of the vertex's specular colour (fog on, no
 // vertex or table mode).
@@ -109,7 +117,10 @@ struct FfpKey {
     BYTE alpha_func;   // D3DCMPFUNC; 0 when the alpha test is off
     BYTE target_a8;    // the render target is A8: alpha goes to every channel
     BYTE stage_count;  // stages before the first disabled colour op
-    BYTE pad[2];
+    // Indexed vertex blending: each blended matrix is WORLDMATRIX(index)
+    // with the index from the vertex; 2 when the indices are a D3DCOLOR.
+    BYTE indexed_blend;
+    BYTE pad;
     StageKey stage[MAX_STAGES];
 
     bool operator==(const FfpKey& other) const;

@@ -145,8 +145,10 @@ std::string vertex_program(const FfpKey& key) {
     }
     t.text += varying_decl("out");
     if (key.clip_planes) t.add("out float gl_ClipDistance[%d];\n", MAX_CLIP_PLANES);
+    t.add("uniform mat4 u_world[%d];\n", key.indexed_blend ? MAX_INDEXED_WORLDS : 4);
+    if (key.indexed_blend && key.has_normal) t.add("uniform mat3 u_world_normal[%d];\n", MAX_INDEXED_WORLDS);
     t.add(
-        "uniform mat4 u_world[4];\nuniform mat4 u_view;\nuniform mat4 u_projection;\n"
+        "uniform mat4 u_view;\nuniform mat4 u_projection;\n"
         "uniform mat4 u_texture_matrix[8];\nuniform vec4 u_material[4];\nuniform float u_material_power;\n"
         "uniform vec4 u_ambient;\nuniform vec4 u_light_diffuse[8];\nuniform vec4 u_light_specular[8];\n"
         "uniform vec4 u_light_ambient[8];\nuniform vec4 u_light_position[8];\nuniform vec4 u_light_direction[8];\n"
@@ -159,8 +161,24 @@ std::string vertex_program(const FfpKey& key) {
         t.add("    position = vantrello_screen_to_clip(in_position);\n");
     } else {
         int matrices = key.blend_weights + 1;
+        // The world matrix of blend m: fixed, or picked by the vertex's
+        // m-th index (a colour's components scaled back to bytes).
+        char world[MAX_BLEND_MATRICES][48];
+        for (int m = 0; m < matrices; ++m) {
+            if (key.indexed_blend)
+                std::snprintf(world[m], sizeof world[m], "u_world[world_index[%d]]", m);
+            else
+                std::snprintf(world[m], sizeof world[m], "u_world[%d]", m);
+        }
+        if (key.indexed_blend) {
+            t.add("    vec4 index_value = in_blend_indices%s;\n", key.indexed_blend == INDEXED_COLOR ? " * 255.0" : "");
+            t.add("    int world_index[4];\n");
+            for (int m = 0; m < matrices; ++m)
+                t.add("    world_index[%d] = clamp(int(index_value[%d] + 0.5), 0, %d);\n", m, m,
+                      MAX_INDEXED_WORLDS - 1);
+        }
         if (matrices == 1) {
-            t.add("    vec4 world_position = vec4(in_position.xyz, 1.0) * u_world[0];\n");
+            t.add("    vec4 world_position = vec4(in_position.xyz, 1.0) * %s;\n", world[0]);
         } else {
             t.add("    float weight[4];\n    float weight_sum = 0.0;\n");
             for (int m = 0; m + 1 < matrices; ++m)
@@ -168,19 +186,27 @@ std::string vertex_program(const FfpKey& key) {
             t.add("    weight[%d] = 1.0 - weight_sum;\n", matrices - 1);
             t.add("    vec4 world_position = vec4(0.0);\n");
             for (int m = 0; m < matrices; ++m)
-                t.add("    world_position += (vec4(in_position.xyz, 1.0) * u_world[%d]) * weight[%d];\n", m, m);
+                t.add("    world_position += (vec4(in_position.xyz, 1.0) * %s) * weight[%d];\n", world[m], m);
         }
         t.add("    vec4 view_position = world_position * u_view;\n");
         t.add("    P = view_position.xyz;\n");
         t.add("    position = view_position * u_projection;\n");
         if (key.has_normal) {
-            // Normals by the inverse transpose of each world-view matrix.
+            // Normals by the inverse transpose of each world-view matrix;
+            // an indexed blend has them made once per draw, not per vertex.
+            char normal_matrix[MAX_BLEND_MATRICES][64];
+            for (int m = 0; m < matrices; ++m) {
+                if (key.indexed_blend)
+                    std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "u_world_normal[world_index[%d]]", m);
+                else
+                    std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "transpose(inverse(mat3(%s * u_view)))",
+                                  world[m]);
+            }
             for (int m = 0; m < matrices; ++m) {
                 if (matrices == 1)
-                    t.add("    N = in_normal * transpose(inverse(mat3(u_world[0] * u_view)));\n");
+                    t.add("    N = in_normal * %s;\n", normal_matrix[0]);
                 else
-                    t.add("    N += (in_normal * transpose(inverse(mat3(u_world[%d] * u_view)))) * weight[%d];\n", m,
-                          m);
+                    t.add("    N += (in_normal * %s) * weight[%d];\n", normal_matrix[m], m);
             }
             if (key.normalize_normals || !key.lighting) t.add("    N = length(N) > 0.0 ? normalize(N) : N;\n");
         }

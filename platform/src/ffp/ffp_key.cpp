@@ -166,7 +166,17 @@ FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMIT
     bool transformed = !layout.pretransformed;
 
     DWORD blend = rs[D3DRS_VERTEXBLEND];
-    if (transformed && blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS && layout.blend_weight.offset >= 0) {
+    const bool indexed = transformed && rs[D3DRS_INDEXEDVERTEXBLENDENABLE] && layout.blend_indices.offset >= 0 &&
+                         (blend == D3DVBF_0WEIGHTS || (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS));
+    if (indexed) {
+        // One index more than weights: the last matrix takes what the
+        // weights leave; with 0 weights the vertex follows one matrix.
+        DWORD weights = blend == D3DVBF_0WEIGHTS            ? 0
+                        : blend < layout.blend_weight_count ? blend
+                                                            : layout.blend_weight_count;
+        key.blend_weights = static_cast<BYTE>(weights);
+        key.indexed_blend = layout.blend_indices.type == D3DDECLTYPE_D3DCOLOR ? INDEXED_COLOR : INDEXED_UBYTE4;
+    } else if (transformed && blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS && layout.blend_weight.offset >= 0) {
         DWORD weights = blend < layout.blend_weight_count ? blend : layout.blend_weight_count;
         key.blend_weights = static_cast<BYTE>(weights);
     }

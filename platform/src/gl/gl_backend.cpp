@@ -841,6 +841,7 @@ private:
         Program& built = programs[key];
         built.name = program;
         if (!program) return nullptr;
+        built.uniforms.world_count = key.state.indexed_blend ? ffp::MAX_INDEXED_WORLDS : 4;
         built.uniforms.find(program);
         find_shader_constants(program, vertex_shader, pixel_shader, &built.shader_constants);
         return &built;

@@ -1,6 +1,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "gl_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -249,6 +250,32 @@ void matrices(Uniform& u, const D3DMATRIX* m, GLsizei count) {
         glUniformMatrix4fv(u.at, count, GL_TRUE, &m[0].m[0][0]);
 }
 
+// For each world matrix, the inverse transpose of the upper 3 x 3 of world x
+// view, rows first (a singular one gives zeros: such a normal vanishes).
+void normal_matrices(Uniform& u, const D3DMATRIX* world, const D3DMATRIX& view, int count) {
+    float out[ffp::MAX_INDEXED_WORLDS * 9];
+    if (count > ffp::MAX_INDEXED_WORLDS) count = ffp::MAX_INDEXED_WORLDS;
+    for (int i = 0; i < count; ++i) {
+        float a[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                a[r][c] =
+                    world[i].m[r][0] * view.m[0][c] + world[i].m[r][1] * view.m[1][c] + world[i].m[r][2] * view.m[2][c];
+        // The inverse's transpose is the cofactor matrix over the determinant.
+        float cof[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                cof[r][c] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
+            }
+        const float det = a[0][0] * cof[0][0] + a[0][1] * cof[0][1] + a[0][2] * cof[0][2];
+        const float scale = det != 0.0f ? 1.0f / det : 0.0f;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) out[i * 9 + r * 3 + c] = cof[r][c] * scale;
+    }
+    if (u.changed(out, static_cast<std::size_t>(count) * 9)) glUniformMatrix3fv(u.at, count, GL_TRUE, out);
+}
+
 void colour_value(const D3DCOLORVALUE& c, float* out) {
     out[0] = c.r;
     out[1] = c.g;
@@ -269,7 +296,9 @@ void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
     const DWORD* rs = device.render_states;
     const D3DVIEWPORT9& vp = device.viewport;
 
-    matrices(at.world, device.world, 4);
+    const int worlds = std::min(at.world_count, static_cast<int>(device.worlds_set));
+    matrices(at.world, device.world, worlds);
+    if (at.world_normal.at >= 0) normal_matrices(at.world_normal, device.world, device.view, worlds);
     matrices(at.view, &device.view, 1);
     matrices(at.projection, &device.projection, 1);
     matrices(at.texture_matrix, device.texture_transforms, 8);
@@ -360,6 +389,9 @@ void ProgramUniforms::find(GLuint program) {
         u.sent.reserve(kMostFloats);
     };
     at(world, "u_world");
+    at(world_normal, "u_world_normal");
+    world_normal.sent.reserve(static_cast<std::size_t>(ffp::MAX_INDEXED_WORLDS) * 9);
+    world.sent.reserve(static_cast<std::size_t>(world_count) * 16);
     at(view, "u_view");
     at(projection, "u_projection");
     at(texture_matrix, "u_texture_matrix");

@@ -34,12 +34,15 @@ struct Uniform {
 // since the program last had them are not sent again: every change of a
 // uniform makes the software rasteriser keep another copy of them all.
 struct ProgramUniforms {
-    Uniform world, view, projection, texture_matrix;
+    Uniform world, world_normal, view, projection, texture_matrix;
     Uniform material, material_power, ambient;
     Uniform light_diffuse, light_specular, light_ambient, light_position, light_direction, light_attenuation,
         light_spot;
     Uniform clip_plane, point, point_scale, half_pixel, screen, depth_range, fog;
     Uniform texture_factor, stage_constant, bump_matrix, bump_luminance, alpha_ref, fog_color;
+    // World matrices the program declares: 4, or every one an indexed
+    // blend can reach.
+    int world_count = 4;
     // Also points the program's samplers at their units, which never change.
     void find(GLuint program);
 };

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "../d3d9/front.h"
+#include "../ffp/ffp.h"
 
 namespace plat {
 namespace {
@@ -363,6 +364,7 @@ private:
             t.serial = core ? core->serial() : 0;
             std::memcpy(t.label, core ? core->label : "", core ? sizeof t.label : 1);
         }
+        static_assert(sizeof r.world / sizeof r.world[0] == ffp::MAX_INDEXED_WORLDS);
         std::memcpy(r.world, device.world, sizeof r.world);
         r.view = device.view;
         r.projection = device.projection;

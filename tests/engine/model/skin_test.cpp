@@ -4,6 +4,8 @@
 
 #include "engine/model/skin.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
+#include "engine/scene/transform_node.h"
 #include "tests/engine/model/model_fixture.h"
 
 namespace {
@@ -130,6 +132,75 @@ TEST_F(SkinTest, BoundsSpanTheBonesAndTheLongestOffset) {
     EXPECT_FLOAT_EQ(skin.bound_radius, 2 * 8);  // log2(4) x 8
     EXPECT_EQ(skin.bone_count(), 8);
     EXPECT_EQ(skin.max_influences(), 2);
+}
+
+// The device's blend of the rest vertex (the last matrix taking what the
+// weights leave) must land where the processor deforms the vertex, and
+// influences that cannot share one rest vertex are refused.
+TEST_F(SkinTest, TheDeviceBlendRestsOnOnePositionPerVertex) {
+    mesh.alloc(1, 0, 0, 3);
+    pose(0, translation(10, 0, 0));
+    D3DMATRIX turned = translation(0, 2, 0);
+    turned._11 = turned._22 = 0;  // a quarter turn about z
+    turned._12 = 1, turned._21 = -1;
+    pose(1, turned);
+    pose(2, translation(0, 0, 5));
+    for (i32 b = 0; b < 3; b++) mesh.nodes[b].update_world(1);
+    // One world point (11, 1, 0) seen from bones 0 and 1; normal (0, 0, 1).
+    const D3DVECTOR p0{1, 1, 0}, p1{-1, -11, 0}, n{0, 0, 1};
+    const D3DVECTOR elsewhere{0, 0, 0};
+    struct Case {
+        const char* what;
+        const D3DVECTOR* second;
+        float w0, w1;
+        i32 second_bone;
+        bool blends;
+    };
+    const Case cases[] = {
+        {"two bones agreeing", &p1, 0.25f, 0.75f, 1, true},
+        {"offsets of two different points", &elsewhere, 0.25f, 0.75f, 1, false},
+        {"weights not summing to one", &p1, 0.25f, 0.25f, 1, false},
+        {"a bone the mesh does not have", &p1, 0.25f, 0.75f, 3, false},
+    };
+    u8 colour_and_texcoord[36] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinVertex r;
+        r.init();
+        r.add_bone(0, &p0, &n, c.w0);
+        r.add_bone(c.second_bone, c.second, &n, c.w1);
+        PlaneBlend::Vertex out{};
+        D3DMATRIX inverse[PlaneBlend::kMaxBones];
+        i32 bones = 0, weights = 0;
+        const bool blends = PlaneBlend::fill(&r, 1, colour_and_texcoord, 36, mesh.nodes, mesh.node_count, &out, inverse,
+                                             &bones, &weights);
+        ASSERT_EQ(blends, c.blends);
+        if (!blends) continue;
+        EXPECT_EQ(bones, 2);
+        EXPECT_EQ(out.index[0], 0);
+        EXPECT_EQ(weights, 1) << "two influences: one weight, the second matrix takes the rest";
+        EXPECT_EQ(out.index[1], 1) << "the last influence takes the weight left over";
+        EXPECT_FLOAT_EQ(out.weight[0], 0.25f);
+
+        // A new pose: the blend of the rest vertex by the bone matrices is
+        // the processor's deformation.
+        pose(0, translation(-3, 4, 1));
+        pose(1, translation(7, 0, 2));
+        for (i32 b = 0; b < 3; b++) mesh.nodes[b].update_world(1);
+        PlaneBlend blend{};
+        blend.bone_count = bones;
+        blend.inverse_bind = inverse;
+        D3DMATRIX m[PlaneBlend::kMaxBones];
+        blend.bone_matrices(mesh.nodes, m);
+        D3DVECTOR a, b, cpu, cpu_normal;
+        point_transform(&a, &out.position, &m[out.index[0]]);
+        point_transform(&b, &out.position, &m[out.index[1]]);
+        const float last = 1 - out.weight[0];
+        skin_deform(1, &cpu, 0, &cpu_normal, 0, &r, sizeof r, &mesh.nodes[0].world, sizeof(TransformNode));
+        EXPECT_NEAR(out.weight[0] * a.x + last * b.x, cpu.x, 1e-4f);
+        EXPECT_NEAR(out.weight[0] * a.y + last * b.y, cpu.y, 1e-4f);
+        EXPECT_NEAR(out.weight[0] * a.z + last * b.z, cpu.z, 1e-4f);
+    }
 }
 
 }  // namespace

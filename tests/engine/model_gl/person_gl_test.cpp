@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/device/surface.h"
@@ -14,6 +15,7 @@
 #include "engine/model/model3d.h"
 #include "engine/model/skin.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
@@ -76,13 +78,13 @@ protected:
         }
         GlDeviceTest::TearDown();
     }
-    std::vector<u32> frame_at(float time, const char* name) {
+    std::vector<u32> frame_at(float time, const char* name, bool device_ok = false) {
         Plane* mesh = def.model->mesh;
         anim.apply_to_mesh(mesh, {.animation = anim.find_animation_number("walk", 0, nullptr),
                                   .time = time,
                                   .loop = true,
                                   .bone_map = def.bone_map});
-        def.model->skin->deform(mesh);
+        def.model->skin->deform(mesh, device_ok);
         view.render(1);
         return read_back_buffer(kWidth, kHeight, name);
     }
@@ -124,6 +126,36 @@ TEST_F(PersonGlTest, TheWalkMovesTheLegsAndNothingElse) {
         }
     EXPECT_GT(changed, 100) << "the two times give different pictures";
     EXPECT_GT(changed_low, changed / 2) << "mostly the legs move";
+}
+
+TEST_F(PersonGlTest, TheDeviceBlendsTheWalkAsTheProcessorDeformsIt) {
+    ASSERT_TRUE(PlaneBlend::usable()) << "the capability set blends 64 matrices by index";
+    struct Moment {
+        float time;
+        const char* processor;
+        const char* device;
+    };
+    for (const Moment& m :
+         {Moment{0, "person_cpu_0ms", "person_blend_0ms"}, Moment{250, "person_cpu_250ms", "person_blend_250ms"}}) {
+        SCOPED_TRACE(m.time);
+        std::vector<u32> processor = frame_at(m.time, m.processor);
+        EXPECT_EQ(def.model->mesh->blend, nullptr);
+        std::vector<u32> device = frame_at(m.time, m.device, true);
+        ASSERT_NE(def.model->skin->blend, nullptr) << "the sample person's influences agree on one position";
+        EXPECT_EQ(def.model->mesh->blend, def.model->skin->blend);
+        ScreenBox figure_box = figure(device);
+        EXPECT_GT(figure_box.pixels, 500) << "the person is drawn";
+        // Same pixels up to rounding: a few edge pixels may flip.
+        int differing = 0, worst = 0;
+        for (size_t i = 0; i < processor.size(); i++) {
+            int most = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                most = std::max(most, std::abs(int(processor[i] >> shift & 0xFF) - int(device[i] >> shift & 0xFF)));
+            worst = std::max(worst, most);
+            if (most > 4) differing++;
+        }
+        EXPECT_LE(differing, figure_box.pixels / 50) << "worst difference " << worst;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// Device-blended skinned meshes: building the blended layout from the bone
+// influences, refusing influences the device cannot reproduce, the bone
+// matrices of a pose, and the device state around a blended draw.
+#include "engine/scene/plane_blend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/transform_node.h"
+
+namespace {
+
+// The processor layout (kind 1): position, normal, colour, texture coordinate.
+constexpr u8 kKindProcessor = 1;
+constexpr i32 kColourOffset = 24;
+constexpr i32 kTexcoordOffset = 28;
+constexpr float kWeightSlack = 1e-3f;
+// How far (relative) a bone's own offset may lie from the shared position
+// brought into the bone's space: rounding only.
+constexpr float kAgreement = 1e-3f;
+
+D3DVECTOR scaled_sum(const D3DVECTOR& a, const D3DVECTOR& b, float w) {
+    return {a.x + w * b.x, a.y + w * b.y, a.z + w * b.z};
+}
+
+bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    const float size = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz) <= kAgreement * (1.0f + size);
+}
+
+}  // namespace
+
+bool PlaneBlend::device_blending = true;
+
+bool PlaneBlend::usable() {
+    // With vertex shaders in use the commit binds a program that ignores the
+    // fixed-function blend.
+    return device_blending && sys3d.device && !sys3d.vertex_shaders_usable && sys3d.caps.MaxVertexBlendMatrices >= 4 &&
+           sys3d.caps.MaxVertexBlendMatrixIndex + 1 >= u32(kMaxBones);
+}
+
+bool PlaneBlend::fill(const SkinVertex* records, i32 count, const u8* vertices, i32 stride, const TransformNode* nodes,
+                      i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count, i32* weights) {
+    i32 bones = 0, most = 1;
+    for (i32 v = 0; v < count; v++) {
+        const SkinVertex& r = records[v];
+        if (r.count < 1 || r.count > SkinVertex::kMaxInfluences) return false;
+        most = std::max(most, r.count);
+        float sum = 0;
+        for (i32 i = 0; i < r.count; i++) {
+            const SkinInfluence& in = r.influences[i];
+            if (in.bone < 0 || in.bone >= node_count || in.bone >= kMaxBones || !(in.weight >= 0)) return false;
+            sum += in.weight;
+            bones = std::max(bones, in.bone + 1);
+        }
+        if (std::fabs(sum - 1.0f) > kWeightSlack) return false;
+    }
+    for (i32 b = 0; b < bones; b++)
+        if (!matrix_inverse(&inverse_bind[b], &nodes[b].world)) return false;
+
+    for (i32 v = 0; v < count; v++) {
+        const SkinVertex& r = records[v];
+        D3DVECTOR position{0, 0, 0}, normal{0, 0, 0};
+        for (i32 i = 0; i < r.count; i++) {
+            const SkinInfluence& in = r.influences[i];
+            D3DVECTOR p, n;
+            point_transform(&p, &in.position, &nodes[in.bone].world);
+            vector_transform(&n, &in.normal, &nodes[in.bone].world);
+            position = scaled_sum(position, p, in.weight);
+            normal = scaled_sum(normal, n, in.weight);
+        }
+        // One position and normal must stand for every influence: each bone
+        // carries the same point, or the device would draw another shape.
+        for (i32 i = 0; i < r.count; i++) {
+            const SkinInfluence& in = r.influences[i];
+            D3DVECTOR p, n;
+            point_transform(&p, &position, &inverse_bind[in.bone]);
+            vector_transform(&n, &normal, &inverse_bind[in.bone]);
+            if (!close(p, in.position) || !close(n, in.normal)) return false;
+        }
+        Vertex& o = out[v];
+        std::memset(&o, 0, sizeof o);
+        o.position = position;
+        o.normal = normal;
+        // The device blends `most` matrices: the last takes the weight the
+        // others leave, so the vertex's last influence goes there.
+        for (i32 i = 0; i + 1 < r.count; i++) {
+            o.weight[i] = r.influences[i].weight;
+            o.index[i] = u8(r.influences[i].bone);
+        }
+        o.index[most - 1] = u8(r.influences[r.count - 1].bone);
+        const u8* from = vertices + i64(v) * stride;
+        std::memcpy(&o.colour, from + kColourOffset, 4);
+        std::memcpy(&o.u, from + kTexcoordOffset, 8);
+    }
+    *bone_count = bones;
+    *weights = most - 1;
+    return true;
+}
+
+PlaneBlend* PlaneBlend::build(const SkinVertex* records, i32 record_count, Plane* mesh) {
+    if (!usable() || mesh->kind != kKindProcessor || mesh->has_lines || !mesh->nodes || mesh->vertex_count < 1 ||
+        mesh->triangle_count < 1 || mesh->vertex_count > record_count || !mesh->indices)
+        return nullptr;
+    if (mesh->shared && mesh->source) mesh->restore_arrays();
+    i32 stride = 0;
+    const u8* vertices = static_cast<const u8*>(mesh->get_vertices(&stride));
+    if (!vertices || stride < kTexcoordOffset + 8) return nullptr;
+
+    PlaneBlend* blend = static_cast<PlaneBlend*>(MEM_ALLOC_ZERO(sizeof(PlaneBlend)));
+    blend->inverse_bind = static_cast<D3DMATRIX*>(MEM_ALLOC(sizeof(D3DMATRIX) * kMaxBones));
+    blend->vertex_count = mesh->vertex_count;
+    blend->records = records;
+    blend->record_count = record_count;
+    IDirect3DDevice9* device = sys3d.device;
+    const UINT vertex_bytes = UINT(mesh->vertex_count) * sizeof(Vertex);
+    const UINT index_bytes = UINT(mesh->triangle_count) * 3 * sizeof(u16);
+    // Managed: the buffers outlive a reset of the device.
+    bool ok = device->CreateVertexBuffer(vertex_bytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, &blend->vertex_buffer,
+                                         nullptr) == D3D_OK &&
+              device->CreateIndexBuffer(index_bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                        &blend->index_buffer, nullptr) == D3D_OK;
+    void* locked = nullptr;
+    if (ok && blend->vertex_buffer->Lock(0, vertex_bytes, &locked, 0) == D3D_OK) {
+        ok = fill(records, mesh->vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
+                  static_cast<Vertex*>(locked), blend->inverse_bind, &blend->bone_count, &blend->weights);
+        blend->vertex_buffer->Unlock();
+    } else {
+        ok = false;
+    }
+    if (ok && blend->index_buffer->Lock(0, index_bytes, &locked, 0) == D3D_OK) {
+        std::memcpy(locked, mesh->indices, index_bytes);
+        blend->index_buffer->Unlock();
+    } else {
+        ok = false;
+    }
+    if (!ok) {
+        blend->destroy();
+        return nullptr;
+    }
+    return blend;
+}
+
+void PlaneBlend::destroy() {
+    if (vertex_buffer) vertex_buffer->Release();
+    if (index_buffer) index_buffer->Release();
+    if (inverse_bind) MEM_DEL(inverse_bind);
+    MEM_DEL(this);
+}
+
+void PlaneBlend::bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const {
+    for (i32 b = 0; b < bone_count; b++) matrix_multiply(&out[b], &inverse_bind[b], &nodes[b].world);
+}
+
+void PlaneBlend::bind() const {
+    sys3d.device->SetStreamSource(0, vertex_buffer, 0, sizeof(Vertex));
+    sys3d.device->SetIndices(index_buffer);
+    // The shared dynamic buffers must bind themselves again after this.
+    sys3d.last_buffer = nullptr;
+}
+
+void PlaneBlend::apply(const Plane* mesh) const {
+    IDirect3DDevice9* device = sys3d.device;
+    device->SetFVF(kFvf);
+    // Only as many matrices per vertex as its most influenced vertex needs.
+    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS));
+    sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    D3DMATRIX bones[kMaxBones];
+    bone_matrices(mesh->nodes, bones);
+    for (i32 b = 0; b < bone_count; b++) device->SetTransform(D3DTS_WORLDMATRIX(u32(b)), &bones[b]);
+}
+
+void PlaneBlend::finish() {
+    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+    sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
+    sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
+    // The layout set here is not the one the commit remembers.
+    sys3d.forget_vertex_layout();
+}
+
+void PlaneBlend::deform_on_processor(Plane* mesh) const {
+    if (mesh->shared && mesh->source) mesh->restore_arrays();
+    i32 stride = 0;
+    u8* vertices = static_cast<u8*>(mesh->get_vertices(&stride));
+    if (vertices)
+        skin_deform(std::min(record_count, mesh->vertex_count), reinterpret_cast<D3DVECTOR*>(vertices), stride,
+                    reinterpret_cast<D3DVECTOR*>(vertices + 12), stride, records, sizeof(SkinVertex),
+                    &mesh->nodes[0].world, sizeof(TransformNode));
+    const i32 rebuild = mesh->changed;
+    mesh->invalidate(Plane::CHANGE_VERTICES);
+    mesh->changed = u8(rebuild);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The device-blended form of a processor-skinned mesh: its vertices once in a
+// layout with three weights and four byte indices, in the pose the bones had
+// when it was built, so that drawing a new pose costs one matrix per bone
+// (its world now after the inverse of its world then) instead of deforming
+// every vertex. Built once per skinned mesh and shared by every copy of it;
+// a mesh whose influences do not agree on one position per vertex (or that
+// needs more bones than the device blends) is refused and stays skinned on
+// the processor.
+#include "engine/base/types.h"
+#include "platform/d3d9.h"
+#include "platform/vmath.h"
+
+class Plane;
+class TransformNode;
+
+class PlaneBlend {
+public:
+    static constexpr i32 kMaxBones = 64;
+    static constexpr i32 kWeights = 3;
+    struct Vertex {
+        D3DVECTOR position;
+        // Influence i < n - 1 of a vertex in slot i; its last one in slot
+        // `weights` (the mesh's most influences less one), whose weight is
+        // what the others leave.
+        float weight[kWeights];
+        u8 index[4];
+        D3DVECTOR normal;
+        u32 colour;
+        float u, v;
+    };
+    static constexpr u32 kFvf = D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+    // Whether the device blends enough matrices by index for people, and
+    // device blending is switched on (`device_blending`).
+    static bool usable();
+    static bool device_blending;
+
+    // The blended form of `mesh` (processor layout, kind 1), whose vertex v
+    // is influenced as `records`[v] says and whose bones are posed; null
+    // when it cannot be drawn that way.
+    static PlaneBlend* build(const SkinVertex* records, i32 record_count, Plane* mesh);
+    // The rest vertices and inverse bone matrices alone, for `build` and
+    // tests: false when the influences cannot be blended by the device.
+    static bool fill(const SkinVertex* records, i32 count, const u8* vertices, i32 stride, const TransformNode* nodes,
+                     i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count, i32* weights);
+    void destroy();
+
+    // Bone b's matrix for the current pose of `nodes`: vertices in the
+    // built pose to where the bone carries them now.
+    void bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const;
+
+    // Binds the blended buffers (managed: they survive a device reset).
+    void bind() const;
+    // After the material commit: the layout, the blend states and the bone
+    // matrices of `mesh`. `finish` puts the device back as the commit
+    // expects it.
+    void apply(const Plane* mesh) const;
+    static void finish();
+    // For draws that read the mesh's own vertices (sorted or picked): the
+    // pose deformed on the processor after all.
+    void deform_on_processor(Plane* mesh) const;
+
+    const SkinVertex* records;  // the skin's, for `deform_on_processor`
+    i32 record_count;
+    i32 bone_count;
+    i32 weights;  // blended per vertex: the most influences of a vertex, less one
+    i32 vertex_count;
+    D3DMATRIX* inverse_bind;
+    IDirect3DVertexBuffer9* vertex_buffer;
+    IDirect3DIndexBuffer9* index_buffer;
+};
