@@ -198,6 +198,29 @@ struct DeviceBlendChoice {
     ~DeviceBlendChoice() { PlaneBlend::device_blending = true; }
 };
 
+// Warms `frame` up, then times it on the GL device: frames a second, draws
+// a frame and the allocations a frame, ours apart from the driver's.
+template <class Frame>
+void measure_gl_frames(benchmark::State& state, Frame frame) {
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    plat::d3d_gl_finish();
+    HeapAllocations::attribute_to_gl_driver();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame();
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
+    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+}
+
 void BM_GlCityFrame(benchmark::State& state) {
     if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
     if (phase != Phase::gl) {
@@ -275,23 +298,7 @@ void BM_GlRestaurantFrame(benchmark::State& state) {
         state.SkipWithError("no restaurant built in Paris on GL (see above)");
         return;
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) city_frame();
-    plat::d3d_gl_finish();
-    HeapAllocations::attribute_to_gl_driver();
-    const unsigned draws = draw_calls();
-    HeapAllocations heap;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        city_frame();
-        plat::d3d_gl_finish();
-    }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
-    state.SetItemsProcessed(state.iterations());
-    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
-    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
-    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+    measure_gl_frames(state, city_frame);
     floor_counters(state);
 }
 
@@ -322,25 +329,9 @@ void BM_GlUpgradePanelFrame(benchmark::State& state) {
         panel.process();
         city_frame();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    plat::d3d_gl_finish();
-    HeapAllocations::attribute_to_gl_driver();
-    const unsigned draws = draw_calls();
-    HeapAllocations heap;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        plat::d3d_gl_finish();
-    }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    measure_gl_frames(state, frame);
     panel.close();
     panel.star_waiver = 0;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
-    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
-    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
 }
 
 // The same frame with the report hub open over the restaurant on the
@@ -363,23 +354,7 @@ void BM_GlUniformsFrame(benchmark::State& state) {
         report_management_panel.process();
         city_frame();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    plat::d3d_gl_finish();
-    HeapAllocations::attribute_to_gl_driver();
-    const unsigned draws = draw_calls();
-    HeapAllocations heap;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        plat::d3d_gl_finish();
-    }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
-    state.SetItemsProcessed(state.iterations());
-    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
-    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
-    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+    measure_gl_frames(state, frame);
     report_panel.close();
 }
 
@@ -447,23 +422,7 @@ void BM_GlContestStageFrame(benchmark::State& state) {
         state.SkipWithError("no cooking stage in the Paris hall on GL (see above)");
         return;
     }
-    for (int i = 0; i < kWarmUpFrames; ++i) stage_frame();
-    plat::d3d_gl_finish();
-    HeapAllocations::attribute_to_gl_driver();
-    const unsigned draws = draw_calls();
-    HeapAllocations heap;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        stage_frame();
-        plat::d3d_gl_finish();
-    }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
-    state.SetItemsProcessed(state.iterations());
-    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
-    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
-    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+    measure_gl_frames(state, stage_frame);
 }
 
 // ---- the headless tick ---------------------------------------------------------

@@ -80,21 +80,7 @@ bool CustomerDialogPanel::init() {
     chef_button.visible = 0;
     has_speech[CUSTOMER] = has_speech[CHEF] = 0;
     for (i32 k = 0; k < kSides; ++k) {
-        scenes[k].reset();
-        scenes[k].init();
-        if (!views[k]) views[k] = mem_new<View>();
-        if (!actors[k]) actors[k] = mem_new<ActorList>();
-        if (!views[k] || !actors[k]) error.mem_exhausted();
-        views[k]->init();
-        views[k]->set_clear(0, 1, 0);
-        views[k]->set_depth_params(8.0f, 16392.0f, 16392.0f);
-        views[k]->set_scene(&scenes[k]);
-        CameraParams camera;
-        camera.init();
-        camera.target = D3DVECTOR{0.0f, 0.0f, 72.0f};
-        camera.heading = 20.5f;
-        camera.distance = 25.0f;
-        views[k]->set_camera(&camera);
+        staff_figure::make_view(scenes[k], views[k], actors[k], {});
         body[k] = head[k] = nullptr;
         portrait_of[k] = 0;
     }

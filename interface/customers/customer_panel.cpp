@@ -118,23 +118,9 @@ void CustomerInfoPanel::init() {
     complaint_slider.create(203, 200, 212, scroll_bottom, 1, draw_slider, 0, 1, 1);
     for (VSlider2D* s : {&list_slider, &order_slider, &complaint_slider}) s->set_range(0, 0, 0);
 
-    preview_scene.reset();
-    preview_scene.init();
-    preview_view = mem_new<View>();
-    preview_actors = mem_new<ActorList>();
-    if (!preview_view || !preview_actors) error.mem_exhausted();
-    preview_view->init();
-    preview_view->set_clear(0, 1, 0);
+    staff_figure::make_view(preview_scene, preview_view, preview_actors, {});
     body_actor = head_actor = nullptr;
     preview_view->set_viewport(&screen_surface, &depth_surface, 26, 106, 94, 158);
-    preview_view->set_depth_params(8.0f, 16392.0f, 16392.0f);
-    preview_view->set_scene(&preview_scene);
-    CameraParams camera;
-    camera.init();
-    camera.target = D3DVECTOR{0.0f, 0.0f, 72.0f};
-    camera.heading = 20.5f;
-    camera.distance = 25.0f;
-    preview_view->set_camera(&camera);
 }
 
 void CustomerInfoPanel::deinit() {

@@ -127,24 +127,14 @@ bool OfferFavorFoodPanel::init() {
     static const Camera kCameras[kPreviews] = {
         {18, 72.0f, 20.5f, 0.0f, 25.0f}, {82, 0.0f, 0.0f, kQuarterTurn, 21.0f}, {146, 72.0f, 20.5f, 0.0f, 25.0f}};
     for (i32 k = 0; k < kPreviews; ++k) {
-        scenes[k].reset();
-        scenes[k].init();
-        if (!views[k]) views[k] = mem_new<View>();
-        if (!actors[k]) actors[k] = mem_new<ActorList>();
-        if (!views[k] || !actors[k]) error.mem_exhausted();
-        views[k]->init();
-        views[k]->set_clear(0, 1, 0);
-        views[k]->set_viewport(&screen_surface, &depth_surface, x + 254, y + kCameras[k].dy, x + 322,
-                               y + kCameras[k].dy + 52);
-        views[k]->set_depth_params(8.0f, 16392.0f, 16392.0f);
-        views[k]->set_scene(&scenes[k]);
-        CameraParams camera;
-        camera.init();
-        camera.target = D3DVECTOR{0.0f, 0.0f, kCameras[k].height};
+        staff_figure::FigureCamera camera;
+        camera.height = kCameras[k].height;
         camera.heading = kCameras[k].heading;
         if (kCameras[k].pitch != 0.0f) camera.pitch = kCameras[k].pitch;
         camera.distance = kCameras[k].distance;
-        views[k]->set_camera(&camera);
+        staff_figure::make_view(scenes[k], views[k], actors[k], camera);
+        views[k]->set_viewport(&screen_surface, &depth_surface, x + 254, y + kCameras[k].dy, x + 322,
+                               y + kCameras[k].dy + 52);
         first_actor[k] = second_actor[k] = nullptr;
     }
     choice.chosen = &stock;

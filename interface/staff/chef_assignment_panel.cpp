@@ -123,23 +123,12 @@ bool ChefAssignmentPanel::init() {
     chef_index = -1;
     contest_mode = favour_mode = 0;
 
-    preview_scene.reset();
-    preview_scene.init();
-    if (!preview_view) preview_view = mem_new<View>();
-    if (!preview_actors) preview_actors = mem_new<ActorList>();
-    if (!preview_view || !preview_actors) error.mem_exhausted();
-    preview_view->init();
-    preview_view->set_clear(0, 1, 0);
-    preview_view->set_viewport(&screen_surface, &depth_surface, x + 18, y + 71, x + 72, y + 149);
-    preview_view->set_depth_params(8.0f, 16392.0f, 16392.0f);
-    preview_view->set_scene(&preview_scene);
-    CameraParams camera;
-    camera.init();
-    camera.target = D3DVECTOR{-2.0f, 0.0f, 72.0f};
-    camera.heading = 20.5f;
+    staff_figure::FigureCamera camera;
+    camera.target_x = -2.0f;
     camera.pitch = 0.0f;
     camera.distance = 35.0f;
-    preview_view->set_camera(&camera);
+    staff_figure::make_view(preview_scene, preview_view, preview_actors, camera);
+    preview_view->set_viewport(&screen_surface, &depth_surface, x + 18, y + 71, x + 72, y + 149);
     body_actor = head_actor = nullptr;
     return true;
 }

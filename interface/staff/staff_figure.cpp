@@ -8,6 +8,9 @@
 #include <algorithm>
 
 #include "engine/base/misc.h"
+#include "engine/scene/view.h"
+#include "engine/base/mem.h"
+#include "engine/base/error.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
@@ -26,6 +29,11 @@
 #include "game/units/unit_array.h"
 
 namespace staff_figure {
+
+namespace {
+// The figure views' depth range.
+constexpr float kNearClip = 8.0f, kFarClip = 16392.0f;
+}  // namespace
 
 namespace {
 
@@ -118,6 +126,25 @@ void drop_actor(Scene& scene, ActorList& list, Actor*& actor) {
     scene.remove_actor(actor);
     list.remove(actor->list_index);
     actor = nullptr;
+}
+
+void make_view(Scene& scene, View*& view, ActorList*& list, const FigureCamera& camera) {
+    scene.reset();
+    scene.init();
+    if (!view) view = mem_new<View>();
+    if (!list) list = mem_new<ActorList>();
+    if (!view || !list) error.mem_exhausted();
+    view->init();
+    view->set_clear(0, 1, 0);
+    view->set_depth_params(kNearClip, kFarClip, kFarClip);
+    view->set_scene(&scene);
+    CameraParams params;
+    params.init();
+    params.target = D3DVECTOR{camera.target_x, 0.0f, camera.height};
+    params.heading = camera.heading;
+    if (camera.pitch != FigureCamera::kOwnPitch) params.pitch = camera.pitch;
+    params.distance = camera.distance;
+    view->set_camera(&params);
 }
 
 void light_scene(Scene& scene, float camera_heading) {

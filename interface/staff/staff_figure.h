@@ -8,6 +8,7 @@
 class Actor;
 class ActorList;
 class Scene;
+class View;
 struct StaffInfo;
 
 namespace staff_figure {
@@ -29,6 +30,17 @@ void drop(Scene& scene, ActorList& list, Actor*& body, Actor*& head);
 // Empties the scene to the figures' bounds and lights it with one white
 // directional light from a little right of and above a camera of that heading.
 void light_scene(Scene& scene, float camera_heading);
+// Where a figure's view looks from: at `height` over the figure's feet
+// (moved `target_x` sideways), from `distance` at `heading`, tilted by
+// `pitch` unless that keeps the camera's own.
+struct FigureCamera {
+    static constexpr float kOwnPitch = -1000.0f;
+    float target_x = 0.0f, height = 72.0f, heading = 20.5f, pitch = kOwnPitch, distance = 25.0f;
+};
+// A figure's view in a panel: the scene emptied, the view and its actor list
+// made when missing (out of memory is fatal), the view cleared to depth only
+// and looking at the scene as `camera` says. The viewport is the caller's.
+void make_view(Scene& scene, View*& view, ActorList*& list, const FigureCamera& camera);
 // Drops the previous figure and adds the new one's actors to the scene.
 void build(Scene& scene, ActorList& list, const Figure& f, bool chef_page, Actor*& body, Actor*& head);
 

@@ -4,6 +4,7 @@
 // only when the staff, the candidates or the company's restaurants change,
 // never per frame.
 #include "interface/staff/staff_panel.h"
+#include "interface/staff/staff_figure.h"
 #include "interface/staff/staff_rows.h"
 
 #include <algorithm>
@@ -214,23 +215,11 @@ void ChefInfoPanel::apply_layout() {
 
 void ChefInfoPanel::create_portrait() {
     // Every release frees the scene first: it starts from nothing.
-    portrait_scene.reset();
-    portrait_scene.init();
-    portrait_view = mem_new<View>();
-    portrait_actors = mem_new<ActorList>();
-    if (!portrait_view || !portrait_actors) error.mem_exhausted();
-    portrait_view->init();
-    portrait_view->set_clear(0, 1, 0);
+    staff_figure::FigureCamera camera;
+    camera.distance = 35.0f;
+    staff_figure::make_view(portrait_scene, portrait_view, portrait_actors, camera);
     portrait_actor = portrait_actor_2 = nullptr;
     portrait_view->set_viewport(&screen_surface, &depth_surface, 26, 130, 78, 206);
-    portrait_view->set_depth_params(8.0f, 16392.0f, 16392.0f);
-    portrait_view->set_scene(&portrait_scene);
-    CameraParams camera;
-    camera.init();
-    camera.target = D3DVECTOR{0.0f, 0.0f, 72.0f};
-    camera.heading = 20.5f;
-    camera.distance = 35.0f;
-    portrait_view->set_camera(&camera);
     reset_portrait();
 }
 
