@@ -5,6 +5,9 @@
 // offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/base/game_set.h"
@@ -48,6 +51,29 @@ protected:
         height = H;
     }
     void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+
+    // A read-back picture's pixel at the device's width; how many pixels of a
+    // box pass `test`; how many of a box differ between two pictures (by more
+    // than 6 in a channel).
+    u32 at(const std::vector<u32>& px, i32 x, i32 y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+    template <class Test>
+    i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) const {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+    i32 changed(const std::vector<u32>& a, const std::vector<u32>& b, i32 x1, i32 y1, i32 x2, i32 y2) const {
+        const auto differs = [](u32 p, u32 q) {
+            for (i32 shift : {0, 8, 16})
+                if (std::abs(i32((p >> shift) & 0xFF) - i32((q >> shift) & 0xFF)) > 6) return true;
+            return false;
+        };
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += differs(at(a, x, y), at(b, x, y));
+        return n;
+    }
 
     void SetUp() override {
         GlDeviceTest::SetUp();

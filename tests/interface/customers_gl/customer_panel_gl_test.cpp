@@ -82,20 +82,6 @@ protected:
         for (u32& c : px) c &= 0xFFFFFFu;
         return px;
     }
-    u32 at(const std::vector<u32>& px, i32 x, i32 y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
-    template <class Test>
-    i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) const {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
-    }
-    i32 changed(const std::vector<u32>& a, const std::vector<u32>& b, i32 x1, i32 y1, i32 x2, i32 y2) const {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += !near(at(a, x, y), at(b, x, y), 6);
-        return n;
-    }
 
     Firm* firm = nullptr;
 };
