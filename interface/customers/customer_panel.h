@@ -61,6 +61,8 @@ public:
     i16 entry_id(i32 i) const { return i >= 1 && i <= list_count ? entries[i - 1] : 0; }
     // The selected customer when it still exists and is a customer.
     UnitCustomer* selected() const;
+    // What a double click on a dish box does: the city view's panels close and the recipe panel shows the recipe.
+    void show_recipe(i16 company_recipe);
     // Selects list entry i (1-based) and builds its figure.
     void select_entry(i32 i);
     // Previous (-1) or next (+1), wrapping around.
@@ -145,8 +147,6 @@ private:
     bool blocked() const;
     void set_layout();
     void select_tab(i16 sub);
-    // What a double click on a dish box does: the city view's panels close and the recipe panel shows the recipe.
-    void show_recipe(i16 company_recipe);
     // The first entry from `from` on (wrapping to 1) whose customer still qualifies; 0 none.
     i32 find_replacement(i32 from) const;
     void disp_frame();

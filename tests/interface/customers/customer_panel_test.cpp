@@ -25,6 +25,7 @@
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
+#include "interface/menus/recipe_menu.h"
 #include "platform/clock.h"
 #include "tests/support/guests.h"
 #include "tests/support/one_restaurant.h"
@@ -267,6 +268,35 @@ TEST_F(OfferDishTest, AtPriceZeroOkDoesNothingAndAnAcceptedDishGoesOnTheMenuAtIt
     EXPECT_EQ(menu->get_dish(i)->cook, o.chef);
     // Offered once: the customer page's button now says so.
     EXPECT_EQ(p.offer_state(), CustomerInfoPanel::OFFER_ALREADY);
+}
+
+// The recipe button opens the recipe panel's offer mode on the favourite;
+// its pick comes back to the offer, which waits while the panel is open.
+TEST_F(OfferDishTest, TheRecipeButtonHandsTheChoiceToTheRecipePanelsOfferMode) {
+    frame();
+    const Button2D& b = o.recipe_button;
+    const i32 x = (b.draw_rect[0] + b.draw_rect[2]) / 2, y = (b.draw_rect[1] + b.draw_rect[3]) / 2;
+    input->press(0, x, y);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->release(0, x, y);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    RecipeMenuInterface& r = recipe_menu_interface;
+    ASSERT_TRUE(r.open_flag);
+    EXPECT_TRUE(r.offer_mode);
+    EXPECT_TRUE(o.blocked()) << "the offer waits under the recipe panel";
+    o.close();
+    EXPECT_FALSE(r.open_flag) << "closing the offer takes its recipe panel with it";
+}
+
+// A dish row's box on the order page and the profile's current dish open
+// the recipe panel on their recipe.
+TEST_F(OfferDishTest, TheCustomerPagesDishBoxesShowTheirRecipe) {
+    o.close();
+    p.show_recipe(recipe);
+    EXPECT_TRUE(recipe_menu_interface.open_flag);
+    EXPECT_EQ(recipe_menu_interface.selected_id, recipe);
+    recipe_menu_interface.hide();
 }
 
 TEST_F(OfferDishTest, AGuestWhoLeavesClosesThePanelAtTheNextTick) {
