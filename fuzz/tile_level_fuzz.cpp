@@ -17,17 +17,17 @@ constexpr const char* kPath = "LEVEL.TXT";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    datagen::TileLevelSpec spec;
-    spec.map = {"x11x", "1#21", "1o11", "1111"};
-    spec.tile_types = {"BEEF", "ONION", "TOMATO"};
-    spec.optional_items = {"EGG"};
-    spec.goals = {{"BEEF", 5}};
-    spec.time_limit_ms = 30000;
-    spec.tools = {0.5f, 0.25f};
-    spec.tutorial = 1;
-    const std::string level = datagen::tile_level_text(spec);
-    spec.lf_only = true;
-    fuzz::setup(argc, argv, {std::string(1, '\0') + level, std::string(1, '\1') + datagen::tile_level_text(spec)});
+    datagen::TileLevelContent content;
+    content.map = {"x11x", "1#21", "1o11", "1111"};
+    content.tile_types = {"BEEF", "ONION", "TOMATO"};
+    content.optional_items = {"EGG"};
+    content.goals = {{"BEEF", 5}};
+    content.time_limit_ms = 30000;
+    content.tools = {0.5f, 0.25f};
+    content.tutorial = 1;
+    const std::string level = datagen::tile_level_text(content);
+    content.lf_only = true;
+    fuzz::setup(argc, argv, {std::string(1, '\0') + level, std::string(1, '\1') + datagen::tile_level_text(content)});
     return 0;
 }
 

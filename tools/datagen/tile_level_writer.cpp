@@ -4,8 +4,8 @@
 
 namespace datagen {
 
-std::string tile_level_text(const TileLevelSpec& spec) {
-    const std::string eol = spec.lf_only ? "\n" : "\r\n";
+std::string tile_level_text(const TileLevelContent& content) {
+    const std::string eol = content.lf_only ? "\n" : "\r\n";
     std::string out;
     const auto section = [&](const char* header, const std::vector<std::string>& entries) {
         if (entries.empty()) return;
@@ -13,22 +13,22 @@ std::string tile_level_text(const TileLevelSpec& spec) {
         for (const std::string& e : entries) out += e + eol;
         out += header + eol;
     };
-    section("[LEVEL]", {std::to_string(spec.level)});
-    section("[MAP]", spec.map);
-    section("[TILETYPE]", spec.tile_types);
-    section("[OPTIONAL]", spec.optional_items);
+    section("[LEVEL]", {std::to_string(content.level)});
+    section("[MAP]", content.map);
+    section("[TILETYPE]", content.tile_types);
+    section("[OPTIONAL]", content.optional_items);
     std::vector<std::string> goals;
-    for (const auto& [code, count] : spec.goals) goals.push_back(code + ":" + std::to_string(count));
+    for (const auto& [code, count] : content.goals) goals.push_back(code + ":" + std::to_string(count));
     section("[GOAL]", goals);
-    if (spec.time_limit_ms > 0) section("[TIMELIMIT]", {std::to_string(spec.time_limit_ms)});
+    if (content.time_limit_ms > 0) section("[TIMELIMIT]", {std::to_string(content.time_limit_ms)});
     std::vector<std::string> tools;
-    for (float w : spec.tools) {
+    for (float w : content.tools) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", double(w));
         tools.push_back(text);
     }
     section("[TOOL]", tools);
-    if (spec.tutorial > 0) section("[TUTORIAL]", {std::to_string(spec.tutorial)});
+    if (content.tutorial > 0) section("[TUTORIAL]", {std::to_string(content.tutorial)});
     return out;
 }
 

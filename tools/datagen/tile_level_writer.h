@@ -3,7 +3,7 @@
 // files hold: sections "[LEVEL]", "[MAP]", "[TILETYPE]", "[OPTIONAL]",
 // "[GOAL]" (code:count), "[TIMELIMIT]" (ms), "[TOOL]" (weights) and
 // "[TUTORIAL]", each closed by its own header again, one entry a line. Lines
-// end in CR LF unless the spec asks for LF alone. Empty parts are left out.
+// end in CR LF unless `lf_only` asks for LF alone. Empty parts are left out.
 // It mirrors the game's reader without sharing code with it.
 #include <string>
 #include <utility>
@@ -11,7 +11,7 @@
 
 namespace datagen {
 
-struct TileLevelSpec {
+struct TileLevelContent {
     int level = 1;
     std::vector<std::string> map;  // top row first
     std::vector<std::string> tile_types;
@@ -23,6 +23,6 @@ struct TileLevelSpec {
     bool lf_only = false;
 };
 
-std::string tile_level_text(const TileLevelSpec& spec);
+std::string tile_level_text(const TileLevelContent& content);
 
 }  // namespace datagen

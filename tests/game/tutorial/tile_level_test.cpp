@@ -39,8 +39,8 @@ protected:
         game_set.deinit();
     }
     // A level of three tile types with a goal on the first, over the map.
-    static datagen::TileLevelSpec level(std::vector<std::string> map) {
-        datagen::TileLevelSpec s;
+    static datagen::TileLevelContent level(std::vector<std::string> map) {
+        datagen::TileLevelContent s;
         s.map = std::move(map);
         s.tile_types = {"BEEF", "ONION", "TOMATO"};
         s.goals = {{"BEEF", 12}};
@@ -75,7 +75,7 @@ protected:
 TEST_F(TileLevelTest, CrLfAndLfAloneReadTheSameLevel) {
     for (bool lf : {false, true}) {
         SCOPED_TRACE(lf ? "LF" : "CR LF");
-        datagen::TileLevelSpec s = level({"xxx", "121", "#11"});
+        datagen::TileLevelContent s = level({"xxx", "121", "#11"});
         s.level = 4;
         s.optional_items = {"EGG"};
         s.tools = {0.5f, 0.1f};
@@ -118,18 +118,18 @@ TEST_F(TileLevelTest, CrLfAndLfAloneReadTheSameLevel) {
 
 struct RefusedCase {
     const char* name;
-    datagen::TileLevelSpec spec;
+    datagen::TileLevelContent content;
 };
 
 TEST_F(TileLevelTest, AnUnplayableLevelIsSaidAndTheDefaultLevelTakesItsPlace) {
-    datagen::TileLevelSpec two_types = level({"111", "111"});
+    datagen::TileLevelContent two_types = level({"111", "111"});
     two_types.tile_types = {"BEEF", "ONION"};
-    datagen::TileLevelSpec goal_off_board = level({"111", "111"});
+    datagen::TileLevelContent goal_off_board = level({"111", "111"});
     goal_off_board.goals = {{"BASIL", 5}};
-    datagen::TileLevelSpec unknown = level({"111", "111"});
+    datagen::TileLevelContent unknown = level({"111", "111"});
     unknown.tile_types.push_back("NOSUCH");
-    datagen::TileLevelSpec no_cells = level({"xxx", "---"});
-    datagen::TileLevelSpec no_goal = level({"111"});
+    datagen::TileLevelContent no_cells = level({"xxx", "---"});
+    datagen::TileLevelContent no_goal = level({"111"});
     no_goal.goals.clear();
     const RefusedCase cases[] = {{"two tile types", two_types},
                                  {"a goal on an ingredient that is not a tile", goal_off_board},
@@ -139,7 +139,7 @@ TEST_F(TileLevelTest, AnUnplayableLevelIsSaidAndTheDefaultLevelTakesItsPlace) {
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
         watch();
-        open_text(datagen::tile_level_text(c.spec));
+        open_text(datagen::tile_level_text(c.content));
         const std::string text = said();
         EXPECT_EQ(shown, 1);
         EXPECT_NE(text.find("LEVEL.TXT"), std::string::npos) << text;
