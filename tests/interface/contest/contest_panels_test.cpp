@@ -20,65 +20,20 @@
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "platform/clock.h"
-#include "tests/support/contest_hall.h"
-#include "tests/support/one_restaurant.h"
+#include "tests/interface/contest/contest_hall_test.h"
 
 namespace {
 
 CookContCSPanel& stage() { return cook_cont_cs_panel; }
 
-class ContestPanelsTest : public OneRestaurantTest {
+class ContestPanelsTest : public ContestHallTest {
 protected:
-    void SetUp() override {
-        OneRestaurantTest::SetUp();
-        if (HasFatalFailure()) return;
-        plat::use_virtual_clock(true);
-        contest = contest_hall::open(2, &hall);
-        ASSERT_NE(contest, nullptr);
-        def = contest->get_definition();
-        ASSERT_NE(def, nullptr);
-    }
-    void TearDown() override {
-        panels().close_contest_panels();
-        if (sys.speed == 0) sys.resume();
-        place_view.current_place = 0;
-        plat::use_virtual_clock(false);
-        OneRestaurantTest::TearDown();
-    }
-    // A frame of the place view's panel layers.
-    void draw() {
-        for (i32 pass : {1, 2, 4}) {
-            panels().draw(PanelHooks::PLACE_PANELS, pass);
-            panels().draw(PanelHooks::PLACE_POPUPS, pass);
-        }
-        canvas.clear_batch();
-    }
-    // A left click at the point through the place view's panel input, after
-    // a frame; whether a panel took its press or its release.
-    bool click_at(i32 x, i32 y) {
-        draw();
-        input->press(0, x, y);
-        bool taken = panels().place_input();
-        input->release(0, x, y);
-        taken = panels().place_input() || taken;
-        input->idle();
-        return taken;
-    }
-    // A click on the button where the frame before it puts it.
-    bool click(const Button2D& b) {
-        draw();
-        return click_at((b.draw_rect[0] + b.draw_rect[2]) / 2, (b.draw_rect[1] + b.draw_rect[3]) / 2);
-    }
     // Company recipes 1..n as the round's eligible dishes.
     void eligible(std::initializer_list<i16> ids) {
         stage().recipe_ids.clear(false);
         for (i16 id : ids) stage().recipe_ids.append(&id);
     }
     static i16 dummy_ingredient() { return 7; }
-
-    CookContest* contest = nullptr;
-    ContestDef* def = nullptr;
-    Place* hall = nullptr;
 };
 
 // ---- the cooking stage ------------------------------------------------------------------------------------

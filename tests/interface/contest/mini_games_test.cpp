@@ -21,21 +21,15 @@
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"
 #include "platform/clock.h"
-#include "tests/support/contest_hall.h"
-#include "tests/support/one_restaurant.h"
+#include "tests/interface/contest/contest_hall_test.h"
 
 namespace {
 
-class MiniGamesTest : public OneRestaurantTest {
+class MiniGamesTest : public ContestHallTest {
 protected:
     void SetUp() override {
-        OneRestaurantTest::SetUp();
+        ContestHallTest::SetUp();
         if (HasFatalFailure()) return;
-        plat::use_virtual_clock(true);
-        contest = contest_hall::open(2, &hall);
-        ASSERT_NE(contest, nullptr);
-        def = contest->get_definition();
-        ASSERT_NE(def, nullptr);
         saved_flags = game_config.contest_flags;
         saved5 = game_config.contest5_flag;
         // Plays begin without their help unless a test asks for it.
@@ -49,11 +43,7 @@ protected:
         game.game_type = saved_type;
         game_config.contest_flags = saved_flags;
         game_config.contest5_flag = saved5;
-        panels().close_contest_panels();
-        if (sys.speed == 0) sys.resume();
-        place_view.current_place = 0;
-        plat::use_virtual_clock(false);
-        OneRestaurantTest::TearDown();
+        ContestHallTest::TearDown();
     }
     // A game-play value for this test (put back afterwards).
     void set_key(const char* section, const char* name, const char* value) {
@@ -73,26 +63,6 @@ protected:
         std::strcpy(final_record->code, "FINAL");
         ASSERT_TRUE(def->is_campaign_final());
     }
-    void draw() {
-        for (i32 pass : {1, 2, 4}) {
-            panels().draw(PanelHooks::PLACE_PANELS, pass);
-            panels().draw(PanelHooks::PLACE_POPUPS, pass);
-        }
-        canvas.clear_batch();
-    }
-    bool click_at(i32 x, i32 y) {
-        draw();
-        input->press(0, x, y);
-        bool taken = panels().place_input();
-        input->release(0, x, y);
-        taken = panels().place_input() || taken;
-        input->idle();
-        return taken;
-    }
-    bool click(const Button2D& b) {
-        draw();
-        return click_at((b.draw_rect[0] + b.draw_rect[2]) / 2, (b.draw_rect[1] + b.draw_rect[3]) / 2);
-    }
     // One tick of the panels' step after `ms` of real time.
     void tick(u32 ms) {
         plat::advance_virtual_clock(ms);
@@ -106,9 +76,6 @@ protected:
         return (stored.contest_flags >> bit) & 1;
     }
 
-    CookContest* contest = nullptr;
-    ContestDef* def = nullptr;
-    Place* hall = nullptr;
     std::vector<std::pair<GamePlayKey*, std::string>> saved_keys;
     CookContNameRecord* final_record = nullptr;
     std::string final_code;
