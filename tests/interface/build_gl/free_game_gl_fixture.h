@@ -29,12 +29,14 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/support/sample_source.h"
+#include "tests/support/staffed_bistro.h"
 #include "tools/datagen/sample.h"
 
 inline BuildRtBdPanel& plots() { return building_resturant_building_detail_panel; }
@@ -161,6 +163,20 @@ protected:
         Firm* firm = occupier_array.get_occupier(player->get_firm_id(player->firm_count()))->as_firm();
         if (firm) city_view.focus_on_occupier(firm, true, false);
         return firm;
+    }
+
+    // A new restaurant of the free game with the tests' staff hired, shown
+    // inside with the wizard and the HUD's lists closed.
+    static void open_staffed_restaurant(Firm*& firm) {
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        for (i16 job : staffed_bistro::kStaff)
+            ASSERT_GT(staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job)), 0);
+        close_hud_panels(true, true);
+        city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+        ASSERT_EQ(city_view.current_firm(), firm);
     }
 
     TickHooks* saved_hooks = nullptr;

@@ -52,15 +52,7 @@ protected:
     void SetUp() override {
         FreeGameGlTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(start_free_game());
-        firm = open_new_restaurant();
-        ASSERT_NE(firm, nullptr);
-        if (build_wizard_shown()) close_build_wizard();
-        for (i16 job : staffed_bistro::kStaff)
-            ASSERT_GT(staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job)), 0);
-        close_hud_panels(true, true);
-        city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
-        ASSERT_EQ(city_view.current_firm(), firm);
+        ASSERT_NO_FATAL_FAILURE(open_staffed_restaurant(firm));
         Floor* floor = city_view.shown_floor();
         ASSERT_NE(floor, nullptr);
         ASSERT_EQ(i32(guests::add(*firm, *floor, kGuests).size()), kGuests);
