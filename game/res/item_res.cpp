@@ -372,6 +372,12 @@ void ItemRes::load_themes() {
 
 i16 ItemRes::find_class_by_name(const char* name) const { return find_named(classes, class_count, name); }
 i16 ItemRes::find_type_by_name(const char* name) const { return find_named(types, type_count, name); }
+
+ActorDef* ItemRes::food_plate_model() const {
+    const i16 type = find_type_by_name("Food Plate");
+    ItemInfo* plate = type ? get_info(find_info_variant(type, "plate01", nullptr, nullptr)) : nullptr;
+    return plate ? plate->get_model() : nullptr;
+}
 i16 ItemRes::find_info_by_name(const char* name) const { return find_named(infos, info_count, name); }
 
 i16 ItemRes::add_info(i16 item_class, i16 type, const char* name, i16 width, i16 depth, const char* animation) {

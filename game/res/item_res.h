@@ -173,6 +173,9 @@ public:
     i16 find_class_by_name(const char* name) const;
     i16 find_type_by_name(const char* name) const;
     i16 find_info_by_name(const char* name) const;
+    // The plate a dish stands on in the dish previews ("plate01" of the type
+    // "Food Plate"); null when the set has none.
+    ActorDef* food_plate_model() const;
     // 1..count, else null.
     ItemClass* get_class(i32 n) const { return n >= 1 && n <= class_count ? &classes[n - 1] : nullptr; }
     ItemType* get_type(i32 n) const { return n >= 1 && n <= type_count ? &types[n - 1] : nullptr; }

@@ -792,8 +792,5 @@ void CookContCSPanel::show_definition(i32 definition) {
     if (!model) return;
     dish_actor = preview.add_model(model, 0.0f, 0.0f, 0.0f);
     if (!info->on_plate) return;
-    const i16 type = item_res.find_type_by_name("Food Plate");
-    ItemInfo* plate = item_res.get_info(item_res.find_info_variant(type, "plate01", nullptr, nullptr));
-    ActorDef* plate_model = type && plate ? plate->get_model() : nullptr;
-    if (plate_model) plate_actor = preview.add_model(plate_model, 0.0f, 0.0f, 0.0f);
+    if (ActorDef* plate = item_res.food_plate_model()) plate_actor = preview.add_model(plate, 0.0f, 0.0f, 0.0f);
 }

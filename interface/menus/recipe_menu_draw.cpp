@@ -428,13 +428,7 @@ void RecipeMenuInterface::show_dish() {
     // A missing model leaves the preview empty.
     ActorDef* dish = def && def->has_model(0) ? def->get_model(0) : nullptr;
     if (!dish || !dish->model) return;
-    ActorDef* plate = nullptr;
-    if (def->on_plate) {
-        const i16 type = item_res.find_type_by_name("Food Plate");
-        ItemInfo* info =
-            type ? item_res.get_info(item_res.find_info_variant(type, "plate01", nullptr, nullptr)) : nullptr;
-        plate = info ? info->get_model() : nullptr;
-    }
+    ActorDef* plate = def->on_plate ? item_res.food_plate_model() : nullptr;
     for (ModelPreview* v : {&preview, &zoom_preview}) {
         Actor* a = v->add_model(dish, 0.0f, 0.0f, 0.0f);
         if (a && a->mesh)
