@@ -560,16 +560,17 @@ void ControlBar::disp(i32 pass) {
         buttons[PLAY].enabled = sys.running;
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
-        // The other latching buttons (tips, close, adventure, reports, messages) follow their panels here once
-        // those panels exist.
-        for (ButtonId id : {TIPS, CLOSE, ADVENTURE, REPORTS, MESSAGES}) buttons[id].down = 0;
-        // Recipes and food menu follow their panels, exterior upgrade its panel.
+        // Each latching button shows whether its panel is up.
+        buttons[TIPS].down = tips_panel.visible;
+        buttons[CLOSE].down = close_firm_panel.visible;
+        buttons[ADVENTURE].down = adventure_panel.shown;
+        buttons[REPORTS].down = report_panel.visible;
+        buttons[MESSAGES].down = message_panel.visible;
         buttons[RECIPES].down = recipe_menu_interface.open_flag;
         buttons[FOOD_MENU].down = food_menu_interface.open;
         buttons[UPGRADE].down = upgrade_exterior_panel.visible;
         buttons[STAFF].down = chef_panel.shown;
         buttons[CUSTOMERS].down = customer_panel.open;
-        // Interior follows the catalogue.
         buttons[INTERIOR].down = interior_panel.visible;
         buttons[RESTAURANT_LIST].down = restaurant_panel.visible;
         buttons[BUILD].down = u8(build_wizard_shown());
