@@ -29,6 +29,7 @@
 #include "game/flow/game.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/model_res.h"
+#include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -263,7 +264,13 @@ void OfferFavorFoodPanel::load_dish_preview() {
     scenes[DISH_PREVIEW].add_actor(food);
     food->visible = 1;
     first_actor[DISH_PREVIEW] = food;
-    // The plate under the food joins it here once the recipe panel's dish preview exists.
+    // The plate under the food, as the recipe panel shows it.
+    ActorDef* plate = info->on_plate ? item_res.food_plate_model() : nullptr;
+    Actor* under = plate ? actors[DISH_PREVIEW]->get(actors[DISH_PREVIEW]->add(plate)) : nullptr;
+    if (!under) return;
+    scenes[DISH_PREVIEW].add_actor(under);
+    under->visible = 1;
+    second_actor[DISH_PREVIEW] = under;
 }
 
 void OfferFavorFoodPanel::render_previews() {

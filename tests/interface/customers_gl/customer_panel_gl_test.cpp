@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/actor.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "game/interior/floor.h"
 #include "game/units/unit_array.h"
@@ -157,6 +158,20 @@ TEST_F(CustomerPanelGlTest, TheOfferPanelShowsTheGuestTheDishAndTheChef) {
         EXPECT_GT(count(px, x + 256, y + dy + 2, x + 320, y + dy + 50, [](u32 c) { return !near(c, kFigureFrame); }),
                   150)
             << "a figure in the frame at " << dy;
+    EXPECT_EQ(offer_favor_food_panel.second_actor[OfferFavorFoodPanel::DISH_PREVIEW], nullptr) << "soup is no plate";
+    // A dish served on a plate stands on it in the dish's frame.
+    offer_favor_food_panel.close();
+    const i16 steak = i16(recipe_res.find_recipe("STEAK"));
+    if (!recipe_array.find_recipe(steak)) recipe_array.add(steak, true, 0);
+    p.selected()->set_favourite_recipe(steak);
+    offer_favor_food_panel.open();
+    Actor* plate = offer_favor_food_panel.second_actor[OfferFavorFoodPanel::DISH_PREVIEW];
+    ASSERT_NE(plate, nullptr);
+    const std::vector<u32> on_plate = picture("offer_dish_on_plate");
+    plate->visible = 0;
+    const std::vector<u32> bare = picture("offer_dish_without_plate");
+    plate->visible = 1;
+    EXPECT_GT(changed(on_plate, bare, x + 256, y + 84, x + 320, y + 132), 50) << "the plate shows under the dish";
     offer_favor_food_panel.close();
     Frame2D::close(&offer_favor_food_panel);
     offer_favor_food_panel_res.free();
