@@ -217,7 +217,6 @@ void CityView::draw_panels() {
     view_hooks.empty_view_draw_hook(this, ViewHooks::kAllPasses);
     view_hooks.empty_frame_hook();
     flush_canvas();
-    // The panels' 3D previews render here once those panels exist.
     // Layer 2: the second drawing steps and pop-ups.
     for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_POPUPS, pass);
     flush_canvas();

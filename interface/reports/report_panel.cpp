@@ -562,7 +562,7 @@ bool ReportPanel::detect(u8) {
     if (!list_open && input_device.press_count(0) && mx > X + 443 && mx < X + 589 && my > Y + 40 && my < Y + 56) {
         list_open = 1;
         report_list_panel.city_list_open = report_list_panel.company_list_open = 0;
-        // The report page's period list closes here once it exists.
+        report_report_panel.period_list_open = 0;
         return true;
     }
     if (list_open && input_device.press_count(0) &&
