@@ -102,10 +102,16 @@ D3DMATRIX* matrix_orbit_camera(D3DMATRIX* out, float heading, float pitch, float
 D3DMATRIX* matrix_from_angles(D3DMATRIX* out, float heading, float pitch, float roll) {
     D3DMATRIX m, r;
     matrix_rotation_z(&m, heading);
-    D3DVECTOR axis = matrix_row(&m, 1);
-    matrix_multiply(&m, matrix_rotation_axis(&r, &axis, pitch));
-    axis = matrix_row(&m, 0);
-    matrix_multiply(&m, matrix_rotation_axis(&r, &axis, roll));
+    // A turn by 0 about any axis is the identity: people and cars, which
+    // only ever turn about the vertical, skip both products.
+    if (pitch != 0) {
+        D3DVECTOR axis = matrix_row(&m, 1);
+        matrix_multiply(&m, matrix_rotation_axis(&r, &axis, pitch));
+    }
+    if (roll != 0) {
+        D3DVECTOR axis = matrix_row(&m, 0);
+        matrix_multiply(&m, matrix_rotation_axis(&r, &axis, roll));
+    }
     *out = m;
     return out;
 }

@@ -19,9 +19,27 @@
 
 // ---- keys ------------------------------------------------------------------
 
+// Every posed bone of every visible person comes through here each tick, so
+// the rotation and the translation are written straight into the matrix
+// rather than built as a rotation and then multiplied by a translation.
 void AnimKey::to_matrix(D3DMATRIX* out) const {
-    D3DXMatrixRotationQuaternion(out, &rotation);
-    matrix_multiply_translation(out, &translation);
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    out->_11 = 1.0f - 2.0f * (y * y + z * z);
+    out->_12 = 2.0f * (x * y + z * w);
+    out->_13 = 2.0f * (x * z - y * w);
+    out->_14 = 0.0f;
+    out->_21 = 2.0f * (x * y - z * w);
+    out->_22 = 1.0f - 2.0f * (x * x + z * z);
+    out->_23 = 2.0f * (y * z + x * w);
+    out->_24 = 0.0f;
+    out->_31 = 2.0f * (x * z + y * w);
+    out->_32 = 2.0f * (y * z - x * w);
+    out->_33 = 1.0f - 2.0f * (x * x + y * y);
+    out->_34 = 0.0f;
+    out->_41 = translation.x;
+    out->_42 = translation.y;
+    out->_43 = translation.z;
+    out->_44 = 1.0f;
 }
 
 void AnimKey::set_from_matrix(float t, const D3DMATRIX* m) {

@@ -361,7 +361,9 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
     if (view->actor_sort_callback)
         view->actor_sort_callback(pass, view, list, count);
     else if (pass == 2)
-        std::sort(list, list + count, translucent_before);
+        // Only the chain's actors of this one tier were listed, so the tier
+        // decides nothing here: farther first, as translucent_before orders.
+        std::sort(list, list + count, [](const Actor* a, const Actor* b) { return a->depth > b->depth; });
     else
         std::sort(list, list + count, opaque_before);
 

@@ -666,7 +666,9 @@ HRESULT DeviceImpl::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
     HRESULT hr = backend().enter(D3DCall::SetStreamSource);
     if (FAILED(hr)) return hr;
     if (stream >= STREAM_COUNT || stride > capability_set().MaxStreamStride) return D3DERR_INVALIDCALL;
-    auto* impl = buffer ? dynamic_cast<VertexBufferImpl*>(buffer) : nullptr;
+    // Every vertex buffer is this layer's own (the interface's one, final
+    // implementation), and a mesh binds its buffers on every draw.
+    auto* impl = static_cast<VertexBufferImpl*>(buffer);
     if (impl && (impl->device != this || offset > impl->buffer.bytes.size())) return D3DERR_INVALIDCALL;
     streams[stream].buffer.set(impl);
     streams[stream].offset = impl ? offset : 0;
@@ -689,7 +691,7 @@ HRESULT DeviceImpl::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 HRESULT DeviceImpl::SetIndices(IDirect3DIndexBuffer9* buffer) {
     HRESULT hr = backend().enter(D3DCall::SetIndices);
     if (FAILED(hr)) return hr;
-    auto* impl = buffer ? dynamic_cast<IndexBufferImpl*>(buffer) : nullptr;
+    auto* impl = static_cast<IndexBufferImpl*>(buffer);  // as in SetStreamSource
     if (impl && impl->device != this) return D3DERR_INVALIDCALL;
     indices.set(impl);
     return D3D_OK;

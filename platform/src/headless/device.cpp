@@ -154,6 +154,11 @@ std::uint64_t key(DWORD a, DWORD b, DWORD c = 0) {
     return (static_cast<std::uint64_t>(a) << 48) ^ (static_cast<std::uint64_t>(b) << 32) ^ c;
 }
 
+unsigned lookup(const std::unordered_map<std::uint64_t, unsigned>& map, std::uint64_t k) {
+    auto it = map.find(k);
+    return it == map.end() ? 0 : it->second;
+}
+
 class HeadlessBackend final : public Backend {
 public:
     HRESULT enter(D3DCall call) override {
@@ -169,22 +174,44 @@ public:
         return injection.result;
     }
 
-    // The counts by value only while draws are recorded: a running program
-    // keeps no record, and every new value (a colour of the passing day)
-    // would grow the map.
+    // Every state call of every draw lands here, so the plain counts are
+    // flat tables; the counts by value only while draws are recorded: a
+    // running program keeps no record, and every new value (a colour of the
+    // passing day) would grow the map.
     void note_render_state(D3DRENDERSTATETYPE state, DWORD value) override {
-        ++render_states[key(state, 0)];
+        if (DWORD(state) < kRenderStates)
+            ++render_state_counts[state];
+        else
+            ++render_states[key(state, 0)];
         if (history) ++render_states[key(state, 1, value)];
     }
 
     void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
-        ++stage_states[key(stage, type)];
+        if (stage < kStages && DWORD(type) < kStageTypes)
+            ++stage_state_counts[stage][type];
+        else
+            ++stage_states[key(stage, type)];
         if (history) ++stage_states[key(stage | 0x8000u, type, value)];
     }
 
     void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
-        ++sampler_states[key(sampler, type)];
+        if (sampler < kSamplers && DWORD(type) < kSamplerTypes)
+            ++sampler_state_counts[sampler][type];
+        else
+            ++sampler_states[key(sampler, type)];
         if (history) ++sampler_states[key(sampler | 0x8000u, type, value)];
+    }
+
+    unsigned render_state_count(DWORD state) const {
+        return state < kRenderStates ? render_state_counts[state] : lookup(render_states, key(state, 0));
+    }
+    unsigned stage_state_count(DWORD stage, DWORD type) const {
+        return stage < kStages && type < kStageTypes ? stage_state_counts[stage][type]
+                                                     : lookup(stage_states, key(stage, type));
+    }
+    unsigned sampler_state_count(DWORD sampler, DWORD type) const {
+        return sampler < kSamplers && type < kSamplerTypes ? sampler_state_counts[sampler][type]
+                                                           : lookup(sampler_states, key(sampler, type));
     }
 
     // Clears are kept with the surface and reach its bytes only when
@@ -297,6 +324,9 @@ public:
         render_states.clear();
         stage_states.clear();
         sampler_states.clear();
+        std::memset(render_state_counts, 0, sizeof render_state_counts);
+        std::memset(stage_state_counts, 0, sizeof stage_state_counts);
+        std::memset(sampler_state_counts, 0, sizeof sampler_state_counts);
         kept = 0;
         oldest = 0;
         draw_total = 0;
@@ -304,6 +334,10 @@ public:
 
     unsigned calls[static_cast<std::size_t>(D3DCall::Count)] = {};
     Injection injections[static_cast<std::size_t>(D3DCall::Count)];
+    static constexpr DWORD kRenderStates = 256, kStages = 8, kStageTypes = 64, kSamplers = 16, kSamplerTypes = 16;
+    unsigned render_state_counts[kRenderStates] = {};
+    unsigned stage_state_counts[kStages][kStageTypes] = {};
+    unsigned sampler_state_counts[kSamplers][kSamplerTypes] = {};
     std::unordered_map<std::uint64_t, unsigned> render_states;
     std::unordered_map<std::uint64_t, unsigned> stage_states;
     std::unordered_map<std::uint64_t, unsigned> sampler_states;
@@ -439,25 +473,18 @@ unsigned d3d_call_count(D3DCall call) {
     return index < static_cast<std::size_t>(D3DCall::Count) ? headless().calls[index] : 0;
 }
 
-namespace {
-unsigned lookup(const std::unordered_map<std::uint64_t, unsigned>& map, std::uint64_t k) {
-    auto it = map.find(k);
-    return it == map.end() ? 0 : it->second;
-}
-}  // namespace
-
-unsigned d3d_render_state_count(D3DRENDERSTATETYPE state) { return lookup(headless().render_states, key(state, 0)); }
+unsigned d3d_render_state_count(D3DRENDERSTATETYPE state) { return headless().render_state_count(state); }
 unsigned d3d_render_state_count(D3DRENDERSTATETYPE state, DWORD value) {
     return lookup(headless().render_states, key(state, 1, value));
 }
 unsigned d3d_stage_state_count(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
-    return lookup(headless().stage_states, key(stage, type));
+    return headless().stage_state_count(stage, type);
 }
 unsigned d3d_stage_state_count(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     return lookup(headless().stage_states, key(stage | 0x8000u, type, value));
 }
 unsigned d3d_sampler_state_count(DWORD sampler, D3DSAMPLERSTATETYPE type) {
-    return lookup(headless().sampler_states, key(sampler, type));
+    return headless().sampler_state_count(sampler, type);
 }
 unsigned d3d_sampler_state_count(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     return lookup(headless().sampler_states, key(sampler | 0x8000u, type, value));
