@@ -117,11 +117,16 @@ bool TileGamePanel::deinit() {
     if (tile_game.view == this) tile_game.view = nullptr;
     for (Button2D& b : tool_buttons) b.deinit();
     tutorial_box.deinit();
+    release_textures();
+    pictures = tile_pictures = nullptr;
+    return true;
+}
+
+void TileGamePanel::release_textures() {
     if (tile_texture) texture_manager.release(tile_texture);
     if (preview_texture) texture_manager.release(preview_texture);
     tile_texture = preview_texture = nullptr;
-    pictures = tile_pictures = nullptr;
-    return true;
+    hide_time = 0;
 }
 
 void TileGamePanel::reset_play() {
@@ -162,6 +167,7 @@ void TileGamePanel::close() {
     tile_game.reset(true);
     tile_game_win_lose_panel.hide();
     tutorial_box.help_up = 0;
+    if (visible) hide_time = misc.get_time_ms();
     visible = 0;
     drawn = 0;
 }
@@ -419,6 +425,9 @@ bool TileGamePanel::detect(u8 skip) {
 // ---- the tick -----------------------------------------------------------------------------------------------
 
 void TileGamePanel::process() {
+    tile_game_win_lose_panel.process();
+    // Hidden for a while, the panel gives its pictures back; its next draw loads them again.
+    if (!visible && hide_time && misc.get_time_ms() - hide_time > kReleaseMs) release_textures();
     const u32 now = sys.game_time_ms;
     if (visible && !tile_game.tutorial && tile_game.first_frozen_found && tile_game.state == TileGame::IDLE &&
         !tutorial_box.help_up && campaign_var_list.find(kFrozenVar) <= 0) {
@@ -476,7 +485,6 @@ void TileGamePanel::process() {
         }
         if (tile_game.tutorial) tutorial_box.process();
     }
-    tile_game_win_lose_panel.process();
 }
 
 // ---- drawing ------------------------------------------------------------------------------------------------

@@ -94,6 +94,7 @@ public:
 
     TextureBase* texture = nullptr;
     BmpRes* pictures = nullptr;
+    u32 hide_time = 0;
     i32 kind = NONE;
     u8 results_set = 0;
     TileGameResults results;
@@ -109,6 +110,7 @@ public:
     static constexpr u32 kHintAfterMs = 5000, kHintOnMs = 1500, kHintOffMs = 1000;
     static constexpr u32 kComboFadeMs = 1500, kComboEndMs = 2500;
     static constexpr i32 kGoalSlotsMax = 12;
+    static constexpr u32 kReleaseMs = 10000;
 
     ~TileGamePanel() override;
     bool init() override;
@@ -176,8 +178,10 @@ public:
     i32 wobble_on = 1, popups_on = 1, combo_on = 1;
     u8 selected = 0;
     i32 armed_tool = kNoTool;
+    u32 hide_time = 0;
 
 private:
+    void release_textures();
     void draw_cell_frame(const TileGameCell& cell, i32 t, i32 o);
     void draw_tile(const i32 rect[4], const TileGameCell& cell, bool at_home);
     void draw_popup(TileGameCell& cell);

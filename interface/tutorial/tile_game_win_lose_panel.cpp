@@ -104,11 +104,17 @@ bool TileGameWinLosePanel::show(i32 k) {
 }
 
 void TileGameWinLosePanel::hide() {
+    if (visible) hide_time = misc.get_time_ms();
     visible = 0;
     drawn = 0;
 }
 
 void TileGameWinLosePanel::process() {
+    if (!visible && hide_time && misc.get_time_ms() - hide_time > TileGamePanel::kReleaseMs) {
+        if (texture) texture_manager.release(texture);
+        texture = nullptr;
+        hide_time = 0;
+    }
     if (!visible || kind != WIN) return;
     count_up(shown.tiles_matched, results.tiles_matched, true);
     count_up(shown.goal_tiles_matched, results.goal_tiles_matched, true);
