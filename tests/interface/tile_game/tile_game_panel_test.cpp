@@ -1,0 +1,187 @@
+// The tile game's panels over the sample data at 1024 x 768: where the
+// board lies, the hint's timing, the first frozen tile's help once per
+// campaign, the result's count-up, retrying easier and what leaving
+// reports to the game's slot.
+#include <gtest/gtest.h>
+
+#include "engine/app/sys.h"
+#include "engine/base/game_set.h"
+#include "engine/device/display_mode.h"
+#include "game/flow/game.h"
+#include "game/res/campaign_vars.h"
+#include "game/res/ingred_res.h"
+#include "game/script/script_res.h"
+#include "interface/tutorial/tile_game_panel.h"
+#include "tests/support/sample_source.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+class TileGamePanelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        datagen::sample_all(sample_source_dir(), tmp.path());
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        game.load_game_play_res();
+        ingred_res.load();
+        script_res.open();
+        saved_mode = current_display_mode;
+        current_display_mode = display_mode_presets[2];
+        sys.game_time_ms = 50000;
+        Frame2D::open(&tile_game_panel, 0, 0, 1024, 768, 0, 1, 0);
+        Frame2D::open(&tile_game_win_lose_panel, 0, 0, 1024, 768, 0, 1, 0);
+        game.clear_tile_games();
+        campaign_var_list.clear();
+    }
+    void TearDown() override {
+        Frame2D::close(&tile_game_win_lose_panel);
+        Frame2D::close(&tile_game_panel);
+        tile_game.reset(false);
+        game.clear_tile_games();
+        campaign_var_list.clear();
+        current_display_mode = saved_mode;
+        script_res.close();
+        ingred_res.free();
+        game.release_game_play_res();
+        game_set.deinit();
+    }
+    // Ticks of the board and the panel, as the tick runs them.
+    static void tick(i32 n = 1, u32 ms = 33) {
+        for (i32 k = 0; k < n; ++k) {
+            sys.game_time_ms += ms;
+            tile_game.process();
+            tile_game_panel.process();
+        }
+    }
+    static void play_until_idle() {
+        for (i32 k = 0; k < 100 && tile_game.state != TileGame::IDLE; ++k) tick();
+        ASSERT_EQ(tile_game.state, TileGame::IDLE);
+    }
+
+    TempDir tmp;
+    ScopedCwd cwd{tmp.path()};
+    DisplayMode saved_mode{};
+};
+
+TEST_F(TileGamePanelTest, TheBoardIsCentredOnTheScreenRowZeroAtTheBottom) {
+    struct Case {
+        i32 rows, cols, x1, y1, x2, y2;
+    };
+    const Case cases[] = {{10, 10, 292, 100, 732, 540}, {8, 6, 380, 144, 644, 496}, {1, 3, 446, 298, 578, 342}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " x " << c.cols);
+        tile_game.reset(true);
+        tile_game.rows = c.rows;
+        tile_game.cols = c.cols;
+        for (i32 r = 0; r < c.rows; ++r)
+            for (i32 k = 0; k < c.cols; ++k) tile_game.cells[r][k].init(r, k, '1');
+        tile_game_panel.layout_board();
+        const i32* e = tile_game.board_extent;
+        EXPECT_EQ((std::vector<i32>{e[0], e[1], e[2], e[3]}), (std::vector<i32>{c.x1, c.y1, c.x2, c.y2}));
+        const i32* h = tile_game.cell(0, 0)->home_rect;
+        EXPECT_EQ((std::vector<i32>{h[0], h[1], h[2], h[3]}), (std::vector<i32>{c.x1, c.y2 - 44, c.x1 + 44, c.y2}));
+        // A point on an edge two cells share belongs to the lower index.
+        const TileGameCell* on_edge = tile_game_panel.cell_at(c.x1 + 44, c.y2 - 44);
+        ASSERT_NE(on_edge, nullptr);
+        EXPECT_EQ(on_edge->col, 0);
+        EXPECT_EQ(on_edge->row, 0);
+        EXPECT_EQ(tile_game_panel.cell_at(c.x1 - 1, c.y2 - 1), nullptr);
+    }
+}
+
+TEST_F(TileGamePanelTest, TheHintBlinksAfterFiveIdleSecondsOnForOneAndAHalfOffForOne) {
+    tile_game_panel.start("default", 0, 0, false);
+    play_until_idle();
+    const u32 idle = sys.game_time_ms;
+    tile_game_panel.set_idle(idle);
+    tick(1, 4900);
+    EXPECT_FALSE(tile_game_panel.hint_shown);
+    tick(1, 200);
+    EXPECT_TRUE(tile_game_panel.hint_shown);
+    tick(1, 1400);
+    EXPECT_TRUE(tile_game_panel.hint_shown);
+    tick(1, 200);
+    EXPECT_FALSE(tile_game_panel.hint_shown) << "1.5 s on";
+    tick(1, 900);
+    EXPECT_FALSE(tile_game_panel.hint_shown) << "at least 1 s off";
+    tick(1, 200);
+    EXPECT_TRUE(tile_game_panel.hint_shown);
+    // The tutorial level shows none.
+    tile_game_panel.start("tutorial.txt", 0, 0, false);
+    play_until_idle();
+    tick(1, 10000);
+    EXPECT_FALSE(tile_game_panel.hint_shown);
+}
+
+TEST_F(TileGamePanelTest, TheFirstFrozenTileStopsTheClockOncePerCampaign) {
+    tile_game_panel.start("harvest.txt", 0, 0, false);
+    ASSERT_TRUE(tile_game.first_frozen_found);
+    play_until_idle();
+    EXPECT_TRUE(tile_game_panel.tutorial_box.help_up);
+    EXPECT_TRUE(tile_game.paused);
+    const i32 start = tile_game.start_time;
+    tick(30, 1000);
+    EXPECT_EQ(tile_game.state, TileGame::IDLE) << "the clock stands while the help is up";
+    EXPECT_FALSE(tile_game.lost);
+    tile_game_panel.tutorial_box.help_up = 0;
+    tile_game.resume_timer();
+    EXPECT_EQ(tile_game.start_time - start, 30 * 1000) << "the stopped time does not count";
+    // The next level with a frozen tile brings no help.
+    tile_game_panel.start("harvest.txt", 0, 0, false);
+    play_until_idle();
+    EXPECT_FALSE(tile_game_panel.tutorial_box.help_up);
+    EXPECT_FALSE(tile_game.paused);
+}
+
+TEST_F(TileGamePanelTest, AWinsResultsCountUpAndAScoreOf1000TakesTwoHundredAndFourTicks) {
+    TileGameWinLosePanel& result = tile_game_win_lose_panel;
+    EXPECT_FALSE(result.show(TileGameWinLosePanel::WIN)) << "no win without results";
+    result.set_results({.tiles_matched = 90, .optional_items = 2, .final_score = 1000});
+    ASSERT_TRUE(result.show(TileGameWinLosePanel::WIN));
+    EXPECT_EQ(result.height, TileGameWinLosePanel::kWinHeight);
+    EXPECT_EQ(result.left, (1024 - 381) / 2);
+    i32 ticks = 0;
+    while (result.shown.final_score < 1000 && ticks < 1000) {
+        result.process();
+        ++ticks;
+        if (ticks == 199) EXPECT_EQ(result.shown.final_score, 995);
+    }
+    EXPECT_EQ(ticks, 204);
+    EXPECT_EQ(result.shown.tiles_matched, 90);
+    EXPECT_EQ(result.shown.optional_items, 2);
+    EXPECT_EQ(result.shown.goal_tiles_matched, 0);
+    EXPECT_TRUE(result.show(TileGameWinLosePanel::LOSS));
+    EXPECT_EQ(result.height, TileGameWinLosePanel::kLossHeight);
+    EXPECT_EQ(result.top, (768 - 204) / 2);
+}
+
+TEST_F(TileGamePanelTest, RetryingEasierAddsHalfTheLimitPerStepAndLeavingReportsTheShownScore) {
+    game.set_tile_game("default", 1, false, false);
+    game.start_tile_game(1);
+    ASSERT_TRUE(tile_game_panel.visible);
+    EXPECT_EQ(tile_game_panel.slot, 1);
+    EXPECT_EQ(tile_game.time_limit, 60000);
+    struct Step {
+        bool easier;
+        i32 limit;
+    };
+    const Step steps[] = {{true, 90000}, {false, 90000}, {true, 120000}};
+    for (const Step& s : steps) {
+        tile_game_panel.restart(s.easier);
+        EXPECT_TRUE(tile_game_panel.visible);
+        EXPECT_EQ(tile_game.time_limit, s.limit);
+    }
+    EXPECT_FALSE(game.is_tile_game_finished(1));
+    tile_game.score = 500;
+    tile_game.shown_score = 320;
+    tile_game_panel.leave();
+    EXPECT_TRUE(game.is_tile_game_finished(1));
+    const i32 result = game.tile_games[1].result;
+    EXPECT_EQ(result, 320) << "the shown score, without the time bonus";
+    EXPECT_FALSE(tile_game_panel.visible);
+    EXPECT_EQ(tile_game.state, TileGame::RESET);
+}
+
+}  // namespace
