@@ -635,6 +635,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         recipe_menu_interface.disp(pass);
         // Without a render target the overlay is drawn here; with one, over the dish below.
         if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
+        // The tile-game panel, with its tutorial box and result panel, under the in-game menu that can end it.
+        Frame2D::disp(&tile_game_panel, pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         // The contest registration.
@@ -645,8 +647,6 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&cook_cont_win_lose_panel, pass);
         // The bonus games over the stage.
         for (i32 n = 1; n <= 5; ++n) Frame2D::disp(cc_mini_game_panel(n), pass);
-        // The tile-game panel, with its tutorial box and result panel.
-        Frame2D::disp(&tile_game_panel, pass);
         // The chef assignment panel of the contest.
         Frame2D::disp(&chef_assignment_panel, pass);
         break;
