@@ -12,6 +12,7 @@
 #include "game/res/ingred_res.h"
 #include "game/script/script_res.h"
 #include "interface/tutorial/tile_game_panel.h"
+#include "tests/engine/ui2d/widget_input.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
@@ -182,6 +183,58 @@ TEST_F(TileGamePanelTest, RetryingEasierAddsHalfTheLimitPerStepAndLeavingReports
     EXPECT_EQ(result, 320) << "the shown score, without the time bonus";
     EXPECT_FALSE(tile_game_panel.visible);
     EXPECT_EQ(tile_game.state, TileGame::RESET);
+}
+
+// A click of the mouse button at a point, as the panel's input sees it.
+void click(WidgetInput& input, i32 x, i32 y, i32 button = 0) {
+    input.press(button, x, y);
+    tile_game_panel.detect(0);
+    input.release(button, x, y);
+    tile_game_panel.detect(0);
+    input.idle();
+}
+
+void click_cell(WidgetInput& input, i32 row, i32 col, i32 button = 0) {
+    const i32* h = tile_game.cell(row, col)->home_rect;
+    click(input, (h[0] + h[2]) / 2, (h[1] + h[3]) / 2, button);
+}
+
+TEST_F(TileGamePanelTest, AFrozenNeighbourIsNotSwappedAndToolsActOrWaitForTheirTarget) {
+    WidgetInput input;
+    current_display_mode = display_mode_presets[2];
+    campaign_var_list.add("frozen");
+    tile_game_panel.start("harvest.txt", 0, 0, false);
+    ASSERT_NO_FATAL_FAILURE(play_until_idle());
+    const i32 fr = tile_game.first_frozen_row, fc = tile_game.first_frozen_col;
+    ASSERT_TRUE(tile_game.cell(fr, fc - 1)->layers <= 1);
+    const i32 left_type = tile_game.cell(fr, fc - 1)->type;
+    click_cell(input, fr, fc - 1);
+    EXPECT_TRUE(tile_game_panel.selected);
+    click_cell(input, fr, fc);
+    EXPECT_FALSE(tile_game_panel.selected) << "the selection is cleared";
+    EXPECT_EQ(tile_game.state, TileGame::IDLE) << "no swap with a frozen tile";
+    EXPECT_EQ(tile_game.cell(fr, fc - 1)->type, left_type);
+
+    for (Button2D& b : tile_game_panel.tool_buttons) b.drawn = 1;
+    const auto click_tool = [&](i32 tool) { click(input, tile_game_panel.tool_left(tool) + 27, 50); };
+    // The clock acts on its button's click.
+    tile_game.tool_charge[TileGame::CLOCK_TOOL] = TileGame::kFullCharge;
+    click_tool(TileGame::CLOCK_TOOL);
+    EXPECT_EQ(tile_game.tool_charge[TileGame::CLOCK_TOOL], 0);
+    EXPECT_EQ(tile_game_panel.armed_tool, TileGamePanel::kNoTool);
+    // The row tool waits for its row; a right click puts it away unused.
+    tile_game.tool_charge[TileGame::ROW_TOOL] = TileGame::kFullCharge;
+    click_tool(TileGame::ROW_TOOL);
+    EXPECT_EQ(tile_game_panel.armed_tool, TileGame::ROW_TOOL);
+    click_cell(input, 0, 0, 1);
+    EXPECT_EQ(tile_game_panel.armed_tool, TileGamePanel::kNoTool);
+    EXPECT_EQ(tile_game.tool_charge[TileGame::ROW_TOOL], TileGame::kFullCharge);
+    click_tool(TileGame::ROW_TOOL);
+    click_cell(input, 0, 2);
+    EXPECT_EQ(tile_game_panel.armed_tool, TileGamePanel::kNoTool);
+    EXPECT_EQ(tile_game.tool_charge[TileGame::ROW_TOOL], 0);
+    EXPECT_EQ(tile_game.state, TileGame::GRAVITY);
+    for (i32 c = 0; c < tile_game.cols; ++c) EXPECT_TRUE(tile_game.cell(0, c)->is_empty()) << c;
 }
 
 }  // namespace
