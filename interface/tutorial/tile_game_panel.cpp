@@ -376,7 +376,8 @@ bool TileGamePanel::detect_board(bool only_pair) {
 
 bool TileGamePanel::detect(u8 skip) {
     if (!visible || skip) return false;
-    if (tile_game.tutorial) return tutorial_box.detect();
+    // A tutorial level that a cascade won still ends through its result.
+    if (tile_game.tutorial && !tile_game_win_lose_panel.visible) return tutorial_box.detect();
     if (tutorial_box.help_up) {
         if (tutorial_box.next_clicked()) {
             tutorial_box.help_up = 0;
