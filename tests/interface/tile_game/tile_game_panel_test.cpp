@@ -6,7 +6,9 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/game_set.h"
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/ui2d/bitmap_set.h"
 #include "game/flow/game.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
@@ -31,6 +33,9 @@ protected:
         saved_mode = current_display_mode;
         current_display_mode = display_mode_presets[2];
         sys.game_time_ms = 50000;
+        misc.set_random_seed(2026);
+        // The buttons take their size from the panel's pictures.
+        tile_game_res.load("TILEGAME");
         Frame2D::open(&tile_game_panel, 0, 0, 1024, 768, 0, 1, 0);
         Frame2D::open(&tile_game_win_lose_panel, 0, 0, 1024, 768, 0, 1, 0);
         game.clear_tile_games();
@@ -39,6 +44,7 @@ protected:
     void TearDown() override {
         Frame2D::close(&tile_game_win_lose_panel);
         Frame2D::close(&tile_game_panel);
+        tile_game_res.free();
         tile_game.reset(false);
         game.clear_tile_games();
         campaign_var_list.clear();
@@ -57,7 +63,14 @@ protected:
         }
     }
     static void play_until_idle() {
-        for (i32 k = 0; k < 100 && tile_game.state != TileGame::IDLE; ++k) tick();
+        for (i32 k = 0; k < 400 && tile_game.state != TileGame::IDLE; ++k) {
+            // A board without a move reshuffles as a click on it starts.
+            if (tile_game_panel.no_moves_message) {
+                tile_game_panel.no_moves_message = 0;
+                tile_game_panel.reshuffle_running = 1;
+            }
+            tick();
+        }
         ASSERT_EQ(tile_game.state, TileGame::IDLE);
     }
 
@@ -235,6 +248,58 @@ TEST_F(TileGamePanelTest, AFrozenNeighbourIsNotSwappedAndToolsActOrWaitForTheirT
     EXPECT_EQ(tile_game.tool_charge[TileGame::ROW_TOOL], 0);
     EXPECT_EQ(tile_game.state, TileGame::GRAVITY);
     for (i32 c = 0; c < tile_game.cols; ++c) EXPECT_TRUE(tile_game.cell(0, c)->is_empty()) << c;
+}
+
+TEST_F(TileGamePanelTest, TheTutorialLevelLeadsThroughItsStepsToTheRealLevel) {
+    WidgetInput input;
+    current_display_mode = display_mode_presets[2];
+    game.set_tile_game("market.txt", 2, false, true);
+    game.start_tile_game(2);
+    ASSERT_TRUE(tile_game.tutorial) << "the tutorial level comes first";
+    ASSERT_NO_FATAL_FAILURE(play_until_idle());
+    TileGameTutorialBox& box = tile_game_panel.tutorial_box;
+    tick();
+    ASSERT_EQ(box.step, TileGameTutorialBox::SWAP_PAIR);
+    TileGameCell* a = box.pair[0];
+    TileGameCell* b = box.pair[1];
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a, tile_game.cell(tile_game.hint_cell(0).row, tile_game.hint_cell(0).col));
+    // Only the pair can be picked; their swap moves the box on.
+    const TileGameCell* other =
+        tile_game.cell(0, 0) == a || tile_game.cell(0, 0) == b ? tile_game.cell(0, 5) : tile_game.cell(0, 0);
+    click_cell(input, other->row, other->col);
+    EXPECT_FALSE(tile_game_panel.selected);
+    click_cell(input, a->row, a->col);
+    click_cell(input, b->row, b->col);
+    EXPECT_TRUE(box.swap_made || box.step == TileGameTutorialBox::WAIT_IDLE);
+    for (i32 k = 0; k < 400 && box.step != TileGameTutorialBox::SHOW_GOALS; ++k) {
+        // A board left without a move reshuffles once the player clicks it.
+        if (tile_game_panel.no_moves_message)
+            click(input, (tile_game_panel.board_rect[0] + tile_game_panel.board_rect[2]) / 2,
+                  (tile_game_panel.board_rect[1] + tile_game_panel.board_rect[3]) / 2);
+        tick();
+    }
+    ASSERT_EQ(box.step, TileGameTutorialBox::SHOW_GOALS) << "board state " << tile_game.state;
+    EXPECT_EQ(box.pair[0], nullptr);
+    // Next, through the optional item (when one is still up) and the tools.
+    const auto next = [&] {
+        box.next_button.drawn = 1;
+        click(input, box.next_button.draw_rect[0] + 5, box.next_button.draw_rect[1] + 5);
+        tick();
+    };
+    next();
+    if (tile_game.find_optional_cell()) {
+        EXPECT_EQ(box.step, TileGameTutorialBox::SHOW_OPTIONAL);
+        next();
+    }
+    EXPECT_EQ(box.step, TileGameTutorialBox::SHOW_TOOLS);
+    EXPECT_EQ(box.y1, tile_game_panel.tool_buttons[0].draw_rect[3] + 30);
+    next();
+    EXPECT_FALSE(tile_game.tutorial) << "the real level of the slot";
+    EXPECT_EQ(tile_game.level_number, 2);
+    EXPECT_EQ(box.step, TileGameTutorialBox::FIND_PAIR);
+    EXPECT_EQ(tile_game_panel.slot, 2);
+    EXPECT_FALSE(game.is_tile_game_finished(2));
 }
 
 }  // namespace

@@ -76,7 +76,12 @@ protected:
     }
     // The board and its panel until the board waits for the player.
     void play_until_idle() {
-        for (i32 k = 0; k < 200 && tile_game.state != TileGame::IDLE; ++k) {
+        for (i32 k = 0; k < 400 && tile_game.state != TileGame::IDLE; ++k) {
+            // A board without a move reshuffles as a click on it starts.
+            if (tile_game_panel.no_moves_message) {
+                tile_game_panel.no_moves_message = 0;
+                tile_game_panel.reshuffle_running = 1;
+            }
             sys.game_time_ms += 33;
             tile_game.process();
             tile_game_panel.process();
