@@ -210,6 +210,7 @@ public:
     void resume_timer();
     // The clock's text: seconds, or minutes:seconds; a fixed text without a limit.
     void format_time_left(char* text, i32 size);
+    void update_time_left();
     i32 get_tool_charge(i32 tool) const { return tool >= 0 && tool < kTools ? tool_charge[tool] : 0; }
     TileGameCellPos hint_cell(i32 n) const { return n == 0 || n == 1 ? hint[n] : TileGameCellPos{}; }
     // The n-th collected optional item (1-based); 0 outside the list.

@@ -596,8 +596,7 @@ bool TileGame::use_tool(i32 tool, i32 row, i32 col) {
             for (i32 c = col - 1; c <= col + 1; ++c) tool_clear(r, c);
         break;
     case CLOCK_TOOL: {
-        char unused[32];
-        format_time_left(unused, sizeof unused);
+        update_time_left();
         i32 used = time_limit - time_left;
         if (used > constants.clock_bonus_ms) used = constants.clock_bonus_ms;
         pending_time_bonus = used > 0 ? used : 0;
@@ -722,16 +721,19 @@ void TileGame::resume_timer() {
     start_time = i32(play_now() - u32(elapsed_at_pause));
 }
 
+void TileGame::update_time_left() {
+    // A stopped or ended clock shows what it showed last.
+    if (paused || lost || won) return;
+    time_left = time_limit - i32(play_now() - u32(start_time));
+    if (time_left < 0) time_left = 0;
+}
+
 void TileGame::format_time_left(char* text, i32 size) {
     if (!timer_on || time_limit <= 0) {
         std::snprintf(text, size_t(size), "%s", t_tgame_tgame_1());
         return;
     }
-    if (!paused && !lost && !won) {
-        const i32 used = paused ? elapsed_at_pause : i32(play_now() - u32(start_time));
-        time_left = time_limit - used;
-        if (time_left < 0) time_left = 0;
-    }
+    update_time_left();
     const i32 s = time_left / 1000, minutes = s / 60, seconds = s % 60;
     if (minutes == 0)
         std::snprintf(text, size_t(size), "%d", seconds);
