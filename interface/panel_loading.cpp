@@ -25,6 +25,7 @@
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"
+#include "interface/tutorial/tile_game_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -203,7 +204,7 @@ const PictureStep kPictureSteps[] = {
     // An array of one set: element i is "CREDITS" followed by the digit i.
     {"credits_screen_res[]", nullptr, "CREDITS0"},
     {"demo_screen_res", &demo_screen_res, "DEMO"},
-    {"tile_game_res", nullptr, "TILEGAME"},
+    {"tile_game_res", &tile_game_res, "TILEGAME"},
     {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
 };
 
@@ -274,8 +275,8 @@ const LoadStep kPanelSteps[] = {
     {"cc_mini_game3_panel", [] { open_mini_game(cc_mini_game3_panel); }},
     {"cc_mini_game4_panel", [] { open_mini_game(cc_mini_game4_panel); }},
     {"cc_mini_game5_panel", [] { open_mini_game(cc_mini_game5_panel); }},
-    {"tile_game_panel", nullptr},
-    {"tile_game_win_lose_panel", nullptr},
+    {"tile_game_panel", [] { open_full_screen(&tile_game_panel, 0); }},
+    {"tile_game_win_lose_panel", [] { open_full_screen(&tile_game_win_lose_panel, 0); }},
     {"sand_box_panel", open_sand_box_panel},
     {"offer_favor_food_panel", [] { Frame2D::open(&offer_favor_food_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"customer_dialog_panel", [] { Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0); }},
@@ -342,9 +343,9 @@ const Init kReleases[] = {
     [] { Frame2D::close(&cc_mini_game3_panel); },
     [] { Frame2D::close(&cc_mini_game4_panel); },
     [] { Frame2D::close(&cc_mini_game5_panel); },
-    nullptr,  // tile_game_panel
-    nullptr,  // tile_game_win_lose_panel
-    nullptr,  // the tile game's board is reset
+    [] { Frame2D::close(&tile_game_panel); },
+    [] { Frame2D::close(&tile_game_win_lose_panel); },
+    [] { tile_game.reset(true); },
     [] { Frame2D::close(&sand_box_panel); },
     [] { Frame2D::close(&offer_favor_food_panel); },
     [] { Frame2D::close(&customer_dialog_select_chef_panel); },
@@ -498,6 +499,16 @@ void InterfacePanels::recreate() {
     reopen_full(&cook_cont_cs_panel);
     reopen_full(&cook_cont_score_broad);
     reopen_full(&cook_cont_win_lose_panel);
+    // The tile game closes and opens again, hidden, at the new size.
+    if (tile_game_panel.opened) {
+        tile_game_panel.close();
+        Frame2D::close(&tile_game_panel);
+        open_full_screen(&tile_game_panel, 0);
+    }
+    if (tile_game_win_lose_panel.opened) {
+        Frame2D::close(&tile_game_win_lose_panel);
+        open_full_screen(&tile_game_win_lose_panel, 0);
+    }
     // The bonus games centre again at the new size: a running play ends as a forced close does, the levels stay.
     for (i32 n = 1; n <= 5; ++n) {
         CookContMiniGamePanel* game = cc_mini_game_panel(n);

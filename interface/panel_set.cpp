@@ -64,6 +64,7 @@
 #include "interface/reports/report_report.h"
 #include "interface/reports/report_goal.h"
 #include "interface/reports/recipe_research_report.h"
+#include "interface/tutorial/tile_game_panel.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -192,6 +193,8 @@ void InterfacePanels::process() {
     cook_cont_win_lose_panel.process();
     // The contest's bonus games.
     for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->process();
+    // The tile-game panel, after the board's own step.
+    tile_game_panel.process();
     win_lose_screen.process();
     demo_screen.process();
 }
@@ -313,7 +316,8 @@ bool InterfacePanels::place_input() {
            Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
            mini_game_input() || (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
            (cook_cont_score_broad.opened && cook_cont_score_broad.detect(0)) ||
-           (cook_cont_win_lose_panel.opened && cook_cont_win_lose_panel.detect(0));
+           (cook_cont_win_lose_panel.opened && cook_cont_win_lose_panel.detect(0)) ||
+           (tile_game_panel.opened && tile_game_panel.detect(0));
 }
 
 bool InterfacePanels::city_key(i32 key) {
@@ -631,6 +635,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         recipe_menu_interface.disp(pass);
         // Without a render target the overlay is drawn here; with one, over the dish below.
         if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
+        // The tile-game panel, with its tutorial box and result panel, under the in-game menu that can end it.
+        Frame2D::disp(&tile_game_panel, pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         // The contest registration.
@@ -984,6 +990,18 @@ void InterfacePanels::reset_mini_game_levels(bool all) {
 }
 
 bool InterfacePanels::mini_game_open() { return cook_cont_cs_panel.mini_game_open(); }
+
+void InterfacePanels::start_tile_game(const char* level, i32 slot, i32 easier, bool from_file) {
+    if (tile_game_panel.opened) tile_game_panel.start(level, slot, easier, from_file);
+}
+
+void InterfacePanels::leave_tile_game() {
+    if (tile_game_panel.visible) tile_game_panel.leave();
+}
+
+void InterfacePanels::close_tile_game() {
+    if (tile_game_panel.visible) tile_game_panel.close();
+}
 
 void InterfacePanels::close_mini_games() {
     for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->close();

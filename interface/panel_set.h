@@ -104,6 +104,10 @@ public:
     void reset_mini_game_levels(bool all) override;
     bool mini_game_open() override;
     void close_mini_games() override;
+    // The tile-game panel.
+    void start_tile_game(const char* level, i32 slot, i32 easier, bool from_file) override;
+    void leave_tile_game() override;
+    void close_tile_game() override;
     // The research result card.
     void research_day_started() override;
     void research_result(i16 recipe, i16 grade) override;

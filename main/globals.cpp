@@ -181,6 +181,7 @@
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"
 #include "game/tutorial/tile_game.h"
+#include "interface/tutorial/tile_game_panel.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -375,6 +376,7 @@ BmpRes cook_cont_minigame2_res;
 BmpRes cook_cont_minigame3_res;
 BmpRes cook_cont_minigame4_res;
 BmpRes cook_cont_minigame5_res;
+BmpRes tile_game_res;        // the tile game's pictures (set TILEGAME)
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -566,6 +568,9 @@ PanelHooks* panel_hooks = &interface_panels;
 ScreenFade screen_fade;
 Game game;
 TileGame tile_game;  // the tile game's board, after the ingredients it names
+// The tile game's panels, after the board they show and release first.
+TileGamePanel tile_game_panel;
+TileGameWinLosePanel tile_game_win_lose_panel;
 RandomCustomerSystem random_customer_system;
 PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;

@@ -14,6 +14,7 @@
 #include "engine/model/anim_def.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
+#include "game/flow/panel_hooks.h"
 #include "game/res/animation_res.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
@@ -183,8 +184,8 @@ void Game::set_tile_game(const char* board, i32 slot, bool option, bool tutorial
 
 void Game::start_tile_game(i32 slot) {
     if (!valid_slot(slot) || !tile_games[slot].defined) return;
-    // The tile-game panel opens with the board, the slot, the attempts and
-    // the option here once the tile game exists.
+    const TileGameSlot& s = tile_games[slot];
+    panels().start_tile_game(s.board_name, slot, s.attempts, s.option != 0);
     tile_games[slot].started = 1;
 }
 

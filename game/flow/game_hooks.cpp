@@ -33,6 +33,7 @@
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
 #include "game/save/save_flow.h"
+#include "game/tutorial/tile_game.h"
 #include "platform/video.h"
 
 namespace {
@@ -142,6 +143,8 @@ void GameHooks::panels_and_tickers(i32 mode) {
         water_list.update_all();
     }
     performance_stage.process();
+    // The tile game's board steps before its panel.
+    tile_game.process();
     panels().process();
     game.update_animated_models();
     // The tables' model tickers; item models are looked at only while the

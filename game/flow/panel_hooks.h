@@ -208,6 +208,13 @@ public:
     virtual void open_recipe_view_only(i16 /*recipe*/) {}
     virtual bool recipe_panel_shown() { return false; }
     virtual void hide_recipe_panel() {}
+    // The tile-game panel: a slot's level starts (with its easier steps,
+    // read from a file or the level archive); leaving the place view ends
+    // it with its shown score as the slot's result; closing the place's
+    // panels closes it.
+    virtual void start_tile_game(const char* /*level*/, i32 /*slot*/, i32 /*easier*/, bool /*from_file*/) {}
+    virtual void leave_tile_game() {}
+    virtual void close_tile_game() {}
 };
 
 // Null until the program installs the interface's object.

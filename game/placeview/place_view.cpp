@@ -186,8 +186,8 @@ void PlaceView::draw() {
     if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
-    // The tile-game panels are drawn here, in their order, once each exists; the ingredient panel is the first
-    // of the place panels, the recipe panel after it, and the contest's panels with the bonus games follow them.
+    // The ingredient panel is the first of the place panels, the recipe panel and the tile-game panels after it,
+    // under the in-game menu; the contest's panels with the bonus games follow them.
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)

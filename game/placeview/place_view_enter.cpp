@@ -91,7 +91,8 @@ void PlaceView::leave() {
     entered = 0;
     if (Place* place = get_current_place()) place->clear();
     if (view_mode == MODE_CONTEST) keep_contest_animations(false);
-    // The tile game's leave step runs here once the tile game exists.
+    // A tile game in play ends with the score shown so far.
+    panels().leave_tile_game();
 }
 
 // The contestants' cooking and contest animation sets stay loaded while a
@@ -108,9 +109,10 @@ void PlaceView::keep_contest_animations(bool keep) {
 }
 
 void PlaceView::close_panels() {
-    // The ingredient panel and the contest's panels with its bonus games;
-    // the tile-game panels close here once they exist.
+    // The ingredient panel, the contest's panels with its bonus games and
+    // the tile-game panels.
     panels().close_ingredients();
+    panels().close_tile_game();
     panels().close_contest_registration();
     panels().close_contest_panels();
     if (cinematics_panel.opened) cinematics_panel.close();

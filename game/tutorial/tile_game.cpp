@@ -413,7 +413,7 @@ bool TileGame::validate() {
     }
     if (goal_sum < 1) return fail("no goal");
     if (timer_on && time_limit == 0) return fail("no time");
-    // The panel lays the cells out on the screen here once the tile-game panel exists.
+    if (view) view->layout_board();
     valid = 1;
     return true;
 }
@@ -423,11 +423,10 @@ void TileGame::load_default_level() {
     for (i32 r = 0; r < rows; ++r)
         for (i32 c = 0; c < cols; ++c) cells[r][c].init(r, c, '1');
     i32 taken = 0;
-    // The first ingredients that have a code; their tile pictures are
-    // checked here once the ingredient table names them.
+    // The first ingredients that have a code and a tile picture.
     for (i32 id = 1; id <= ingredient_count && taken < kDefaultTypes; ++id) {
         const IngredInfo* info = ingred_res.get(id);
-        if (!info || !info->code[0]) continue;
+        if (!info || !info->code[0] || !info->label[0]) continue;
         tile_types.append(&id);
         *per_ingredient(goals, id) = kDefaultGoal;
         ++taken;

@@ -53,6 +53,17 @@ struct TileGameCell {
     bool is_empty() const { return active && !optional && layers == 0 && type == 0; }
     bool is_tile() const;
     bool is_frozen() const { return layers == 2 || layers == 3; }
+
+    // Moving content: the current rectangle steps towards the target by
+    // speed x 30 pixels a second of the tick's real time, at least 1.
+    void animate(i32 speed, u32 elapsed_ms);
+    bool has_arrived() const;
+    // Whether no content stands above, up to a place out of play or the top.
+    bool has_content_above() const;
+    bool can_fall() const;
+    void start_fall();
+    void finish_fall();
+    void centre(i32& x, i32& y) const;
 };
 
 struct TileGameRun {
@@ -67,6 +78,50 @@ struct TileGameRun {
     void set_type(i32 id);
     bool contains(i32 row, i32 col) const;
     i32 add(i32 row, i32 col);
+};
+
+// What a won level hands the result panel.
+struct TileGameResults {
+    i32 tiles_matched = 0;
+    i32 goal_tiles_matched = 0;
+    i32 optional_items = 0;
+    i32 elapsed_ms = 0;
+    i32 time_bonus = 0;
+    i32 final_score = 0;
+    i32 chef_gain = 0;
+    i32 chef_value = 0;
+};
+
+// The screen side of the board. The panel that shows the board installs
+// itself in `TileGame::view`; without one the board plays unseen and
+// silent, and a reshuffle goes on at once instead of after its animation.
+class TileGameView {
+public:
+    enum Effect : i32 {
+        LAYER_BROKEN,     // a frozen tile lost a layer
+        TILE_REMOVED,     // a tile of the turn's first run left
+        TILE_REMOVED_ON,  // a tile of a later run left
+        GOAL_FLIGHT,      // a goal tile flies to goal slot `slot`
+        OPTIONAL_FLIGHT,  // an optional item flies to shelf place `slot`
+        TOOL_CHARGED,     // over tool button `slot`
+        TOOL_CLEAR,       // a tile cleared by a tool
+        TIME_ADDED,       // over the clock
+    };
+    virtual ~TileGameView() = default;
+    // Home rectangles of every cell and the board extent.
+    virtual void layout_board() = 0;
+    virtual void play_sound(const char* name) = 0;
+    // At the screen point (x, y); `type` is the ingredient shown.
+    virtual void effect(Effect kind, i32 x, i32 y, i32 slot, i32 type) = 0;
+    virtual void show_win(const TileGameResults& results) = 0;
+    virtual void show_loss() = 0;
+    // The player's last action or the board's last event, on the play clock.
+    virtual void set_idle(u32 now) = 0;
+    // The board reshuffles: with `no_moves` because no swap makes a run,
+    // else by the reshuffle tool. The view resumes the clock halfway
+    // through its animation.
+    virtual void raise_reshuffle(bool no_moves) = 0;
+    virtual void show_combo(i32 x1, i32 y1, i32 x2, i32 y2, i32 count) = 0;
 };
 
 // The rules' values of the game-play section "TILEGAME", shared by the
@@ -97,6 +152,29 @@ public:
     // A level file larger than this is not a level.
     static constexpr u32 kFileMax = 64 * 1024;
     static constexpr i32 kDefaultTypes = 5, kDefaultGoal = 100, kDefaultLimit = 60000;
+    static constexpr i32 kFullCharge = 100;
+    static constexpr i32 kTypeDraws = 100, kOptionalDraws = 50, kChargeAttempts = 5;
+    static constexpr i32 kQuietPasses = 4;
+
+    enum State : i32 {
+        RESET = 0,
+        LOADED = 1,
+        FILL = 2,
+        IDLE = 3,
+        CHECK_SWAP = 4,
+        REMOVE = 5,
+        GRAVITY = 6,
+        SCAN = 7,
+        END_TURN = 8,
+        WON = 9,
+        LOST = 10,
+        SWAP = 11,
+        SWAP_BACK = 12,
+        FALL = 13,
+        FIND_MOVE = 14,
+        RESHUFFLE = 15,
+    };
+    enum Tool : i32 { ROW_TOOL = 0, COLUMN_TOOL = 1, BLOCK_TOOL = 2, CLOCK_TOOL = 3, RESHUFFLE_TOOL = 4 };
 
     TileGame();
     ~TileGame() { reset(false); }
@@ -120,6 +198,54 @@ public:
     // Whether the path names a file inside the game's folder: relative, no
     // "..", no drive or device.
     static bool is_safe_level_path(const char* path);
+
+    // ---- play ----------------------------------------------------------------------------------------------
+    // One tick of play, on the play clock (Sys::game_time_ms), which stands
+    // still at game speed 0.
+    void process();
+    bool can_swap(i32 r1, i32 c1, i32 r2, i32 c2);
+    bool start_swap(i32 r1, i32 c1, i32 r2, i32 c2);
+    bool use_tool(i32 tool, i32 row, i32 col);
+    void pause_timer();
+    void resume_timer();
+    // The clock's text: seconds, or minutes:seconds; a fixed text without a limit.
+    void format_time_left(char* text, i32 size);
+    void update_time_left();
+    i32 get_tool_charge(i32 tool) const { return tool >= 0 && tool < kTools ? tool_charge[tool] : 0; }
+    TileGameCellPos hint_cell(i32 n) const { return n == 0 || n == 1 ? hint[n] : TileGameCellPos{}; }
+    // The n-th collected optional item (1-based); 0 outside the list.
+    i32 collected_optional_item(i32 n) const;
+    // The first cell holding an optional item, columns left to right, each from the top down.
+    TileGameCell* find_optional_cell();
+    // The goal ingredients' places, in id order: the k-th (0-based) of id.
+    i32 goal_slot_of(i32 id) const;
+
+    void fill_board();
+    i32 pick_optional_item();
+    i32 random_tile_type();
+    // A tile type unlike two equal tiles to the cell's left and two below it.
+    i32 fitting_type(i32 row, i32 col);
+    void set_swap_pair(i32 r1, i32 c1, i32 r2, i32 c2);
+    void animate_swap(bool forward);
+    void commit_swap();
+    void check_swap();
+    void swap_back();
+    i32 scan_row(i32 row, i32 from, i32 to, bool record);
+    i32 scan_column(i32 col, i32 from, i32 to, bool record);
+    void remove_runs();
+    void gravity_step();
+    void animate_falls();
+    void scan_board();
+    void collect_bottom_items();
+    void add_collected_optional(i32 id);
+    void charge_tool(i32 type, i32 length);
+    bool find_move();
+    void reshuffle();
+    bool check_lost(u32 now);
+    bool check_won();
+    void finish_won(u32 now);
+
+    TileGameView* view = nullptr;
 
     TileGameCell* cell(i32 row, i32 col);
     bool is_valid_ingredient(i32 id) const { return id >= 1 && id <= ingredient_count; }
@@ -175,6 +301,15 @@ public:
 
 private:
     i32* per_ingredient(const DynArray& list, i32 id) const;
+    i32 scan_line(i32 fixed, i32 from, i32 to, bool along_row, bool record);
+    // A tile loses a layer to a tool; one left without layers leaves the board.
+    void tool_clear(i32 row, i32 col);
+    // Exchanges the content (layers, type, optional flag) of two cells.
+    static void exchange(TileGameCell& a, TileGameCell& b);
+    void sound(const char* name) {
+        if (view) view->play_sound(name);
+    }
+    void show_effect(TileGameView::Effect kind, const TileGameCell& c, i32 slot);
     void add_map_row(const char* line, i32& map_rows, char map[kMaxSize][kMaxSize + 1]);
     // An invalid level is said and replaced by the default one.
     void refuse(const char* what, const char* name);

@@ -21,6 +21,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "interface/tutorial/tile_game_panel.h"
 
 namespace {
 
@@ -47,10 +48,14 @@ constexpr RowLook kRows[OptionMenu::ROW_COUNT] = {
     {"mainU", "mainO", 0},       {"winU", "winO", 0},     {"contU", "contO", 0},
 };
 
+// Skip stands in for Save while the tile game runs (and while a campaign's
+// lesson runs, here once the tutorial exists).
+bool skip_stands_for_save() { return tile_game_panel.visible != 0; }
+
 const char* row_text(OptionMenu::Row row) {
     switch (row) {
     case OptionMenu::OPTIONS: return t_gameop_opmenu_1();
-    case OptionMenu::SAVE: return t_gameop_opmenu_2();
+    case OptionMenu::SAVE: return skip_stands_for_save() ? t_new2_opmenu_1() : t_gameop_opmenu_2();
     case OptionMenu::LOAD: return t_gameop_opmenu_3();
     case OptionMenu::RESTART: return t_gameop_opmenu_4();
     case OptionMenu::MAIN_MENU: return t_gameop_opmenu_5();
@@ -188,22 +193,21 @@ bool OptionMenu::disp(i32 pass) {
         put(x, t + kEdge, "l", pictures, -1, t + h - 25);
         put(x + w - kCorner, t + kEdge, "r", pictures, -1, t + h - 25);
         put(x + kEdge, t + kEdge, "c", pictures, x + w - 25, t + h - 25);
-        // Skip stands in for Save while a campaign's lesson or the tile game
-        // runs, here once the tutorial and the tile game exist.
         for (i32 i = 0; i < row_count(); ++i) {
             const Row row = row_at(i);
             const i32 y = row_top(i);
-            const bool usable = (row != SAVE || save_enabled) && (row != RESTART || restart_enabled);
+            const bool skip = row == SAVE && !save_enabled && skip_stands_for_save();
+            const bool usable = (row != SAVE || save_enabled || skip) && (row != RESTART || restart_enabled);
             if (!usable) {
                 put(x + kEdge, y, kRows[row].normal, pictures);
                 row_colours[row] = kGrey;
             } else if (mouse_over_row(i)) {
                 put(x + 8, y, "lo", pictures);
                 put(x + kEdge, y, "ro", pictures, x + w - 17, y + 31);
-                put(x + kEdge, y, kRows[row].over, pictures);
+                put(x + kEdge, y, skip ? "skipO" : kRows[row].over, pictures);
                 row_colours[row] = kWhite;
             } else {
-                put(x + kEdge, y, kRows[row].normal, pictures);
+                put(x + kEdge, y, skip ? "skipU" : kRows[row].normal, pictures);
                 row_colours[row] = kBlack;
             }
         }
@@ -268,8 +272,15 @@ bool OptionMenu::detect(u8) {
         return true;
     }
     if (skip_popup.is_shown()) {
-        // OK stops the campaign's running lesson or ends the tile game here once they exist.
-        if (skip_popup.detect() == PopUpWin::OK) close();
+        // OK stops the campaign's running lesson here once the tutorial exists; the tile game's tutorial level
+        // gives way to the real level, and a real level ends with its score so far.
+        if (skip_popup.detect() == PopUpWin::OK) {
+            if (tile_game_panel.tutorial_level())
+                tile_game_panel.tutorial_box.skip();
+            else if (tile_game_panel.visible)
+                tile_game_panel.leave();
+            close();
+        }
         return true;
     }
     if (input_device.event_char == kEscape) {
@@ -299,7 +310,10 @@ void OptionMenu::run(Row row) {
         // The option panel opens in mode 2 here once it exists.
         break;
     case SAVE:
-        if (!save_enabled) break;
+        if (!save_enabled) {
+            if (skip_stands_for_save()) show_popup(skip_popup);
+            break;
+        }
         city_view.close_panels(false, false, false);
         game_option_menu.select_page(SystemMenuPanel::SAVE_PAGE);
         game_option_menu.show();

@@ -24,6 +24,7 @@
 #include "game/city/city.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
+#include "game/res/campaign_vars.h"
 #include "game/flow/place_names.h"
 #include "game/interior/floor.h"
 #include "game/interior/place.h"
@@ -623,6 +624,8 @@ TEST_F(PlaceEntryTest, TheMarketsGrocerSellsSevenIngredientsToTheChef) {
     UnitChef* chef = add_master_chef();
     ASSERT_NE(chef, nullptr);
     market->get_place()->set_script_name("MARKET.SCR");
+    // The market's tile game, which comes first once a campaign, was played.
+    campaign_var_list.add("market_tiles");
     ASSERT_NO_FATAL_FAILURE(double_click_on(market, kMarketRoof));
     for (i32 n = 0; n < 60 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
     ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
@@ -675,6 +678,8 @@ TEST_F(PlaceEntryTest, TheAdventureChefFliesToTheMarketAndBuysThere) {
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(unit->is_unique_model_chef());
     market->get_place()->set_script_name("MARKET.SCR");
+    // The market's tile game, which comes first once a campaign, was played.
+    campaign_var_list.add("market_tiles");
     adventure_panel.open();
     ASSERT_EQ(adventure_panel.chef_count, 1);
     adventure_panel.selected_chef_index = 0;

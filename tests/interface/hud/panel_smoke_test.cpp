@@ -28,6 +28,7 @@
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "interface/contest/cook_cont_reg_panel.h"
+#include "interface/tutorial/tile_game_panel.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
@@ -149,6 +150,8 @@ void open_customer_page() {
     customer_panel.open_on_customer(guest);
 }
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
+constexpr std::initializer_list<i32> kTilePresets = {2, 3, 4, 5};
+void close_tile_game(PanelDriver&) { panels().close_tile_game(); }
 
 // The sample contest's hall with a team of two, round 1 choosing its dish;
 // for the board round 1 scored, for the result both rounds, the player first.
@@ -499,6 +502,19 @@ const PanelRow kRows[] = {
          if (customer_panel.open) driver.key(kEscape);
      },
      [] { return customer_panel.open != 0; }, &customer_panel_res, INSIDE, kAllPresets},
+    // The tile game over the hall: the default board, the tutorial level with its help box, and a won level's
+    // result. It lies in the display's own pixels, which its fixed places fit from 1024 x 768 up.
+    {"tile_game", [] { panels().start_tile_game("default", 0, 0, false); }, close_tile_game,
+     [] { return tile_game_panel.visible != 0; }, &tile_game_res, HALL, kTilePresets},
+    {"tile_game_tutorial", [] { panels().start_tile_game("tutorial.txt", 0, 0, false); }, close_tile_game,
+     [] { return tile_game_panel.visible && tile_game.tutorial; }, &tile_game_res, HALL, kTilePresets},
+    {"tile_game_result",
+     [] {
+         panels().start_tile_game("default", 0, 0, false);
+         tile_game_win_lose_panel.set_results({.tiles_matched = 120, .final_score = 1450, .chef_value = 40});
+         tile_game_win_lose_panel.show(TileGameWinLosePanel::WIN);
+     },
+     close_tile_game, [] { return tile_game_win_lose_panel.visible != 0; }, &tile_game_res, HALL, kTilePresets},
 };
 
 // The references each named texture holds for its users (a released
