@@ -80,6 +80,8 @@ public:
     bool scope_controls_shown() const;
     // Whether the shown hub lies over the screen point.
     bool covers(i32 x, i32 y) const;
+    // The button that opens a page (MANAGE, LIST, REPORT, GOAL).
+    const Button2D& page_button(ButtonId id) const { return buttons[id]; }
 
     // The list.
     void draw_list(i32 pass);

@@ -609,6 +609,15 @@ i32 ChefInfoPanel::division_total() const {
     return total;
 }
 
+const Button2D* ChefInfoPanel::entry_of_unit(i16 unit_id) const {
+    if (!unit_id) return nullptr;
+    for (i32 k = 1; k <= kDivisions; ++k)
+        for (i32 i = 0; i < division_lists[k].count; ++i)
+            if (const DivisionRow& row = division_lists[k].rows[i]; row.unit_id == u16(unit_id) && row.button.visible)
+                return &row.button;
+    return nullptr;
+}
+
 // ---- the hire list --------------------------------------------------------------------------------------------
 
 void ChefInfoPanel::set_hire_range(bool keep_value) {

@@ -192,6 +192,10 @@ public:
     bool detect_mystery_list();
     // The mystery item confirmation; true when it took the input.
     bool confirm_mystery_item();
+    // The link confirmation is up.
+    bool link_popup_open() const { return popup_link.is_shown(); }
+    // The shown entry of the division lists that stands for the unit; null when none.
+    const Button2D* entry_of_unit(i16 unit_id) const;
     i32 division_total() const;
     // The portrait: an empty lit scene; the figure's actors taken out; the
     // figure of the person the page is about (nothing on the overview);
