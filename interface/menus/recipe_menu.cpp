@@ -21,6 +21,7 @@
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ constexpr i32 kQuestionWidth = 311, kQuestionHeight = 150;
 constexpr i32 kZoomWidth = 300, kZoomHeight = 340;
 constexpr i32 kEntryGrow = 10, kRowGrow = 30;
 constexpr i32 kCursorNormal = 1;
+// The dish lesson 6 opens the panel on at its step 24.
+constexpr const char* kLesson6Recipe = "STUFFEDP";
+
+// The highest-numbered company recipe made from the definition; 0 when none.
+i16 newest_company_recipe(i16 definition) {
+    if (!definition) return 0;
+    for (i32 id = recipe_array.size(); id >= 1; --id)
+        if (const Recipe* r = recipe_array.get(id); r && r->definition == definition) return i16(id);
+    return 0;
+}
 
 // The panel's buttons: where, their faces (normal, pressed, over,
 // disabled), help and disabled help, and whether they start shown.
@@ -420,7 +431,9 @@ void RecipeMenuInterface::open_with_filter(const Filter& f) {
     else
         build_recipe_lists(f);
     setup_preview_scene();
-    // During the tutorial's recipe lesson the stuffed dish is preselected here once the tutorial exists.
+    // Lesson 6 at step 24 opens on the newest company recipe of the stuffed dish.
+    if (tutorial_lesson::lesson_at(6, 24))
+        if (const i16 stuffed = newest_company_recipe(recipe_res.find_recipe(kLesson6Recipe))) selected_id = stuffed;
     const Recipe* wanted = selected();
     const i32 open_types = RecipeRes::available_cuisine_types();
     const i32 wanted_type = wanted ? cuisine_type_of(*wanted) : 0;
@@ -533,7 +546,7 @@ void RecipeMenuInterface::step_entry(i32 by) {
     }
 }
 
-bool RecipeMenuInterface::tutorial_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool RecipeMenuInterface::tutorial_blocks() { return tutorial_lesson::lesson_under_option_menu(); }
 
 // ---- input ------------------------------------------------------------------------------------------------------
 

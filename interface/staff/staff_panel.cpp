@@ -35,6 +35,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -377,7 +378,20 @@ void ChefInfoPanel::show() {
     reset_portrait();
     if (page == STAFF_PAGE && (action == INVENTORY_VIEW || action == STATUS_VIEW)) action = NO_ACTION;
     if (page == CHEF_PAGE && action == INVENTORY_VIEW) build_trash_buttons();
-    // Tutorial lesson 3's step 7 lands on the chef page here once the tutorial exists.
+    // Lesson 3 at step 7 lands on the chef page with every action button up.
+    if (tutorial_lesson::lesson_at(3, 7)) {
+        page = CHEF_PAGE;
+        chef_tab_button.down = 1;
+        staff_tab_button.down = 0;
+        for (Button2D* b : {&hire_button, &fire_button, &raise_button, &transfer_button, &link_button, &unlink_button,
+                            &mystery_button, &view_invent_button, &view_skill_button, &view_status_button})
+            b->down = 0;
+        chef_chosen = 0;
+        build_skill_list();
+        select_first_members();
+        build_portrait();
+        if (action == PAY) load_new_wage();
+    }
     if (Firm* f = city_view.current_firm()) last_firm = f;
 }
 
