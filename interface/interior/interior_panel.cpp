@@ -263,6 +263,12 @@ i16 InteriorPanel::subcategory_kind() const {
     return b ? b->id : 0;
 }
 
+bool InteriorPanel::subcategory_pressed(i16 kind) const {
+    for (i32 n = subcategories.count; n >= 1; --n)
+        if (const Button2D* b = button(subcategories, n); b && b->id == kind && b->down) return true;
+    return false;
+}
+
 i16 InteriorPanel::entry_number() const {
     const Button2D* b = button(entries, entry_sel);
     return b ? b->id : 0;

@@ -113,6 +113,8 @@ public:
     // The selected button's kind in a list; 0 when none.
     i16 category_kind() const;
     i16 subcategory_kind() const;
+    // A sub-category button of that kind shows its pressed look.
+    bool subcategory_pressed(i16 kind) const;
     // The selected entry's catalogue number; 0 when none.
     i16 entry_number() const;
     Button2D* button(const DynArray& list, i32 n) const;

@@ -107,6 +107,13 @@ MenuBookEntry* FoodMenuPanel::entry(i32 c, i32 i) const {
     return i >= 1 && i <= list.count ? *static_cast<MenuBookEntry* const*>(list.get(i)) : nullptr;
 }
 
+bool FoodMenuPanel::entry_is_recipe(const MenuBookEntry& e, i16 definition) const {
+    const FoodMenu* m = menu();
+    const FoodMenuDish* dish = m && e.kind == MenuBookEntry::DISH ? m->get_dish(e.index) : nullptr;
+    const Recipe* recipe = dish ? recipe_array.get(dish->recipe_id) : nullptr;
+    return recipe && definition && recipe->definition == definition;
+}
+
 // ---- set-up -------------------------------------------------------------------------------------------------------
 
 void FoodMenuPanel::init() {

@@ -140,6 +140,8 @@ public:
     Firm* firm() const;
     MenuBookCategory& category(i32 c) { return categories[c - 1]; }
     const MenuBookCategory& category(i32 c) const { return categories[c - 1]; }
+    // A dish line whose dish is a company recipe of that definition.
+    bool entry_is_recipe(const MenuBookEntry& e, i16 definition) const;
     MenuBookEntry* entry(i32 c, i32 i) const;
     // The selected entry of the open spread; null when none.
     MenuBookEntry* selected_entry() const;

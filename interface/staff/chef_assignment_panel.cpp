@@ -453,6 +453,12 @@ void ChefAssignmentPanel::reset_rows() {
 
 i32 ChefAssignmentPanel::first_row() const { return std::clamp(row_slider.value, 1, std::max(row_count, 1)); }
 
+bool ChefAssignmentPanel::any_row_ticked() const {
+    for (i32 n = row_count; n >= 1; --n)
+        if (row(n)->button.down) return true;
+    return false;
+}
+
 // ---- the preview ----------------------------------------------------------------------------------------------
 
 void ChefAssignmentPanel::reset_preview_scene() {

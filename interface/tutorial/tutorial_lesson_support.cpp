@@ -5,6 +5,7 @@
 #include "engine/app/world_object.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
+#include "engine/ui2d/popup_window.h"
 #include "game/business/firm.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
@@ -42,6 +43,10 @@ bool mouse_on(const Button2D& b) {
 }
 
 bool mouse_in_frame(const Frame2D& f) { return input_device.is_mouse_in_area(f.left, f.top, f.right, f.bottom) != 0; }
+
+bool mouse_in_popup(const PopUpWin& p) {
+    return p.is_shown() && input_device.is_mouse_in_area(p.left, p.top, p.right, p.bottom) != 0;
+}
 
 bool top_bar_covers_mouse() { return input_device.y <= top_menu_bar.bar_y2; }
 

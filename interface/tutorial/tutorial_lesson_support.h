@@ -10,6 +10,7 @@ class Firm;
 class Floor;
 class Frame2D;
 class Item;
+class PopUpWin;
 
 namespace tutorial_lesson {
 
@@ -28,6 +29,7 @@ void show_button(Button2D& button);
 const Button2D& bar_button(i32 id);
 bool mouse_on(const Button2D& button);
 bool mouse_in_frame(const Frame2D& frame);
+bool mouse_in_popup(const PopUpWin& popup);
 // The mouse at or above the top bar's bottom edge.
 bool top_bar_covers_mouse();
 // The city view shows a restaurant and one of its floors.
