@@ -33,14 +33,6 @@ constexpr i32 kCursorNormal = 1;
 // The dish lesson 6 opens the panel on at its step 24.
 constexpr const char* kLesson6Recipe = "STUFFEDP";
 
-// The highest-numbered company recipe made from the definition; 0 when none.
-i16 newest_company_recipe(i16 definition) {
-    if (!definition) return 0;
-    for (i32 id = recipe_array.size(); id >= 1; --id)
-        if (const Recipe* r = recipe_array.get(id); r && r->definition == definition) return i16(id);
-    return 0;
-}
-
 // The panel's buttons: where, their faces (normal, pressed, over,
 // disabled), help and disabled help, and whether they start shown.
 struct ButtonRow {
@@ -433,7 +425,7 @@ void RecipeMenuInterface::open_with_filter(const Filter& f) {
     setup_preview_scene();
     // Lesson 6 at step 24 opens on the newest company recipe of the stuffed dish.
     if (tutorial_lesson::lesson_at(6, 24))
-        if (const i16 stuffed = newest_company_recipe(recipe_res.find_recipe(kLesson6Recipe))) selected_id = stuffed;
+        if (const i32 stuffed = recipe_array.find_recipe(recipe_res.find_recipe(kLesson6Recipe))) selected_id = stuffed;
     const Recipe* wanted = selected();
     const i32 open_types = RecipeRes::available_cuisine_types();
     const i32 wanted_type = wanted ? cuisine_type_of(*wanted) : 0;

@@ -50,10 +50,11 @@ constexpr i32 kLeft = 0;
 constexpr const char* kLesson4Recipe = "CREPESMA";
 constexpr const char* kLesson5Recipe = "MIXEDCAS";
 constexpr const char* kLesson6Recipe = "SPICYMAR";
-// Course tabs of the recipe panel (0-based).
+constexpr const char* kLesson6MainRecipe = "STUFFEDP";
+// Course tabs of the recipe panel (0-based) when the lesson's recipe is not the company's.
 constexpr i32 kAppetizerCourse = 1, kMainCourse = 3, kDessertCourse = 4;
 // Item classes and types the lessons build or pick.
-constexpr i16 kLiftClass = 9, kDiningClass = 4, kTableType = 19, kCounterType = 14;
+constexpr i16 kLiftClass = 9, kLiftType = 66, kDiningClass = 4, kTableType = 19, kCounterType = 14;
 constexpr i16 kChairClass = 3, kLightClass = 10, kDiningTableType = 123, kLampType = 71, kPlainLightType = 68;
 constexpr i16 kLightingClass = 18, kAmenityType = 70;
 constexpr i16 kRestroomSinkType = 127, kRestroomDryerType = 126, kMenToiletType = 59, kLadiesToiletType = 60;
@@ -79,6 +80,13 @@ bool recipe_panel_shown() { return recipe_menu_interface.open_flag != 0; }
 bool selected_recipe_is(const char* definition) {
     const Recipe* r = recipe_menu_interface.selected();
     return r && r->definition == recipe_res.find_recipe(definition);
+}
+
+// The recipe panel's tab that lists the lesson's recipe: its cuisine type's.
+i32 course_of(const char* definition, i32 fallback) {
+    const Recipe* r = recipe_array.get(recipe_array.find_recipe(recipe_res.find_recipe(definition)));
+    const i32 type = r ? RecipeMenuInterface::cuisine_type_of(*r) : 0;
+    return type >= 1 && type <= RecipeMenuInterface::kCuisineTypes ? type - 1 : fallback;
 }
 
 bool company_recipe_is(i16 company_recipe, const char* definition) {
@@ -221,7 +229,7 @@ i32 TutorialPanel::lesson4_disp_before(i32 pass) {
         hide_next();
         interior([&] {
             point_at_category(kCategoryDining, 0);
-            point_at_catalogue_entry(kCategoryDining, 0, 66, 0);
+            point_at_catalogue_entry(kCategoryDining, 0, kLiftType, 0);
         });
         if (firm->count_items(kLiftClass, 0)) show_next();
         break;
@@ -265,8 +273,9 @@ i32 TutorialPanel::lesson4_disp_before(i32 pass) {
     case 11:
         hide_next();
         if (recipe_panel_shown() && pictures) {
-            if (recipes.current_tab != kDessertCourse)
-                draw_arrows_at(recipes.tabs[kDessertCourse].tab);
+            const i32 dessert = course_of(kLesson4Recipe, kDessertCourse);
+            if (recipes.current_tab != dessert)
+                draw_arrows_at(recipes.tabs[dessert].tab);
             else if (!selected_recipe_is(kLesson4Recipe))
                 arrows_at_recipe_name(*this);
             if (selected_recipe_is(kLesson4Recipe)) draw_arrows_at(bar_button(ControlBar::FLOOR_DOWN));
@@ -516,8 +525,8 @@ i32 TutorialPanel::lesson5_disp_before(i32 pass) {
         if (!pictures) break;
         if (!recipe_panel_shown())
             draw_arrows_at(stage.recipe_tab);
-        else if (recipes.current_tab != kMainCourse)
-            draw_arrows_at(recipes.tabs[kMainCourse].tab);
+        else if (recipes.current_tab != course_of(kLesson5Recipe, kMainCourse))
+            draw_arrows_at(recipes.tabs[course_of(kLesson5Recipe, kMainCourse)].tab);
         else if (selected_recipe_is(kLesson5Recipe))
             draw_arrows_at(recipes.contest_confirm_button);
         else
@@ -809,8 +818,9 @@ i32 TutorialPanel::lesson6_disp_before(i32 pass) {
         if (!recipe_panel_shown()) {
             draw_arrows_at(bar_button(ControlBar::RECIPES));
         } else if (!recipes.zoom_window.is_shown()) {
-            if (recipes.current_tab != kAppetizerCourse)
-                draw_arrows_at(recipes.tabs[kAppetizerCourse].tab);
+            const i32 appetizer = course_of(kLesson6Recipe, kAppetizerCourse);
+            if (recipes.current_tab != appetizer)
+                draw_arrows_at(recipes.tabs[appetizer].tab);
             else if (selected_recipe_is(kLesson6Recipe)) {
                 if (!recipes.dropdown_open) draw_arrows_at(recipes.to_food_menu_button);
             } else {
@@ -862,8 +872,9 @@ i32 TutorialPanel::lesson6_disp_before(i32 pass) {
         if (!recipe_panel_shown()) {
             draw_arrows_at(bar_button(ControlBar::RECIPES));
         } else if (!recipes.zoom_window.is_shown()) {
-            if (recipes.current_tab != kMainCourse) {
-                draw_arrows_at(recipes.tabs[kMainCourse].tab);
+            const i32 main = course_of(kLesson6MainRecipe, kMainCourse);
+            if (recipes.current_tab != main) {
+                draw_arrows_at(recipes.tabs[main].tab);
             } else if (!recipes.message_window.is_shown() && !recipes.question_window.is_shown()) {
                 bool done = false;
                 for (const DynArray* list : {&recipes.optional_rows, &recipes.essential_rows})
