@@ -1,0 +1,187 @@
+// Lessons 4 to 12 over the one-restaurant game: the handlers' decisions at
+// the steps where a wrong answer strands the player or lets the wrong input
+// through, the lessons' set-up and clean-up, and every lesson walked from
+// its first step to Complete through the window's own buttons.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/app/sys.h"
+#include "engine/base/error.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
+#include "game/cityview/city_view.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/campaign_vars.h"
+#include "game/res/recipe_res.h"
+#include "game/tutorial/tutorial.h"
+#include "interface/hud/control_bar.h"
+#include "interface/tutorial/tutorial_panel.h"
+#include "tests/support/one_restaurant.h"
+#include "tests/support/panel_draw_log.h"
+
+namespace {
+
+constexpr i32 kPictures = 1;
+// The item types lesson 8 asks for at its step 4.
+constexpr i16 kKitchenTypes[] = {12, 155, 151, 180, 149};
+
+class TutorialLessonsTest : public OneRestaurantTest {
+protected:
+    void TearDown() override {
+        if (tutorial.running()) tutorial.quit_lesson();
+        OneRestaurantTest::TearDown();
+    }
+
+    void draw_panels(i32 pass) override {
+        OneRestaurantTest::draw_panels(pass);
+        Frame2D::disp(&tutorial_panel, pass);
+    }
+
+    // The lesson started as "run_tutorial" starts it, then moved on to `step`.
+    void start_at(i32 lesson, i32 step) {
+        ASSERT_TRUE(tutorial.start(lesson));
+        tutorial_panel.show();
+        ASSERT_GT(tutorial.step_count, step) << "lesson " << lesson;
+        tutorial.step_index = i8(step);
+        if (step == tutorial.step_count - 1) tutorial.mark_finished();
+        OneRestaurantTest::show_inside(rome);
+    }
+
+    // One tick of the window: its per-frame step, then a frame drawn.
+    void tick() {
+        tutorial_panel.process();
+        frame();
+    }
+
+    // The restaurant's loose items take the given item types, one each.
+    void give_item_types(const i16* types, i32 count) {
+        i32 given = 0;
+        for (i32 f = 1; f <= rome->floor_count() && given < count; ++f) {
+            Floor* floor = rome->get_floor(f);
+            for (i32 i = 1; floor && i <= floor->count_items(0, 0) && given < count; ++i)
+                if (Item* item = floor->get_item(i)) item->type = types[given++];
+        }
+        ASSERT_EQ(given, count) << "the restaurant holds too few items";
+    }
+
+    bool next_offered() const { return tutorial_panel.next_button.visible != 0; }
+
+    // Clicks the window's button of that help code as the last frame drew it.
+    bool click_help(const char* help) {
+        log.clear();
+        frame();
+        const PanelDrawLog::Entry* b = log.button_with_help(help);
+        if (!b) return false;
+        click((b->left + b->right) / 2, (b->top + b->bottom) / 2);
+        return true;
+    }
+
+    PanelDrawLog log;
+};
+
+// ---- the handlers at the steps that matter -------------------------------------------------------------------
+
+TEST_F(TutorialLessonsTest, LessonSixStepSeventeenAdvancesOnceASpicyDishIsOnTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(start_at(6, 17));
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 17) << "no such dish yet";
+    const i16 spicy = i16(recipe_array.add(recipe_res.find_recipe("SPICYMAR"), true, 0));
+    ASSERT_GT(spicy, 0);
+    ASSERT_EQ(rome->get_food_menu()->add_item(1, spicy, true), 1);
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 18) << "the dish counts however it came onto the menu";
+}
+
+TEST_F(TutorialLessonsTest, LessonEightStepFourWantsAllFiveKitchenTypes) {
+    ASSERT_NO_FATAL_FAILURE(start_at(8, 4));
+    ASSERT_NO_FATAL_FAILURE(give_item_types(kKitchenTypes, 4));
+    tutorial_panel.lesson8_disp_before(kPictures);
+    EXPECT_FALSE(next_offered()) << "four of the five types";
+    ASSERT_NO_FATAL_FAILURE(give_item_types(kKitchenTypes, 5));
+    tutorial_panel.lesson8_disp_before(kPictures);
+    EXPECT_TRUE(next_offered());
+}
+
+// Lessons 7 and 11 fill their step texts as the lesson goes on.
+TEST_F(TutorialLessonsTest, LessonSevenWritesTheShowHoursIntoItsStep) {
+    campaign_var_list.set_value("Tut7StartTime", CAMPAIGN_VAR_INT, "1230");
+    campaign_var_list.set_value("Tut7EndTime", CAMPAIGN_VAR_INT, "1410");
+    ASSERT_NO_FATAL_FAILURE(start_at(7, 7));
+    TutorialStep* next = tutorial.steps + 8;
+    std::strcpy(next->text, "From %d:%02d for %d hours, %n%x.");
+    tutorial_panel.lesson7_process();
+    EXPECT_EQ(tutorial.current_step(), 7) << "the detail panel is not open";
+    perf_detail_panel.visible = 1;
+    tutorial_panel.lesson7_process();
+    perf_detail_panel.visible = 0;
+    ASSERT_EQ(tutorial.current_step(), 8);
+    EXPECT_STREQ(tutorial.current_step_record()->text, "From 20:30 for 1 hours, %n%x.");
+}
+
+// ---- set-up and clean-up -----------------------------------------------------------------------------------------
+
+TEST_F(TutorialLessonsTest, LessonFourEndsAtSpeedOne) {
+    ASSERT_TRUE(tutorial.start(4));
+    EXPECT_EQ(sys.running, 0) << "a lesson starts paused";
+    tutorial.quit_lesson();
+    EXPECT_EQ(tutorial.lesson, 0);
+    EXPECT_EQ(tutorial.finished, 1);
+    EXPECT_EQ(sys.running, 1);
+    i16 multiplier = 0;
+    bool remember = false;
+    ASSERT_TRUE(ControlBar::speed_of_level(1, &multiplier, &remember));
+    EXPECT_EQ(sys.speed, multiplier);
+}
+
+TEST_F(TutorialLessonsTest, LessonElevenWithoutItsChefEndsWithAMessage) {
+    campaign_var_list.remove_by_name("Tut11ChefRecno");
+    testing::internal::CaptureStderr();
+    tutorial.start(11);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tutorial.lesson, 0) << "nothing to show without the chef";
+    EXPECT_EQ(tutorial.finished, 1);
+    EXPECT_NE(said.find("Lesson 11"), std::string::npos) << said;
+}
+
+// ---- every lesson from its first step to Complete ------------------------------------------------------------------
+
+// The player's part of a step that waits for the world is done for them;
+// the window's own Next and Complete are clicked by their help codes. Every
+// handler runs on every step with the world as the restaurant has it.
+TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
+    campaign_var_list.set_value("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZ");
+    campaign_var_list.set_value("Tut7StartTime", CAMPAIGN_VAR_INT, "1200");
+    campaign_var_list.set_value("Tut7EndTime", CAMPAIGN_VAR_INT, "1320");
+    campaign_var_list.set_value("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Furniture Plus");
+    char chef_record[8];
+    for (i32 i = 1; i <= rome->unit_count(); ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) {
+            std::snprintf(chef_record, sizeof chef_record, "%d", u->id);
+            campaign_var_list.set_value("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
+            break;
+        }
+    for (i32 lesson = 4; lesson <= 12; ++lesson) {
+        SCOPED_TRACE(testing::Message() << "lesson " << lesson);
+        ASSERT_TRUE(tutorial.start(lesson));
+        tutorial_panel.show();
+        OneRestaurantTest::show_inside(rome);
+        const i32 steps = tutorial.step_count;
+        ASSERT_GT(steps, 1);
+        for (i32 guard = 0; guard < 4 * steps && tutorial.running(); ++guard) {
+            tick();
+            if (tutorial.finished && click_help("HELPCOMP")) break;
+            const i32 before = tutorial.current_step();
+            if (tutorial_panel.next_button.visible && click_help("HELPNEXT")) tick();
+            if (tutorial.current_step() == before) tutorial.next_step();
+        }
+        EXPECT_FALSE(tutorial.running()) << "Complete ends the lesson";
+        EXPECT_EQ(tutorial.finished, 1);
+        EXPECT_FALSE(tutorial_panel.visible);
+    }
+}
+
+}  // namespace
