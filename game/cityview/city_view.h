@@ -324,8 +324,8 @@ public:
     // keys), 0 when there was none.
     i32 process_shortcuts();
     static bool shortcuts_locked() { return false; }
-    // A lesson of the tutorial runs here once the tutorial exists.
-    static bool tutorial_running() { return false; }
+    // A lesson of the tutorial runs.
+    static bool tutorial_running();
     // The key code of the tick's key press, as process_shortcuts reads it.
     static i32 shortcut_key();
     // Shift+Alt and Ctrl+Alt keys, tested after every handled key.

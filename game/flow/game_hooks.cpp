@@ -33,6 +33,7 @@
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
 #include "game/save/save_flow.h"
+#include "game/tutorial/tips.h"
 #include "platform/video.h"
 
 namespace {
@@ -154,7 +155,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
 
 void GameHooks::cues_and_transitions(i32) {
     city_view.place_entry_step(frame_regulator.last);
-    // The tips step here once it exists.
+    tips_array.process();
     car_array.process();
 }
 

@@ -15,6 +15,8 @@
 //   [HINT]a,b,c,d      four numbers kept with the step
 #include "engine/base/types.h"
 
+class FileTxt;
+
 // One step of a lesson, 1532 bytes as the lesson block lays it out.
 struct TutorialStep {
     static constexpr i32 kTextSize = 1500;
@@ -50,7 +52,7 @@ public:
     static constexpr const char* kLesson8Restaurant = "La Cosa Nostra";
 
     Tutorial() { clear(); }
-    ~Tutorial() { stop(); }
+    ~Tutorial();
     Tutorial(const Tutorial&) = delete;
     Tutorial& operator=(const Tutorial&) = delete;
 
@@ -84,6 +86,7 @@ public:
     // whose old block is freed; `name` names the file in the errors. A
     // lesson of more than 127 steps is fatal.
     static void read_steps(const char* text, i32 length, const char* name, TutorialSteps& out);
+    static void read_steps(FileTxt& file, const char* name, TutorialSteps& out);
     // The lesson file of lesson n: "TUTORIAL\tut01.res" ...
     static void lesson_file_name(i32 lesson, char out[32]);
 

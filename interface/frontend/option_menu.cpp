@@ -352,3 +352,11 @@ void OptionMenu::process() {
         restart_enabled = u8(game.scenario_number == 1 || game_file_array.find(current_auto_save_name) ||
                              game_file_array.find(SAVE_AUTO_NAME));
 }
+
+bool OptionMenu::mouse_on_menu() const { return input_device.is_mouse_in_area(left, top, right, bottom) != 0; }
+
+bool OptionMenu::mouse_on_open_popup() const {
+    for (const PopUpWin* p : {&main_menu_popup, &quit_popup, &restart_popup, &easier_popup, &skip_popup})
+        if (p->is_shown() && input_device.is_mouse_in_area(p->left, p->top, p->right, p->bottom)) return true;
+    return false;
+}

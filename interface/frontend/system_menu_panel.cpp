@@ -614,3 +614,12 @@ void SystemMenuPanel::disp_rows(i32 pass) {
                                          n == selected_row ? kBlack : kWhite, b->draw_rect[2], 0, kTint, {});
     }
 }
+
+bool SystemMenuPanel::mouse_on_menu() const {
+    if (input_device.is_mouse_in_area(x1, y1, x2, y2)) return true;
+    if (confirm_popup.is_shown() &&
+        input_device.is_mouse_in_area(confirm_popup.left, confirm_popup.top, confirm_popup.right, confirm_popup.bottom))
+        return true;
+    return name_box.is_shown() &&
+           input_device.is_mouse_in_area(name_box.left, name_box.top, name_box.right, name_box.bottom) != 0;
+}

@@ -901,3 +901,5 @@ void ControlBar::process() {
         event_arrived = u8(sys.running && sys.speed > 0);
     }
 }
+
+i32 ControlBar::top_edge() const { return current_display_mode.height - kHeight; }

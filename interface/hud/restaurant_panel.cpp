@@ -673,3 +673,8 @@ bool RestaurantPanel::draw_scroll_bar(Slider2D* s, i32 pass) {
     if (pass == 1) draw_panel_scroll_bar(*s, restaurant_panel.pictures, {.thumb_only_with_range = true});
     return true;
 }
+
+bool RestaurantPanel::mouse_on_scroll_bar() const {
+    const i16* a = scroll_bar.drag_area;
+    return scroll_bar.enabled && input_device.is_mouse_in_area(a[0], a[1], a[2], a[3]) != 0;
+}

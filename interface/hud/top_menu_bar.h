@@ -44,6 +44,8 @@ public:
     // Closes the pop-up and both drop-down lists, as the city view does
     // when it closes its panels.
     void close_popups();
+    // Whether the mouse lies on the open restaurant drop-down list.
+    bool mouse_on_restaurant_list() const;
     // Leave: the restaurant on show is left for the street it stands in,
     // the camera on it; the city view's panels close but the restaurant list.
     static void leave_restaurant();

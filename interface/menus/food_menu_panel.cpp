@@ -6,6 +6,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/app/config.h"
+#include "engine/app/input_device.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -521,4 +522,12 @@ void FoodMenuPanel::turn(i32 kind) {
     }
     turn_state = kind;
     start_page_turn();
+}
+
+bool FoodMenuPanel::mouse_on_book() const {
+    return input_device.is_mouse_in_area(book_rect[0], book_rect[1], book_rect[2], book_rect[3]) != 0;
+}
+
+bool FoodMenuPanel::mouse_on_strip() const {
+    return input_device.is_mouse_in_area(strip_rect[0], strip_rect[1], strip_rect[2], strip_rect[3]) != 0;
 }

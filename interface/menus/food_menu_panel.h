@@ -153,6 +153,13 @@ public:
     // The section the beverage and recipe panels edit for the open page:
     // 1 or 2 inside a set's pages, else 0.
     i32 section_of_page() const;
+    // Whether the panel is open and one of its pop-ups is up; a button by
+    // its id; whether the mouse lies on the book or on the strip below it.
+    bool is_open() const { return open != 0; }
+    bool popup_up() const { return open != 0 && delete_popup.is_shown(); }
+    const Button2D& control(ButtonId id) const { return buttons[id]; }
+    bool mouse_on_book() const;
+    bool mouse_on_strip() const;
     void deselect_all();
     // Turns a page (or, with the animation off, moves at once).
     void turn(i32 kind);

@@ -707,3 +707,28 @@ void RecipeMenuInterface::open_message(const char* text) {
     message_window.set_text(text);
     message_window.show();
 }
+
+namespace {
+bool mouse_on(const Button2D& b) {
+    return input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]) != 0;
+}
+}  // namespace
+
+bool RecipeMenuInterface::mouse_on_panel() const {
+    return input_device.is_mouse_in_area(left, top, right, bottom) != 0;
+}
+
+bool RecipeMenuInterface::mouse_on_courses() const {
+    const i32 n = std::min(RecipeRes::available_cuisine_types(), kCuisineTypes);
+    for (i32 k = 0; k < n; ++k)
+        if (mouse_on(tabs[k].tab)) return true;
+    return false;
+}
+
+bool RecipeMenuInterface::mouse_on_list_or_menu_controls() const {
+    // The list runs from the panel's left part down to its scroll bar.
+    if (input_device.is_mouse_in_area(left, top + 96, left + 263, top + 384)) return true;
+    return mouse_on(food_menu_button) || mouse_on(recipe_mode_button) || mouse_on(food_menu_mode_button);
+}
+
+bool RecipeMenuInterface::mouse_on_contest_button() const { return mouse_on(contest_confirm_button); }

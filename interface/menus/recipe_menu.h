@@ -151,6 +151,14 @@ public:
     static bool tutorial_blocks();
     // The place view's cooking-contest mode: every kitchen item counts as there.
     static bool place_view_in_contest();
+    // Whether the panel is open, and whether the mouse lies on the panel, on
+    // one of the course tabs the game offers, on the recipe list or its
+    // food-menu and mode buttons, or on the contest button.
+    bool is_open() const { return open_flag != 0; }
+    bool mouse_on_panel() const;
+    bool mouse_on_courses() const;
+    bool mouse_on_list_or_menu_controls() const;
+    bool mouse_on_contest_button() const;
 
     // ---- figures ----
     // How many clocks the cooking time shows, for a step of `per_clock` minutes.

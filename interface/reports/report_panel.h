@@ -78,6 +78,8 @@ public:
     // Whether the restaurant box and the scope controls work: in the
     // management section only on its policy and uniforms tabs.
     bool scope_controls_shown() const;
+    // Whether the mouse lies on the management or the lists section button.
+    bool mouse_on_management_or_list_button() const;
     // Whether the shown hub lies over the screen point.
     bool covers(i32 x, i32 y) const;
     // The button that opens a page (MANAGE, LIST, REPORT, GOAL).

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/app/input_device.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
@@ -771,4 +772,24 @@ void ChefInfoPanel::select_transfer_row(i32 city, i32 row) {
         for (i32 n = 0; n < rest_list[l].count; ++n)
             if (!(l == city && n == row)) rest_list[l].rows[n].button.down = 0;
     }
+}
+
+namespace {
+bool mouse_on_button(const Button2D& b) {
+    return input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]) != 0;
+}
+}  // namespace
+
+bool ChefInfoPanel::mouse_on_restaurant_or_transfer_button() const {
+    return mouse_on_button(next_rest_button) || mouse_on_button(back_rest_button) || mouse_on_button(transfer_button);
+}
+
+bool ChefInfoPanel::mouse_on_panel() const {
+    return input_device.is_mouse_in_area(bound_x1, bound_y1, bound_x2, bound_y2) != 0;
+}
+
+bool ChefInfoPanel::mouse_on_open_popup() const {
+    for (const PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink})
+        if (p->is_shown() && input_device.is_mouse_in_area(p->left, p->top, p->right, p->bottom)) return true;
+    return false;
 }

@@ -223,6 +223,12 @@ public:
     float displayed_skill(i32 id) const;
     // The member the current page shows, null when none is live.
     UnitStaff* shown_member() const;
+    // Whether the panel is shown; whether the mouse lies on its restaurant
+    // arrows or transfer button, on the panel, or on one of its pop-ups that is open.
+    bool is_shown() const { return shown != 0; }
+    bool mouse_on_restaurant_or_transfer_button() const;
+    bool mouse_on_panel() const;
+    bool mouse_on_open_popup() const;
     // The company's firm at a 1-based firm-list position.
     Firm* company_firm(i32 number) const;
     bool has_current_firm() const;
