@@ -66,8 +66,10 @@ constexpr i32 kCategoryRaw = 4, kSubRooms = 8;
 constexpr i32 kCategoryLighting = 5, kSubLights = 9;
 constexpr i32 kCategoryDining = 7;
 constexpr i16 kTableSetKind = 1;
-// City-view camera modes the interior panel sets.
-constexpr i8 kPlaceRoomMode = 7, kDeleteRoomMode = 8, kAddRoomMode = 9, kInspectMode = 1;
+// City-view modes the interior panel sets: placing a new room, its add-room
+// button's (aroom) and looking round.
+constexpr i8 kPlaceRoomMode = CITY_MODE_ADD_ROOM, kAddRoomMode = CITY_MODE_ADJUST_ROOM,
+             kInspectMode = CITY_MODE_INSPECT;
 // The placement direction lesson 4 sets while the lift goes in.
 constexpr i16 kFacingNorth = 0, kFacingEast = 2;
 // The customer panel's corner on the screen.
@@ -696,7 +698,7 @@ i32 TutorialPanel::lesson6_detect() {
     case 11: {
         const Item* item = movable_double_clicked();
         const ItemInfo* info = item ? item->get_info() : nullptr;
-        return info && (info->index == kDiningTableType || info->item_class == kChairClass) ? 0 : 1;
+        return info && (info->type == kDiningTableType || info->item_class == kChairClass) ? 0 : 1;
     }
     case 13:
         if (mouse_in_rect(detail.previous_amenity_button.draw_rect[0], detail.previous_amenity_button.draw_rect[1],
@@ -716,7 +718,7 @@ i32 TutorialPanel::lesson6_detect() {
     case 16: {
         const Item* item = movable_double_clicked();
         const ItemInfo* info = item ? item->get_info() : nullptr;
-        if (info && info->item_class == kLightClass && info->index != kPlainLightType) return 0;
+        if (info && info->item_class == kLightClass && info->type != kPlainLightType) return 0;
         if (detail.visible && detail.mode == ItemDetailPanel::MODE_LIGHT) return mouse_in_frame(detail) ? 0 : 1;
         return 1;
     }
@@ -977,7 +979,7 @@ i32 TutorialPanel::lesson6_process() {
     case 13: {
         const ItemInfo* chosen = detail.chosen_amenity();
         advance = detail.visible && !detail.amenity_list_open && detail.amenity_sel != 0 && chosen &&
-                  chosen->index == kAmenityType;
+                  chosen->type == kAmenityType;
         break;
     }
     case 14:

@@ -128,7 +128,7 @@ i32 TutorialPanel::lesson7_detect() {
     }
     if (const Item* item = double_clicked_item()) {
         const ItemInfo* info = item->get_info();
-        if (info && (info->index == kStagePropType || info->index == kStageType)) return 0;
+        if (info && (info->type == kStagePropType || info->type == kStageType)) return 0;
     }
     return 1;
 }

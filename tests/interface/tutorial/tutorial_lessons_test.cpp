@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "game/business/company_recipe.h"
@@ -16,9 +17,16 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/ingred_res.h"
+#include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/tutorial/tutorial.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
+#include "game/units/staff_res.h"
 #include "interface/hud/control_bar.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_draw_log.h"
@@ -70,14 +78,36 @@ protected:
 
     bool next_offered() const { return tutorial_panel.next_button.visible != 0; }
 
-    // Clicks the window's button of that help code as the last frame drew it.
+    // Presses and releases the window's button of that help code as a
+    // fresh frame drew it, the window's per-frame step running after each
+    // input pass as the main loop runs it.
     bool click_help(const char* help) {
         log.clear();
         frame();
         const PanelDrawLog::Entry* b = log.button_with_help(help);
         if (!b) return false;
-        click((b->left + b->right) / 2, (b->top + b->bottom) / 2);
+        const i32 x = (b->left + b->right) / 2, y = (b->top + b->bottom) / 2;
+        input->press(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        if (tutorial_panel.visible) tutorial_panel.process();
+        input->release(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        if (tutorial_panel.visible) tutorial_panel.process();
+        input->idle();
         return true;
+    }
+
+    // A chef of the restaurant, made the staff record of that name.
+    UnitChef* chef_named(const char* first, const char* last) {
+        const i32 staff =
+            staff_res.find_by_name(i16(unit_name_res.find_name(first)), i16(unit_name_res.find_name(last)));
+        if (!staff) return nullptr;
+        for (i32 i = 1; i <= rome->unit_count(); ++i)
+            if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) {
+                u->as_chef()->staff_id = i16(staff);
+                return u->as_chef();
+            }
+        return nullptr;
     }
 
     PanelDrawLog log;
@@ -137,6 +167,23 @@ TEST_F(TutorialLessonsTest, LessonFourEndsAtSpeedOne) {
     EXPECT_EQ(sys.speed, multiplier);
 }
 
+TEST_F(TutorialLessonsTest, LessonSixLendsItsChefCapersAndTakesThemBack) {
+    UnitChef* chef = chef_named(Tutorial::kLesson6ChefFirst, Tutorial::kLesson6ChefLast);
+    ASSERT_NE(chef, nullptr) << "the sample set's chef of the lesson";
+    const i16 caper = i16(ingred_res.find_ingredient(Tutorial::kLesson6Ingredient));
+    ASSERT_GT(caper, 0);
+    game_config.first_campaign = 1;
+    ASSERT_TRUE(tutorial.start(6));
+    const i32 entry = chef->find_inventory(1, caper);
+    ASSERT_GT(entry, 0) << "the chef carries capers for the lesson";
+    EXPECT_TRUE(chef->holds_inventory(entry, 100.0f));
+    EXPECT_FALSE(chef->holds_inventory(entry, 100.5f));
+    tutorial.quit_lesson();
+    EXPECT_EQ(chef->find_inventory(1, caper), 0) << "quitting takes the capers back";
+    EXPECT_EQ(chef->inventory.count, 0);
+    EXPECT_EQ(game_config.first_campaign, 0) << "the campaign prompt is not asked again";
+}
+
 TEST_F(TutorialLessonsTest, LessonElevenWithoutItsChefEndsWithAMessage) {
     campaign_var_list.remove_by_name("Tut11ChefRecno");
     testing::internal::CaptureStderr();
@@ -175,7 +222,7 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
             tick();
             if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 before = tutorial.current_step();
-            if (tutorial_panel.next_button.visible && click_help("HELPNEXT")) tick();
+            if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
             if (tutorial.current_step() == before) tutorial.next_step();
         }
         EXPECT_FALSE(tutorial.running()) << "Complete ends the lesson";
