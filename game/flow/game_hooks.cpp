@@ -34,6 +34,7 @@
 #include "game/roads/car_array.h"
 #include "game/save/save_flow.h"
 #include "game/tutorial/tips.h"
+#include "game/tutorial/tutorial.h"
 #include "platform/video.h"
 
 namespace {
@@ -199,6 +200,8 @@ void GameHooks::release_game() {
 View* GameHooks::config_view() { return city_view.view; }
 
 bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
+
+bool GameHooks::lesson_running() { return tutorial.lesson != 0; }
 
 void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
 

@@ -12,6 +12,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/save/game_file.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_gameop.h"
 #include "generated/texts/t_new.h"
@@ -21,6 +22,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "interface/tutorial/tutorial_panel.h"
 
 namespace {
 
@@ -47,10 +49,14 @@ constexpr RowLook kRows[OptionMenu::ROW_COUNT] = {
     {"mainU", "mainO", 0},       {"winU", "winO", 0},     {"contU", "contO", 0},
 };
 
+// A lesson of a campaign game is skipped from the Save row, which reads
+// Skip then; the tile game's turn here once the tile game exists.
+bool skip_offered() { return tutorial.lesson != 0 && game.scenario_number != 0; }
+
 const char* row_text(OptionMenu::Row row) {
     switch (row) {
     case OptionMenu::OPTIONS: return t_gameop_opmenu_1();
-    case OptionMenu::SAVE: return t_gameop_opmenu_2();
+    case OptionMenu::SAVE: return skip_offered() ? t_gameop_opmenu_9() : t_gameop_opmenu_2();
     case OptionMenu::LOAD: return t_gameop_opmenu_3();
     case OptionMenu::RESTART: return t_gameop_opmenu_4();
     case OptionMenu::MAIN_MENU: return t_gameop_opmenu_5();
@@ -135,7 +141,7 @@ void OptionMenu::show() {
     } else {
         cursor_shown_by_menu = 0;
     }
-    // A running tutorial lesson's window is minimised here once the tutorial exists.
+    if (tutorial.lesson != 0) tutorial_panel.minimise();
 }
 
 void OptionMenu::close() {
@@ -143,6 +149,7 @@ void OptionMenu::close() {
     hidden_at = sys.last_tick_time;
     visible = 0;
     drawn = 0;
+    if (tutorial.lesson != 0 && !game_option_menu.is_shown()) tutorial_panel.restore();
     if (paused_by_menu) sys.resume();
     paused_by_menu = 0;
     if (cursor_shown_by_menu) input_device.hide_cursor();
@@ -188,12 +195,12 @@ bool OptionMenu::disp(i32 pass) {
         put(x, t + kEdge, "l", pictures, -1, t + h - 25);
         put(x + w - kCorner, t + kEdge, "r", pictures, -1, t + h - 25);
         put(x + kEdge, t + kEdge, "c", pictures, x + w - 25, t + h - 25);
-        // Skip stands in for Save while a campaign's lesson or the tile game
-        // runs, here once the tutorial and the tile game exist.
+        // Skip, in the Save row's looks, stands in for Save while a campaign's
+        // lesson runs; while the tile game runs here once the tile game exists.
         for (i32 i = 0; i < row_count(); ++i) {
             const Row row = row_at(i);
             const i32 y = row_top(i);
-            const bool usable = (row != SAVE || save_enabled) && (row != RESTART || restart_enabled);
+            const bool usable = (row != SAVE || save_enabled || skip_offered()) && (row != RESTART || restart_enabled);
             if (!usable) {
                 put(x + kEdge, y, kRows[row].normal, pictures);
                 row_colours[row] = kGrey;
@@ -268,8 +275,11 @@ bool OptionMenu::detect(u8) {
         return true;
     }
     if (skip_popup.is_shown()) {
-        // OK stops the campaign's running lesson or ends the tile game here once they exist.
-        if (skip_popup.detect() == PopUpWin::OK) close();
+        // OK stops the campaign's running lesson; ending the tile game here once it exists.
+        if (skip_popup.detect() == PopUpWin::OK) {
+            if (skip_offered()) tutorial.quit_lesson();
+            close();
+        }
         return true;
     }
     if (input_device.event_char == kEscape) {
@@ -299,7 +309,10 @@ void OptionMenu::run(Row row) {
         // The option panel opens in mode 2 here once it exists.
         break;
     case SAVE:
-        if (!save_enabled) break;
+        if (!save_enabled) {
+            if (skip_offered()) show_popup(skip_popup);
+            break;
+        }
         city_view.close_panels(false, false, false);
         game_option_menu.select_page(SystemMenuPanel::SAVE_PAGE);
         game_option_menu.show();
@@ -333,7 +346,7 @@ void OptionMenu::return_to_main_menu(bool with_screen) {
     game.new_game();
     main_menu.load_pictures();
     main_menu.show();
-    // The tutorial panel is reset here once the tutorial exists.
+    tutorial_panel.reset();
     sys.set_game_mode(GAME_MODE_CITY, true);
     city_view.reset_camera(true);
     game.game_type = 0;
