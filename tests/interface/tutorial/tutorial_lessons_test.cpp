@@ -138,8 +138,8 @@ TEST_F(TutorialLessonsTest, LessonEightStepFourWantsAllFiveKitchenTypes) {
 
 // Lessons 7 and 11 fill their step texts as the lesson goes on.
 TEST_F(TutorialLessonsTest, LessonSevenWritesTheShowHoursIntoItsStep) {
-    campaign_var_list.set_value("Tut7StartTime", CAMPAIGN_VAR_INT, "1230");
-    campaign_var_list.set_value("Tut7EndTime", CAMPAIGN_VAR_INT, "1410");
+    campaign_var_list.set("Tut7StartTime", CAMPAIGN_VAR_INT, "1230");
+    campaign_var_list.set("Tut7EndTime", CAMPAIGN_VAR_INT, "1410");
     ASSERT_NO_FATAL_FAILURE(start_at(7, 7));
     TutorialStep* next = tutorial.steps + 8;
     std::strcpy(next->text, "From %d:%02d for %d hours, %n%x.");
@@ -149,7 +149,7 @@ TEST_F(TutorialLessonsTest, LessonSevenWritesTheShowHoursIntoItsStep) {
     tutorial_panel.lesson7_process();
     perf_detail_panel.visible = 0;
     ASSERT_EQ(tutorial.current_step(), 8);
-    EXPECT_STREQ(tutorial.current_step_record()->text, "From 20:30 for 1 hours, %n%x.");
+    EXPECT_STREQ(tutorial.current_step_record()->text, "From 20:30 for 3 hours, %n%x.");
 }
 
 // ---- set-up and clean-up -----------------------------------------------------------------------------------------
@@ -200,15 +200,15 @@ TEST_F(TutorialLessonsTest, LessonElevenWithoutItsChefEndsWithAMessage) {
 // the window's own Next and Complete are clicked by their help codes. Every
 // handler runs on every step with the world as the restaurant has it.
 TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
-    campaign_var_list.set_value("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZ");
-    campaign_var_list.set_value("Tut7StartTime", CAMPAIGN_VAR_INT, "1200");
-    campaign_var_list.set_value("Tut7EndTime", CAMPAIGN_VAR_INT, "1320");
-    campaign_var_list.set_value("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Furniture Plus");
+    campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZ");
+    campaign_var_list.set("Tut7StartTime", CAMPAIGN_VAR_INT, "1200");
+    campaign_var_list.set("Tut7EndTime", CAMPAIGN_VAR_INT, "1320");
+    campaign_var_list.set("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Furniture Plus");
     char chef_record[8];
     for (i32 i = 1; i <= rome->unit_count(); ++i)
         if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) {
             std::snprintf(chef_record, sizeof chef_record, "%d", u->id);
-            campaign_var_list.set_value("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
+            campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
             break;
         }
     for (i32 lesson = 4; lesson <= 12; ++lesson) {
@@ -217,12 +217,14 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
         tutorial_panel.show();
         OneRestaurantTest::show_inside(rome);
         const i32 steps = tutorial.step_count;
+        i32 by_next = 0;
         ASSERT_GT(steps, 1);
         for (i32 guard = 0; guard < 4 * steps && tutorial.running(); ++guard) {
             tick();
             if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 before = tutorial.current_step();
             if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
+            if (tutorial.current_step() != before) ++by_next;
             if (tutorial.current_step() == before) tutorial.next_step();
         }
         EXPECT_FALSE(tutorial.running()) << "Complete ends the lesson";
