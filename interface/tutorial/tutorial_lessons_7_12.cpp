@@ -383,6 +383,11 @@ i32 TutorialPanel::lesson10_process() {
 
 namespace {
 
+// A name record; null for 0 (a generated chef's missing name) and ids outside the table.
+const UnitNameRecord* unit_name(i16 id) {
+    return id >= 1 && id <= unit_name_res.count ? unit_name_res.get(id) : nullptr;
+}
+
 UnitChef* lesson11_chef_unit(i16 record) {
     Unit* unit = unit_array.get(record);
     return unit ? unit->as_chef() : nullptr;
@@ -452,8 +457,8 @@ i32 TutorialPanel::lesson11_process() {
     if (step_changed_from(step) && tutorial.current_step() == 1) {
         UnitChef* chef = lesson11_chef_unit(lesson11_chef);
         const StaffInfo* info = chef ? staff_res.get(chef->staff_id) : nullptr;
-        const UnitNameRecord* first = info ? unit_name_res.get(info->first_name) : nullptr;
-        const UnitNameRecord* last = info ? unit_name_res.get(info->last_name) : nullptr;
+        const UnitNameRecord* first = info ? unit_name(info->first_name) : nullptr;
+        const UnitNameRecord* last = info ? unit_name(info->last_name) : nullptr;
         const FormatArg args[] = {FormatArg(first ? first->display_name : ""),
                                   FormatArg(last ? last->display_name : "")};
         rewrite_step_text(args, 2);

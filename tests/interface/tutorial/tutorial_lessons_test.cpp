@@ -97,6 +97,44 @@ protected:
         return true;
     }
 
+    // Where the window's arrows point in the frame last drawn, worked back
+    // from the corner arrows standing at the arrows' phase: the middle of
+    // the rectangle, or just inside the edges whose arrows were drawn (an
+    // arrow that would leave the 3D view is not drawn); false with none.
+    bool pointed_at(i32* x, i32* y) const {
+        const i32 p = tutorial_panel.arrow_phase - 1, a = TutorialPanel::kArrowSize;
+        const PanelDrawLog::Entry* top_left = log.drew_picture(&tutorial_panel_res, "rightd");
+        const PanelDrawLog::Entry* top_right = log.drew_picture(&tutorial_panel_res, "downl");
+        const PanelDrawLog::Entry* bottom_left = log.drew_picture(&tutorial_panel_res, "upr");
+        const PanelDrawLog::Entry* bottom_right = log.drew_picture(&tutorial_panel_res, "leftu");
+        if (!top_left && !top_right && !bottom_left && !bottom_right) return false;
+        const bool has_x1 = top_left || bottom_left, has_x2 = top_right || bottom_right;
+        const bool has_y1 = top_left || top_right, has_y2 = bottom_left || bottom_right;
+        const i32 x1 = top_left ? top_left->left - p + a : bottom_left ? bottom_left->left - p + a : 0;
+        const i32 x2 = top_right ? top_right->left + p : bottom_right ? bottom_right->left + p : 0;
+        const i32 y1 = top_left ? top_left->top - p + a : top_right ? top_right->top - p + a : 0;
+        const i32 y2 = bottom_left ? bottom_left->top + p : bottom_right ? bottom_right->top + p : 0;
+        *x = has_x1 && has_x2 ? (x1 + x2) / 2 : has_x1 ? x1 + 4 : x2 - 4;
+        *y = has_y1 && has_y2 ? (y1 + y2) / 2 : has_y1 ? y1 + 4 : y2 - 4;
+        return true;
+    }
+
+    // A click where the arrows point, as a player following them gives it.
+    bool follow_arrows() {
+        log.clear();
+        frame();
+        i32 x = 0, y = 0;
+        if (!pointed_at(&x, &y)) return false;
+        input->press(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        tutorial_panel.process();
+        input->release(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        tutorial_panel.process();
+        input->idle();
+        return true;
+    }
+
     // A chef of the restaurant, made the staff record of that name.
     UnitChef* chef_named(const char* first, const char* last) {
         const i32 staff =
@@ -194,11 +232,34 @@ TEST_F(TutorialLessonsTest, LessonElevenWithoutItsChefEndsWithAMessage) {
     EXPECT_NE(said.find("Lesson 11"), std::string::npos) << said;
 }
 
+// The controls a player clicks, by help code, at steps that open panels;
+// `advances`: the step is done by those clicks alone.
+struct ScriptRow {
+    i32 lesson, step;
+    const char* helps[3];
+    bool advances;
+};
+const ScriptRow kScript[] = {
+    {4, 9, {"BRecipe"}, true},
+    {6, 17, {"BRecipe"}, false},
+    {6, 26, {"BCust"}, true},
+    {7, 0, {"BReport", "RepoList"}, true},
+    {7, 1, {"RePfGLst"}, false},
+    {7, 9, {"BReport", "RepoRepo"}, false},
+    {8, 1, {"BRecipe"}, false},
+    {9, 0, {"BReport", "RepoMana", "ReRcrsh"}, false},
+    {10, 0, {"BReport", "RepoList", "ReFSpLst"}, true},
+    {11, 0, {"BChef"}, true},
+    {12, 0, {"BChef"}, false},
+};
+
 // ---- every lesson from its first step to Complete ------------------------------------------------------------------
 
-// The player's part of a step that waits for the world is done for them;
-// the window's own Next and Complete are clicked by their help codes. Every
-// handler runs on every step with the world as the restaurant has it.
+// A player's walk: the window's Next and Complete and the controls that open
+// the lesson's panels clicked by their help codes, then clicks where the
+// arrows point; a step still waiting for the world (a room built, a dish
+// cooked) is moved on for the player. Every handler runs at every step on
+// the panels and the restaurant as those clicks left them.
 TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
     campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZ");
     campaign_var_list.set("Tut7StartTime", CAMPAIGN_VAR_INT, "1200");
@@ -213,18 +274,29 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
         }
     for (i32 lesson = 4; lesson <= 12; ++lesson) {
         SCOPED_TRACE(testing::Message() << "lesson " << lesson);
+        // What the last lesson left open is closed, as a new game would.
+        city_view.close_panels(true, true, true);
         ASSERT_TRUE(tutorial.start(lesson));
         tutorial_panel.show();
         OneRestaurantTest::show_inside(rome);
         const i32 steps = tutorial.step_count;
-        i32 by_next = 0;
         ASSERT_GT(steps, 1);
         for (i32 guard = 0; guard < 4 * steps && tutorial.running(); ++guard) {
             tick();
             if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 before = tutorial.current_step();
             if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
-            if (tutorial.current_step() != before) ++by_next;
+            for (const ScriptRow& row : kScript) {
+                if (row.lesson != lesson || row.step != before || tutorial.current_step() != before) continue;
+                for (const char* help : row.helps)
+                    if (help && click_help(help)) tick();
+                if (row.advances) {
+                    EXPECT_NE(tutorial.current_step(), before) << "step " << before;
+                }
+            }
+            // Up to three clicks where the arrows point (a panel's button,
+            // then the page it opens, then the entry on it).
+            for (i32 k = 0; k < 3 && tutorial.current_step() == before && follow_arrows(); ++k) tick();
             if (tutorial.current_step() == before) tutorial.next_step();
         }
         EXPECT_FALSE(tutorial.running()) << "Complete ends the lesson";
