@@ -709,7 +709,7 @@ i32 TutorialPanel::lesson6_detect() {
     case 15: {
         const Button2D &prev = detail.previous_action_button, &next = detail.next_action_button;
         if (mouse_in_rect(prev.draw_rect[0], prev.draw_rect[1], next.draw_rect[2], next.draw_rect[3])) return 0;
-        if (detail.action == ItemDetailPanel::WHOLE_RESTAURANT) return mouse_on(detail.confirm_button) ? 0 : 1;
+        if (detail.action == ItemDetailPanel::WHOLE_RESTAURANT && mouse_on(detail.confirm_button)) return 0;
         if (detail.action_list_open && mouse_in_rect(prev.draw_rect[0], prev.draw_rect[1],
                                                      detail.next_amenity_button.draw_rect[2], prev.draw_rect[1] + 90))
             return 0;
