@@ -17,6 +17,8 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/reports/report_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
+#include "interface/interior/interior_panel.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_draw_log.h"
 
@@ -181,6 +183,28 @@ TEST_F(TutorialPanelTest, LessonThreeRefusesNextWithoutAllStaffKinds) {
     tick();
     tick(kEnter);
     EXPECT_EQ(tutorial.current_step(), 4);
+}
+
+// The window's work each frame, with the lessons' handlers reading the
+// panels and drawing arrows, allocates nothing once its pictures are in.
+TEST_F(TutorialPanelTest, ALessonsFramesAllocateNothing) {
+    interior_panel.show();
+    const struct { i32 lesson, step; } steps[] = {{1, 3}, {1, 13}, {1, 15}, {2, 6}, {2, 9}, {3, 3}, {3, 9}, {3, 19}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << "lesson " << s.lesson << " step " << s.step);
+        start(s.lesson, s.step);
+        auto work = [] {
+            for (i32 pass : {1, 2, 4}) tutorial_panel.disp(pass);
+            tutorial_panel.detect(0);
+            tutorial_panel.process();
+            canvas.clear_batch();
+        };
+        work();
+        HeapAllocations heap;
+        for (i32 k = 0; k < 10; ++k) work();
+        EXPECT_EQ(heap.made(), 0u);
+        tutorial.quit_lesson();
+    }
 }
 
 }  // namespace
