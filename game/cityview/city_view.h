@@ -416,6 +416,9 @@ public:
     // the camera has closed in), an arena's contest registration is asked
     // for; any other does nothing.
     void enter_place_building(PlaceBuilding* building);
+    // The player's restaurant a double click in the 3D view picks this
+    // tick, when it is not the one selected; null otherwise.
+    Firm* double_clicked_own_firm();
     // Once per tick: the pending entry's zoom, then the place view 3000 ms
     // (of the tick clock `now`) after the click, or the contest registration.
     void place_entry_step(u32 now);

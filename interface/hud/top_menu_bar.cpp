@@ -631,3 +631,7 @@ bool TopMenuBar::mouse_on_restaurant_list() const {
     return restaurant_list_open &&
            input_device.is_mouse_in_area(8, kHeight, 240, kHeight + kRowHeight * visible_rows) != 0;
 }
+
+i32 TopMenuBar::revenue_x() const { return segment_x[0] + kCashFrom; }
+
+i32 TopMenuBar::profit_x() const { return segment_x[1] + kProfitFrom; }

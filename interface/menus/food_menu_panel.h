@@ -160,6 +160,10 @@ public:
     const Button2D& control(ButtonId id) const { return buttons[id]; }
     bool mouse_on_book() const;
     bool mouse_on_strip() const;
+    i32 book_left() const { return book_rect[0]; }
+    i32 book_top() const { return book_rect[1]; }
+    i32 book_right() const { return book_rect[2]; }
+    i32 book_bottom() const { return book_rect[3]; }
     void deselect_all();
     // Turns a page (or, with the animation off, moves at once).
     void turn(i32 kind);

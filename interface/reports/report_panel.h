@@ -80,6 +80,8 @@ public:
     bool scope_controls_shown() const;
     // Whether the mouse lies on the management or the lists section button.
     bool mouse_on_management_or_list_button() const;
+    i16 shown_section() const { return section; }
+    const Button2D& control(ButtonId id) const { return buttons[id]; }
     // Whether the shown hub lies over the screen point.
     bool covers(i32 x, i32 y) const;
     // The button that opens a page (MANAGE, LIST, REPORT, GOAL).

@@ -793,3 +793,8 @@ bool ChefInfoPanel::mouse_on_open_popup() const {
         if (p->is_shown() && input_device.is_mouse_in_area(p->left, p->top, p->right, p->bottom)) return true;
     return false;
 }
+
+i16 ChefInfoPanel::shown_unit() const {
+    const UnitStaff* member = shown_member();
+    return member ? i16(member->id) : 0;
+}

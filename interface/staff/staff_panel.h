@@ -229,6 +229,30 @@ public:
     bool mouse_on_restaurant_or_transfer_button() const;
     bool mouse_on_panel() const;
     bool mouse_on_open_popup() const;
+    // The page shown, the action under way on it (hiring, firing ...), the
+    // member it shows (0 none), the controls lessons point at, and the
+    // overview's rows: list 1..12, row 1..count (null outside).
+    enum class Control : i32 { HIRE, FIRE, CHEF_TAB, STAFF_TAB, HIRE_CANCEL, SWITCH, RAISE };
+    i16 shown_page() const { return page; }
+    i32 shown_left() const { return bound_x1; }
+    i16 shown_action() const { return action; }
+    i16 shown_unit() const;
+    const Button2D& control(Control c) const {
+        switch (c) {
+        case Control::HIRE: return hire_button;
+        case Control::FIRE: return fire_button;
+        case Control::CHEF_TAB: return chef_tab_button;
+        case Control::STAFF_TAB: return staff_tab_button;
+        case Control::HIRE_CANCEL: return hire_cancel_button;
+        case Control::SWITCH: return switch_button;
+        default: return raise_button;
+        }
+    }
+    const DivisionRow* overview_row(i32 list, i32 n) const {
+        return list >= 1 && list <= kDivisions && n >= 1 && n <= division_lists[list].count
+                   ? &division_lists[list].rows[n - 1]
+                   : nullptr;
+    }
     // The company's firm at a 1-based firm-list position.
     Firm* company_firm(i32 number) const;
     bool has_current_firm() const;

@@ -39,6 +39,8 @@ const P::LessonHandlers kLessonHandlers[] = {
 
 constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+// Text in its own colour rather than the glyphs'.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kEscape = 27;
 constexpr i32 kLeftButton = 0;
 // The window before the first lesson places it.
@@ -313,7 +315,8 @@ bool TutorialPanel::disp(i32 pass) {
         restore_button.disp(pass);
     } else {
         if (pass & kPassText)
-            font_verdana_12.put_paragraph(left + 16, top + 16, right - 24, bottom - 36, step->text, kBlack, {});
+            font_verdana_12.put_paragraph(left + 16, top + 16, right - 24, bottom - 36, step->text, kBlack,
+                                          {.modes = kTint, .alignment = 1});
         set_shown(restore_button, false);
         minimise_button.disp(pass);
         next_button.disp(pass);
