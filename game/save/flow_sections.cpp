@@ -449,6 +449,9 @@ bool load_tips(File& file) {
     }
     for (i32 slot = tips_array.list.count; slot >= 1; --slot)
         if (!tips_array.get(slot)) tips_array.list.remove(slot);
+    // The time of the last check is not saved: without it a loaded game
+    // would hand out a tip at once.
+    tips_array.resume_after_load();
     return tips_array.list.read_free_list(file);
 }
 

@@ -106,6 +106,12 @@ bool TipsArray::add_loaded(TipRecord* record, i32 slot) {
     return false;
 }
 
+void TipsArray::resume_after_load() {
+    last_ms = 0;
+    for (i32 slot = list.count; slot >= 1; --slot)
+        if (const TipRecord* r = get(slot); r && r->time > last_ms) last_ms = r->time;
+}
+
 i32 TipsArray::find_tip(i32 tip) const {
     for (i32 slot = list.count; slot >= 1; --slot) {
         const TipRecord* r = get(slot);

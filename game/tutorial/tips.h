@@ -89,6 +89,9 @@ public:
     // A loaded record into the next slot; false (the record not taken) when
     // that slot is not `slot`.
     bool add_loaded(TipRecord* record, i32 slot);
+    // After a load: the last check is taken to be the newest tip's time, so
+    // the next tip comes an interval after it, as in the game that was saved.
+    void resume_after_load();
 
     DynArrayB list;  // TipRecord pointers; removed records leave empty slots
     u32 interval_ms = 0;

@@ -445,6 +445,7 @@ TEST_F(SaveHeaderTest, TipsComeBack) {
         EXPECT_EQ(t->read, before[s - 1].read);
         EXPECT_EQ(t->time, before[s - 1].time);
     }
+    EXPECT_EQ(tips_array.last_ms, before[2].time) << "the next tip comes an interval after the newest";
     EXPECT_EQ(tips_array.add(9), 2) << "the freed slot is handed out again";
 
     tips_array.get(1)->id = 5;
