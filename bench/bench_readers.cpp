@@ -2,8 +2,8 @@
 // writers into a temporary folder: a ResX container read item by item (from
 // the file and whole in memory), the dBASE table and the length-prefixed
 // data file of the cursors, all text tables, and the game set with every
-// table of its STD set read record by record, and the sample contest's
-// definition parsed.
+// table of its STD set read record by record, the sample contest's
+// definition parsed, and a tutorial lesson loaded.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,11 +13,14 @@
 #include "engine/base/data_base.h"
 #include "engine/base/game_set.h"
 #include "engine/base/res_db.h"
+#include "engine/base/mem.h"
 #include "engine/base/res_x.h"
+#include "engine/base/text_file.h"
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
 #include "game/contest/contest_def.h"
 #include "game/script/script_res.h"
+#include "game/tutorial/tutorial.h"
 
 namespace {
 
@@ -137,6 +140,25 @@ void BM_ContestDefinitionParse(benchmark::State& state) {
     script_res.close();
 }
 BENCHMARK(BM_ContestDefinitionParse);
+
+// Loads the sample's longest tutorial lesson (35 steps) as a lesson start
+// does: the file read whole, its steps parsed and their heights measured.
+void BM_TutorialLessonLoad(benchmark::State& state) {
+    i64 steps = 0;
+    for (auto _ : state) {
+        FileTxt file;
+        TutorialSteps read;
+        if (!file.open("TUTORIAL\\tut06.res")) {
+            state.SkipWithError("the sample data set has no TUTORIAL\\tut06.res");
+            return;
+        }
+        Tutorial::read_steps(file, "TUTORIAL\\tut06.res", read);
+        steps += read.count;
+        if (read.steps) MEM_DEL(read.steps);
+    }
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_TutorialLessonLoad);
 
 }  // namespace
 

@@ -40,6 +40,7 @@
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
@@ -180,7 +181,7 @@ const PictureStep kPictureSteps[] = {
     {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
     {"upgrade_exterior_panel_res", &upgrade_exterior_panel_res, "UGEXTIN"},
     {"message_panel_res", &message_panel_res, "MESSAGIN"},
-    {"tutorial_panel_res", nullptr, "TUTORIN"},
+    {"tutorial_panel_res", &tutorial_panel_res, "TUTORIN"},
     {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
     {"performance_panel_res", &performance_panel_res, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
@@ -226,7 +227,7 @@ const LoadStep kPanelSteps[] = {
                        UpgradeExteriorPanel::kBottom - UpgradeExteriorPanel::kTop + 1, 1, 1, 0);
      }},
     {"message_panel", [] { open_message_panel(0); }},
-    {"tutorial_panel", nullptr},
+    {"tutorial_panel", [] { Frame2D::open(&tutorial_panel, 8, 32, 200, 200, 0, 1, 0); }},
     {"item_detail_panel", [] { Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"perf_detail_panel", [] { Frame2D::open(&perf_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"building_resturant_building_detail_panel",
@@ -326,7 +327,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&building_resturant_building_detail_panel); },
     [] { Frame2D::close(&upgrade_exterior_panel); },
     [] { Frame2D::close(&message_panel); },
-    nullptr,  // tutorial_panel
+    [] { Frame2D::close(&tutorial_panel); },
     [] { Frame2D::close(&item_detail_panel); },
     [] { Frame2D::close(&perf_detail_panel); },
     [] { Frame2D::close(&report_panel); },

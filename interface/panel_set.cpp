@@ -43,6 +43,7 @@
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -197,6 +198,8 @@ void InterfacePanels::process() {
     tile_game_panel.process();
     win_lose_screen.process();
     demo_screen.process();
+    // The tutorial window.
+    tutorial_panel.process();
 }
 
 // ---- input ------------------------------------------------------------------------------------------------------
@@ -217,9 +220,11 @@ bool InterfacePanels::front_end_input() {
 }
 
 PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
-    // The system menu first; game_option_ex and the tutorial here once they
-    // exist, the adventure panel and the ingredient panel.
+    // The system menu first, then the tutorial window (a lesson decides what
+    // reaches the rest); game_option_ex here once it exists, the adventure
+    // panel and the ingredient panel.
     bool used = game_option_menu.detect();
+    if (!used) used = Frame2D::detect(&tutorial_panel, 0);
     if (!used) used = adventure_panel.detect();
     if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
     // The chef assignment panel.
@@ -307,12 +312,12 @@ static bool mini_game_input() {
 }
 
 bool InterfacePanels::place_input() {
-    // The tutorial and the pop-up window are offered the input first, and the
-    // option panel after the system menu, here once they exist.
+    // The tutorial window is offered the input first; the pop-up window
+    // here once it exists.
     // The ingredient panel and the contest registration after them.
     // The cooking stage, the score board and the result panel after them, each asked itself: they cover the
     // screen, and a click they leave is the hall's.
-    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) ||
+    return Frame2D::detect(&tutorial_panel, 0) || game_option_menu.detect() || Frame2D::detect(&option_menu, 0) ||
            Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
            mini_game_input() || (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
            (cook_cont_score_broad.opened && cook_cont_score_broad.detect(0)) ||
@@ -626,9 +631,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         beverage_panel.disp_popups(pass);
         break;
     case CITY_TOP:
-        // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
+        // The top bar's satisfaction pop-up, the tutorial window over it.
         if (!title) hud_popup_draw(pass);
+        Frame2D::disp(&tutorial_panel, pass);
         break;
+    case PLACE_TOP: Frame2D::disp(&tutorial_panel, pass); break;
     case PLACE_PANELS:
         // The ingredient panel under the in-game menu, the recipe panel it opens over it.
         Frame2D::disp(&buy_ingredients_panel, pass);
@@ -821,7 +828,7 @@ void InterfacePanels::game_loaded(bool ok) {
         top_menu_bar.close_popups();
         top_menu_bar.city_list_built = top_menu_bar.restaurant_list_built = 0;
     }
-    // The tutorial panel is reset here once the tutorial exists.
+    tutorial_panel.reset();
     game_option_menu.close();
 }
 
@@ -1019,3 +1026,23 @@ void InterfacePanels::hide_recipe_panel() {
     recipe_menu_interface.hide();
     recipe_menu_interface.clear_lists();
 }
+
+// The tutorial window, for the lesson runner.
+void InterfacePanels::tutorial_place(i32 x, i32 y, i32 w, i32 h) {
+    tutorial_panel.restore();
+    tutorial_panel.set_rect(x, y, w, h);
+}
+
+void InterfacePanels::tutorial_step_begun(bool new_step) {
+    if (new_step) {
+        tutorial_panel.minimise();
+        tutorial_panel.restore();
+    }
+    tutorial_panel.step_announced = 0;
+}
+
+void InterfacePanels::tutorial_reset() { tutorial_panel.reset(); }
+
+void InterfacePanels::tutorial_show() { tutorial_panel.show(); }
+
+void InterfacePanels::tutorial_set_chef(i16 record) { tutorial_panel.lesson11_chef = record; }

@@ -115,6 +115,12 @@ public:
     void open_recipe_view_only(i16 recipe) override;
     bool recipe_panel_shown() override;
     void hide_recipe_panel() override;
+    // The tutorial window.
+    void tutorial_place(i32 x, i32 y, i32 w, i32 h) override;
+    void tutorial_step_begun(bool new_step) override;
+    void tutorial_reset() override;
+    void tutorial_show() override;
+    void tutorial_set_chef(i16 record) override;
 };
 
 extern InterfacePanels interface_panels;

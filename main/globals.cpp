@@ -182,6 +182,10 @@
 #include "interface/contest/cook_cont_mini_game.h"
 #include "game/tutorial/tile_game.h"
 #include "interface/tutorial/tile_game_panel.h"
+#include "game/tutorial/tips.h"
+#include "game/tutorial/tutorial.h"
+#include "interface/tutorial/game_tips_list.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
@@ -356,6 +360,7 @@ BmpRes option_menu_res;
 BmpRes message_panel_res;
 BmpRes close_panel_res;
 BmpRes tips_panel_res;
+BmpRes tutorial_panel_res;  // the tutorial window (set TUTORIN)
 BmpRes adventure_panel_res;
 BmpRes buy_ingredients_panel_res;
 BmpRes supplier_panel_res;
@@ -464,9 +469,11 @@ OpinionRes opinion_res;               // the customers' opinion rules, read-only
 StackT opinion_value_stack;           // the opinion evaluator's values, kept between evaluations
 FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
+TipsRes tips_res;  // the tips and their types
 MysteriousItemRes mysterious_item_res;
 MysteriousItemArray mysterious_item_array;
 AwardArray award_array;                 // the awards won, saved with the game
+TipsArray tips_array;                   // the tips handed out, saved with the game
 TablewareRes tableware_res;             // after the item and recipe tables
 UnitConstants unit_constants;           // read with the game-play table
 PerformGroupArray perform_group_array;  // the groups the firms hired, saved with the game
@@ -540,8 +547,11 @@ BuyIngredPanel buy_ingredients_panel;
 ChefAssignmentPanel chef_assignment_panel;
 SupplierPanel supplier_panel;
 UpgradeExteriorPanel upgrade_exterior_panel;
-// The tutorial's tips list answers the tips panel here once it exists.
-TipsQuery* tips_query = nullptr;
+// The tips browser reads the game's tips through this list.
+GameTipsList game_tips_list;
+TipsQuery* tips_query = &game_tips_list;
+// The tutorial window.
+TutorialPanel tutorial_panel;
 EndOfMonthReport end_of_month_report;
 DemoScreen demo_screen;
 BuildRtBdPanel building_resturant_building_detail_panel;
@@ -571,6 +581,7 @@ TileGame tile_game;  // the tile game's board, after the ingredients it names
 // The tile game's panels, after the board they show and release first.
 TileGamePanel tile_game_panel;
 TileGameWinLosePanel tile_game_win_lose_panel;
+Tutorial tutorial;   // the tutorial's lesson runner
 RandomCustomerSystem random_customer_system;
 PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;

@@ -361,7 +361,7 @@ def main():
     parser.add_argument('--jobs', type=int, default=3)
     parser.add_argument('--sample', action='store_true', help='a small fixed sample of the cases')
     parser.add_argument('files', nargs='*', help='data files to damage (data campaign; default all)')
-    args = parser.parse_args()
+    args = parser.parse_intermixed_args()
     args.probe, args.data, args.out = (os.path.abspath(p) for p in (args.probe, args.data, args.out))
     start = time.time()
     status = campaign_saves(args) if args.campaign == 'saves' else campaign_data(args)

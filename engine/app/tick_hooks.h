@@ -64,6 +64,9 @@ public:
     // Whether the place shown keeps its own music (the cinematics, a
     // contest), so the places' repeating cue stays away.
     virtual bool place_keeps_own_music() { return false; }
+    // Whether a tutorial lesson runs: the game's own keys stay away and the
+    // music plays at half its volume. Without a game none runs.
+    virtual bool lesson_running() { return false; }
     // The display mode changed: the views' 3D views take the new back buffer.
     virtual void views_take_back_buffer() {}
     // The screen fade, which the front end keeps, as the movie hand-over of

@@ -126,9 +126,9 @@ void Sys::process_input() {
     process_app_keys();
     if (!tick_hooks) return;
     tick_hooks->view_input(game_mode);
-    // A text box with the keyboard keeps the game's own keys away from it.
-    // The running tutorial lesson stops them here too once the tutorial exists.
-    if (text_box_focus || text_box_multi_focus) return;
+    // A text box with the keyboard keeps the game's own keys away from it,
+    // and so does a running tutorial lesson.
+    if (text_box_focus || text_box_multi_focus || tick_hooks->lesson_running()) return;
     tick_hooks->game_keys(game_mode);
 }
 
@@ -148,8 +148,9 @@ void Sys::process_frame() {
 // repeats of the city's and the places' music cues on real time.
 void Sys::sound_step() {
     sound_res.ticker();
-    // The music volume is halved here while a tutorial lesson runs, once the tutorial exists.
-    sound_man.set_music_volume(game_config.music_volume);
+    // The music plays at half its volume while a tutorial lesson runs.
+    const bool lesson = tick_hooks && tick_hooks->lesson_running();
+    sound_man.set_music_volume(lesson ? game_config.music_volume / 2 : game_config.music_volume);
     sound_man.set_listener_gain(game_config.sound_volume);
 
     // The delay is read once the game-play table can answer. Until then

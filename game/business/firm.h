@@ -434,6 +434,8 @@ public:
     i16 add_perform_group(i32 group_type);
     void remove_perform_group(i32 i);
     i16 get_perform_group_id(i32 i) const;
+    // One of the restaurant's engaged groups is of that PERFG row.
+    bool has_perform_group_of(i32 group_row) const;
     PerformGroup* get_perform_group(i32 i) const;
     // The cap the hired groups' ratings put on the performance rating.
     float performance_cap() const;

@@ -41,6 +41,12 @@ i16 Firm::get_perform_group_id(i32 i) const {
 
 PerformGroup* Firm::get_perform_group(i32 i) const { return perform_group_array.get(get_perform_group_id(i)); }
 
+bool Firm::has_perform_group_of(i32 group_row) const {
+    for (i32 i = 1; i <= perform_groups.count; ++i)
+        if (const PerformGroup* g = get_perform_group(i); g && g->group_type == group_row) return true;
+    return false;
+}
+
 void Firm::process_perform_groups() {
     const bool open = open_state == FIRM_OPEN || open_state == FIRM_LAST_CUSTOMERS;
     i32 performing = 0;

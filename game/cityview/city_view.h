@@ -324,8 +324,8 @@ public:
     // keys), 0 when there was none.
     i32 process_shortcuts();
     static bool shortcuts_locked() { return false; }
-    // A lesson of the tutorial runs here once the tutorial exists.
-    static bool tutorial_running() { return false; }
+    // A lesson of the tutorial runs.
+    static bool tutorial_running();
     // The key code of the tick's key press, as process_shortcuts reads it.
     static i32 shortcut_key();
     // Shift+Alt and Ctrl+Alt keys, tested after every handled key.
@@ -416,6 +416,9 @@ public:
     // the camera has closed in), an arena's contest registration is asked
     // for; any other does nothing.
     void enter_place_building(PlaceBuilding* building);
+    // The player's restaurant a double click in the 3D view picks this
+    // tick, when it is not the one selected; null otherwise.
+    Firm* double_clicked_own_firm();
     // Once per tick: the pending entry's zoom, then the place view 3000 ms
     // (of the tick clock `now`) after the click, or the contest registration.
     void place_entry_step(u32 now);

@@ -37,6 +37,7 @@
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
 #include "game/flow/panel_hooks.h"
+#include "game/tutorial/tutorial.h"
 
 // The handlers of the interaction modes: selection, inspection and none
 // (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
@@ -109,7 +110,6 @@ u8 CityView::process_input() {
         process_shortcuts();
     // Room drawing and adjusting go on under a panel that took the click.
     if (used && !tutorial_running() && mode != CITY_MODE_ADD_ROOM && mode != CITY_MODE_ADJUST_ROOM) return 0;
-    // While a lesson runs, the tutorial decides which modes are reached, here once the tutorial exists.
     update_placement_cursor();
     dispatch_mode();
     return 0;
@@ -227,7 +227,7 @@ void CityView::draw_panels() {
         rt_popup_window.disp(u8(pass));
         popup_window.disp(u8(pass));
     }
-    // Layer 4: the top bar's pop-up panel; the tutorial panel joins it here once the tutorial exists.
+    // Layer 4: the top bar's pop-up panel and the tutorial window.
     for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_TOP, pass);
     help_system.disp(ViewHooks::kAllPasses);
     flush_canvas();
@@ -243,3 +243,5 @@ void CityView::pre_render() {
     if (view->sorter) prepare_scene();
     if (view->is_valid()) view->render_scene();
 }
+
+bool CityView::tutorial_running() { return tutorial.lesson != 0; }

@@ -130,6 +130,18 @@ void CityView::input_select() {
     if (owner->kind == OWNER_PLACE_BUILDING) enter_place_building(static_cast<PlaceBuilding*>(owner));
 }
 
+Firm* CityView::double_clicked_own_firm() {
+    if (mode > 0) return nullptr;
+    const DisplayMode& d = current_display_mode;
+    if (!input_device.double_press_in_area(d.view_left, d.view_top, d.view_right, d.view_bottom, kLeft)) return nullptr;
+    Object* owner = picked_owner(*this);
+    if (!owner || owner->kind != OWNER_BUILDING) return nullptr;
+    Occupier* occupier = static_cast<Building*>(owner);
+    if (occupier->id == selected_occupier) return nullptr;
+    Firm* firm = occupier->as_firm();
+    return firm && firm->group_id == kPlayerCompany ? firm : nullptr;
+}
+
 void CityView::enter_place_building(PlaceBuilding* building) {
     entering_place_building = building;
     Place* place = building->get_place();

@@ -272,7 +272,7 @@ void CookContest::finish(bool won) {
     game.clear_world();
     game.new_game();
     panels().show_title_menu();
-    // The tutorial panel is reset here once the tutorial exists.
+    panels().tutorial_reset();
     sys.set_game_mode(GAME_MODE_CITY, true);
     city_view.reset_camera(true);
     game.game_type = 0;

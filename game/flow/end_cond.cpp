@@ -25,6 +25,7 @@
 #include "game/units/unit_classes.h"
 #include "game/units/unit_chef.h"
 #include "game/flow/panel_hooks.h"
+#include "game/tutorial/tutorial.h"
 
 namespace {
 
@@ -277,8 +278,8 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
 void Game::next_month() {
     std::memmove(&reputation_history[0], &reputation_history[1], sizeof(float) * (GAME_REPUTATION_MONTHS - 1));
     reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
-    // A running tutorial lesson also holds the check here once lessons exist.
-    if (!front_end_screen_up(true)) check_end_conditions(0);
+    // A running tutorial lesson holds the check too.
+    if (!front_end_screen_up(true) && tutorial.lesson == 0) check_end_conditions(0);
     if (scenario_number == 0) random_customer_system.plan_month(false);
 }
 

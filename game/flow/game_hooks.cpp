@@ -34,6 +34,8 @@
 #include "game/roads/car_array.h"
 #include "game/save/save_flow.h"
 #include "game/tutorial/tile_game.h"
+#include "game/tutorial/tips.h"
+#include "game/tutorial/tutorial.h"
 #include "platform/video.h"
 
 namespace {
@@ -157,7 +159,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
 
 void GameHooks::cues_and_transitions(i32) {
     city_view.place_entry_step(frame_regulator.last);
-    // The tips step here once it exists.
+    tips_array.process();
     car_array.process();
 }
 
@@ -201,6 +203,8 @@ void GameHooks::release_game() {
 View* GameHooks::config_view() { return city_view.view; }
 
 bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
+
+bool GameHooks::lesson_running() { return tutorial.lesson != 0; }
 
 void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
 

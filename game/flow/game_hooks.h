@@ -36,6 +36,7 @@ public:
     void movie_closed(i32 mode) override;
     View* config_view() override;
     bool showing_firm() override;
+    bool lesson_running() override;
     void refresh_city(u16 flags) override;
     bool run_game() override;
 };

@@ -112,6 +112,8 @@
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/save/game_file.h"
+#include "game/tutorial/tips.h"
+#include "game/tutorial/tutorial.h"
 
 namespace {
 
@@ -214,7 +216,7 @@ const LoadStep kTableSteps[] = {
     {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
     {"cook_cont_comp_name_res", [] { cook_cont_comp_name_res.init(); }},
     {"dialog_text_res", open_dialog_texts},
-    {"tips_res", nullptr},  // here once the tutorial exists
+    {"tips_res", [] { tips_res.init(); }},
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
@@ -249,7 +251,7 @@ void clear_random_customers() { random_customer_system.clear(); }
 const Init kWorldInits[] = {
     init_random_customers,                    // RandomCustomerSystem
     [] { pop_rank.build_chefs(); },           // PopRank
-    nullptr,                                  // the tutorial's state
+    [] { tutorial.clear(); },                 // the tutorial's state
     [] { economy_index.init(); },             // EconomyIndex
     [] { perform_group_array.init_game(); },  // PerformGroupArray
     [] { message_array.init(); },             // MessageArray
@@ -283,7 +285,7 @@ const Init kWorldInits[] = {
     [] { food_lift_array.init(); },      // FoodLiftArray
     [] { firm_upgrade_array.init(); },   // FirmUpgradeArray
     [] { award_array.init(); },          // AwardArray
-    nullptr,                             // TipArray
+    [] { tips_array.init(); },           // TipArray
     [] { campaign_var_list.init(); },
     [] { mysterious_item_array.init(); },  // MysteriousItemArray
 };
@@ -294,7 +296,7 @@ static_assert(sizeof kWorldInits / sizeof kWorldInits[0] == 39, "39 world arrays
 // the cities. A null entry is emptied here once its owner exists.
 const Init kWorldClears[] = {
     [] { campaign_var_list.clear(); },
-    nullptr,  // TipArray
+    [] { tips_array.clear(); },  // TipArray
     [] { award_array.clear(); },
     [] { mysterious_item_array.clear(); },  // MysteriousItemArray
     [] { walker_emitter_array.deinit(); },  // WalkerEmitterArray
@@ -331,16 +333,15 @@ const Init kWorldClears[] = {
     [] { perform_group_array.clear(); },  // PerformGroupArray
     [] { economy_index.deinit(); },
     // The tutorial stops, and with no lesson running the game may be saved
-    // again: every new, started or loaded game passes here. Its steps are
-    // freed here once the tutorial exists.
-    [] { panels().enable_save(true); },
+    // again: every new, started or loaded game passes here.
+    [] { tutorial.stop(); },
     [] { pop_rank.free(); },    // PopRank
     clear_random_customers,     // RandomCustomerSystem
     [] { staff_res.reset(); },  // the staff candidates
     nullptr,                    // the city view closes its panels
     nullptr,                    // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
-    nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
+    [] { tutorial.quit_lesson(); },
     [] { city_view.leave(true, true); },
     [] {
         city_array.deinit();
@@ -435,7 +436,7 @@ const Init kReleasesAfterPanels[] = {
     nullptr,  // performance_panel_res
     nullptr,  // game_option_ex_res
     [] { unit_name_res.deinit(); },
-    nullptr,  // tips_res
+    [] { tips_res.deinit(); },
     [] { perform_group_res.deinit(); },
     [] { tableware_res.deinit(); },
     [] { food_menu_bg_res.free(); },

@@ -75,6 +75,7 @@ public:
         CITY_LISTS,      // the panels' drop-down lists, after all panels of layer 1 so that they cover the pages
         CITY_ZOOMS,      // the 3D views inside pop-up windows, after layer 2 (the recipe panel's zoom)
         PLACE_PREVIEWS,  // the 3D previews over the place view's panels (the cooking stage's dish)
+        PLACE_TOP,       // the tutorial window over the place view's pop-ups
     };
     // `pass` is the 2D toolkit's pass (1, 2 or 4); the previews and the
     // front layer are drawn once, with pass 0.
@@ -215,6 +216,14 @@ public:
     virtual void start_tile_game(const char* /*level*/, i32 /*slot*/, i32 /*easier*/, bool /*from_file*/) {}
     virtual void leave_tile_game() {}
     virtual void close_tile_game() {}
+    // The tutorial window: the runner places it at a step's rectangle (un-minimised),
+    // announces a new step (minimise then restore; its voice plays on the next
+    // draw), resets and shows it, and hands it lesson 11's chef.
+    virtual void tutorial_place(i32 /*x*/, i32 /*y*/, i32 /*w*/, i32 /*h*/) {}
+    virtual void tutorial_step_begun(bool /*new_step*/) {}
+    virtual void tutorial_reset() {}
+    virtual void tutorial_show() {}
+    virtual void tutorial_set_chef(i16 /*record*/) {}
 };
 
 // Null until the program installs the interface's object.

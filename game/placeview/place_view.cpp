@@ -204,7 +204,7 @@ void PlaceView::draw() {
     panels().draw(PanelHooks::PLACE_PREVIEWS, 0);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_POPUPS, pass);
     flush_canvas();
-    // The tutorial panel is drawn here once it exists.
+    for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_TOP, pass);
     help_system.disp(0x0F);
     flush_canvas();
     // The sound manager's place-view step (ambience and item sounds) follows the frame here once item sounds exist.

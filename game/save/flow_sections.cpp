@@ -28,6 +28,7 @@
 #include "game/save/flow_tables.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
+#include "game/tutorial/tips.h"
 
 using save_io::get;
 using save_io::get_i16;
@@ -406,10 +407,53 @@ bool load_opinions(File& file) {
     return opinion_array.records.read_free_list(file);
 }
 
-// The tips' states are written here once the tutorial's tips exist; until then the array is empty.
-bool save_tips(File& file) { return save_io::put_empty_slots(file, 2); }
+// The tips handed out: each slot's empty flag and, when filled, its 9 bytes
+// (id, tip, read flag, time), then the free list.
+bool save_tips(File& file) {
+    const DynArrayB& slots = tips_array.list;
+    if (!put_i16(file, i16(slots.count))) return false;
+    for (i32 slot = 1; slot <= slots.count; ++slot) {
+        const TipRecord* t = tips_array.get(slot);
+        if (!put_u8(file, t ? SAVE_SLOT_USED : SAVE_SLOT_EMPTY)) return false;
+        if (!t) continue;
+        if (!put_i16(file, t->id) || !put_i16(file, t->tip) || !put_u8(file, t->read) || !put_i32(file, i32(t->time)))
+            return false;
+    }
+    return slots.write_free_list(file);
+}
 
-bool load_tips(File& file) { return save_io::get_empty_slots(file, 2); }
+// A record must land in its own slot.
+bool load_tips(File& file) {
+    tips_array.clear();
+    i16 count = 0;
+    if (!get_i16(file, &count) || count < 0) return false;
+    for (i32 slot = 1; slot <= count; ++slot) {
+        u8 flag = 0;
+        if (!get_u8(file, &flag)) return false;
+        if (flag == SAVE_SLOT_EMPTY) {
+            tips_array.list.append_zeroed(1);
+            continue;
+        }
+        TipRecord read{};
+        i32 time = 0;
+        if (!get_i16(file, &read.id) || !get_i16(file, &read.tip) || !get_u8(file, &read.read) || !get_i32(file, &time))
+            return false;
+        read.time = u32(time);
+        if (read.id != slot) return false;
+        auto* t = static_cast<TipRecord*>(MEM_ALLOC(sizeof(TipRecord)));
+        *t = read;
+        if (!tips_array.add_loaded(t, slot)) {
+            MEM_DEL(t);
+            return false;
+        }
+    }
+    for (i32 slot = tips_array.list.count; slot >= 1; --slot)
+        if (!tips_array.get(slot)) tips_array.list.remove(slot);
+    // The time of the last check is not saved: without it a loaded game
+    // would hand out a tip at once.
+    tips_array.resume_after_load();
+    return tips_array.list.read_free_list(file);
+}
 
 // ---- popularity ranking ----------------------------------------------------------------
 

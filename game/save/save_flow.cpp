@@ -12,6 +12,7 @@
 #include "game/save/game_file.h"
 #include "game/script/dialog_system.h"
 #include "game/flow/panel_hooks.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_rg.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool save_game_to(GameFile* entry, const char* description, View* view) {
 
 bool quick_save_allowed() {
     if (!panels().save_enabled() || title_menu_shown() || front_end_shown() || game.busy) return false;
-    // A running tutorial lesson refuses it too here once the tutorial exists.
+    if (tutorial.lesson != 0) return false;
     if (panels().month_report_shown() || sys.game_mode == GAME_MODE_PLACE) return false;
     return !(sys.game_mode == GAME_MODE_CITY && dialog_system.count() > 0);
 }

@@ -108,6 +108,8 @@ public:
     // the unit is a live, linkable chef not linked yet, -1 when three are
     // linked already, else 0; and the link itself, which gives the chef
     // every recipe of the master it lacks at skill 0.
+    // Linked to the master chef as one of its apprentices.
+    bool is_linked() const { return apprentice != 0; }
     bool is_linkable() const;
     i32 can_link(i32 unit_id) const;
     static bool add_linked_chef(UnitChef* master, i32 unit_id);

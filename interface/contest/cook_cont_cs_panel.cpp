@@ -30,10 +30,12 @@
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
 #include "game/units/unit.h"
+#include "game/tutorial/tutorial.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
 #include "interface/contest/cook_cont_mini_game.h"
+#include "interface/tutorial/tutorial_panel.h"
 
 namespace {
 
@@ -334,7 +336,8 @@ bool CookContCSPanel::mini_games_used_up() const {
 }
 
 void CookContCSPanel::start_mini_game() {
-    // The tutorial window is minimised here once the tutorial exists.
+    // A running lesson's window makes room for the game.
+    if (tutorial.lesson != 0) tutorial_panel.minimise();
     const i32 n = drawable_games();
     i32 g = misc.random_range(1, n);
     bool other_fresh = false;

@@ -20,8 +20,10 @@
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/scenario_res.h"
+#include "game/tutorial/tutorial.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
+#include "interface/tutorial/tutorial_panel.h"
 
 namespace {
 
@@ -194,7 +196,11 @@ void CookContMiniGamePanel::close() {
     drawn = 0;
     ++play_level;
     hide_time = misc.get_time_ms();
-    // The tutorial window learns that the game is done and comes back here once the tutorial exists.
+    // A running lesson learns that the game is done, and its window comes back.
+    if (tutorial.lesson != 0) {
+        tutorial_panel.minigame_done = 1;
+        tutorial_panel.restore();
+    }
 }
 
 u32 CookContMiniGamePanel::play_elapsed() const {

@@ -96,6 +96,8 @@ public:
     // Step 2's buttons for the selected chef: add or drop, enter, the arrows.
     void show_step2_buttons();
     // Step 2 is on show: the chef view is drawn and takes input.
+    // The chef view's camera goes on with its move while something else has the input.
+    void step_chef_camera();
     bool team_step_shown() const;
 
     Scene chef_scene{};

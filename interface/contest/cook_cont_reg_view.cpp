@@ -346,8 +346,12 @@ bool CookContRegPanel::draw_scroll_bar(Slider2D* s, i32 pass) {
 
 // Step 2's input in the chef view: camera moves finish first; then the
 // hand over the chef, the recipe slider and the close-up click.
-bool CookContRegPanel::detect_chef_view() {
+void CookContRegPanel::step_chef_camera() {
     if (chef_cam.update() && chef_view) chef_view->set_camera(&chef_cam.current);
+}
+
+bool CookContRegPanel::detect_chef_view() {
+    step_chef_camera();
     if (chef_cam.moving()) return true;
     const i32 X = x(), Y = y();
     const bool over = input_device.is_mouse_in_area(X + kChefX1, Y + kChefY1, X + kChefX2, Y + kChefY2) != 0;

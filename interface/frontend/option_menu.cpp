@@ -12,6 +12,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/save/game_file.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_gameop.h"
 #include "generated/texts/t_new.h"
@@ -22,6 +23,7 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/tutorial/tile_game_panel.h"
+#include "interface/tutorial/tutorial_panel.h"
 
 namespace {
 
@@ -48,9 +50,10 @@ constexpr RowLook kRows[OptionMenu::ROW_COUNT] = {
     {"mainU", "mainO", 0},       {"winU", "winO", 0},     {"contU", "contO", 0},
 };
 
-// Skip stands in for Save while the tile game runs (and while a campaign's
-// lesson runs, here once the tutorial exists).
-bool skip_stands_for_save() { return tile_game_panel.visible != 0; }
+// Skip stands in for Save while the tile game runs and while a campaign's
+// lesson runs.
+bool lesson_skip_offered() { return tutorial.lesson != 0 && game.scenario_number != 0; }
+bool skip_stands_for_save() { return tile_game_panel.visible != 0 || lesson_skip_offered(); }
 
 const char* row_text(OptionMenu::Row row) {
     switch (row) {
@@ -140,7 +143,7 @@ void OptionMenu::show() {
     } else {
         cursor_shown_by_menu = 0;
     }
-    // A running tutorial lesson's window is minimised here once the tutorial exists.
+    if (tutorial.lesson != 0) tutorial_panel.minimise();
 }
 
 void OptionMenu::close() {
@@ -148,6 +151,7 @@ void OptionMenu::close() {
     hidden_at = sys.last_tick_time;
     visible = 0;
     drawn = 0;
+    if (tutorial.lesson != 0 && !game_option_menu.is_shown()) tutorial_panel.restore();
     if (paused_by_menu) sys.resume();
     paused_by_menu = 0;
     if (cursor_shown_by_menu) input_device.hide_cursor();
@@ -272,13 +276,15 @@ bool OptionMenu::detect(u8) {
         return true;
     }
     if (skip_popup.is_shown()) {
-        // OK stops the campaign's running lesson here once the tutorial exists; the tile game's tutorial level
+        // OK stops the campaign's running lesson; the tile game's tutorial level
         // gives way to the real level, and a real level ends with its score so far.
         if (skip_popup.detect() == PopUpWin::OK) {
             if (tile_game_panel.tutorial_level())
                 tile_game_panel.tutorial_box.skip();
             else if (tile_game_panel.visible)
                 tile_game_panel.leave();
+            else if (lesson_skip_offered())
+                tutorial.quit_lesson();
             close();
         }
         return true;
@@ -347,7 +353,7 @@ void OptionMenu::return_to_main_menu(bool with_screen) {
     game.new_game();
     main_menu.load_pictures();
     main_menu.show();
-    // The tutorial panel is reset here once the tutorial exists.
+    tutorial_panel.reset();
     sys.set_game_mode(GAME_MODE_CITY, true);
     city_view.reset_camera(true);
     game.game_type = 0;
@@ -365,4 +371,12 @@ void OptionMenu::process() {
     if (!visible && campaign())
         restart_enabled = u8(game.scenario_number == 1 || game_file_array.find(current_auto_save_name) ||
                              game_file_array.find(SAVE_AUTO_NAME));
+}
+
+bool OptionMenu::mouse_on_menu() const { return input_device.is_mouse_in_area(left, top, right, bottom) != 0; }
+
+bool OptionMenu::mouse_on_open_popup() const {
+    for (const PopUpWin* p : {&main_menu_popup, &quit_popup, &restart_popup, &easier_popup, &skip_popup})
+        if (p->is_shown() && input_device.is_mouse_in_area(p->left, p->top, p->right, p->bottom)) return true;
+    return false;
 }

@@ -49,6 +49,9 @@ public:
     i32 row_count() const;
     i32 row_top(i32 index) const;
     bool mouse_over_row(i32 index) const;
+    // Whether the mouse lies on the menu, or on one of its pop-ups that is open.
+    bool mouse_on_menu() const;
+    bool mouse_on_open_popup() const;
 
     TextureBase* panel_texture = nullptr;
     BmpRes* pictures = nullptr;

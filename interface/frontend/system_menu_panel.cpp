@@ -18,15 +18,20 @@
 #include "game/cityview/city_view.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_gameop.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "platform/process.h"
 
 SystemMenuPanel::~SystemMenuPanel() { deinit(); }
 
 namespace {
+
+// A running lesson shows the in-game menu: this menu neither draws nor takes input.
+bool lesson_under_option_menu() { return tutorial.lesson != 0 && option_menu.visible; }
 
 // Text takes its colour from the caller: the glyphs' colour is modulated.
 constexpr DrawModes kTint = {2, 0, 0};
@@ -282,7 +287,7 @@ void SystemMenuPanel::show() {
     }
     open = 1;
     prepare();
-    // A running tutorial lesson's window is minimised here once the tutorial exists.
+    if (tutorial.lesson != 0) tutorial_panel.minimise();
 }
 
 void SystemMenuPanel::prepare() {
@@ -307,7 +312,7 @@ void SystemMenuPanel::close() {
     if (paused_game) sys.resume();
     if (showed_cursor) input_device.hide_cursor();
     paused_game = showed_cursor = 0;
-    // A running tutorial lesson's window is restored here once the tutorial exists.
+    if (tutorial.lesson != 0 && !option_menu.visible) tutorial_panel.restore();
 }
 
 void SystemMenuPanel::process() {
@@ -354,7 +359,8 @@ void SystemMenuPanel::restore_options() {
 
 bool SystemMenuPanel::detect() {
     if (!open) return false;
-    // A running lesson under the in-game menu keeps the input here once the tutorial exists.
+    // Under the in-game menu of a running lesson the menu takes nothing.
+    if (lesson_under_option_menu()) return false;
     if (!confirm_popup.is_shown() && !name_box.is_shown() && close_button.detect(0, 0, 255, 0, 0, 0) == 1) {
         restore_options();
         close();
@@ -522,7 +528,8 @@ void SystemMenuPanel::register_help() {
 
 void SystemMenuPanel::disp(i32 pass) {
     if (!open || !menu_texture) return;
-    // Hidden while a running lesson shows the in-game menu, here once the tutorial exists.
+    // Hidden while a running lesson shows the in-game menu.
+    if (lesson_under_option_menu()) return;
     if (pass == 1) {
         register_help();
         canvas.put_box(x1, y1, i16(x1 + kWidth), i16(y1 + kHeight), "MainPan", bitmap_set, kWhite, {}, 0.0f);
@@ -613,4 +620,13 @@ void SystemMenuPanel::disp_rows(i32 pass) {
         font_verdana_12.put_text_vcenter(b->draw_rect[0] + kRowTextInset, b->draw_rect[1], b->draw_rect[3], label,
                                          n == selected_row ? kBlack : kWhite, b->draw_rect[2], 0, kTint, {});
     }
+}
+
+bool SystemMenuPanel::mouse_on_menu() const {
+    if (input_device.is_mouse_in_area(x1, y1, x2, y2)) return true;
+    if (confirm_popup.is_shown() &&
+        input_device.is_mouse_in_area(confirm_popup.left, confirm_popup.top, confirm_popup.right, confirm_popup.bottom))
+        return true;
+    return name_box.is_shown() &&
+           input_device.is_mouse_in_area(name_box.left, name_box.top, name_box.right, name_box.bottom) != 0;
 }

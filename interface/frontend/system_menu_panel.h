@@ -65,6 +65,9 @@ public:
     i32 row_count() const { return rows.count; }
     // The chosen row's save, when it is a listed save still in the list.
     GameFile* selected_save() const;
+    bool is_shown() const { return open != 0; }
+    // Whether the mouse lies on the menu, its pop-up or its text box.
+    bool mouse_on_menu() const;
 
     i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     i16 width = kWidth, height = kHeight;

@@ -53,6 +53,8 @@ public:
     void disp(i32 pass);
     bool detect();
     void process();
+    bool is_open() const { return shown != 0; }
+    const Button2D& close_control() const { return close_button; }
 
     void build_place_list();
     void build_chef_list();

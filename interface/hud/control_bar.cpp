@@ -24,6 +24,7 @@
 #include "game/city/occupier_array.h"
 #include "game/interior/floor.h"
 #include "game/units/unit.h"
+#include "game/tutorial/tutorial.h"
 #include "game/units/unit_array.h"
 #include "platform/d3dx9math.h"
 #include "engine/texts/text_special.h"
@@ -162,8 +163,8 @@ bool open_tips(ControlBar& bar) {
 bool open_options(ControlBar& bar) {
     bar.close_menu.close();
     if (bar.buttons[ControlBar::OPTIONS].down) {
-        // While a tutorial lesson runs its panels stay open here once the tutorial exists.
-        close_panels(true, true);
+        // While a tutorial lesson runs its panels stay open.
+        if (tutorial.lesson == 0) close_panels(true, true);
         option_menu.open();
         option_menu.show();
     } else {
@@ -424,7 +425,7 @@ BarLockState ControlBar::lock_state() {
     state.game_type = game.game_type;
     state.feature_level = game.feature_level;
     state.lesson = game.tutorial_lesson;
-    // The running lesson's step is read here once the tutorial exists.
+    state.lesson_step = tutorial.current_step();
     state.inside = city_view.current_floor() != nullptr;
     if (const Firm* firm = city_view.current_firm()) {
         state.has_firm = true;
@@ -729,12 +730,13 @@ void ControlBar::disp_event_button(i32 pass) {
         b.set_face(Button2D::NORMAL, "neU", 0xFFFFFFFFu);
     }
     // While a tutorial lesson runs the button is disabled with "NewEveTD"
-    // and appearing events stay silent, here once the tutorial exists.
-    if (events && !had_events) sound_man.play_music_cue(kMessageCue);
+    // and appearing events stay silent.
+    const bool lesson = tutorial.lesson != 0;
+    if (events && !had_events && !lesson) sound_man.play_music_cue(kMessageCue);
     had_events = events;
-    b.enabled = u8(events);
+    b.enabled = u8(events && !lesson);
     b.set_help_bitmap("NewEvent");
-    b.set_disabled_help_bitmap("NewEvenD");
+    b.set_disabled_help_bitmap(lesson ? "NewEveTD" : "NewEvenD");
     if (current_display_mode.width == kSmallestWidth) put(kEventBackX, kEventBackY, EVENT_BACK, pictures);
     b.disp(pass);
 }
@@ -901,3 +903,5 @@ void ControlBar::process() {
         event_arrived = u8(sys.running && sys.speed > 0);
     }
 }
+
+i32 ControlBar::top_edge() const { return current_display_mode.height - kHeight; }

@@ -126,6 +126,9 @@ public:
     void jump_to_event(const EventRecord* event);
     // Whether a tip that has come up waits unread.
     bool has_unread_tips() const;
+    // A button by its id, and the bar's top edge on the screen.
+    const Button2D& control(ButtonId id) const { return buttons[id]; }
+    i32 top_edge() const;
 
     // The texts of the clock: "Jan 5, `02" and "12:30 PM".
     static void date_text(char* out, size_t size, i32 month, i32 day, i32 year);

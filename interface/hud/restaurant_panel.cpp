@@ -26,7 +26,9 @@
 #include "game/flow/game_clock.h"
 #include "game/res/firm_res.h"
 #include "game/roads/road_name_res.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_restin.h"
+#include "interface/frontend/option_menu.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/reports/report_panel.h"
 #include "interface/panel_scroll_bar.h"
@@ -554,7 +556,8 @@ void RestaurantPanel::draw_detail(i32 pass) {
 
 void RestaurantPanel::draw(i32 pass) {
     if (!visible) return;
-    // The in-game menu over a lesson hides the panel, here once the tutorial exists.
+    // The in-game menu over a lesson hides the panel.
+    if (tutorial.lesson != 0 && option_menu.visible) return;
     if (pass == 1) draw_background();
     close_button.disp(pass);
     if (view_mode == LIST_VIEW)
@@ -672,4 +675,9 @@ bool RestaurantPanel::detect() {
 bool RestaurantPanel::draw_scroll_bar(Slider2D* s, i32 pass) {
     if (pass == 1) draw_panel_scroll_bar(*s, restaurant_panel.pictures, {.thumb_only_with_range = true});
     return true;
+}
+
+bool RestaurantPanel::mouse_on_scroll_bar() const {
+    const i16* a = scroll_bar.drag_area;
+    return scroll_bar.enabled && input_device.is_mouse_in_area(a[0], a[1], a[2], a[3]) != 0;
 }

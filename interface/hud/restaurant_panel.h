@@ -84,6 +84,8 @@ public:
     // The first month the graph draws, of the 120 it holds (119 is the running one).
     static i32 graph_start(i32 month, i32 year, i32 start_month, i32 start_year);
     i32 scroll_max() const;
+    // Whether the mouse lies on the scroll bar's drag area while it is enabled.
+    bool mouse_on_scroll_bar() const;
 
     i16 firm_index = 1;
     i16 city_index = 1;

@@ -11,18 +11,14 @@
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
+#include "game/tutorial/tips.h"
 
 class BmpRes;
 class TextureBase;
 
 // A tip that has come up: its instance id, its tip number in the TIPS
 // table, its read flag and the time it came up.
-struct TipInstance {
-    i16 id;
-    i16 tip;
-    u8 read;
-    u32 time;
-};
+using TipInstance = TipRecord;
 
 // What the panel asks of the game's tips.
 class TipsQuery {

@@ -626,3 +626,12 @@ bool TopMenuBar::handle_input() {
     // 9. A double click anywhere on the bar is the bar's.
     return input_device.double_press_in_area(0, 0, w - 1, kHeight - 1, 0) != 0;
 }
+
+bool TopMenuBar::mouse_on_restaurant_list() const {
+    return restaurant_list_open &&
+           input_device.is_mouse_in_area(8, kHeight, 240, kHeight + kRowHeight * visible_rows) != 0;
+}
+
+i32 TopMenuBar::revenue_x() const { return segment_x[0] + kCashFrom; }
+
+i32 TopMenuBar::profit_x() const { return segment_x[1] + kProfitFrom; }

@@ -44,6 +44,15 @@ public:
     // Closes the pop-up and both drop-down lists, as the city view does
     // when it closes its panels.
     void close_popups();
+    // Whether the mouse lies on the open restaurant drop-down list.
+    bool mouse_on_restaurant_list() const;
+    // Where the revenue and the profit figures start, and the restaurant
+    // arrows and the Leave button.
+    i32 revenue_x() const;
+    i32 profit_x() const;
+    const Button2D& previous_restaurant_button() const { return back_rest_button; }
+    const Button2D& next_restaurant_button() const { return next_rest_button; }
+    const Button2D& leave_control() const { return leave_button; }
     // Leave: the restaurant on show is left for the street it stands in,
     // the camera on it; the city view's panels close but the restaurant list.
     static void leave_restaurant();

@@ -23,6 +23,7 @@
 #include "game/res/texture_res.h"
 #include "generated/texts/t_inter.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -158,8 +159,7 @@ i32 InteriorPanel::price_of_entry() {
 }
 
 bool InteriorPanel::disp(i32 pass) {
-    if (!visible) return false;
-    // Nothing is drawn while a lesson runs under the in-game menu, here once the tutorial exists.
+    if (!visible || tutorial_lesson::lesson_under_option_menu()) return false;
     if (!set_texture) set_texture = texture_manager.load("InterIn", kTextureKind, false, false);
     if (pass == 1) {
         put(left, top, "back_lt", bitmaps);

@@ -25,10 +25,13 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
 constexpr i32 kEscape = 27;
+// Lesson 4 at step 5 turns the sub-category of the single pieces into that of the table sets.
+constexpr i16 kLesson4FromKind = 1, kLesson4ToKind = 2;
 constexpr u32 kReleaseAfterMs = 10000;
 constexpr i32 kScrollThumb = 2;
 // Lifts are item class 9: their actors carry the walls' texture.
@@ -260,6 +263,12 @@ i16 InteriorPanel::subcategory_kind() const {
     return b ? b->id : 0;
 }
 
+bool InteriorPanel::subcategory_pressed(i16 kind) const {
+    for (i32 n = subcategories.count; n >= 1; --n)
+        if (const Button2D* b = button(subcategories, n); b && b->id == kind && b->down) return true;
+    return false;
+}
+
 i16 InteriorPanel::entry_number() const {
     const Button2D* b = button(entries, entry_sel);
     return b ? b->id : 0;
@@ -305,8 +314,9 @@ void InteriorPanel::build_categories(bool keep) {
     const i16 chosen = category_kind();
     if (restricted_stage() && menu == kWholeRestaurantMenu &&
         (chosen == CATEGORY_FURNITURE || chosen == CATEGORY_RAW)) {
-        // Lighting instead while lesson 1 is at steps 12 and 13, here once the tutorial exists.
-        const i16 wanted = CATEGORY_DECORATION;
+        // Lighting instead while lesson 1 is at steps 12 and 13.
+        const bool lighting = tutorial_lesson::lesson_at(1, 12) || tutorial_lesson::lesson_at(1, 13);
+        const i16 wanted = lighting ? CATEGORY_LIGHTING : CATEGORY_DECORATION;
         for (i32 n = categories.count; n >= 1; --n)
             if (button(categories, n)->id == wanted) {
                 category_sel = i16(n);
@@ -349,7 +359,13 @@ void InteriorPanel::build_subcategories(bool keep) {
         for (i32 n = 1; n <= subcategories.count && !subcategory_sel; ++n)
             if (button(subcategories, n)->id == kept) subcategory_sel = i16(n);
     if (!subcategory_sel && subcategories.count) subcategory_sel = 1;
-    // Lesson 4 at step 5 moves the sets to the table sets here once the tutorial exists.
+    // Lesson 4 at step 5 leads to the table sets: the sub-category of kind 1 gives way to kind 2.
+    if (tutorial_lesson::lesson_at(4, 5) && subcategory_kind() == kLesson4FromKind)
+        for (i32 n = 1; n <= subcategories.count; ++n)
+            if (button(subcategories, n)->id == kLesson4ToKind) {
+                subcategory_sel = i16(n);
+                break;
+            }
     for (i32 n = 1; n <= subcategories.count; ++n) button(subcategories, n)->down = u8(n == subcategory_sel);
 }
 
@@ -473,9 +489,10 @@ void InteriorPanel::update_button_states() {
         case CATEGORY_LIGHTING: help = "m_lg_d"; break;
         default: continue;
         }
-        // Lighting opens while lesson 1 is at step 13, here once the tutorial exists.
-        b->enabled = u8(!locked);
-        if (locked) b->set_disabled_help_bitmap(help);
+        // Lighting opens while lesson 1 is at step 13.
+        const bool closed = locked && !(b->id == CATEGORY_LIGHTING && tutorial_lesson::lesson_at(1, 13));
+        b->enabled = u8(!closed);
+        if (closed) b->set_disabled_help_bitmap(help);
     }
 }
 
@@ -533,8 +550,7 @@ void InteriorPanel::process() {
             close_time = 0;
         }
     } else {
-        takes_input = 1;
-        // Input stays off while a lesson runs under the in-game menu, here once the tutorial exists.
+        takes_input = u8(!tutorial_lesson::lesson_under_option_menu());
         Firm* firm = city_view.current_firm();
         if (firm && last_firm_id && firm->id != last_firm_id) {
             city_view.set_mode(CITY_MODE_INSPECT);
@@ -608,8 +624,7 @@ void InteriorPanel::pick_entry(i32 position) {
 }
 
 bool InteriorPanel::detect(u8 skip) {
-    if (skip) return false;
-    // Nothing is taken while a lesson runs under the in-game menu, here once the tutorial exists.
+    if (skip || tutorial_lesson::lesson_under_option_menu()) return false;
     for (const ToolRow& t : kTools) {
         if (!t.mode) continue;
         if (clicked(this->*t.button)) {

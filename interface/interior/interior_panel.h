@@ -113,9 +113,31 @@ public:
     // The selected button's kind in a list; 0 when none.
     i16 category_kind() const;
     i16 subcategory_kind() const;
+    // A sub-category button of that kind shows its pressed look.
+    bool subcategory_pressed(i16 kind) const;
     // The selected entry's catalogue number; 0 when none.
     i16 entry_number() const;
     Button2D* button(const DynArray& list, i32 n) const;
+    // The three lists (categories, items, catalogue entries): their sizes,
+    // entry n (1-based; null outside), the selected position and the first
+    // catalogue entry shown; and the tool buttons.
+    enum EntryList : i32 { CATEGORY_LIST, ITEM_LIST, CATALOGUE_LIST };
+    enum class Control : i32 { ADD_ITEM, DELETE_ITEM, ADD_ROOM, DELETE_ROOM };
+    const DynArray& entry_list(EntryList which) const {
+        return which == CATEGORY_LIST ? categories : which == ITEM_LIST ? subcategories : entries;
+    }
+    i32 list_size(EntryList which) const { return entry_list(which).count; }
+    const Button2D* list_entry(EntryList which, i32 n) const { return button(entry_list(which), n); }
+    i16 list_selection(EntryList which) const {
+        return which == CATEGORY_LIST ? category_sel : which == ITEM_LIST ? subcategory_sel : entry_sel;
+    }
+    i16 first_shown_entry() const { return first_visible; }
+    const Button2D& control(Control which) const {
+        return which == Control::ADD_ITEM      ? adjust_item_button
+               : which == Control::DELETE_ITEM ? delete_item_button
+               : which == Control::ADD_ROOM    ? adjust_room_button
+                                               : delete_room_button;
+    }
 
     // The hand-off of a clicked entry to the city view, by category.
     void pick_entry(i32 position);

@@ -22,6 +22,7 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -243,6 +244,6 @@ bool InteriorPanel::drag_preview() {
 }
 
 void InteriorPanel::render_preview() {
-    // Nothing while a lesson runs under the in-game menu, here once the tutorial exists.
+    if (tutorial_lesson::lesson_under_option_menu()) return;
     if (preview_view && preview_view->is_valid()) preview_view->render(1);
 }

@@ -34,8 +34,10 @@
 #include "game/res/unit_constants.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_idetail.h"
+#include "game/tutorial/tutorial.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/tutorial/tutorial_panel.h"
 
 namespace {
 
@@ -594,8 +596,11 @@ bool ItemDetailPanel::detect(u8 skip) {
     }
     if (mode == MODE_TABLE) {
         if (clicked(confirm_button)) {
-            if (apply_amenity()) close();
-            // A lesson's flag for the restaurant-wide change is set here once the tutorial exists.
+            if (apply_amenity()) {
+                // A lesson waits for a restaurant-wide change to be confirmed.
+                if (tutorial.running() && action == WHOLE_RESTAURANT) tutorial_panel.item_detail_closed = 1;
+                close();
+            }
             return true;
         }
         const i32 n = amenities.count;

@@ -23,6 +23,7 @@
 #include "generated/texts/t_help2.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -227,8 +228,7 @@ bool BeveragePanel::detect_rows() {
 }
 
 bool BeveragePanel::detect(u8 taken) {
-    // The tutorial's guard comes here once the tutorial exists.
-    if (taken) return false;
+    if (taken || tutorial_lesson::lesson_under_option_menu()) return false;
     if (licence_popup.is_shown()) {
         const i32 answer = licence_popup.detect();
         if (answer == PopUpWin::OK || answer == PopUpWin::ENTER_KEY) {
@@ -366,7 +366,7 @@ void BeveragePanel::update_help() {
 }
 
 bool BeveragePanel::disp(i32 pass) {
-    // The tutorial's guard comes here once the tutorial exists.
+    if (tutorial_lesson::lesson_under_option_menu()) return false;
     if (!panel_texture) panel_texture = texture_manager.load("BeverIn", kTextureKind, false, false);
     const i32 x = left;
     i32 y = top;

@@ -19,6 +19,7 @@
 #include "game/units/unit_array.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -299,10 +300,9 @@ void FoodMenuPanel::draw_entry(MenuBookEntry& e, i32 x, i32 pass) {
 // ---- the whole book ---------------------------------------------------------------------------------------------
 
 void FoodMenuPanel::disp(i32 pass, bool frame) {
-    // The tutorial's guard comes here once the tutorial exists. Without its
-    // texture the pictures draw nothing, but the buttons still take their
-    // places for the frame's input.
-    if (!open) return;
+    // Without its texture the pictures draw nothing, but the buttons still
+    // take their places for the frame's input.
+    if (!open || tutorial_lesson::lesson_under_option_menu()) return;
     const i32 x = x0(), y = y0();
     if (frame) {
         if (pass == 1) {

@@ -17,6 +17,7 @@
 #include "interface/menus/food_menu_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/chef_assignment_panel.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -200,8 +201,9 @@ bool FoodMenuPanel::detect_headings() {
 // ---- the input step ---------------------------------------------------------------------------------------------
 
 bool FoodMenuPanel::detect() {
-    // The tutorial's guard comes here once the tutorial exists.
-    if (!open || beverage_panel.visible || chef_assignment_panel.visible || turn_state != TURN_NONE) return false;
+    if (!open || tutorial_lesson::lesson_under_option_menu() || beverage_panel.visible ||
+        chef_assignment_panel.visible || turn_state != TURN_NONE)
+        return false;
     FoodMenu* m = menu();
     if (delete_popup.is_shown()) {
         const i32 answer = delete_popup.detect();

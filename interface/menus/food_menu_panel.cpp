@@ -6,6 +6,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/app/config.h"
+#include "engine/app/input_device.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -105,6 +106,13 @@ Firm* FoodMenuPanel::firm() const { return city_view.current_firm(); }
 MenuBookEntry* FoodMenuPanel::entry(i32 c, i32 i) const {
     const DynArray& list = categories[c - 1].entries;
     return i >= 1 && i <= list.count ? *static_cast<MenuBookEntry* const*>(list.get(i)) : nullptr;
+}
+
+bool FoodMenuPanel::entry_is_recipe(const MenuBookEntry& e, i16 definition) const {
+    const FoodMenu* m = menu();
+    const FoodMenuDish* dish = m && e.kind == MenuBookEntry::DISH ? m->get_dish(e.index) : nullptr;
+    const Recipe* recipe = dish ? recipe_array.get(dish->recipe_id) : nullptr;
+    return recipe && definition && recipe->definition == definition;
 }
 
 // ---- set-up -------------------------------------------------------------------------------------------------------
@@ -514,4 +522,12 @@ void FoodMenuPanel::turn(i32 kind) {
     }
     turn_state = kind;
     start_page_turn();
+}
+
+bool FoodMenuPanel::mouse_on_book() const {
+    return input_device.is_mouse_in_area(book_rect[0], book_rect[1], book_rect[2], book_rect[3]) != 0;
+}
+
+bool FoodMenuPanel::mouse_on_strip() const {
+    return input_device.is_mouse_in_area(strip_rect[0], strip_rect[1], strip_rect[2], strip_rect[3]) != 0;
 }

@@ -140,6 +140,8 @@ public:
     Firm* firm() const;
     MenuBookCategory& category(i32 c) { return categories[c - 1]; }
     const MenuBookCategory& category(i32 c) const { return categories[c - 1]; }
+    // A dish line whose dish is a company recipe of that definition.
+    bool entry_is_recipe(const MenuBookEntry& e, i16 definition) const;
     MenuBookEntry* entry(i32 c, i32 i) const;
     // The selected entry of the open spread; null when none.
     MenuBookEntry* selected_entry() const;
@@ -151,6 +153,17 @@ public:
     // The section the beverage and recipe panels edit for the open page:
     // 1 or 2 inside a set's pages, else 0.
     i32 section_of_page() const;
+    // Whether the panel is open and one of its pop-ups is up; a button by
+    // its id; whether the mouse lies on the book or on the strip below it.
+    bool is_open() const { return open != 0; }
+    bool popup_up() const { return open != 0 && delete_popup.is_shown(); }
+    const Button2D& control(ButtonId id) const { return buttons[id]; }
+    bool mouse_on_book() const;
+    bool mouse_on_strip() const;
+    i32 book_left() const { return book_rect[0]; }
+    i32 book_top() const { return book_rect[1]; }
+    i32 book_right() const { return book_rect[2]; }
+    i32 book_bottom() const { return book_rect[3]; }
     void deselect_all();
     // Turns a page (or, with the animation off, moves at once).
     void turn(i32 kind);

@@ -21,6 +21,7 @@
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ constexpr i32 kQuestionWidth = 311, kQuestionHeight = 150;
 constexpr i32 kZoomWidth = 300, kZoomHeight = 340;
 constexpr i32 kEntryGrow = 10, kRowGrow = 30;
 constexpr i32 kCursorNormal = 1;
+// The dish lesson 6 opens the panel on at its step 24.
+constexpr const char* kLesson6Recipe = "STUFFEDP";
 
 // The panel's buttons: where, their faces (normal, pressed, over,
 // disabled), help and disabled help, and whether they start shown.
@@ -420,7 +423,9 @@ void RecipeMenuInterface::open_with_filter(const Filter& f) {
     else
         build_recipe_lists(f);
     setup_preview_scene();
-    // During the tutorial's recipe lesson the stuffed dish is preselected here once the tutorial exists.
+    // Lesson 6 at step 24 opens on the newest company recipe of the stuffed dish.
+    if (tutorial_lesson::lesson_at(6, 24))
+        if (const i32 stuffed = recipe_array.find_recipe(recipe_res.find_recipe(kLesson6Recipe))) selected_id = stuffed;
     const Recipe* wanted = selected();
     const i32 open_types = RecipeRes::available_cuisine_types();
     const i32 wanted_type = wanted ? cuisine_type_of(*wanted) : 0;
@@ -533,7 +538,7 @@ void RecipeMenuInterface::step_entry(i32 by) {
     }
 }
 
-bool RecipeMenuInterface::tutorial_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool RecipeMenuInterface::tutorial_blocks() { return tutorial_lesson::lesson_under_option_menu(); }
 
 // ---- input ------------------------------------------------------------------------------------------------------
 
@@ -702,3 +707,28 @@ void RecipeMenuInterface::open_message(const char* text) {
     message_window.set_text(text);
     message_window.show();
 }
+
+namespace {
+bool mouse_on(const Button2D& b) {
+    return input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]) != 0;
+}
+}  // namespace
+
+bool RecipeMenuInterface::mouse_on_panel() const {
+    return input_device.is_mouse_in_area(left, top, right, bottom) != 0;
+}
+
+bool RecipeMenuInterface::mouse_on_courses() const {
+    const i32 n = std::min(RecipeRes::available_cuisine_types(), kCuisineTypes);
+    for (i32 k = 0; k < n; ++k)
+        if (mouse_on(tabs[k].tab)) return true;
+    return false;
+}
+
+bool RecipeMenuInterface::mouse_on_list_or_menu_controls() const {
+    // The list runs from the panel's left part down to its scroll bar.
+    if (input_device.is_mouse_in_area(left, top + 96, left + 263, top + 384)) return true;
+    return mouse_on(food_menu_button) || mouse_on(recipe_mode_button) || mouse_on(food_menu_mode_button);
+}
+
+bool RecipeMenuInterface::mouse_on_contest_button() const { return mouse_on(contest_confirm_button); }

@@ -151,6 +151,33 @@ public:
     static bool tutorial_blocks();
     // The place view's cooking-contest mode: every kitchen item counts as there.
     static bool place_view_in_contest();
+    // Whether the panel is open, and whether the mouse lies on the panel, on
+    // one of the course tabs the game offers, on the recipe list or its
+    // food-menu and mode buttons, or on the contest button.
+    bool is_open() const { return open_flag != 0; }
+    bool mouse_on_panel() const;
+    bool mouse_on_courses() const;
+    bool mouse_on_list_or_menu_controls() const;
+    bool mouse_on_contest_button() const;
+    // The panel's corner, its drop-down list, its pop-ups (second: the zoom,
+    // third: the message), a course tab (0..14) and the controls lessons point at.
+    enum class Control : i32 { PREVIOUS, NEXT, FOOD_MENU, DUPLICATE, TO_FOOD_MENU, RECIPE_MODE };
+    i16 x() const { return left; }
+    i16 y() const { return top; }
+    bool list_open() const { return dropdown_open != 0; }
+    bool second_popup_shown() const { return zoom_window.is_shown(); }
+    const PopUpWin& third_popup() const { return message_window; }
+    const Button2D& course_button(i32 k) const { return tabs[k].tab; }
+    const Button2D& control(Control c) const {
+        switch (c) {
+        case Control::PREVIOUS: return previous_button;
+        case Control::NEXT: return next_button;
+        case Control::FOOD_MENU: return food_menu_button;
+        case Control::DUPLICATE: return duplicate_button;
+        case Control::TO_FOOD_MENU: return to_food_menu_button;
+        default: return recipe_mode_button;
+        }
+    }
 
     // ---- figures ----
     // How many clocks the cooking time shows, for a step of `per_clock` minutes.

@@ -21,6 +21,7 @@
 #include "game/res/supplier_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ const SupplierInfo* supplier_at(const GroupBase* company, i32 position) {
     return id >= 1 && id <= supplier_res.count ? supplier_res.get(id) : nullptr;
 }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return tutorial_lesson::lesson_under_option_menu(); }
 
 }  // namespace
 

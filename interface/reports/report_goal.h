@@ -61,6 +61,8 @@ public:
     void show();
     void close();
     void process();
+    i16 shown_page() const { return page; }
+    const Button2D& control(ButtonId id) const { return buttons[id]; }
     void disp_period_list(i32 pass);
     void build_period_list();
     void step_period(bool forward);

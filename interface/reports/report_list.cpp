@@ -315,6 +315,17 @@ bool ReportList::tab_offered(i16 list) const {
     }
 }
 
+i32 ReportList::entry_row_count() const {
+    if (current_list == PERFORMERS) return performer_row_count;
+    if (current_list == FURNITURE_SUPPLIERS) return furniture_supplier_row_count;
+    return 0;
+}
+
+const ListRow* ReportList::entry_row(i32 n) const {
+    if (n < 1 || n > entry_row_count()) return nullptr;
+    return current_list == PERFORMERS ? &performer_rows[n - 1] : &furniture_supplier_rows[n - 1];
+}
+
 void ReportList::build_current() {
     switch (current_list) {
     case RESTAURANTS: build_restaurant_list(); break;

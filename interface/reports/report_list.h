@@ -123,6 +123,13 @@ public:
     // A tab's click: its list built, then made current.
     void select_list(i16 list);
     bool tab_offered(i16 list) const;
+    // The list shown now and the tab that shows a list.
+    i16 list_shown() const { return current_list; }
+    const Button2D& tab_button(List list) const { return tabs[list]; }
+    // The rows of the performer-group or furniture-supplier list shown now,
+    // 1-based, each with its record; none for the other lists.
+    i32 entry_row_count() const;
+    const ListRow* entry_row(i32 n) const;
     // The current list's build step.
     void build_current();
 

@@ -136,6 +136,10 @@ public:
     // False when there is nothing to draw: no loan ever, or a single month.
     bool draw_loan_graph();
 
+    // The page shown now and the tab button that shows a page.
+    i16 tab_shown() const { return tab; }
+    const Button2D& tab_button(Tab t) const { return tab_buttons[t]; }
+
     i16 tab = POLICY;
     Group* company = nullptr;
     Button2D tab_buttons[TAB_COUNT];

@@ -823,3 +823,11 @@ bool ReportPanel::draw_scroll_bar(Slider2D* s, i32, BmpRes* set) {
     draw_panel_scroll_bar(*s, set);
     return true;
 }
+
+bool ReportPanel::mouse_on_management_or_list_button() const {
+    for (ButtonId id : {MANAGE, LIST}) {
+        const Button2D& b = buttons[id];
+        if (input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3])) return true;
+    }
+    return false;
+}

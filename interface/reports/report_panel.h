@@ -78,8 +78,14 @@ public:
     // Whether the restaurant box and the scope controls work: in the
     // management section only on its policy and uniforms tabs.
     bool scope_controls_shown() const;
+    // Whether the mouse lies on the management or the lists section button.
+    bool mouse_on_management_or_list_button() const;
+    i16 shown_section() const { return section; }
+    const Button2D& control(ButtonId id) const { return buttons[id]; }
     // Whether the shown hub lies over the screen point.
     bool covers(i32 x, i32 y) const;
+    // The button that opens a page (MANAGE, LIST, REPORT, GOAL).
+    const Button2D& page_button(ButtonId id) const { return buttons[id]; }
 
     // The list.
     void draw_list(i32 pass);

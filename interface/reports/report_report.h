@@ -129,6 +129,9 @@ public:
     void show();
     void close();
     void process();
+    // The report shown and a report's tab button.
+    i16 shown_tab() const { return tab; }
+    const Button2D& tab_control(Tab t) const { return tab_buttons[t]; }
     // The open period list over every panel (the city view's last layer).
     void disp_period_list(i32 pass);
 

@@ -40,6 +40,7 @@
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefas.h"
 #include "interface/staff/staff_figure.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -453,6 +454,12 @@ void ChefAssignmentPanel::reset_rows() {
 
 i32 ChefAssignmentPanel::first_row() const { return std::clamp(row_slider.value, 1, std::max(row_count, 1)); }
 
+bool ChefAssignmentPanel::any_row_ticked() const {
+    for (i32 n = row_count; n >= 1; --n)
+        if (row(n)->button.down) return true;
+    return false;
+}
+
 // ---- the preview ----------------------------------------------------------------------------------------------
 
 void ChefAssignmentPanel::reset_preview_scene() {
@@ -473,7 +480,7 @@ void ChefAssignmentPanel::show_chef_model(i16 unit_id) {
 }
 
 void ChefAssignmentPanel::disp_preview() {
-    if (!visible || (game.tutorial_lesson != 0 && panels().in_game_menu_shown())) return;
+    if (!visible || tutorial_lesson::lesson_under_option_menu()) return;
     if (preview_view && preview_view->is_valid()) preview_view->render(0);
 }
 
@@ -527,7 +534,7 @@ bool ChefAssignmentPanel::detect_favour_food() {
 }
 
 bool ChefAssignmentPanel::detect(u8 taken) {
-    if (taken || (game.tutorial_lesson != 0 && panels().in_game_menu_shown())) return false;
+    if (taken || tutorial_lesson::lesson_under_option_menu()) return false;
     bool used = false;
     if (clicked(cancel_button) || clicked(close_button)) {
         close();
@@ -667,7 +674,7 @@ void ChefAssignmentPanel::disp_rows(i32 pass) {
 }
 
 bool ChefAssignmentPanel::disp(i32 pass) {
-    if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return false;
+    if (tutorial_lesson::lesson_under_option_menu()) return false;
     const i32 x = left, y = top;
     // Nothing of what lies beneath explains itself through the panel.
     help_system.set_help(x, y, right, bottom, "");

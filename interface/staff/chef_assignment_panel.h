@@ -96,6 +96,8 @@ public:
     // OK and Reset of the mode.
     void commit();
     void reset_rows();
+    // One of the offered ingredients is ticked.
+    bool any_row_ticked() const;
     i32 first_row() const;  // 1-based
     AssignmentRow* row(i32 n) const { return n >= 1 && n <= row_count ? &rows[n - 1] : nullptr; }
     i16 chef_id_at(i32 n) const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/app/input_device.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
@@ -35,6 +36,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -377,7 +379,20 @@ void ChefInfoPanel::show() {
     reset_portrait();
     if (page == STAFF_PAGE && (action == INVENTORY_VIEW || action == STATUS_VIEW)) action = NO_ACTION;
     if (page == CHEF_PAGE && action == INVENTORY_VIEW) build_trash_buttons();
-    // Tutorial lesson 3's step 7 lands on the chef page here once the tutorial exists.
+    // Lesson 3 at step 7 lands on the chef page with every action button up.
+    if (tutorial_lesson::lesson_at(3, 7)) {
+        page = CHEF_PAGE;
+        chef_tab_button.down = 1;
+        staff_tab_button.down = 0;
+        for (Button2D* b : {&hire_button, &fire_button, &raise_button, &transfer_button, &link_button, &unlink_button,
+                            &mystery_button, &view_invent_button, &view_skill_button, &view_status_button})
+            b->down = 0;
+        chef_chosen = 0;
+        build_skill_list();
+        select_first_members();
+        build_portrait();
+        if (action == PAY) load_new_wage();
+    }
     if (Firm* f = city_view.current_firm()) last_firm = f;
 }
 
@@ -609,6 +624,15 @@ i32 ChefInfoPanel::division_total() const {
     return total;
 }
 
+const Button2D* ChefInfoPanel::entry_of_unit(i16 unit_id) const {
+    if (!unit_id) return nullptr;
+    for (i32 k = 1; k <= kDivisions; ++k)
+        for (i32 i = 0; i < division_lists[k].count; ++i)
+            if (const DivisionRow& row = division_lists[k].rows[i]; row.unit_id == u16(unit_id) && row.button.visible)
+                return &row.button;
+    return nullptr;
+}
+
 // ---- the hire list --------------------------------------------------------------------------------------------
 
 void ChefInfoPanel::set_hire_range(bool keep_value) {
@@ -748,4 +772,29 @@ void ChefInfoPanel::select_transfer_row(i32 city, i32 row) {
         for (i32 n = 0; n < rest_list[l].count; ++n)
             if (!(l == city && n == row)) rest_list[l].rows[n].button.down = 0;
     }
+}
+
+namespace {
+bool mouse_on_button(const Button2D& b) {
+    return input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]) != 0;
+}
+}  // namespace
+
+bool ChefInfoPanel::mouse_on_restaurant_or_transfer_button() const {
+    return mouse_on_button(next_rest_button) || mouse_on_button(back_rest_button) || mouse_on_button(transfer_button);
+}
+
+bool ChefInfoPanel::mouse_on_panel() const {
+    return input_device.is_mouse_in_area(bound_x1, bound_y1, bound_x2, bound_y2) != 0;
+}
+
+bool ChefInfoPanel::mouse_on_open_popup() const {
+    for (const PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink})
+        if (p->is_shown() && input_device.is_mouse_in_area(p->left, p->top, p->right, p->bottom)) return true;
+    return false;
+}
+
+i16 ChefInfoPanel::shown_unit() const {
+    const UnitStaff* member = shown_member();
+    return member ? i16(member->id) : 0;
 }

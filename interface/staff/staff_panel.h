@@ -192,6 +192,10 @@ public:
     bool detect_mystery_list();
     // The mystery item confirmation; true when it took the input.
     bool confirm_mystery_item();
+    // The link confirmation is up.
+    bool link_popup_open() const { return popup_link.is_shown(); }
+    // The shown entry of the division lists that stands for the unit; null when none.
+    const Button2D* entry_of_unit(i16 unit_id) const;
     i32 division_total() const;
     // The portrait: an empty lit scene; the figure's actors taken out; the
     // figure of the person the page is about (nothing on the overview);
@@ -219,6 +223,36 @@ public:
     float displayed_skill(i32 id) const;
     // The member the current page shows, null when none is live.
     UnitStaff* shown_member() const;
+    // Whether the panel is shown; whether the mouse lies on its restaurant
+    // arrows or transfer button, on the panel, or on one of its pop-ups that is open.
+    bool is_shown() const { return shown != 0; }
+    bool mouse_on_restaurant_or_transfer_button() const;
+    bool mouse_on_panel() const;
+    bool mouse_on_open_popup() const;
+    // The page shown, the action under way on it (hiring, firing ...), the
+    // member it shows (0 none), the controls lessons point at, and the
+    // overview's rows: list 1..12, row 1..count (null outside).
+    enum class Control : i32 { HIRE, FIRE, CHEF_TAB, STAFF_TAB, HIRE_CANCEL, SWITCH, RAISE };
+    i16 shown_page() const { return page; }
+    i32 shown_left() const { return bound_x1; }
+    i16 shown_action() const { return action; }
+    i16 shown_unit() const;
+    const Button2D& control(Control c) const {
+        switch (c) {
+        case Control::HIRE: return hire_button;
+        case Control::FIRE: return fire_button;
+        case Control::CHEF_TAB: return chef_tab_button;
+        case Control::STAFF_TAB: return staff_tab_button;
+        case Control::HIRE_CANCEL: return hire_cancel_button;
+        case Control::SWITCH: return switch_button;
+        default: return raise_button;
+        }
+    }
+    const DivisionRow* overview_row(i32 list, i32 n) const {
+        return list >= 1 && list <= kDivisions && n >= 1 && n <= division_lists[list].count
+                   ? &division_lists[list].rows[n - 1]
+                   : nullptr;
+    }
     // The company's firm at a 1-based firm-list position.
     Firm* company_firm(i32 number) const;
     bool has_current_firm() const;

@@ -35,6 +35,7 @@
 #include "generated/texts/t_help.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/panel_scroll_bar.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ void ChefInfoPanel::set_staff_page_states(i32 others, i32 offered, i32 free_offe
 void ChefInfoPanel::disp(i32 pass) {
     if (!shown || !set_panel) return;
     // The in-game menu over a running lesson hides the panel.
-    if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return;
+    if (tutorial_lesson::lesson_under_option_menu()) return;
     upkeep();
     if (pass == 1) {
         // The frame's right edge; the hire list reaches further while it shows.

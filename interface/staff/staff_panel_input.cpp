@@ -25,6 +25,7 @@
 #include "generated/texts/t_chefin.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -616,7 +617,7 @@ bool ChefInfoPanel::detect_confirmations() {
 
 bool ChefInfoPanel::detect() {
     if (!shown) return false;
-    if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return false;
+    if (tutorial_lesson::lesson_under_option_menu()) return false;
     if (page == OVERVIEW_PAGE && (detect_division_rows() || division_slider.detect())) return true;
     if (page == CHEF_PAGE && action == STATUS_VIEW && detect_status()) return true;
     if (page == CHEF_PAGE && action == INVENTORY_VIEW && detect_inventory()) return true;

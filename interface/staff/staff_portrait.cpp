@@ -15,6 +15,7 @@
 #include "game/flow/panel_hooks.h"
 #include "game/units/staff_res.h"
 #include "interface/staff/staff_figure.h"
+#include "interface/tutorial/tutorial_lesson_support.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void ChefInfoPanel::build_portrait() {
 
 void ChefInfoPanel::render_portrait() {
     if (!shown || page == OVERVIEW_PAGE) return;
-    if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return;
+    if (tutorial_lesson::lesson_under_option_menu()) return;
     if (portrait_view && portrait_view->is_valid()) portrait_view->render(0);
 }
 

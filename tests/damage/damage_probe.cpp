@@ -19,7 +19,10 @@
 //                                   <folder>/out and <folder>/err, and
 //                                   prints the child's end ("exit N",
 //                                   "signal N"). Only the one process pays
-//                                   the sanitizers' start.
+//                                   the sanitizers' start. Each game starts
+//                                   and quits the twelve tutorial lessons
+//                                   one a tick after it settles, so that
+//                                   every lesson file is read.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +49,7 @@
 #include "game/flow/game_play_bridge.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
+#include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "platform/d3d9_headless.h"
@@ -174,9 +178,24 @@ private:
 
 ProbeHooks probe_hooks;
 
-int run_game(int argc, char** argv) {
+// The served games' driver: lesson n starts and is quit at tick settle + n.
+class LessonHooks : public GameHooks {
+public:
+    void clock_step() override {
+        const int lesson = ++tick - kSettleTicks;
+        if (lesson >= 1 && lesson <= Tutorial::kLessons && tutorial.start(lesson)) tutorial.quit_lesson();
+        GameHooks::clock_step();
+    }
+
+private:
+    int tick = 0;
+};
+
+LessonHooks lesson_hooks;
+
+int run_game(int argc, char** argv, TickHooks* hooks) {
     game_play_hook = &game_play_bridge;
-    tick_hooks = &game_hooks;
+    tick_hooks = hooks;
     plat::d3d_set_draw_history(0);
     return win_main(nullptr, argc, argv);
 }
@@ -200,7 +219,7 @@ int serve(char* self) {
             // A run that does not end by itself is a hang.
             alarm(120);
             char* args[] = {self, nullptr};
-            std::exit(run_game(1, args));
+            std::exit(run_game(1, args, &lesson_hooks));
         }
         int status = 0;
         waitpid(child, &status, 0);

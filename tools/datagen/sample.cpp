@@ -21,6 +21,7 @@
 #include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/tex_script_writer.h"
+#include "tools/datagen/tutorial_writer.h"
 #include "tools/datagen/txr_writer.h"
 
 namespace datagen {
@@ -52,6 +53,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_opinions(src, out);
     sample_sounds(src, out);
     sample_movies(out);
+    sample_tutorials(src, out);
 }
 
 }  // namespace datagen

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
@@ -21,6 +22,8 @@
 #include "game/flow/mysterious_item.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/award_res.h"
+#include "game/tutorial/tips.h"
+#include "platform/clock.h"
 #include "tests/game/save/save_fixture.h"
 
 namespace {
@@ -414,6 +417,42 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     award_array.clear();
     pop_rank.free();
     visitor_array.last_firm_run = visitor_array.last_departure = -1.0f;
+}
+
+// The tips handed out come back slot for slot, an empty slot and the read
+// flags included; a record that names another slot fails the load.
+TEST_F(SaveHeaderTest, TipsComeBack) {
+    plat::use_virtual_clock(true);
+    for (i16 tip : {4, 2, 7}) {
+        plat::advance_virtual_clock(250);
+        tips_array.add(tip);
+    }
+    MEM_DEL(tips_array.get(2));
+    tips_array.list.remove(2);
+    tips_array.get(3)->read = 1;
+    std::vector<TipRecord> before;
+    for (i32 s = 1; s <= 3; ++s) before.push_back(tips_array.get(s) ? *tips_array.get(s) : TipRecord{});
+    save_as("SAVE\\KQ0000.SAV");
+    tips_array.clear();
+    ASSERT_EQ(game_file_array.find("SAVE\\KQ0000.SAV")->load_game(0), 1) << game_file_array.last_error;
+    ASSERT_EQ(tips_array.slot_count(), 3);
+    EXPECT_EQ(tips_array.get(2), nullptr);
+    for (i32 s : {1, 3}) {
+        const TipRecord* t = tips_array.get(s);
+        ASSERT_NE(t, nullptr) << s;
+        EXPECT_EQ(t->id, before[s - 1].id);
+        EXPECT_EQ(t->tip, before[s - 1].tip);
+        EXPECT_EQ(t->read, before[s - 1].read);
+        EXPECT_EQ(t->time, before[s - 1].time);
+    }
+    EXPECT_EQ(tips_array.last_ms, before[2].time) << "the next tip comes an interval after the newest";
+    EXPECT_EQ(tips_array.add(9), 2) << "the freed slot is handed out again";
+
+    tips_array.get(1)->id = 5;
+    save_as("SAVE\\KQ0001.SAV");
+    EXPECT_EQ(game_file_array.find("SAVE\\KQ0001.SAV")->load_game(0), 0);
+    tips_array.clear();
+    plat::use_virtual_clock(false);
 }
 
 }  // namespace

@@ -65,6 +65,8 @@
 #include "interface/interior/performance_panels.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "game/tutorial/tutorial.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "tests/support/guests.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/contest_hall.h"
@@ -515,6 +517,14 @@ const PanelRow kRows[] = {
          tile_game_win_lose_panel.show(TileGameWinLosePanel::WIN);
      },
      close_tile_game, [] { return tile_game_win_lose_panel.visible != 0; }, &tile_game_res, HALL, kTilePresets},
+    // The tutorial window on lesson 1's first step; Complete (or leaving the game) ends a lesson.
+    {"tutorial_window",
+     [] {
+         tutorial.start(1);
+         tutorial_panel.show();
+     },
+     [](PanelDriver&) { tutorial.quit_lesson(); }, [] { return tutorial_panel.visible != 0; }, &tutorial_panel_res,
+     INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

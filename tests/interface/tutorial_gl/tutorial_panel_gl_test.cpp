@@ -1,0 +1,109 @@
+// The tutorial window for real on the GL backend over a free game, inside
+// the player's restaurant with the interior panel open, at 1024 x 768 and
+// 800 x 600: lesson 1's window pointing at the interior panel with its
+// arrows (black text on the cream page, the Next caption in white on the
+// dark strip), then minimised to its box, then offering Complete on the
+// last step. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL
+// device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/business/firm.h"
+#include "game/cityview/city_view.h"
+#include "game/tutorial/tutorial.h"
+#include "interface/interior/interior_panel.h"
+#include "interface/tutorial/tutorial_panel.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+
+namespace {
+
+// The window's sample colours (data/src/pictures/tutorial.txt).
+constexpr u32 kPage = 0xFBF1D5, kStrip = 0x4A2E17, kArrow = 0xE8381F;
+
+struct Screen {
+    int width, height;
+};
+
+class TutorialPanelGlTest : public FreeGameGlTest, public testing::WithParamInterface<Screen> {
+protected:
+    TutorialPanelGlTest() {
+        width = GetParam().width;
+        height = GetParam().height;
+    }
+    static i32 channel(u32 c, i32 shift) { return i32((c >> shift) & 0xFF); }
+    static bool near(u32 a, u32 b, i32 tolerance = 12) {
+        for (i32 shift : {0, 8, 16})
+            if (std::abs(channel(a, shift) - channel(b, shift)) > tolerance) return false;
+        return true;
+    }
+    static bool dark(u32 c) { return channel(c, 16) < 80 && channel(c, 8) < 80 && channel(c, 0) < 80; }
+    static bool bright(u32 c) { return channel(c, 16) > 200 && channel(c, 8) > 200 && channel(c, 0) > 200; }
+    static bool red_arrow(u32 c) { return near(c, kArrow, 30); }
+
+    std::vector<u32> picture(const std::string& name) {
+        draw_frames();
+        std::vector<u32> px =
+            read_back_buffer(width, height, name + "_" + std::to_string(width) + "x" + std::to_string(height));
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+};
+
+TEST_P(TutorialPanelGlTest, PointingAtTheInteriorPanelMinimisedAndOfferingComplete) {
+    if (!on_gl) GTEST_SKIP();
+    Firm* firm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_staffed_restaurant(firm));
+    interior_panel.show();
+    ASSERT_TRUE(tutorial.start(1));
+    tutorial_panel.show();
+    for (i32 i = 0; i < 15; ++i) tutorial.next_step();
+    ASSERT_EQ(tutorial.current_step(), 15);
+    tutorial_panel.process();
+
+    std::vector<u32> px = picture("tutorial_window");
+    const TutorialPanel& w = tutorial_panel;
+    EXPECT_TRUE(near(at(px, w.right - 12, w.top + 10), kPage)) << std::hex << at(px, w.right - 12, w.top + 10);
+    EXPECT_GT(count(px, w.left + 16, w.top + 16, w.right - 24, w.bottom - 36, dark), 60) << "the step's text";
+    EXPECT_TRUE(near(at(px, (w.left + w.right) / 2, w.bottom - 10), kStrip));
+    const Button2D& minimise = w.minimise_button;
+    EXPECT_GT(count(px, minimise.draw_rect[0] + 20, minimise.draw_rect[1], minimise.draw_rect[2], minimise.draw_rect[3],
+                    bright),
+              10)
+        << "the Minimise caption in white";
+    // Lesson 1 step 15 points at the catalogue's grid: its top-left arrow.
+    const i32 x1 = interior_panel.left + 17, y1 = interior_panel.top + 42;
+    EXPECT_GT(count(px, x1 - 24, y1 - 24, x1 + 10, y1 + 10, red_arrow), 20) << "the top-left arrow";
+
+    tutorial_panel.minimise();
+    px = picture("tutorial_minimised");
+    const Button2D& restore = w.restore_button;
+    EXPECT_GT(
+        count(px, restore.draw_rect[0] + 20, restore.draw_rect[1], restore.draw_rect[2], restore.draw_rect[3], bright),
+        10)
+        << "the Restore caption in its box";
+    EXPECT_TRUE(near(at(px, restore.draw_rect[0] - 5, restore.draw_rect[1] - 2), kPage) ||
+                near(at(px, restore.draw_rect[0] - 5, restore.draw_rect[1] - 2), kStrip))
+        << "the box's frame round the caption";
+
+    tutorial_panel.restore();
+    while (!tutorial.finished) tutorial.next_step();
+    px = picture("tutorial_complete");
+    const Button2D& complete = w.complete_button;
+    EXPECT_TRUE(complete.visible);
+    EXPECT_FALSE(w.next_button.visible);
+    EXPECT_GT(
+        count(px, complete.draw_rect[0], complete.draw_rect[1], complete.draw_rect[2], complete.draw_rect[3], bright),
+        10)
+        << "the Done caption in white";
+    tutorial.quit_lesson();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TutorialPanelGlTest, testing::Values(Screen{1024, 768}, Screen{800, 600}),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
