@@ -42,9 +42,10 @@ public:
     static constexpr i32 kFirstBlock = 20, kGrowBy = 10;
     static constexpr i32 kReferenceWidth = 800, kReferenceHeight = 600;
     static constexpr i32 kLineRoom = 1000;
-    // Lesson 6's chef, who is lent capers for the lesson.
-    static constexpr const char* kLesson6ChefFirst = "Marco";
-    static constexpr const char* kLesson6ChefLast = "Bellini";
+    // Lesson 6's chef, who is lent capers for the lesson: the codes of the
+    // first and last name in the name table.
+    static constexpr const char* kLesson6ChefFirst = "MARCO";
+    static constexpr const char* kLesson6ChefLast = "BELLINI";
     static constexpr const char* kLesson6Ingredient = "CAPER";
     // The restaurants the lessons open on (0xE0 is the code page's a grave).
     static constexpr const char* kTutorialRestaurant = "Treize \xE0 table";

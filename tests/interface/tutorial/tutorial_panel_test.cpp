@@ -4,16 +4,24 @@
 // steps of lessons 1 to 3 that finish on what the player did in the game.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/app/sys.h"
 #include "engine/device/display_mode.h"
+#include "engine/app/config.h"
 #include "game/business/firm.h"
+#include "game/business/firm_array.h"
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/name_tables.h"
 #include "game/tutorial/tutorial.h"
+#include "game/units/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/reports/report_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
@@ -183,6 +191,44 @@ TEST_F(TutorialPanelTest, LessonThreeRefusesNextWithoutAllStaffKinds) {
     tick();
     tick(kEnter);
     EXPECT_EQ(tutorial.current_step(), 4);
+}
+
+// Lesson 6 lends the chef of its restaurant 100 capers and takes them back
+// when it is quit, which also clears the campaign prompt. The tutorial map's
+// names (the restaurant, the chef's names, the ingredient) are given to the
+// one-restaurant game's tables in memory.
+TEST_F(TutorialPanelTest, LessonSixLendsItsChefCapersAndTakesThemBack) {
+    std::strcpy(restaurant_name_res.get(1)->name, Tutorial::kLesson6Restaurant);
+    for (i32 i = 1; i <= firm_array.count(); ++i)
+        if (Firm* f = firm_array.get(i)) f->rest_name_id = f == rome ? 1 : 0;
+    const i32 family = unit_name_res.find_name("ROSSETTI");
+    ASSERT_NE(family, 0);
+    std::strcpy(unit_name_res.get(family)->code, Tutorial::kLesson6ChefLast);
+    const i16 caper = ingred_res.find_ingredient("BEEF");  // CAPER keeps the table's order
+    ASSERT_NE(caper, 0);
+    std::strcpy(ingred_res.get(caper)->code, Tutorial::kLesson6Ingredient);
+    UnitChef* chef = nullptr;
+    for (i32 i = rome->unit_count(); i >= 1 && !chef; --i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i))) chef = u->as_chef();
+    ASSERT_NE(chef, nullptr);
+    // The hired chef stands for the map's named one: staff record 1, named so.
+    chef->staff_id = 1;
+    StaffInfo* record = staff_res.get(chef->staff_id);
+    ASSERT_NE(record, nullptr);
+    record->first_name = i16(unit_name_res.find_name(Tutorial::kLesson6ChefFirst));
+    record->last_name = i16(family);
+    const u8 prompt = game_config.first_campaign;
+    game_config.first_campaign = 1;
+
+    start(6);
+    const i32 entry = chef->find_inventory(InventoryEntry::KIND_INGREDIENT, caper);
+    ASSERT_NE(entry, 0);
+    EXPECT_FLOAT_EQ(inventory_array.get(entry)->quantity, 100.0f);
+    EXPECT_EQ(inventory_array.get(entry)->quality, 100);
+    tutorial.quit_lesson();
+    EXPECT_EQ(chef->find_inventory(InventoryEntry::KIND_INGREDIENT, caper), 0);
+    EXPECT_EQ(game_config.first_campaign, 0);
+    game_config.first_campaign = prompt;
 }
 
 // The window's work each frame, with the lessons' handlers reading the
