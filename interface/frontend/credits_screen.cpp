@@ -1,5 +1,6 @@
 #include "interface/frontend/credits_screen.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/app/input_device.h"
@@ -68,7 +69,10 @@ bool has(const String& s) { return s.length() > 0; }
 
 void CreditsStage::parse_block(FileTxt& file, const CreditsStage* previous) {
     if (!file.get_token()) return;  // the opening brace
-    for (char* key = file.get_token(); key && !misc.equal_nocase(key, "}"); key = file.get_token()) {
+    // The reader hands every token in one buffer: the key is kept before its value is read.
+    char key[FileTxt::kTokenRoom];
+    for (const char* word = file.get_token(); word && !misc.equal_nocase(word, "}"); word = file.get_token()) {
+        std::snprintf(key, sizeof key, "%s", word);
         const auto token = [&]() -> const char* {
             const char* t = file.get_token();
             return t ? t : "";

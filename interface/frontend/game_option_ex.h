@@ -167,6 +167,9 @@ public:
 bool draw_option_slider(Slider2D* slider, i32 pass);
 // OK and Apply save both configuration files.
 void save_option_files();
+// How applied display settings reach the device: the application's reset
+// to the configured size and windowed flag. Tests put a counter here.
+extern void (*option_display_reset)();
 
 extern GameOptionEX game_option_ex;
 extern BmpRes game_option_ex_res;

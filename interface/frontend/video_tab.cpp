@@ -140,7 +140,11 @@ constexpr i32 kSwitchY[VideoTab::kSwitchCount] = {165, 190, 370, 480};
 i32 panel_x() { return game_option_ex.left; }
 i32 panel_y() { return game_option_ex.top; }
 
+void reset_display() { sys.apply_video_config(1); }
+
 }  // namespace
+
+void (*option_display_reset)() = reset_display;
 
 void VideoTab::build() {
     create(2 * kSwitchCount, kBoxCount, 2);
@@ -445,7 +449,7 @@ void VideoTab::apply(bool commit) {
             reset = rebuild = true;
         }
     }
-    if (reset) sys.apply_video_config(1);
+    if (reset) option_display_reset();
     if (commit) c.apply();
     save_option_files();
     if (rebuild) recreate_all_panels();
