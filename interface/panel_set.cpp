@@ -479,8 +479,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     const bool title = title_shown();
     switch (layer) {
     case CITY_PANELS:
-        // In z-order: the credits' black screen and scrollers first.
+        // In z-order: the credits' black screen and scrollers first; while they play they cover every panel.
         Frame2D::disp(&credits_screen, pass);
+        if (credits_screen.visible) break;
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Text in the colour given (the fonts' glyphs are tinted, not replaced).
+constexpr DrawModes kTint = {2, 0, 0};
+
 constexpr i32 kTextureKind = 1;
 constexpr u32 kBlack = 0xFF000000u;
 constexpr u32 kWhite = 0xFFFFFFFFu;
@@ -151,12 +154,12 @@ void draw_heading_line(i32 line_y) {
 
 void draw_option_heading(i32 text, i32 heading_y) {
     const i32 x = panel_x();
-    font_verdana_10_bold.put_text(x + 50, heading_y + 1, option_text(text), kBlack, -1, 0, {}, {});
-    font_verdana_10_bold.put_text(x + 49, heading_y, option_text(text), kWhite, -1, 0, {}, {});
+    font_verdana_10_bold.put_text(x + 50, heading_y + 1, option_text(text), kBlack, -1, 0, kTint, {});
+    font_verdana_10_bold.put_text(x + 49, heading_y, option_text(text), kWhite, -1, 0, kTint, {});
 }
 
 void draw_option_label(i32 text, i32 label_y) {
-    font_verdana_10_bold.put_text(panel_x() + 34, label_y, option_text(text), kBlack, -1, 0, {}, {});
+    font_verdana_10_bold.put_text(panel_x() + 34, label_y, option_text(text), kBlack, -1, 0, kTint, {});
 }
 
 void draw_option_lines(i32 divider_bottom, const i32* heading_lines, i32 count) {
@@ -487,7 +490,8 @@ bool GameOptionEX::disp(i32 pass) {
     if (pass == 4) {
         const char* title = option_text(44);
         const i32 w = font_verdana10_bold_outline.text_width(title, -1, 0, 0, 1.0f);
-        font_verdana10_bold_outline.center_text(left + 23, top + 3, left + 22 + w, top + 10, title, kWhite, 0, {}, {});
+        font_verdana10_bold_outline.center_text(left + 23, top + 3, left + 22 + w, top + 10, title, kWhite, 0, kTint,
+                                                {});
     }
     for (Button2D& b : tab_buttons) b.disp(pass);
     for (Button2D& b : action_buttons) b.disp(pass);

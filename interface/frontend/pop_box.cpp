@@ -9,6 +9,9 @@
 
 namespace {
 
+// Text in the colour given (the fonts' glyphs are tinted, not replaced).
+constexpr DrawModes kTint = {2, 0, 0};
+
 constexpr u32 kWhite = 0xFFFFFFFFu;
 constexpr u32 kHoverText = 0xFF00FFFFu;
 constexpr u32 kGreyedVeil = 0x80FFFFFFu;
@@ -87,7 +90,7 @@ void PopBox::disp(i32 flags) {
     const auto head_text = [&] {
         if (chosen && chosen->text)
             font_verdana10_bold_outline.center_text(x1 + 3, y1 + 2, x1 + list_width + 3, y1 + row_height + 2,
-                                                    chosen->text, kWhite, 0, {}, {});
+                                                    chosen->text, kWhite, 0, kTint, {});
     };
     if (flags & DRAW_HEAD) {
         if (flags & PICTURES) {
@@ -107,7 +110,7 @@ void PopBox::disp(i32 flags) {
                 if (!items[i].text) continue;
                 const i32 row = top + i * row_height;
                 font_verdana10_bold_outline.center_text(x1 + 3, row, x1 + list_width + 3, row + row_height,
-                                                        items[i].text, i == hover ? kHoverText : kWhite, 0, {}, {});
+                                                        items[i].text, i == hover ? kHoverText : kWhite, 0, kTint, {});
             }
     }
 }

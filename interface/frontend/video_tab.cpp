@@ -24,6 +24,9 @@
 
 namespace {
 
+// Text in the colour given (the fonts' glyphs are tinted, not replaced).
+constexpr DrawModes kTint = {2, 0, 0};
+
 using VideoTab = GameOptionEX::VideoTab;
 
 constexpr u32 kBlack = 0xFF000000u;
@@ -380,8 +383,8 @@ void VideoTab::disp(i32 pass) {
         b.disp(pass);
         if (pass != 4) continue;
         const char* label = option_text(i % 2 == 0 ? kTextOn : kTextOff);
-        font_verdana_10_bold.put_text(b.draw_rect[0] + 16, b.draw_rect[1] + 1, label, kBlack, -1, 0, {}, {});
-        font_verdana_10_bold.put_text(b.draw_rect[0] + 15, b.draw_rect[1], label, kWhite, -1, 0, {}, {});
+        font_verdana_10_bold.put_text(b.draw_rect[0] + 16, b.draw_rect[1] + 1, label, kBlack, -1, 0, kTint, {});
+        font_verdana_10_bold.put_text(b.draw_rect[0] + 15, b.draw_rect[1], label, kWhite, -1, 0, kTint, {});
     }
     for (i32 i = 0; i < slider_count; ++i) sliders[i].disp(pass);
     if (pass == 4) {
