@@ -8,11 +8,14 @@
 // warm-up. Goal (Release): well under 50 us a frame (the staff panel, of a
 // restaurant with 40 staff, and the customer list of 194 guests: under
 // 80 us; the conversation with both portraits: under 100 us besides their
-// renders), 0 allocations.
+// renders; the options dialog under 80 us; the credits under 200 us
+// besides their model's render), 0 allocations. BM_RecreateAllPanels: every
+// panel closed and opened again at 1024 x 768, under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/frame.h"
@@ -54,6 +57,9 @@
 #include "game/res/beverage_res.h"
 #include "interface/menus/recipe_menu.h"
 #include "tests/support/heap_allocations.h"
+#include "interface/frontend/credits_screen.h"
+#include "interface/frontend/game_option_ex.h"
+#include "interface/panel_set.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/tips_list.h"
 
@@ -153,6 +159,17 @@ void open_conversation() {
     for (const char* answer : {"The onion soup.", "Nothing at all.", "The chef's special."})
         customer_dialog_panel.add_choice(CustomerDialogPanel::CUSTOMER, answer, true);
     customer_dialog_panel.add_speech(CustomerDialogPanel::CHEF, customer_dialog_panel.chef, "Everything is fresh.");
+}
+
+// The credits eight seconds in: the first stage holds its picture under its
+// title, the scrollers cross the screen.
+void open_credits_holding() {
+    panels().start_credits();
+    const u32 now = misc.get_time_ms();
+    CreditsStageRun& first = credits_screen.runs[credits_screen.run_count - 1];
+    first.state = 3;
+    first.state_moment = now;
+    first.start_moment = now - 8000;
 }
 
 const PanelRow kRows[] = {
@@ -336,6 +353,16 @@ const PanelRow kRows[] = {
     {"customer_conversation", open_conversation, [] { return customer_dialog_panel.detect(0); },
      [](i32 pass) { Frame2D::disp(&customer_dialog_panel, pass); },
      [] { return customer_dialog_panel.visible && customer_dialog_panel.body[0] && customer_dialog_panel.body[1]; }},
+    // The options dialog in play on its video tab, and the credits with their first stage rising.
+    {"options_video", [] { game_option_ex.open(GameOptionEX::IN_GAME_MODE); },
+     [] { return Frame2D::detect(&game_option_ex, 0); }, [](i32 pass) { Frame2D::disp(&game_option_ex, pass); },
+     [] { return game_option_ex.visible != 0; }},
+    {"credits", open_credits_holding, [] { return Frame2D::detect(&credits_screen, 0); },
+     [](i32 pass) {
+         Frame2D::disp(&credits_screen, pass);
+         credits_screen.draw_overlay(pass);
+     },
+     [] { return credits_screen.visible != 0; }},
 };
 
 bool started = false;
@@ -411,6 +438,15 @@ BENCHMARK(BM_PanelFrame)
     ->ArgName("row")
     ->DenseRange(0, sizeof kRows / sizeof kRows[0] - 1)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_RecreateAllPanels(benchmark::State& state) {
+    if (!start_game()) {
+        state.SkipWithError("the restaurant could not be set up");
+        return;
+    }
+    for (auto _ : state) recreate_all_panels();
+}
+BENCHMARK(BM_RecreateAllPanels)->Unit(benchmark::kMillisecond);
 
 void finish() {
     if (!started) return;

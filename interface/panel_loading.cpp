@@ -26,7 +26,9 @@
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"
 #include "interface/tutorial/tile_game_panel.h"
+#include "interface/frontend/credits_screen.h"
 #include "interface/frontend/demo_screen.h"
+#include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -102,6 +104,14 @@ void open_win_lose_screen() { open_full_screen(&win_lose_screen, 0); }
 void open_sand_box_panel() { open_full_screen(&sand_box_panel, 0); }
 void open_select_campaign_panel() { open_full_screen(&select_campaign_panel, 0); }
 bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
+// The option panel places itself when it is shown; a rebuild of the panels
+// only places it anew, so these two are its loading and release steps alone.
+void open_option_panel() { Frame2D::open(&game_option_ex, -1, -1, 0, 0, 0, 1, 0); }
+void release_option_panel() { Frame2D::close(&game_option_ex); }
+// The credits cover the display.
+void open_credits_screen() {
+    Frame2D::open(&credits_screen, 0, 0, i16(display_w() - 1), i16(display_h() - 1), 0, 1, 0);
+}
 
 // The message panel, the closing panel and the month's report lie in real
 // pixels: the message panel at the lower right, the others centred each
@@ -184,7 +194,7 @@ const PictureStep kPictureSteps[] = {
     {"tutorial_panel_res", &tutorial_panel_res, "TUTORIN"},
     {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
     {"performance_panel_res", &performance_panel_res, "PERFIN"},
-    {"game_option_ex_res", nullptr, "GAMEOPEX"},
+    {"game_option_ex_res", &game_option_ex_res, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
     {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
     {"cook_cont_step1_res", &cook_cont_step1_res, "CCSTEP1"},
@@ -203,7 +213,7 @@ const PictureStep kPictureSteps[] = {
     {"customer_dialog_res", &customer_dialog_res, "CUST4DLG"},
     {"customer_select_chef_res", &customer_select_chef_res, "CUST4SEL"},
     // An array of one set: element i is "CREDITS" followed by the digit i.
-    {"credits_screen_res[]", nullptr, "CREDITS0"},
+    {"credits_screen_res[]", &credits_screen_res[0], "CREDITS0"},
     {"demo_screen_res", &demo_screen_res, "DEMO"},
     {"tile_game_res", &tile_game_res, "TILEGAME"},
     {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
@@ -215,7 +225,7 @@ const LoadStep kPanelSteps[] = {
     {"food_menu_interface", [] { food_menu_interface.init(); }},
     {"recipe_menu_interface", [] { recipe_menu_interface.init(); }},
     {"game_option_menu", [] { game_option_menu.init(); }},
-    {"game_option_ex", nullptr},
+    {"game_option_ex", open_option_panel},
     {"beverage_panel", [] { Frame2D::open(&beverage_panel, 0, 0, 0, 0, 0, 1, 0); }},
     {"chef_assignment_panel", [] { Frame2D::open(&chef_assignment_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"supplier_panel", [] { Frame2D::open(&supplier_panel, -1, -1, 0, 0, 0, 1, 0); }},
@@ -259,7 +269,7 @@ const LoadStep kPanelSteps[] = {
     {"report_report_panel", [] { Frame2D::open(&report_report_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_goal_panel", [] { Frame2D::open(&report_goal_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"interior_panel", [] { interior_panel.open_on_display(); }},
-    {"credits_screen", nullptr},
+    {"credits_screen", open_credits_screen},
     {"demo_screen", [] { demo_screen.init(); }},
     {"win_lose_screen", open_win_lose_screen},
     {"cook_cont_reg_panel",
@@ -299,7 +309,7 @@ const Init kReleases[] = {
     [] { food_menu_interface.deinit(); },
     [] { recipe_menu_interface.deinit(); },
     [] { game_option_menu.deinit(); },
-    nullptr,  // game_option_ex
+    release_option_panel,
     [] { Frame2D::close(&beverage_panel); },
     [] { Frame2D::close(&chef_assignment_panel); },
     [] { Frame2D::close(&supplier_panel); },
@@ -317,7 +327,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&close_firm_panel); },
     [] { Frame2D::close(&tips_panel); },
     [] { Frame2D::close(&win_lose_screen); },
-    nullptr,  // credits_screen
+    [] { Frame2D::close(&credits_screen); },
     [] { demo_screen.deinit(); },
     [] { Frame2D::close(&interior_panel); },
     [] { Frame2D::close(&buy_ingredients_panel); },
@@ -526,5 +536,31 @@ void InterfacePanels::release() {
     for (Init release : kReleases) {
         load_progress.step("Reloading...");
         if (release) release();
+    }
+}
+
+// A pop-up that was set up opens again centred on the new screen, hidden,
+// with its size, font and buttons.
+static void recentre_popup(PopUpWin& popup) {
+    if (popup.width == 0) return;
+    const i16 w = popup.width, h = popup.height, capacity = popup.capacity;
+    const u8 cancel = popup.cancel_flag, ok = popup.ok_flag;
+    Font2D* font = popup.font;
+    popup.close();
+    popup.open(i16((display_w() - w) / 2), i16((display_h() - h) / 2), w, h, cancel, font, ok, capacity);
+}
+
+void recreate_all_panels() {
+    recentre_popup(rt_popup_window);
+    recentre_popup(popup_window);
+    for (Init release : kReleases)
+        if (release && release != release_option_panel) release();
+    for (const LoadStep& s : kPanelSteps)
+        if (s.init && s.init != open_option_panel) s.init();
+    const u8 mode = game_option_ex.mode;
+    game_option_ex.mode = GameOptionEX::NO_MODE;
+    if (game_option_ex.visible) {
+        game_option_ex.close();
+        game_option_ex.open(mode);
     }
 }

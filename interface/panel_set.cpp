@@ -26,7 +26,9 @@
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_mini_game.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
+#include "interface/frontend/credits_screen.h"
 #include "interface/frontend/demo_screen.h"
+#include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -200,12 +202,25 @@ void InterfacePanels::process() {
     demo_screen.process();
     // The tutorial window.
     tutorial_panel.process();
+    // The credits and the options dialog.
+    credits_screen.process();
+    game_option_ex.process();
 }
 
 // ---- input ------------------------------------------------------------------------------------------------------
 
 bool InterfacePanels::front_end_input() {
     if (demo_screen.detect(0)) return true;
+    // The credits take every input while they play; the options dialog
+    // opened from the title lies over it and has the input.
+    if (credits_screen.visible) {
+        Frame2D::detect(&credits_screen, 0);
+        return true;
+    }
+    if (title_shown() && game_option_ex.visible) {
+        Frame2D::detect(&game_option_ex, 0);
+        return true;
+    }
     // The system menu opened from the title lies over it and has the input.
     if (title_shown() && game_option_menu.open) {
         game_option_menu.detect();
@@ -225,6 +240,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // panel and the ingredient panel.
     bool used = game_option_menu.detect();
     if (!used) used = Frame2D::detect(&tutorial_panel, 0);
+    // The options dialog.
+    if (!used) used = Frame2D::detect(&game_option_ex, 0);
     if (!used) used = adventure_panel.detect();
     if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
     // The chef assignment panel.
@@ -313,11 +330,12 @@ static bool mini_game_input() {
 
 bool InterfacePanels::place_input() {
     // The tutorial window is offered the input first; the pop-up window
-    // here once it exists.
+    // here once it exists; the options dialog after the system menu.
     // The ingredient panel and the contest registration after them.
     // The cooking stage, the score board and the result panel after them, each asked itself: they cover the
     // screen, and a click they leave is the hall's.
-    return Frame2D::detect(&tutorial_panel, 0) || game_option_menu.detect() || Frame2D::detect(&option_menu, 0) ||
+    return Frame2D::detect(&tutorial_panel, 0) || game_option_menu.detect() || Frame2D::detect(&game_option_ex, 0) ||
+           Frame2D::detect(&option_menu, 0) ||
            Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
            mini_game_input() || (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
            (cook_cont_score_broad.opened && cook_cont_score_broad.detect(0)) ||
@@ -433,8 +451,19 @@ bool InterfacePanels::city_key(i32 key) {
             customer_panel.open_list();
         }
         return true;
+    case 'O':
+    case 'o':
+        // The options dialog, in play only.
+        if (!front_end) return false;
+        if (game_option_ex.visible) {
+            game_option_ex.close();
+        } else {
+            city_view.close_panels(false, false, false);
+            game_option_ex.open(GameOptionEX::IN_GAME_MODE);
+        }
+        return true;
     default:
-        // F3, F4 and F6 their panels and O the option panel, here once each of them exists.
+        // F3, F4 and F6 their panels, here once each of them exists.
         return false;
     }
 }
@@ -444,7 +473,10 @@ void InterfacePanels::place_escape(bool contest) {
         game_option_menu.close();
         return;
     }
-    // An open extended options panel is closed next here once it exists.
+    if (game_option_ex.visible) {
+        game_option_ex.close();
+        return;
+    }
     if (!option_menu.visible && !contest) {
         option_menu.open();
         option_menu.show();
@@ -457,8 +489,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     const bool title = title_shown();
     switch (layer) {
     case CITY_PANELS:
-        // In z-order. The credits, the mini map and the management panels
-        // take their places here once they exist.
+        // In z-order: the credits' black screen and scrollers first; while they play they cover every panel.
+        Frame2D::disp(&credits_screen, pass);
+        if (credits_screen.visible) break;
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);
@@ -579,6 +612,13 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             item_detail_panel.render_preview();
             for (i32 p : {1, 2, 4}) item_detail_panel.disp_amenity_list(p);
         }
+        // The credits' models, then their panels and faders over them.
+        if (credits_screen.visible && canvas.can_render()) {
+            canvas.render();
+            credits_screen.render_views();
+        }
+        if (credits_screen.visible)
+            for (i32 p : {1, 2, 4}) credits_screen.draw_overlay(p);
         // The food-menu book's turning leaf over its pages.
         if (food_menu_interface.leaf && canvas.can_render()) {
             canvas.render();
@@ -620,6 +660,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The ingredient purchase panel's zoom over the panel.
         buy_ingredients_panel.disp_popup(pass);
         game_option_menu.disp(pass);
+        // The options dialog.
+        Frame2D::disp(&game_option_ex, pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
         // The tips panel's category list over the other panels.
@@ -646,6 +688,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&tile_game_panel, pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
+        // The options dialog.
+        Frame2D::disp(&game_option_ex, pass);
         // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
         // The cooking stage, the score board and the result panel.
@@ -707,8 +751,8 @@ void InterfacePanels::draw_fade() {
 bool InterfacePanels::title_shown() { return main_menu.opened && main_menu.visible; }
 
 bool InterfacePanels::front_end_shown(bool with_title) {
-    // The credits screen counts here once it exists.
-    return demo_screen.open || select_campaign_panel.visible || sand_box_panel.visible || (with_title && title_shown());
+    return demo_screen.open || credits_screen.visible || select_campaign_panel.visible || sand_box_panel.visible ||
+           (with_title && title_shown());
 }
 
 bool InterfacePanels::system_menu_open() { return game_option_menu.open; }
@@ -877,7 +921,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
     // In this order after the top bar's pop-ups, once each exists:
-    // game_option_ex closes here once it exists.
+    if (game_option_ex.visible) game_option_ex.close();
     // The food-menu book, the recipe panel, the beverage panel and the chef
     // assignment panel.
     if (food_menu_interface.open) {
@@ -1046,3 +1090,10 @@ void InterfacePanels::tutorial_reset() { tutorial_panel.reset(); }
 void InterfacePanels::tutorial_show() { tutorial_panel.show(); }
 
 void InterfacePanels::tutorial_set_chef(i16 record) { tutorial_panel.lesson11_chef = record; }
+
+// The credits.
+void InterfacePanels::start_credits() {
+    main_menu.hide();
+    credits_screen.start();
+}
+bool InterfacePanels::credits_shown() { return credits_screen.visible != 0; }

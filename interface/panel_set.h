@@ -28,6 +28,9 @@ public:
     bool place_input() override;
     bool city_key(i32 key) override;
     void place_escape(bool contest) override;
+    // The credits.
+    void start_credits() override;
+    bool credits_shown() override;
 
     void draw(Layer layer, i32 pass) override;
     void draw_fade() override;
@@ -124,3 +127,7 @@ public:
 };
 
 extern InterfacePanels interface_panels;
+
+// The option panel: after a new resolution every panel is closed and opened
+// again for the new screen, the option panel only placed anew.
+void recreate_all_panels();

@@ -221,7 +221,9 @@
 #include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/frontend/credits_screen.h"
 #include "interface/frontend/demo_screen.h"
+#include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -364,6 +366,9 @@ BmpRes tutorial_panel_res;  // the tutorial window (set TUTORIN)
 BmpRes adventure_panel_res;
 BmpRes buy_ingredients_panel_res;
 BmpRes supplier_panel_res;
+// The options dialog's pictures (set GAMEOPEX) and the credits' (set CREDITS0).
+BmpRes game_option_ex_res;
+BmpRes credits_screen_res[1];
 BmpRes upgrade_exterior_panel_res;
 BmpRes end_of_month_report_res;
 BmpRes cook_cont_step1_res;
@@ -554,6 +559,9 @@ TipsQuery* tips_query = &game_tips_list;
 TutorialPanel tutorial_panel;
 EndOfMonthReport end_of_month_report;
 DemoScreen demo_screen;
+// The options dialog and the credits.
+GameOptionEX game_option_ex;
+CreditsScreen credits_screen;
 BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtIpPanel building_resturant_independent_panel;
 InteriorPanel interior_panel;

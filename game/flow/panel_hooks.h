@@ -90,6 +90,9 @@ public:
     virtual bool front_end_shown(bool /*with_title*/) { return false; }
     virtual bool system_menu_open() { return false; }
     virtual bool in_game_menu_shown() { return false; }
+    // The credits: start them (the title menu hidden) and whether they play.
+    virtual void start_credits() {}
+    virtual bool credits_shown() { return false; }
     // Whether the screen point lies on the top or the control bar.
     virtual bool over_bars(i32 /*x*/, i32 /*y*/) { return false; }
     // Whether a panel lies over the city's scene at the screen point, so the

@@ -126,8 +126,8 @@ void PlaceView::leave_place() {
     close_panels();
     set_mode(MODE_PLAY);
     sys.set_game_mode(GAME_MODE_CITY, true);
-    if (credits) panels().hide_title();
-    // After the ending the credits start here once the credits screen exists.
+    // After the ending the credits play.
+    if (credits) panels().start_credits();
 }
 
 void PlaceView::place_step() {

@@ -99,8 +99,7 @@ bool quick_save_allowed() {
 }
 
 bool quick_load_allowed() {
-    // The credits screen refuses it too here once it exists.
-    if (panels().month_report_shown()) return false;
+    if (panels().month_report_shown() || panels().credits_shown()) return false;
     // The opening scene plays out before its campaign starts: a load there
     // would drop the campaign the player just chose.
     if (place_view.is_intro()) return false;

@@ -188,8 +188,7 @@ void open_cinematics(const FuncCall&) { cinematics_panel.open(); }
 void close_cinematics(const FuncCall&) {
     cinematics_panel.close();
     if (sys.game_mode != GAME_MODE_PLACE || !(place_view.is_ending() || place_view.is_epilogue())) return;
-    panels().hide_title();
-    // The credits start here once the credits screen exists.
+    panels().start_credits();
 }
 
 void set_cinematics_dialog(const FuncCall& call) {

@@ -24,6 +24,8 @@
 #include "game/flow/game_play.h"
 #include "game/res/scenario_res.h"
 #include "generated/texts/t_basic.h"
+#include "interface/frontend/credits_screen.h"
+#include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
@@ -188,9 +190,8 @@ bool MainMenu::detect(u8) {
         logo_offset = logo_drop;
         return true;
     }
-    // While the system menu is up the menu takes no input; the option
-    // panel holds it too here once it exists.
-    if (game_option_menu.open) return false;
+    // While the system menu or the options dialog is up the menu takes no input.
+    if (game_option_menu.open || game_option_ex.visible) return false;
     for (Command c : kDetectOrder)
         if (buttons[c].detect(0, 0, 255, 0, 0, 0)) {
             run(c);
@@ -216,8 +217,9 @@ void MainMenu::run(Command command) {
         game_option_menu.show();
         break;
     case OPTIONS:
-        // The option panel opens over the menu (which stays visible) here once it exists.
+        // The options dialog opens centred over the menu, which stays.
         mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+        game_option_ex.open(GameOptionEX::TITLE_MODE);
         break;
     case NEW_GAME:
         // No stop_all here, unlike the other commands that leave the menu:
@@ -231,8 +233,10 @@ void MainMenu::run(Command command) {
         sand_box_panel.show();
         break;
     case CREDITS:
-        // The credits open, with the sounds stopped and the menu hidden, here once they exist; until then the menu stays so that the
-        // player is never left on an empty screen.
+        mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+        sound_man.stop_all(false, true);
+        hide();
+        credits_screen.start();
         break;
     }
 }

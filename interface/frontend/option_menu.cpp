@@ -18,6 +18,7 @@
 #include "generated/texts/t_new.h"
 #include "generated/texts/t_new2.h"
 #include "generated/texts/t_winlos.h"
+#include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/system_menu_panel.h"
@@ -313,7 +314,7 @@ void OptionMenu::run(Row row) {
     switch (row) {
     case OPTIONS:
         city_view.close_panels(false, false, false);
-        // The option panel opens in mode 2 here once it exists.
+        game_option_ex.open(GameOptionEX::IN_GAME_MODE);
         break;
     case SAVE:
         if (!save_enabled) {

@@ -4,6 +4,7 @@
 
 #include "tools/datagen/city_file_writer.h"
 #include "tools/datagen/codepage_writer.h"
+#include "tools/datagen/credits_writer.h"
 #include "tools/datagen/cursor_writer.h"
 #include "tools/datagen/firm_layout_writer.h"
 #include "tools/datagen/floor_file_writer.h"
@@ -54,6 +55,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_sounds(src, out);
     sample_movies(out);
     sample_tutorials(src, out);
+    sample_credits(src, out);
 }
 
 }  // namespace datagen

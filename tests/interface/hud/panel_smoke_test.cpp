@@ -33,6 +33,7 @@
 #include "interface/contest/cook_cont_score_broad.h"
 #include "interface/contest/cook_cont_win_lose_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"
+#include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
@@ -184,6 +185,17 @@ void open_mini_game() {
 template <i32 N>
 void close_mini_game(PanelDriver&) {
     if (cc_mini_game_panel(N)->visible) cc_mini_game_panel(N)->close();
+}
+
+// The options dialog by the O key on a tab; closed by O and released.
+void open_options(i32 tab) {
+    panels().city_key('O');
+    game_option_ex.select_tab(tab);
+}
+void close_options(PanelDriver& driver) {
+    if (game_option_ex.visible) driver.key('O');
+    Frame2D::close(&game_option_ex);
+    Frame2D::open(&game_option_ex, -1, -1, 0, 0, 0, 1, 0);
 }
 
 const PanelRow kRows[] = {
@@ -525,6 +537,22 @@ const PanelRow kRows[] = {
      },
      [](PanelDriver&) { tutorial.quit_lesson(); }, [] { return tutorial_panel.visible != 0; }, &tutorial_panel_res,
      INSIDE, kAllPresets},
+    // The options dialog in play, opened and closed with O, on its video and game-play tabs; it holds its textures
+    // until its release, which the close ends with. It is 700 pixels high: 1024 x 768 and up.
+    {"options_video",
+     [] { open_options(GameOptionEX::VIDEO_TAB); },
+     close_options,
+     [] { return game_option_ex.visible != 0; },
+     &game_option_ex_res,
+     STREET,
+     {2, 3, 4, 5}},
+    {"options_gameplay",
+     [] { open_options(GameOptionEX::GAMEPLAY_TAB); },
+     close_options,
+     [] { return game_option_ex.visible != 0; },
+     &game_option_ex_res,
+     STREET,
+     {2, 3, 4, 5}},
 };
 
 // The references each named texture holds for its users (a released
