@@ -14,6 +14,7 @@
 #include "game/business/firm.h"
 #include "game/flow/game.h"
 #include "game/flow/panel_hooks.h"
+#include "interface/business/close_firm_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/frontend/option_menu.h"
@@ -24,6 +25,8 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/hud/top_menu_bar.h"
+#include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/panel_set.h"
@@ -238,6 +241,32 @@ TEST_F(StreetKeysTest, TheRestaurantKeysWaitForARestaurant) {
     }
     driver.scan_key(DIK_F3);
     EXPECT_TRUE(recipe_menu_interface.open_flag) << "the recipe panel needs no restaurant";
+}
+
+// A panel working on the shown restaurant holds the switch to the next one.
+using RestaurantSwitchTest = OneRestaurantTest;
+
+TEST_F(RestaurantSwitchTest, APanelOnTheShownRestaurantHoldsTheSwitch) {
+    const struct {
+        const char* name;
+        void (*open)();
+        void (*close)();
+    } kHolders[] = {
+        {"beverages",
+         [] {
+             beverage_panel.target = BeveragePanel::BEVERAGE_LIST;
+             beverage_panel.open();
+         },
+         [] { beverage_panel.close(); }},
+        {"closing", [] { close_firm_panel.open(CloseFirmPanel::CLOSE_MENU); }, [] { close_firm_panel.close(); }}};
+    Firm* shown = city_view.current_firm();
+    for (const auto& h : kHolders) {
+        h.open();
+        EXPECT_FALSE(top_menu_bar.next_restaurant()) << h.name;
+        EXPECT_EQ(city_view.current_firm(), shown) << h.name;
+        h.close();
+        EXPECT_TRUE(top_menu_bar.can_switch_restaurant()) << h.name << " closed";
+    }
 }
 
 // Showing the interior catalogue closes each other restaurant panel that is up.
