@@ -78,8 +78,12 @@ constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
 constexpr i16 kCampaignGame = 2;
 constexpr i32 kF1 = DIK_F1 << PanelHooks::kKeyScanShift;
 constexpr i32 kF2 = DIK_F2 << PanelHooks::kKeyScanShift;
-// The customer panel's key.
-constexpr i32 kF7 = DIK_F7 << PanelHooks::kKeyScanShift;
+// The recipe, food-menu, staff and customer panels' keys.
+constexpr i32 kF3 = DIK_F3 << PanelHooks::kKeyScanShift, kF4 = DIK_F4 << PanelHooks::kKeyScanShift,
+              kF6 = DIK_F6 << PanelHooks::kKeyScanShift, kF7 = DIK_F7 << PanelHooks::kKeyScanShift;
+
+// The restaurant panels' keys act only while the view shows a restaurant.
+bool looking_at_firm() { return city_view.mode >= CITY_MODE_INSPECT && city_view.mode <= CITY_MODE_ADJUST_ROOM; }
 // The reports page's tab keys.
 constexpr i32 kF8 = DIK_F8 << PanelHooks::kKeyScanShift, kF9 = DIK_F9 << PanelHooks::kKeyScanShift,
               kF10 = DIK_F10 << PanelHooks::kKeyScanShift, kF11 = DIK_F11 << PanelHooks::kKeyScanShift,
@@ -135,76 +139,71 @@ void InterfacePanels::echo_loading_steps(bool on) { load_progress.echo_steps = o
 
 // ---- the tick step ------------------------------------------------------------------------------------------
 
+// Every panel's step of the tick, in the game's fixed order: a panel may
+// rely on those before it having stepped in the same tick.
+const PanelStep kPanelStepOrder[] = {
+    {"main_menu", [] { main_menu.process(); }},
+    {"select_campaign_panel", [] { select_campaign_panel.process(); }},
+    {"recipe_menu_interface", [] { recipe_menu_interface.process(); }},
+    {"food_menu_interface", [] { food_menu_interface.process(); }},
+    {"game_option_menu", [] { game_option_menu.process(); }},
+    {"game_option_ex", [] { game_option_ex.process(); }},
+    {"beverage_panel", [] { beverage_panel.process(); }},
+    {"chef_assignment_panel", [] { chef_assignment_panel.process(); }},
+    {"supplier_panel", [] { supplier_panel.process(); }},
+    {"chef_panel", [] { chef_panel.process(); }},
+    {"customer_panel", [] { customer_panel.process(); }},
+    {"performance_panel", [] { performance_panel.process(); }},
+    {"interior_panel", [] { interior_panel.process(); }},
+    {"win_lose_screen", [] { win_lose_screen.process(); }},
+    {"mini_map", [] { mini_map.process(); }},
+    {"restaurant_panel", [] { restaurant_panel.process(); }},
+    {"adventure_panel", [] { adventure_panel.process(); }},
+    {"end_of_month_report", [] { end_of_month_report.process(); }},
+    {"recipe_research_report", [] { recipe_research_report.process(); }},
+    {"option_menu", [] { option_menu.process(); }},
+    {"close_firm_panel", [] { close_firm_panel.process(); }},
+    {"tips_panel", [] { tips_panel.process(); }},
+    {"report_panel", [] { report_panel.process(); }},
+    {"report_management_panel", [] { report_management_panel.process(); }},
+    {"report_list_panel", [] { report_list_panel.process(); }},
+    {"report_report_panel", [] { report_report_panel.process(); }},
+    {"report_goal_panel", [] { report_goal_panel.process(); }},
+    {"building_resturant_rename_panel", [] { building_resturant_rename_panel.process(); }},
+    {"building_resturant_building_detail_panel", [] { building_resturant_building_detail_panel.process(); }},
+    {"building_resturant_independent_panel", [] { building_resturant_independent_panel.process(); }},
+    // building_resturant_franchise_panel steps here once the franchise step of the build wizard exists.
+    {"upgrade_exterior_panel", [] { upgrade_exterior_panel.process(); }},
+    {"buy_ingredients_panel", [] { buy_ingredients_panel.process(); }},
+    {"message_panel", [] { message_panel.process(); }},
+    {"tutorial_panel", [] { tutorial_panel.process(); }},
+    {"item_detail_panel", [] { item_detail_panel.process(); }},
+    {"perf_detail_panel", [] { perf_detail_panel.process(); }},
+    {"cook_cont_reg_panel", [] { cook_cont_reg_panel.process(); }},
+    {"cook_cont_cs_panel", [] { cook_cont_cs_panel.process(); }},
+    {"cook_cont_score_broad", [] { cook_cont_score_broad.process(); }},
+    {"cook_cont_win_lose_panel", [] { cook_cont_win_lose_panel.process(); }},
+    {"cc_mini_game1_panel", [] { cc_mini_game_panel(1)->process(); }},
+    {"cc_mini_game2_panel", [] { cc_mini_game_panel(2)->process(); }},
+    {"cc_mini_game3_panel", [] { cc_mini_game_panel(3)->process(); }},
+    {"cc_mini_game4_panel", [] { cc_mini_game_panel(4)->process(); }},
+    {"cc_mini_game5_panel", [] { cc_mini_game_panel(5)->process(); }},
+    // The tile game's board steps before the panels (GameHooks::panels_and_tickers).
+    {"tile_game_panel", [] { tile_game_panel.process(); }},
+    {"sand_box_panel", [] { sand_box_panel.process(); }},
+    {"credits_screen", [] { credits_screen.process(); }},
+    {"demo_screen", [] { demo_screen.process(); }},
+    {"offer_favor_food_panel", [] { offer_favor_food_panel.process(); }},
+    {"customer_dialog_panel", [] { customer_dialog_panel.process(); }},
+    {"customer_dialog_select_chef_panel", [] { customer_dialog_select_chef_panel.process(); }},
+    {"bot_menu_bar", [] { bot_menu_bar.process(); }},
+    // The performance stage, a part of the game, steps after them (GameHooks::panels_and_tickers).
+};
+
+std::span<const PanelStep> panel_step_order() { return kPanelStepOrder; }
+
 void InterfacePanels::process() {
-    main_menu.process();
-    select_campaign_panel.process();
-    game_option_menu.process();
-    sand_box_panel.process();
-    bot_menu_bar.process();
-    building_resturant_building_detail_panel.process();
-    building_resturant_independent_panel.process();
-    building_resturant_rename_panel.process();
-    // The staff panel.
-    chef_panel.process();
-    // The customer panel, its offer-a-dish panel and the conversation panel.
-    customer_panel.process();
-    offer_favor_food_panel.process();
-    customer_dialog_panel.process();
-    customer_dialog_select_chef_panel.process();
-    // The interior catalogue.
-    interior_panel.process();
-    // The recipe panel.
-    recipe_menu_interface.process();
-    // The item detail panel, the stage's two panels.
-    item_detail_panel.process();
-    perf_detail_panel.process();
-    performance_panel.process();
-    // The full map, then the restaurant list.
-    hud_panels_process();
-    // The message panel, the closing panel and the month's report.
-    message_panel.process();
-    close_firm_panel.process();
-    end_of_month_report.process();
-    tips_panel.process();
-    adventure_panel.process();
-    buy_ingredients_panel.process();
-    // The chef assignment panel.
-    chef_assignment_panel.process();
-    // The supplier panel, which the recipe panel shows.
-    supplier_panel.process();
-    // The exterior upgrade panel.
-    upgrade_exterior_panel.process();
-    // The report hub and its management and reports pages.
-    report_panel.process();
-    report_management_panel.process();
-    report_report_panel.process();
-    // The lists page.
-    report_list_panel.process();
-    // The goals page.
-    report_goal_panel.process();
-    // The research result card.
-    recipe_research_report.process();
-    option_menu.process();
-    // The food-menu book and the beverage panel.
-    food_menu_interface.process();
-    beverage_panel.process();
-    // The contest registration.
-    cook_cont_reg_panel.process();
-    // The cooking stage, the score board and the result panel.
-    cook_cont_cs_panel.process();
-    cook_cont_score_broad.process();
-    cook_cont_win_lose_panel.process();
-    // The contest's bonus games.
-    for (i32 n = 1; n <= 5; ++n) cc_mini_game_panel(n)->process();
-    // The tile-game panel, after the board's own step.
-    tile_game_panel.process();
-    win_lose_screen.process();
-    demo_screen.process();
-    // The tutorial window.
-    tutorial_panel.process();
-    // The credits and the options dialog.
-    credits_screen.process();
-    game_option_ex.process();
+    for (const PanelStep& step : kPanelStepOrder) step.run();
 }
 
 // ---- input ------------------------------------------------------------------------------------------------------
@@ -236,18 +235,17 @@ bool InterfacePanels::front_end_input() {
 
 PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The system menu first, then the tutorial window (a lesson decides what
-    // reaches the rest); game_option_ex here once it exists, the adventure
-    // panel and the ingredient panel.
+    // reaches the rest), the options dialog, the adventure panel and the
+    // ingredient panel.
     bool used = game_option_menu.detect();
     if (!used) used = Frame2D::detect(&tutorial_panel, 0);
     // The options dialog.
     if (!used) used = Frame2D::detect(&game_option_ex, 0);
     if (!used) used = adventure_panel.detect();
     if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
-    // The chef assignment panel.
-    if (!used) used = Frame2D::detect(&chef_assignment_panel, 0);
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
-    // The research result card, then the month's report.
+    // The research result card lies over the month's report, whose Proceed
+    // it would otherwise hand the card's clicks: the card is asked first.
     used = Frame2D::detect(&recipe_research_report, u8(used)) || used;
     if (!used) used = Frame2D::detect(&end_of_month_report, 0);
     // An open research report, the month report's modal part and the
@@ -258,32 +256,26 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // and the demo screen are asked before the city view (the game's view
     // input); while one is up, the pass has ended there.
     if (front_end_shown(true)) return INPUT_STOP;
-    // The food-menu book, then the recipe panel; after them a pending place
+    // The recipe panel, then the food-menu book; after them a pending place
     // entry or contest, or input switched off, ends the pass.
-    if (!used) used = food_menu_interface.detect();
     if (!used) used = recipe_menu_interface.handle_input();
+    if (!used) used = food_menu_interface.detect();
     if (view_blocked) return INPUT_STOP;
-    // The message, detail and favour panels, and after the top bar
-    // the customer, performance and interior panels, and after the
-    // restaurant list the beverage, chef assignment and contest panels are
-    // asked here in that order once they exist.
-    if (!used) used = Frame2D::detect(&option_menu, 0);
-    // The exterior upgrade panel.
-    if (!used) used = Frame2D::detect(&upgrade_exterior_panel, 0);
-    // The message panel.
-    if (!used) used = Frame2D::detect(&message_panel, 0);
     // The wizard's steps: only one is shown at a time.
-    if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
-    if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
+    // The wizard's franchise step is asked here once it exists.
+    if (!used) used = Frame2D::detect(&upgrade_exterior_panel, 0);
+    if (!used) used = Frame2D::detect(&message_panel, 0);
     // The item detail panel, the performer detail panel.
     if (!used) used = Frame2D::detect(&item_detail_panel, 0);
     if (!used) used = Frame2D::detect(&perf_detail_panel, 0);
+    // The offer-a-dish panel, over the customer panel.
+    used = offer_favor_food_panel.handle_input(used) || used;
     if (!used) used = top_menu_bar.handle_input();
     // The staff panel.
     if (!used) used = chef_panel.detect();
-    // The offer-a-dish panel over the customer panel.
-    used = offer_favor_food_panel.handle_input(used) || used;
     // The customer panel.
     if (!used) used = customer_panel.detect();
     // The performance group choice, then the interior catalogue.
@@ -292,11 +284,13 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The beverage panel.
     if (!used) used = Frame2D::detect(&beverage_panel, 0);
+    if (!used) used = Frame2D::detect(&chef_assignment_panel, 0);
     // The contest registration.
     if (!used) used = Frame2D::detect(&cook_cont_reg_panel, 0);
-    // The lists page, before the hub.
+    if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The lists page lies over the management page when its restaurant
+    // list is open: it is asked before the hub's pages.
     if (!used) used = report_list_panel.detect(0);
     // The report hub's page, then the hub (whose Escape and frame end the pass), then the close-firm panel
     // and the tips panel.
@@ -329,11 +323,12 @@ static bool mini_game_input() {
 }
 
 bool InterfacePanels::place_input() {
-    // The tutorial window is offered the input first; the pop-up window
-    // here once it exists; the options dialog after the system menu.
-    // The ingredient panel and the contest registration after them.
-    // The cooking stage, the score board and the result panel after them, each asked itself: they cover the
-    // screen, and a click they leave is the hall's.
+    // The tutorial window is offered the input first, and the options dialog
+    // after the system menu; the place view's message pop-up was offered it
+    // before. The ingredient panel and the contest registration after them;
+    // a bonus game that is up before the stage under it; the cooking stage,
+    // the score board and the result panel after them, each asked itself:
+    // they cover the screen, and a click they leave is the hall's.
     return Frame2D::detect(&tutorial_panel, 0) || game_option_menu.detect() || Frame2D::detect(&game_option_ex, 0) ||
            Frame2D::detect(&option_menu, 0) ||
            Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
@@ -443,11 +438,51 @@ bool InterfacePanels::city_key(i32 key) {
     case kF10: return toggle_report_tab(ReportReport::STATISTICS, true);
     case kF11: return toggle_report_tab(ReportReport::INCOME, false);
     case kF12: return toggle_report_tab(ReportReport::COMMENTS, true);
-    // The customer panel.
+    case kF3:
+        // The recipe panel, with the control bar's recipe button.
+        if (game.tutorial_lesson == 1) return true;
+        if (recipe_menu_interface.open_flag) {
+            recipe_menu_interface.hide();
+            recipe_menu_interface.clear_lists();
+        } else {
+            city_view.close_panels(true, true, false);
+            recipe_menu_interface.show();
+        }
+        bot_menu_bar.buttons[ControlBar::RECIPES].down = recipe_menu_interface.open_flag;
+        return true;
+    case kF4:
+        // The food-menu book of the restaurant shown, with the control bar's menu button.
+        if (game.tutorial_lesson == 1 || !looking_at_firm()) return true;
+        if (food_menu_interface.open) {
+            food_menu_interface.close_subpanels();
+            food_menu_interface.close();
+            food_menu_interface.hide_time = misc.get_time_ms();
+        } else {
+            city_view.close_panels(true, true, false);
+            food_menu_interface.open = 1;
+            food_menu_interface.load_menu();
+        }
+        bot_menu_bar.buttons[ControlBar::FOOD_MENU].down = food_menu_interface.open;
+        return true;
+    case kF6:
+        // The staff panel of the restaurant shown, with the control bar's staff button.
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2 || !looking_at_firm()) return true;
+        if (chef_panel.shown) {
+            chef_panel.close();
+        } else {
+            city_view.close_panels(true, true, false);
+            chef_panel.open();
+            chef_panel.show();
+        }
+        bot_menu_bar.buttons[ControlBar::STAFF].down = chef_panel.shown;
+        return true;
     case kF7:
+        // The customer panel of the restaurant shown.
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2 || !looking_at_firm()) return true;
         if (customer_panel.open) {
             customer_panel.close();
         } else {
+            city_view.close_panels(true, true, false);
             customer_panel.open_list();
         }
         return true;
@@ -463,7 +498,6 @@ bool InterfacePanels::city_key(i32 key) {
         }
         return true;
     default:
-        // F3, F4 and F6 their panels, here once each of them exists.
         return false;
     }
 }
@@ -494,57 +528,46 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (credits_screen.visible) break;
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
-        Frame2D::disp(&sand_box_panel, pass);
         Frame2D::disp(&cinematics_panel, pass);
+        Frame2D::disp(&sand_box_panel, pass);
         // The full map lies under the in-game menu; it is never open at the title.
         mini_map.draw(pass);
         Frame2D::disp(&option_menu, pass);
         if (title) break;
-        Frame2D::disp(&building_resturant_building_detail_panel, pass);
-        Frame2D::disp(&building_resturant_independent_panel, pass);
-        Frame2D::disp(&building_resturant_rename_panel, pass);
-        // The interior catalogue, then the item detail panel.
-        Frame2D::disp(&interior_panel, pass);
-        Frame2D::disp(&item_detail_panel, pass);
-        // The recipe panel's body.
-        recipe_menu_interface.disp(pass);
-        // The stage's panels.
-        Frame2D::disp(&perf_detail_panel, pass);
-        Frame2D::disp(&performance_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
-        // The staff panel.
         chef_panel.disp(pass);
-        // The customer panel, then its offer-a-dish panel.
         customer_panel.disp(pass);
-        Frame2D::disp(&offer_favor_food_panel, pass);
-        // The customer conversation panel and its chef choice.
-        Frame2D::disp(&customer_dialog_panel, pass);
-        Frame2D::disp(&customer_dialog_select_chef_panel, pass);
+        Frame2D::disp(&performance_panel, pass);
+        Frame2D::disp(&interior_panel, pass);
+        // The win-or-lose screen and the research result card lie over all of these (CITY_OVER).
+        // The recipe panel's body, then the food-menu book.
+        recipe_menu_interface.disp(pass);
+        food_menu_interface.disp(pass);
         restaurant_panel.draw(pass);
-        // The message panel, the closing panel and the month's report.
-        Frame2D::disp(&message_panel, pass);
-        Frame2D::disp(&close_firm_panel, pass);
-        Frame2D::disp(&end_of_month_report, pass);
-        Frame2D::disp(&tips_panel, pass);
         adventure_panel.disp(pass);
-        Frame2D::disp(&buy_ingredients_panel, pass);
-        // The chef assignment panel.
-        Frame2D::disp(&chef_assignment_panel, pass);
-        // The exterior upgrade panel.
-        Frame2D::disp(&upgrade_exterior_panel, pass);
+        Frame2D::disp(&end_of_month_report, pass);
+        Frame2D::disp(&close_firm_panel, pass);
+        Frame2D::disp(&tips_panel, pass);
+        Frame2D::disp(&cook_cont_reg_panel, pass);
         // The report hub, then its page inside it.
         Frame2D::disp(&report_panel, pass);
         Frame2D::disp(&report_management_panel, pass);
-        Frame2D::disp(&report_report_panel, pass);
-        // The lists page.
         Frame2D::disp(&report_list_panel, pass);
-        // The goals page.
+        Frame2D::disp(&report_report_panel, pass);
         Frame2D::disp(&report_goal_panel, pass);
-        // The contest registration.
-        Frame2D::disp(&cook_cont_reg_panel, pass);
-        // The food-menu book.
-        food_menu_interface.disp(pass);
+        // The wizard's steps: only one is shown at a time; its franchise step is drawn after them once it exists.
+        Frame2D::disp(&building_resturant_rename_panel, pass);
+        Frame2D::disp(&building_resturant_building_detail_panel, pass);
+        Frame2D::disp(&building_resturant_independent_panel, pass);
+        Frame2D::disp(&upgrade_exterior_panel, pass);
+        Frame2D::disp(&message_panel, pass);
+        Frame2D::disp(&item_detail_panel, pass);
+        Frame2D::disp(&perf_detail_panel, pass);
+        Frame2D::disp(&buy_ingredients_panel, pass);
+        // The offer-a-dish panel over the customer panel, then the customer conversation.
+        Frame2D::disp(&offer_favor_food_panel, pass);
+        Frame2D::disp(&customer_dialog_panel, pass);
         break;
     case CITY_OVER:
         // The research result card over the panels.
@@ -637,16 +660,22 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The report hub's restaurant list and the reports page's period list over the pages.
         if (!title) report_panel.draw_list(pass);
         if (!title) report_report_panel.disp_period_list(pass);
-        // The beverage panel over the whole food-menu book, its texts too:
-        // what was batched so far is drawn first.
+        // The beverage panel and the chef assignment panel over the whole
+        // food-menu book, their texts too: what was batched so far is drawn first.
         if (!title && beverage_panel.visible) {
             if (pass == 1 && canvas.can_render()) canvas.render();
             Frame2D::disp(&beverage_panel, pass);
+        }
+        if (!title && chef_assignment_panel.visible) {
+            if (pass == 1 && canvas.can_render()) canvas.render();
+            Frame2D::disp(&chef_assignment_panel, pass);
         }
         // The lists page's column chooser and city list.
         if (!title) report_list_panel.disp_overlays(pass);
         // The goals page's period list.
         if (!title) report_goal_panel.disp_period_list(pass);
+        // The conversation's chef choice over the conversation.
+        if (!title) Frame2D::disp(&customer_dialog_select_chef_panel, pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_ZOOMS:
@@ -679,26 +708,23 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         break;
     case PLACE_TOP: Frame2D::disp(&tutorial_panel, pass); break;
     case PLACE_PANELS:
-        // The ingredient panel under the in-game menu, the recipe panel it opens over it.
+        // The ingredient panel, then the contest's panels with the bonus games over the stage, then the
+        // tile-game panel with its tutorial box and result panel, under the in-game menu that can end it.
         Frame2D::disp(&buy_ingredients_panel, pass);
-        recipe_menu_interface.disp(pass);
-        // Without a render target the overlay is drawn here; with one, over the dish below.
-        if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
-        // The tile-game panel, with its tutorial box and result panel, under the in-game menu that can end it.
-        Frame2D::disp(&tile_game_panel, pass);
-        Frame2D::disp(&option_menu, pass);
-        game_option_menu.disp(pass);
-        // The options dialog.
-        Frame2D::disp(&game_option_ex, pass);
-        // The contest registration.
         Frame2D::disp(&cook_cont_reg_panel, pass);
-        // The cooking stage, the score board and the result panel.
         Frame2D::disp(&cook_cont_cs_panel, pass);
         Frame2D::disp(&cook_cont_score_broad, pass);
         Frame2D::disp(&cook_cont_win_lose_panel, pass);
-        // The bonus games over the stage.
         for (i32 n = 1; n <= 5; ++n) Frame2D::disp(cc_mini_game_panel(n), pass);
-        // The chef assignment panel of the contest.
+        Frame2D::disp(&tile_game_panel, pass);
+        // The in-game menus over them, the options dialog after them.
+        Frame2D::disp(&option_menu, pass);
+        game_option_menu.disp(pass);
+        Frame2D::disp(&game_option_ex, pass);
+        // Then the recipe panel the ingredient panel or a script opens, and the contest's chef assignment.
+        recipe_menu_interface.disp(pass);
+        // Without a render target the overlay is drawn here; with one, over the dish below.
+        if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
         Frame2D::disp(&chef_assignment_panel, pass);
         break;
     case PLACE_PREVIEWS:
@@ -798,6 +824,10 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
     return hud_panels_cover(x, y) || report_panel.covers(x, y);
 }
 
+bool InterfacePanels::wheel_taken() {
+    return buy_ingredients_panel.visible || upgrade_exterior_panel.visible || report_panel.visible;
+}
+
 bool InterfacePanels::interior_shown() { return interior_panel.visible; }
 void InterfacePanels::room_selected() { interior_panel.room_selected(); }
 
@@ -808,9 +838,12 @@ void InterfacePanels::open_item_panel(i32 view, i32 item) {
         item_detail_panel.open(u8(view), i16(item));
 }
 
+bool InterfacePanels::item_panel_shown() { return item_detail_panel.visible != 0; }
+
 bool InterfacePanels::hides_status_line() {
-    return mini_map.open || restaurant_panel.visible || chef_panel.shown || report_panel.visible ||
-           recipe_menu_interface.open_flag;
+    return item_detail_panel.visible || chef_panel.shown || food_menu_interface.open ||
+           recipe_menu_interface.open_flag || customer_panel.open || restaurant_panel.visible ||
+           adventure_panel.shown || mini_map.open || message_panel.visible || report_panel.visible;
 }
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
@@ -920,7 +953,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (customer_panel.open) customer_panel.close();
     if (interior_panel.visible) interior_panel.close();
     if (performance_panel.visible) performance_panel.close();
-    // In this order after the top bar's pop-ups, once each exists:
+    // In this order after the top bar's pop-ups:
     if (game_option_ex.visible) game_option_ex.close();
     // The food-menu book, the recipe panel, the beverage panel and the chef
     // assignment panel.

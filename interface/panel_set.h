@@ -2,6 +2,8 @@
 // The interface's side of the game's panel hooks: every panel the game
 // loads, draws, asks and releases, reached through one object that the
 // program's globals install as panel_hooks.
+#include <span>
+
 #include "game/flow/panel_hooks.h"
 
 class InterfacePanels final : public PanelHooks {
@@ -41,9 +43,11 @@ public:
     bool in_game_menu_shown() override;
     bool over_bars(i32 x, i32 y) override;
     bool covers_scene(i32 x, i32 y) override;
+    bool wheel_taken() override;
     bool interior_shown() override;
     void room_selected() override;
     void open_item_panel(i32 view, i32 item) override;
+    bool item_panel_shown() override;
     bool hides_status_line() override;
     bool save_enabled() override;
     i32 speed_level(i32 multiplier) override;
@@ -131,3 +135,10 @@ extern InterfacePanels interface_panels;
 // The option panel: after a new resolution every panel is closed and opened
 // again for the new screen, the option panel only placed anew.
 void recreate_all_panels();
+// One panel's step of the tick, by its global's name.
+struct PanelStep {
+    const char* name;
+    void (*run)();
+};
+// The panels' steps in the order the tick runs them.
+std::span<const PanelStep> panel_step_order();

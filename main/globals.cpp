@@ -341,6 +341,8 @@ BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes report_report_res;      // the reports page's pictures (set REPOREPO)
 BmpRes report_list_res;        // the lists page's pictures (set REPOLIST)
 BmpRes chef_face_res;          // the star chefs' faces (set CFACE)
+BmpRes chef_face_small_res;    // their small faces (set CFACES)
+BmpRes chef_portrait_res;      // their portraits (set CHEFPORT)
 BmpRes recipe_preview_res;     // the dishes' pictures (set RECIPREV)
 BmpRes report_goal_res;        // the goals page's pictures (set REPOGOAL)
 BmpRes mini_map_res;
@@ -507,23 +509,60 @@ CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
 CpuUsage cpu_usage;
-// The panels, in their fixed construction order; the others of the game's
-// panels join this order here once each exists. No panel's constructor
-// reads another global, and each destructor accepts a panel that was never
-// opened.
+// The panels, in their fixed construction order (the tile game's panels
+// follow its board, below); the franchise step of the build wizard joins it
+// here once it exists. No panel's constructor reads another global, and
+// each destructor accepts a panel that was never opened.
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
+// The food-menu book, the recipe panel and the beverage panel.
+FoodMenuPanel food_menu_interface;
+RecipeMenuInterface recipe_menu_interface;
+BeveragePanel beverage_panel;
 SystemMenuPanel game_option_menu;
+GameOptionEX game_option_ex;  // the options dialog
+ChefAssignmentPanel chef_assignment_panel;
+SupplierPanel supplier_panel;
 SandBoxPanel sand_box_panel;
+// The offer of a dish, and the customer conversation with its chef choice.
+OfferFavorFoodPanel offer_favor_food_panel;
+CustomerDialogPanel customer_dialog_panel;
+CustomerDialogSelectChefPanel customer_dialog_select_chef_panel;
 TopMenuBar top_menu_bar;
-MiniMap mini_map;
-RestaurantPanel restaurant_panel;
+ControlBar bot_menu_bar;
 ChefInfoPanel chef_panel;
+CustomerInfoPanel customer_panel;
+PerformancePanel performance_panel;
+RestaurantPanel restaurant_panel;
+AdventPanel adventure_panel;
+MiniMap mini_map;
+EndOfMonthReport end_of_month_report;
+RecipeResearchReport recipe_research_report;  // the research result card
+OptionMenu option_menu;
+CloseFirmPanel close_firm_panel;
+TipsPanel tips_panel;
+// The tips browser reads the game's tips through this list.
+GameTipsList game_tips_list;
+TipsQuery* tips_query = &game_tips_list;
+InteriorPanel interior_panel;
+WinLoseScreen win_lose_screen;
+DemoScreen demo_screen;
+CreditsScreen credits_screen;
+BuyIngredPanel buy_ingredients_panel;
+BuildRtBdPanel building_resturant_building_detail_panel;
+BuildRtIpPanel building_resturant_independent_panel;
+BuildRtRrPanel building_resturant_rename_panel;
+UpgradeExteriorPanel upgrade_exterior_panel;
+MessagePanel message_panel;
+TutorialPanel tutorial_panel;  // the tutorial window
+ItemDetailPanel item_detail_panel;
+PerfDetailPanel perf_detail_panel;
 ReportPanel report_panel;
 ReportManagement report_management_panel;
-ReportReport report_report_panel;      // the reports page
 ReportList report_list_panel;          // the lists page
+ReportReport report_report_panel;      // the reports page
+ReportGoal report_goal_panel;          // the goals page
 CookContRegPanel cook_cont_reg_panel;  // the contest registration
 // The contest's cooking stage, score board and result panel.
 CookContCSPanel cook_cont_cs_panel;
@@ -535,46 +574,6 @@ CookContMiniGame2Panel cc_mini_game2_panel;
 CookContMiniGame3Panel cc_mini_game3_panel;
 CookContMiniGame4Panel cc_mini_game4_panel;
 CookContMiniGame5Panel cc_mini_game5_panel;
-ReportGoal report_goal_panel;  // the goals page
-// The research result card.
-RecipeResearchReport recipe_research_report;
-ControlBar bot_menu_bar;
-OptionMenu option_menu;
-WinLoseScreen win_lose_screen;
-MessagePanel message_panel;
-CloseFirmPanel close_firm_panel;
-TipsPanel tips_panel;
-// The food-menu book and the beverage panel.
-FoodMenuPanel food_menu_interface;
-BeveragePanel beverage_panel;
-AdventPanel adventure_panel;
-BuyIngredPanel buy_ingredients_panel;
-ChefAssignmentPanel chef_assignment_panel;
-SupplierPanel supplier_panel;
-UpgradeExteriorPanel upgrade_exterior_panel;
-// The tips browser reads the game's tips through this list.
-GameTipsList game_tips_list;
-TipsQuery* tips_query = &game_tips_list;
-// The tutorial window.
-TutorialPanel tutorial_panel;
-EndOfMonthReport end_of_month_report;
-DemoScreen demo_screen;
-// The options dialog and the credits.
-GameOptionEX game_option_ex;
-CreditsScreen credits_screen;
-BuildRtBdPanel building_resturant_building_detail_panel;
-BuildRtIpPanel building_resturant_independent_panel;
-InteriorPanel interior_panel;
-ItemDetailPanel item_detail_panel;
-RecipeMenuInterface recipe_menu_interface;  // the recipe panel
-// The customer panel, the offer of a dish, and the customer conversation with its chef choice.
-CustomerInfoPanel customer_panel;
-OfferFavorFoodPanel offer_favor_food_panel;
-CustomerDialogPanel customer_dialog_panel;
-CustomerDialogSelectChefPanel customer_dialog_select_chef_panel;
-PerformancePanel performance_panel;
-PerfDetailPanel perf_detail_panel;
-BuildRtRrPanel building_resturant_rename_panel;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on
 u8 editor_switch;          // flipped by the editor's setting command

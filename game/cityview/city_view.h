@@ -530,6 +530,8 @@ public:
     u8 zoom_step_done = 0;
     u8 picking_blocked = 0;
     u8 contest_pending = 0;
+    // The chef the adventure panel chose for the pending contest; 0 for the player's master chef.
+    i16 contest_chef = 0;
     u32 request_time = 0;
     u8 view_option = 0;
     u8 saved_view_option = 0;

@@ -197,7 +197,9 @@ void CityView::place_entry_step(u32 now) {
         contest_pending = 0;
         const Place* place = entering_place_building->get_place();
         const UnitChef* chef = players_master_chef();
-        if (place) panels().open_contest_registration(place->id, chef ? i16(chef->id) : 0);
+        const i16 leader = contest_chef ? contest_chef : chef ? i16(chef->id) : 0;
+        contest_chef = 0;
+        if (place) panels().open_contest_registration(place->id, leader);
         entering_place_building = nullptr;
         input_enabled = 1;
         mouse_cursor.set_shape(MouseCursor::kShapeNormal);

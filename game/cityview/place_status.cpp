@@ -67,9 +67,8 @@ void CityView::set_place_error(const char* text, i8 code) {
 bool CityView::is_status_line_shown() const {
     if (interior_panel_shown()) return true;
     if (panels().system_menu_open()) return false;
-    // The restaurant list and the full map hide it too; the item detail,
-    // chef, food menu, recipe menu, customer, adventure and message panels
-    // join them here once those panels exist.
+    // The item detail, staff, food-menu, recipe, customer, restaurant list,
+    // adventure, full map, message and report panels hide it.
     if (panels().hides_status_line()) return false;
     return !panels().in_game_menu_shown();
 }
@@ -143,8 +142,8 @@ void CityView::draw_status_line(i32 passes) {
         canvas.put_bitmap(0, kBarTop, picture, &interior_panel_res, {.colour = kWhite});
     font.put_paragraph(kTextLeft, kTextTop, w - kTextRightMargin, kBarTop + bar - kTextBottomMargin, text.c_str(),
                        kWhite, {.gap = kLineGap});
-    // The item detail panel keeps the verdict for the next frame, here once that panel exists.
-    clear_place_error();
+    // The item detail panel keeps the verdict for the next frame.
+    if (!panels().item_panel_shown()) clear_place_error();
 }
 
 void CityView::release_status_pictures() {

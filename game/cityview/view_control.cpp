@@ -238,8 +238,6 @@ bool can_wheel_zoom(BaseView* view) {
     // The restaurant list, the staff panel, the report hub and the interior
     // catalogue under the cursor keep the wheel.
     if (panels().covers_scene(input_device.x, input_device.y)) return false;
-    // The ingredient-buying and exterior-upgrade panels, the recipe panel's
-    // list and the customer list under the cursor keep it too,
-    // here once those panels exist.
-    return true;
+    // The ingredient-buying, exterior-upgrade and report panels keep it while shown.
+    return !panels().wheel_taken();
 }

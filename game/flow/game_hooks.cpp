@@ -5,9 +5,13 @@
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/app/sys_frame_regulator.h"
+#include "engine/app/view_hooks.h"
 #include "engine/audio/sound_man.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
+#include "engine/ui2d/frame.h"
+#include "game/city/cinematics_panel.h"
+#include "game/script/dialog_system.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
@@ -144,10 +148,11 @@ void GameHooks::panels_and_tickers(i32 mode) {
         light_sys.update(game_clock.minute);
         water_list.update_all();
     }
-    performance_stage.process();
-    // The tile game's board steps before its panel.
+    // The tile game's board steps before its panel; every panel's step, then
+    // the performance stage's, the last of them.
     tile_game.process();
     panels().process();
+    performance_stage.process();
     game.update_animated_models();
     // The tables' model tickers; item models are looked at only while the
     // city view shows no restaurant.
@@ -231,9 +236,11 @@ void GameHooks::start_fade(Fade direction, u32 seconds, u32 now) {
     panels().start_fade(PanelHooks::Fade(direction), seconds, now);
 }
 
-void GameHooks::draw_movie_overlays(i32 /*mode*/) {
-    // The dialogue frame and the cinematics panel go over a movie in the
-    // place view here once they exist.
+void GameHooks::draw_movie_overlays(i32 mode) {
+    // The dialogue frame and the cinematics panel go over a movie in the place view.
+    if (mode != GAME_MODE_PLACE) return;
+    dialog_system.disp(u8(ViewHooks::kAllPasses));
+    for (i32 pass : {1, 2, 4}) Frame2D::disp(&cinematics_panel, pass);
 }
 
 void GameHooks::movie_closed(i32 mode) {

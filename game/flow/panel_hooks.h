@@ -98,6 +98,8 @@ public:
     // Whether a panel lies over the city's scene at the screen point, so the
     // view neither picks there nor zooms with the wheel.
     virtual bool covers_scene(i32 /*x*/, i32 /*y*/) { return false; }
+    // The ingredient-buying, exterior-upgrade and report panels keep the wheel wherever the cursor is.
+    virtual bool wheel_taken() { return false; }
     // Whether the interior catalogue is open: it takes clicks over it and
     // decides what the status line says in mode 1.
     virtual bool interior_shown() { return false; }
@@ -107,6 +109,8 @@ public:
     // A double click on a placed item: the item detail panel in view 1
     // (table), 2 (light) or 3 (other), or view 4 the performer panel of a stage.
     virtual void open_item_panel(i32 /*view*/, i32 /*item*/) {}
+    // The item detail panel: while shown, the placement verdict stays for the next frame.
+    virtual bool item_panel_shown() { return false; }
     // Whether a shown panel hides the city view's status line.
     virtual bool hides_status_line() { return false; }
     virtual bool save_enabled() { return false; }

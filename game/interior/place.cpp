@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/base/mem.h"
 #include "engine/math/vector.h"
+#include "engine/model/actor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene_light.h"
 #include "game/city/curve.h"
 #include "game/city/decor.h"
@@ -207,11 +210,37 @@ void Place::make_contest() {
     contest->init(i16(id));
 }
 
+namespace {
+
+// The decor models whose mesh is a contest hall's walking floor.
+constexpr const char* kArenaDecors[] = {"fen_arena",     "la_arena",       "rome_arena",
+                                        "cooking_arena", "ADP_HALL_arena", "auditorium_walk"};
+
+bool is_arena_decor(const Decor* decor) {
+    if (!decor || !decor->info) return false;
+    for (const char* name : kArenaDecors)
+        if (strcasecmp(decor->info->name, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 float Place::get_unit_walk_z(float x, float y) const {
-    (void)x, (void)y;
     if (!has_contest()) return 0.0f;
-    // The last arena decor's mesh is cast against under the point here once cooking contests exist.
-    return 0.0f;
+    // The last arena decor's mesh, cast against straight down through its bounding sphere.
+    const Decor* arena = nullptr;
+    for (i32 i = decors.count; i >= 1 && !arena; --i)
+        if (is_arena_decor(get_decor(i))) arena = get_decor(i);
+    Actor* actor = arena ? CityView::world_actor(arena->actor_index) : nullptr;
+    if (!actor) return 0.0f;
+    float sphere[4];
+    actor->get_world_point(sphere, true);
+    const float r = sphere[3];
+    if (x < sphere[0] - r || x > sphere[0] + r || y < sphere[1] - r || y > sphere[1] + r || !actor->mesh) return 0.0f;
+    const Segment down{D3DVECTOR{x, y, sphere[2] + r}, D3DVECTOR{x, y, sphere[2] - r}};
+    float t = 0.0f;
+    if (!actor->mesh->intersect_ray(&t, &down, 0)) return 0.0f;
+    return down.start.z + t * (down.end.z - down.start.z);
 }
 
 Decor* Place::get_decor(i32 i) const { return decor_array.get(id_list_at(decors, i)); }

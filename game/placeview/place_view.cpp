@@ -24,6 +24,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/text_box.h"
 #include "game/city/cinematics_panel.h"
@@ -186,8 +187,8 @@ void PlaceView::draw() {
     if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
-    // The ingredient panel is the first of the place panels, the recipe panel and the tile-game panels after it,
-    // under the in-game menu; the contest's panels with the bonus games follow them.
+    // The cut-scenes' panel, then the place panels (ingredients, contest, bonus games, tile game, in-game menus,
+    // recipe and chef assignment, PanelHooks::PLACE_PANELS).
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)
@@ -328,7 +329,10 @@ void PlaceView::process() {
         view_zoom(this);
         view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
     }
-    bool taken = panels().place_input();
+    // A message pop-up that is up takes the input before the panels.
+    bool taken = rt_popup_window.is_shown();
+    if (taken) rt_popup_window.detect();
+    if (!taken) taken = panels().place_input();
     // The ingredient panel and the contest's panels were offered it with the place panels; the tile-game panels
     // are offered it here once they exist.
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;

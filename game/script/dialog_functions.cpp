@@ -169,12 +169,13 @@ void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 holder_kind, vo
             dialog_system.clear();
             entry = dialog_system.add_entry(speaker, text.c_str(), -1, -1, -1, -1);
         }
-        // The customer's and the chef's lines go to the conversation panel's bubbles.
+        // The customer's and the chef's lines go to the conversation panel's
+        // bubbles; with a rectangle, to the dialogue window instead.
         if (function != ADD_DIALOG) {
             const i32 side = function == ADD_CUSTOMER_DIALOG ? PanelHooks::CUSTOMER_SIDE : PanelHooks::CHEF_SIDE;
             const Unit* who = speaker_of(code, holder_kind, holder);
             panels().delete_speech(side);
-            panels().add_speech(side, who ? i16(who->id) : 0, text.c_str());
+            if (n < kRectangleArguments) panels().add_speech(side, who ? i16(who->id) : 0, text.c_str());
         }
         code.set_result_int(entry);
         Talk talk = talk_of(code);

@@ -25,6 +25,7 @@
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_help2.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/contest/contest_layout.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 
@@ -46,6 +47,12 @@ i32 W() { return current_display_mode.width; }
 
 void put(i32 x, i32 y, const char* name, const ImageOptions& o = {}) {
     if (name) canvas.put_bitmap(i16(x), i16(y), name, &cook_cont_cs_res, o);
+}
+
+// A page's portrait at the top right: the unit's unique model names it.
+void portrait(i32 w, const Unit* unit) {
+    if (unit && unit->has_unique_model())
+        canvas.put_bitmap(i16(w - 55), 20, unit->unique_model_name(), &chef_portrait_res, {});
 }
 
 // The round's requirement as its title.
@@ -289,7 +296,7 @@ void CookContCSPanel::disp_dish_page(i32 pass, i32 member) {
         put(w - 60, 28, "REP_BAR3");
         put(w - N - 60, 28, "REP_BAR2", {.right = i16(w - 61)});
         put(w - N - 100, 28, "REP_BAR1");
-        // The chef's portrait is drawn at (W − 55, 20) here once the staff portrait sets exist.
+        portrait(w, chef);
         put(w - 90, 68, "barbase");
         put(w - 89, 69, "bar", {.src_x1 = 0, .src_y1 = 0, .src_x2 = i32(float(kPortraitBar) * v), .src_y2 = -1});
     }
@@ -384,7 +391,7 @@ void CookContCSPanel::disp_rival_page(i32 pass, i32 unit) {
     const i32 w = W();
     const float t = float(c.score_min + c.score_max) / 2.0f;
     if (pass == 1) {
-        // The competitor's portrait is drawn at (W − 55, 20) here once the staff portrait sets exist.
+        portrait(w, u);
         put(w - 90, 68, "barbase");
         put(w - 89, 69, "bar",
             {.src_x1 = 0, .src_y1 = 0, .src_x2 = i32(float(kPortraitBar) * t / 100.0f), .src_y2 = -1});

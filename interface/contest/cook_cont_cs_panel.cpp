@@ -1,3 +1,4 @@
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/chef_assignment_panel.h"
@@ -41,6 +42,8 @@ namespace {
 
 constexpr i32 kTextureKind = 1;
 constexpr const char* kTexture = "CCCookS";
+// The members' small faces and the chef pages' portraits.
+constexpr const char* kChefTextureNames[CookContCSPanel::kChefTextures] = {"CFACES", "CHEFPORT"};
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kLeft = 0;
@@ -122,6 +125,13 @@ i16 CookContCSPanel::recipe_id(i32 i) const {
     return i >= 1 && i <= recipe_ids.count ? *static_cast<const i16*>(recipe_ids.get(i)) : 0;
 }
 
+void CookContCSPanel::release_textures() {
+    for (TextureBase** t : {&stage_texture, &chef_textures[0], &chef_textures[1]}) {
+        if (*t) texture_manager.release(*t);
+        *t = nullptr;
+    }
+}
+
 bool CookContCSPanel::init() {
     stage_set = &cook_cont_cs_res;
     stage_texture = nullptr;
@@ -168,8 +178,7 @@ bool CookContCSPanel::deinit() {
     preview.free();
     free_skill_rows();
     recipe_ids.clear(false);
-    if (stage_texture) texture_manager.release(stage_texture);
-    stage_texture = nullptr;
+    release_textures();
     stage_set = nullptr;
     for (Button2D* b : {&go_button, &quit_button, &recipe_tab, &ingredients_tab}) b->deinit();
     for (const PictureButtonRow& row : kPictureButtons) (this->*row.button).deinit();
@@ -263,8 +272,7 @@ void CookContCSPanel::process() {
     CookContest* contest = current_contest();
     if (visible) go_button.visible = contest && recipe_array.get(contest->chosen_recipe) != nullptr;
     if (!visible && hide_time && misc.get_time_ms() - hide_time > kReleaseMs) {
-        if (stage_texture) texture_manager.release(stage_texture);
-        stage_texture = nullptr;
+        release_textures();
         hide_time = 0;
     }
     if (visible && contest && contest->phase == CookContest::PHASE_COOKING) accumulate_cooking();
@@ -583,6 +591,9 @@ bool CookContCSPanel::disp(i32 pass) {
     CookContest* contest = current_contest();
     if (!contest) return true;
     if (!stage_texture) stage_texture = texture_manager.load(kTexture, kTextureKind, false, false);
+    for (i32 i = 0; i < kChefTextures; ++i)
+        if (!chef_textures[i])
+            chef_textures[i] = texture_manager.load(kChefTextureNames[i], kTextureKind, false, false);
     const i32 w = W(), h = H();
     const bool chosen = recipe_array.get(contest->chosen_recipe) != nullptr;
     const i32 y = chosen ? kChosenY : kNoneChosenY;
@@ -733,11 +744,26 @@ bool CookContCSPanel::draw_tab_button(Button2D* b, i32 pass) {
     return true;
 }
 
+// The member of the player's team a chef button stands for.
+const UnitChef* member_of_button(const Button2D* b) {
+    const CookContCSPanel& p = cook_cont_cs_panel;
+    for (i32 i = 1; i <= p.chef_buttons.count; ++i)
+        if (*static_cast<Button2D* const*>(p.chef_buttons.get(i)) == b) {
+            CookContest* contest = CookContCSPanel::current_contest();
+            return contest ? contest->team_member(i) : nullptr;
+        }
+    return nullptr;
+}
+
 bool CookContCSPanel::draw_chef_button(Button2D* b, i32 pass) {
     if (pass != 1) return false;
     const i32 x1 = b->draw_rect[0], y1 = b->draw_rect[1];
-    // The member's small face is drawn here once the staff portrait sets exist; its frame marks the button.
-    put(x1, y1, "picbox");
+    // The member's small face; the frame marks the button when it has none.
+    const UnitChef* chef = member_of_button(b);
+    if (chef && chef->has_unique_model())
+        canvas.put_bitmap(i16(x1), i16(y1), chef->unique_model_name(), &chef_face_small_res, {});
+    else
+        put(x1, y1, "picbox");
     if (b->down) {
         const i32 bob = misc.round(std::sin(double(misc.get_time_ms()) / 80.0) * 3.0);
         put(x1 + bob - 10 + 32, y1 + bob - 10 + 32, "arrRD");

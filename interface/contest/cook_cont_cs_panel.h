@@ -106,6 +106,8 @@ public:
     static bool draw_slider(Slider2D* slider, i32 pass);
 
     TextureBase* stage_texture = nullptr;
+    static constexpr i32 kChefTextures = 2;
+    TextureBase* chef_textures[kChefTextures] = {};
     BmpRes* stage_set = nullptr;
     Button2D go_button;
     Button2D quit_button;
@@ -142,6 +144,7 @@ public:
 private:
     void accumulate_cooking();
     void free_chef_buttons();
+    void release_textures();
     void free_skill_rows();
     void place_controls(i32 list_top);
     bool detect_dialog();

@@ -42,6 +42,8 @@ constexpr const char* kTexture = "CCStep1";
 // The close-up's skill table, recipe list and scroll bar share the cooking
 // stage's pictures.
 constexpr const char* kCloseUpTexture = "CCCookS";
+// The team slots' small faces.
+constexpr const char* kFaceTexture = "CFACES";
 
 ContestRegistration& reg() { return contest_registration; }
 
@@ -157,7 +159,7 @@ i32 CookContRegPanel::y() { return (current_display_mode.height - kHeight) / 2; 
 
 bool CookContRegPanel::init() {
     pictures = &cook_cont_step1_res;
-    step_texture = close_up_texture = nullptr;
+    step_texture = close_up_texture = face_texture = nullptr;
     close_time = 0;
     const i32 X = x(), Y = y();
     left = i16(X);
@@ -186,7 +188,7 @@ bool CookContRegPanel::init() {
 }
 
 bool CookContRegPanel::deinit() {
-    for (TextureBase** t : {&step_texture, &close_up_texture}) {
+    for (TextureBase** t : {&step_texture, &close_up_texture, &face_texture}) {
         if (*t) texture_manager.release(*t);
         *t = nullptr;
     }
@@ -227,7 +229,7 @@ void CookContRegPanel::close() {
 
 void CookContRegPanel::process() {
     if (visible || !close_time || misc.get_time_ms() - close_time <= kReleaseMs) return;
-    for (TextureBase** t : {&step_texture, &close_up_texture}) {
+    for (TextureBase** t : {&step_texture, &close_up_texture, &face_texture}) {
         if (*t) texture_manager.release(*t);
         *t = nullptr;
     }
@@ -363,6 +365,8 @@ bool CookContRegPanel::disp(i32 pass) {
     if (!step_texture) step_texture = texture_manager.load(kTexture, kTextureKind, false, false);
     if (reg().step == ContestRegistration::STEP_TEAM && !close_up_texture)
         close_up_texture = texture_manager.load(kCloseUpTexture, kTextureKind, false, false);
+    if (reg().step == ContestRegistration::STEP_TEAM && !face_texture)
+        face_texture = texture_manager.load(kFaceTexture, kTextureKind, false, false);
     if (reg().step == ContestRegistration::STEP_TEAM && reg().contest->run_step != ContestRegistration::kTeamRunStep)
         return true;
     const i32 X = x(), Y = y();

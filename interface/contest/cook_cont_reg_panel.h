@@ -112,6 +112,7 @@ public:
     BmpRes* pictures = nullptr;
     TextureBase* step_texture = nullptr;
     TextureBase* close_up_texture = nullptr;
+    TextureBase* face_texture = nullptr;
     u32 close_time = 0;
     Button2D join_button;
     Button2D forget_button;

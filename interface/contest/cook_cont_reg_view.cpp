@@ -30,6 +30,7 @@
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_help2.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/contest/cook_cont_reg_panel.h"
 #include "interface/staff/staff_figure.h"
 
@@ -232,8 +233,16 @@ void CookContRegPanel::disp_step2_overlay(i32 pass) {
     const i32 count = reg().candidate_count();
     if (pass == 1 && count > 1) {
         put(X + 136, Y + 296, "switcbox");
-        // The entered chef's small face fills his slot here once the chefs' face sets exist.
-        for (i32 t = 0; def && t < def->max_team_size; ++t) put(X + 232 + 40 * t, Y + 304, "picbox");
+        // Each entered chef's small face fills his slot.
+        for (i32 t = 0; def && t < def->max_team_size; ++t) {
+            CookContest* contest = reg().contest;
+            const UnitChef* chef = contest ? contest->team_member(t + 1) : nullptr;
+            if (chef && chef->has_unique_model())
+                canvas.put_bitmap(i16(X + 232 + 40 * t), i16(Y + 304), chef->unique_model_name(), &chef_face_small_res,
+                                  {});
+            else
+                put(X + 232 + 40 * t, Y + 304, "picbox");
+        }
     }
     if (pass == 4 && count > 1)
         font_verdana_10_bold.center_text(X + 138, Y + 296, X + 222, Y + 314, t_ckcont_ccstep1_24(), kWhite, 0, kTint,

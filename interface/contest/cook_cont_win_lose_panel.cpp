@@ -20,8 +20,8 @@ namespace {
 
 constexpr i32 kTextureKind = 1;
 // The result screens' pictures, the prize recipe's and ingredients'
-// previews; the chefs' pictures ("CCWLCHEF") join them here once their set exists.
-constexpr const char* kTextureNames[CookContWinLosePanel::kTextures] = {"CCWINLOS", "RECIPREV", "INGRPREV"};
+// previews and the chefs' pictures.
+constexpr const char* kTextureNames[CookContWinLosePanel::kTextures] = {"CCWINLOS", "RECIPREV", "INGRPREV", "CCWLCHEF"};
 constexpr u32 kFailureFadeMs = 2000;
 // The failure screen's pictures keep their colours and fade in by alpha.
 constexpr ImageOptions kFading = {.modes = {0, 2, 0}};

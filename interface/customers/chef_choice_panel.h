@@ -61,3 +61,6 @@ private:
 extern CustomerDialogSelectChefPanel customer_dialog_select_chef_panel;
 extern BmpRes customer_select_chef_res;
 extern BmpRes chef_face_res;
+// The chefs' small faces (CFACES) and portraits (CHEFPORT), named by their unique models.
+extern BmpRes chef_face_small_res;
+extern BmpRes chef_portrait_res;

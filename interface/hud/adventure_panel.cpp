@@ -19,14 +19,19 @@
 #include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
+#include "game/contest/cook_contest.h"
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
+#include "game/res/model_res.h"
+#include "game/res/name_tables.h"
+#include "game/units/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_advent.h"
+#include "interface/customers/chef_choice_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/panel_scroll_bar.h"
@@ -98,8 +103,10 @@ void AdventPanel::init() {
 }
 
 void AdventPanel::deinit() {
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
+    for (TextureBase** t : {&panel_texture, &face_texture}) {
+        if (*t) texture_manager.release(*t);
+        *t = nullptr;
+    }
     close_button.deinit();
     fly_button.deinit();
     place_slider.deinit();
@@ -121,6 +128,7 @@ AdventPlaceEntry* AdventPanel::place_entry(i32 i) const { return static_cast<Adv
 
 void AdventPanel::open() {
     if (!panel_texture) panel_texture = texture_manager.load("ADVENT", kTextureKind, false, false);
+    if (!face_texture) face_texture = texture_manager.load("CFACE", kTextureKind, false, false);
     selected_building = 0;
     build_place_list();
     build_chef_list();
@@ -150,8 +158,8 @@ void AdventPanel::build_place_list() {
     place_count = 0;
     for_each_place_building([&](i32 c, i32 k, PlaceBuilding& b) {
         const Place* place = b.get_place();
-        // A place holding a finished contest is never listed, here once cooking contests exist.
-        if (!place || !place->access) return;
+        // A place holding a finished contest is never listed.
+        if (!place || !place->access || (place->contest && place->contest->has_ended())) return;
         const i32 n = places.append_zeroed(1);
         auto* e = new (place_entry(n)) AdventPlaceEntry();
         e->position = i16(k - 1);
@@ -191,6 +199,32 @@ UnitChef* AdventPanel::selected_chef() const {
     return unit ? unit->as_chef() : nullptr;
 }
 
+const char* AdventPanel::shown_face() const {
+    // A selected place shows the person it holds for the player: the
+    // adventure-unit entry of its script and contest, by that person's staff record.
+    if (selected_city && selected_building) {
+        const City* city = city_array.get_city(selected_city);
+        const PlaceBuilding* building = city && selected_building <= city->list_count(City::PLACE_BUILDINGS)
+                                            ? city->get_place_building(selected_building)
+                                            : nullptr;
+        const Place* place = building ? building->get_place() : nullptr;
+        if (!place) return nullptr;
+        const i32 n = advent_unit_res.find(place->script_name, place->contest ? place->contest->definition_name : "");
+        const AdvtURecord* person = n ? advent_unit_res.get(n) : nullptr;
+        const StaffInfo* info =
+            person ? staff_res.get(staff_res.find_by_name(person->given_name, person->family_name)) : nullptr;
+        const ModelUnique* model = info ? model_res.unique(info->body_model) : nullptr;
+        return model ? model->name : nullptr;
+    }
+    // Else the selected chef, while still at the restaurant it was listed at.
+    const auto* e = static_cast<const AdventChefEntry*>(chefs.get(selected_chef_index + 1));
+    const UnitChef* chef = selected_chef();
+    if (!e || !chef) return nullptr;
+    const GroupBase* company = group_array.get(kPlayerCompany);
+    const Firm* firm = company ? occupier_array.get_firm(company->get_firm_id(e->firm_index)) : nullptr;
+    return firm && chef->get_firm() == firm ? chef->unique_model_name() : nullptr;
+}
+
 void AdventPanel::fly_to_place() {
     const City* city = city_array.get_city(selected_city);
     PlaceBuilding* building =
@@ -208,7 +242,9 @@ void AdventPanel::fly_to_place() {
     city_view.entering_place_building = building;
     city_view.input_enabled = 0;
     if (place->has_contest()) {
-        // The contest registration opens with the selected chef once the camera rests, here once it exists.
+        // The contest registration opens with the selected chef once the camera rests.
+        const UnitChef* chef = selected_chef();
+        city_view.contest_chef = chef ? i16(chef->id) : 0;
         city_view.contest_pending = 1;
         shown = 0;
         reset();
@@ -233,10 +269,11 @@ void AdventPanel::fly_to_place() {
 
 void AdventPanel::process() {
     const u32 now = misc.get_time_ms();
-    if (!shown && close_time != 0 && now - close_time >= kReleaseAfterMs && panel_texture) {
-        texture_manager.release(panel_texture);
-        panel_texture = nullptr;
-    }
+    if (!shown && close_time != 0 && now - close_time >= kReleaseAfterMs)
+        for (TextureBase** t : {&panel_texture, &face_texture}) {
+            if (*t) texture_manager.release(*t);
+            *t = nullptr;
+        }
     // A place building or chef more or less than listed: the next open rebuilds the lists.
     i32 buildings = 0;
     for (i32 c = 1; c <= city_array.count(); ++c)
@@ -259,7 +296,7 @@ void AdventPanel::disp(i32 pass) {
     if (pass == 1) {
         put(kLeft, kTop, "panel", pictures);
         put(kListX, 68, "slotH", pictures);
-        // The faces of the chefs and of the places' people are drawn here once the face pictures exist.
+        if (const char* face = shown_face()) put(kFaceX, kFaceY, face, &chef_face_res);
     }
     for (i32 i = 1; i <= places.count; ++i) {
         AdventPlaceEntry& e = *place_entry(i);

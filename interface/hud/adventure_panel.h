@@ -64,6 +64,9 @@ public:
     static PlaceBuilding* building_of(const AdventPlaceEntry& entry);
     // The chef who flies; null when its entry's unit is gone.
     UnitChef* selected_chef() const;
+    // The face picture (of chef_face_res) shown at the top left; null for none.
+    const char* shown_face() const;
+    static constexpr i32 kFaceX = 24, kFaceY = 72;
     // Flies to the selected place; nothing when it or its building is gone.
     void fly_to_place();
     AdventPlaceEntry* place_entry(i32 i) const;
@@ -71,6 +74,7 @@ public:
     u8 shown = 0;
     BmpRes* pictures = nullptr;
     TextureBase* panel_texture = nullptr;
+    TextureBase* face_texture = nullptr;
     u32 close_time = 0;
     Button2D close_button, fly_button;
     VSlider2D place_slider;

@@ -700,11 +700,37 @@ void ControlBar::light_floor_buttons() {
 
 void ControlBar::disp_message_button(i32 pass) {
     // A selected restaurant with new messages blinks the button through
-    // "msg_1" to "msg_3", and messages appearing play the message cue, here once firms hold messages; with no restaurant selected it is disabled.
+    // "msg_1" to "msg_3" and back; messages appearing play the message cue.
+    // The button is offered while the selected restaurant has any message.
+    static i32 frame = 1;
+    static bool rising = true;
+    static u32 last_step = 0;
+    static bool had_messages = false;
+    constexpr i32 kMessageFrames = 3;
     Button2D& b = buttons[MESSAGES];
+    const Firm* firm = city_view.current_firm();
+    const bool messages = firm && firm->message_count() > 0;
+    if (messages && firm->new_message) {
+        const u32 now = sys.last_tick_time;
+        if (now - last_step >= kBlinkMs) {
+            last_step = now;
+            frame = rising ? frame + 1 : frame - 1;
+            if (frame >= kMessageFrames) rising = false;
+            if (frame <= 1) rising = true;
+        }
+        char face[8] = {'m', 's', 'g', '_', char('0' + frame), 0};
+        b.set_face(Button2D::NORMAL, face, 0xFFFFFFFFu);
+    } else {
+        b.set_face(Button2D::NORMAL, "MSG_U", 0xFFFFFFFFu);
+    }
+    // While a tutorial lesson runs the button is disabled with "TBNoMess"
+    // and appearing messages stay silent.
+    const bool lesson = tutorial.lesson != 0;
+    if (pass == 1 && messages && !had_messages && !lesson) sound_man.play_music_cue(kMessageCue);
+    if (pass == 1) had_messages = messages;
     b.set_help_bitmap("BMessage");
-    b.set_disabled_help_bitmap("BNoMess");
-    b.enabled = 0;
+    b.set_disabled_help_bitmap(lesson ? "TBNoMess" : "BNoMess");
+    b.enabled = u8(messages && !lesson);
     b.disp(pass);
 }
 

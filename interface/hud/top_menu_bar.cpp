@@ -21,13 +21,18 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "interface/business/close_firm_panel.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/customers/offer_dish_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/menus/beverage_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/menus/supplier_panel.h"
+#include "interface/staff/chef_assignment_panel.h"
 
 namespace {
 
@@ -415,8 +420,9 @@ void TopMenuBar::draw_lists(i32 pass) {
 
 bool TopMenuBar::can_switch_restaurant() const {
     // The chef assignment, beverage, supplier, close-firm and favourite-dish
-    // panels hold the switch while shown, here once they exist.
-    return true;
+    // panels work on the shown restaurant: they hold the switch while shown.
+    return !chef_assignment_panel.visible && !beverage_panel.visible && !supplier_panel.visible &&
+           !close_firm_panel.visible && !offer_favor_food_panel.visible;
 }
 
 bool TopMenuBar::previous_restaurant() { return step_restaurant(false); }

@@ -7,6 +7,7 @@
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/font.h"
@@ -22,7 +23,16 @@
 #include "game/res/furni_res.h"
 #include "game/res/item_set_res.h"
 #include "generated/texts/t_help3.h"
+#include "interface/customers/customer_panel.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/hud/message_panel.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
+#include "interface/menus/food_menu_panel.h"
+#include "interface/menus/recipe_menu.h"
+#include "interface/reports/report_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/tutorial/tutorial_lesson_support.h"
@@ -511,10 +521,32 @@ void InteriorPanel::open_menu(i16 new_menu) {
 }
 
 void InteriorPanel::show() {
-    // The staff, food-menu, recipe and customer panels, the adventure,
-    // report and message panels close here once they exist.
+    // The other restaurant panels that are shown close, in this order, each
+    // with its own close; those that give their pictures back later note the time.
+    if (chef_panel.shown) chef_panel.close();
+    if (food_menu_interface.open) {
+        food_menu_interface.reset_widgets();
+        food_menu_interface.close_subpanels();
+        food_menu_interface.close();
+        food_menu_interface.hide_time = misc.get_time_ms();
+    }
+    if (recipe_menu_interface.open_flag) recipe_menu_interface.hide();
     if (game_option_menu.open) game_option_menu.close();
-    close_hud_panels(true, true);
+    if (customer_panel.open) customer_panel.close();
+    if (restaurant_panel.visible) {
+        restaurant_panel.hide();
+        restaurant_panel.reset();
+    }
+    if (adventure_panel.shown) {
+        adventure_panel.hide();
+        adventure_panel.reset();
+    }
+    if (mini_map.open) {
+        mini_map.hide();
+        mini_map.reset();
+    }
+    if (report_panel.visible) report_panel.close();
+    message_panel.close();
     if (!lists_built) {
         reset_preview_scene();
         build_preview();

@@ -208,6 +208,24 @@ TEST_F(ContestTeamStepGlTest, TheCandidatesStandInTheChefViewUnderTheTeamSlots) 
     EXPECT_GT(chef, none + 600) << "the chef's figure in the view";
 }
 
+// An entered chef's small face fills his team slot; the next slot stays empty.
+TEST_F(ContestTeamStepGlTest, AnEnteredChefsSmallFaceFillsHisTeamSlot) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    ASSERT_NO_FATAL_FAILURE(show_three_chefs());
+    const i16 first = contest_registration.candidate(1);
+    if (hall->contest->team_list.count == 0) hall->contest->team_list.append(&first);
+    const UnitChef* entered = hall->contest->team_member(1);
+    ASSERT_NE(entered, nullptr);
+    ASSERT_TRUE(entered->has_unique_model());
+    const std::vector<u32> px = place_picture("contest_registration_team_face");
+    const i32 X = CookContRegPanel::x(), Y = CookContRegPanel::y();
+    // The face's dark ground and white jacket in the first slot, not its cream frame.
+    EXPECT_GT(count(px, X + 232, Y + 304, X + 263, Y + 335, [&](u32 c) { return near(c, 0x0C1018u, 24); }), 100)
+        << "the face's ground";
+    EXPECT_FALSE(near(at(px, X + 232 + 16, Y + 320), kCream)) << std::hex << at(px, X + 248, Y + 320);
+    EXPECT_TRUE(near(at(px, X + 272 + 16, Y + 320), kCream)) << "the next slot stays empty";
+}
+
 TEST_F(ContestTeamStepGlTest, TheCloseUpShowsTheChefsSkillsAndRecipes) {
     if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
     ASSERT_NO_FATAL_FAILURE(show_three_chefs());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,13 @@
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "platform/clock.h"
+#include "game/business/group.h"
+#include "game/flow/random_customer.h"
+#include "game/script/func_call.h"
+#include "game/script/script_statement.h"
+#include "tests/game/script/script_test_support.h"
 #include "tests/support/guests.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/panel_driver.h"
@@ -431,6 +439,82 @@ TEST_F(ConversationTest, ClosingWhileAScriptWaitsEndsTheWaitWithNoAnswer) {
     EXPECT_TRUE(d.speech_finished());
     EXPECT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 0) << "with the answer none";
     EXPECT_EQ(panels().chosen_answer(PanelHooks::CUSTOMER_SIDE), 0);
+}
+
+// The sample guest who sells a recipe (BUY_RECIPE_1), run as the guest's
+// script: the conversation opens on its question, and the answer the player
+// clicks reaches the script, which buys the recipe or not, says its last
+// line and closes the panel.
+TEST_F(ConversationTest, TheSampleRecipeSellersQuestionIsAnsweredInThePanelAndTheAnswerReachesTheScript) {
+    std::ifstream file(sample_source_dir() + "/scripts/SSCRIPT/BUY_RECIPE_1.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Unit* seller = unit_array.get(guest);
+    UnitCustomer* customer = seller ? seller->as_customer() : nullptr;
+    ASSERT_NE(customer, nullptr);
+    ASSERT_NE(customer->get_visitor(), nullptr);
+    Group* company = script_lookup::player_company();
+    ASSERT_NE(company, nullptr);
+    // A dish the company does not know yet.
+    i16 dish = 0;
+    for (i32 id = recipe_res.count; id >= 1 && !dish; --id)
+        if (!recipe_array.find_recipe(i16(id))) dish = i16(id);
+    ASSERT_GT(dish, 0);
+    constexpr float kPrice = 250.0f;
+    const struct {
+        i32 answer;  // 1 buys, 2 declines
+        bool bought;
+        const char* reply;
+    } kCases[] = {{2, false, "Another time, then."}, {1, true, "A wise choice. Your guests will thank you."}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.reply);
+        if (d.visible) d.close();
+        const std::string encounters = "[TOTAL_DIALOG_SCRIPT]\r\n<BUY_RECIPE>1\r\n[BUY_RECIPE]\r\n<Price>250\r\n";
+        random_customer_system.clear();
+        random_customer_system.parse(encounters.c_str(), i32(encounters.size()), 0);
+        random_customer_system.draw_month(1);
+        Encounter* offer = random_customer_system.get(1);
+        ASSERT_NE(offer, nullptr);
+        offer->recipe = dish;
+        customer->get_visitor()->encounter_id = 1;
+        const float cash = company->cash;
+        ScriptRoot root(mem_new<ScriptStatementCompile>());
+        ASSERT_TRUE(root->compile(text.c_str()));
+        auto run = [&] { root->execute(SHK_CUSTOMER, seller); };
+
+        run();
+        ASSERT_TRUE(d.visible) << "the script opened the conversation";
+        ASSERT_EQ(d.speeches[0].answer_count, 2);
+        EXPECT_STREQ(d.speeches[0].entry.text,
+                     "My grandmother's recipe could make your kitchen famous. Will you buy it?");
+        EXPECT_STREQ(d.speeches[0].answers[0].text, "Yes, I will buy it.");
+        // A click shows the question and its answers whole.
+        EXPECT_STREQ(d.speeches[1].entry.text, "A family recipe? I am listening.") << "the chef's bubble";
+        // A click off the answers chooses nothing.
+        for (i32 k = 0; k < 3; ++k) frame();
+        ASSERT_TRUE(press_at(2, 2));
+        run();
+        ASSERT_TRUE(d.visible);
+        ASSERT_EQ(d.chosen(CustomerDialogPanel::CUSTOMER), 0) << "no answer yet";
+        frame();
+        const CustomerDialogPanel::Entry& a = d.speeches[0].answers[c.answer - 1];
+        ASSERT_TRUE(a.complete);
+        input->press(0, a.x + 5, a.y + a.height / 2, 1);
+        ASSERT_TRUE(d.detect(0));
+        run();
+        input->release(0, a.x + 5, a.y + a.height / 2);
+        EXPECT_EQ(recipe_array.find_recipe(dish) != 0, c.bought);
+        EXPECT_FLOAT_EQ(company->cash, c.bought ? cash - kPrice : cash);
+        EXPECT_STREQ(d.speeches[0].entry.text, c.reply) << "the guest answers the answer";
+        // Two clicks read the reply; the script closes the panel and uses the encounter up.
+        for (i32 k = 0; k < 4 && d.visible; ++k) {
+            frame();
+            press_at(500, 300);
+            run();
+        }
+        EXPECT_FALSE(d.visible);
+        EXPECT_EQ(offer->state, 2) << "the encounter is used";
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The adventure panel: only places open to visits are listed; six fit and
-// a seventh makes the list scroll by two; choosing a place and Fly starts
-// the city view's three-second approach with the place on show; a place
-// whose building is gone, or no chef, flies nowhere.
+// The adventure panel: only places open to visits, and not holding a
+// finished contest, are listed; six fit and a seventh makes the list scroll
+// by two; choosing a place and Fly starts the city view's three-second
+// approach with the place on show, or for a contest place hands the chosen
+// chef to the registration that opens once the camera rests; a place whose
+// building is gone, or no chef, flies nowhere.
 #include <gtest/gtest.h>
 
 #include "game/city/occupier_array.h"
+#include "game/contest/cook_contest.h"
+#include "game/units/unit_array.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
@@ -55,6 +59,12 @@ TEST_F(AdventPanelTest, SixPlacesFitAndASeventhScrollsByTwo) {
 
     for (i32 k = 0; k < 6; ++k) ASSERT_NE(add_place(true, 300.0f + 250.0f * float(k)), nullptr);
     add_place(false, 2000);  // closed to visits: not listed
+    // A contest that is over: not listed either.
+    PlaceBuilding* finished = add_place(true, 2100);
+    ASSERT_NE(finished, nullptr);
+    ASSERT_NE(finished->get_place()->contest, nullptr);
+    finished->get_place()->contest->set_definition("SPRING.TXT");
+    finished->get_place()->contest->phase = CookContest::PHASE_ENDED;
     panel().open();
     panel().show();
     EXPECT_EQ(panel().place_count, 6);
@@ -86,6 +96,30 @@ TEST_F(AdventPanelTest, FlyingStartsTheApproachWithThePlaceOnShow) {
     EXPECT_EQ(place_view.current_place, b->place);
     EXPECT_EQ(panel().shown, 0);
     EXPECT_EQ(panel().selected_building, 0);
+}
+
+TEST_F(AdventPanelTest, AContestPlaceLeavesTheChosenChefToTheRegistration) {
+    PlaceBuilding* b = add_place(true, 600);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->get_place()->contest, nullptr);
+    b->get_place()->contest->set_definition("SPRING.TXT");
+    const i16 chef_id = i16(unit_array.add_unit(UNIT_CHEF));
+    ASSERT_NE(unit_array.get(chef_id), nullptr);
+    panel().open();
+    panel().show();
+    const AdventChefEntry chef{chef_id, 1, 1};
+    panel().chefs.append(&chef);
+    panel().chef_count = 1;
+    panel().selected_city = city_id;
+    panel().selected_building = 1;
+    panel().fly_to_place();
+    EXPECT_EQ(city_view.contest_pending, 1) << "the registration waits for the camera";
+    EXPECT_EQ(city_view.contest_chef, chef_id);
+    EXPECT_EQ(city_view.picking_blocked, 0) << "no approach into the place";
+    EXPECT_EQ(panel().shown, 0);
+    city_view.contest_pending = 0;
+    city_view.contest_chef = 0;
+    unit_array.del_unit(chef_id);
 }
 
 TEST_F(AdventPanelTest, AGoneBuildingFliesNowhere) {
