@@ -330,9 +330,9 @@ bool InterfacePanels::place_input() {
     // the score board and the result panel after them, each asked itself:
     // they cover the screen, and a click they leave is the hall's.
     return Frame2D::detect(&tutorial_panel, 0) || game_option_menu.detect() || Frame2D::detect(&game_option_ex, 0) ||
-           Frame2D::detect(&option_menu, 0) ||
-           Frame2D::detect(&buy_ingredients_panel, 0) || Frame2D::detect(&cook_cont_reg_panel, 0) ||
-           mini_game_input() || (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
+           Frame2D::detect(&option_menu, 0) || Frame2D::detect(&buy_ingredients_panel, 0) ||
+           Frame2D::detect(&cook_cont_reg_panel, 0) || mini_game_input() ||
+           (cook_cont_cs_panel.opened && cook_cont_cs_panel.detect(0)) ||
            (cook_cont_score_broad.opened && cook_cont_score_broad.detect(0)) ||
            (cook_cont_win_lose_panel.opened && cook_cont_win_lose_panel.detect(0)) ||
            (tile_game_panel.opened && tile_game_panel.detect(0));
@@ -497,8 +497,7 @@ bool InterfacePanels::city_key(i32 key) {
             game_option_ex.open(GameOptionEX::IN_GAME_MODE);
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -588,7 +588,7 @@ TileGame tile_game;  // the tile game's board, after the ingredients it names
 // The tile game's panels, after the board they show and release first.
 TileGamePanel tile_game_panel;
 TileGameWinLosePanel tile_game_win_lose_panel;
-Tutorial tutorial;   // the tutorial's lesson runner
+Tutorial tutorial;  // the tutorial's lesson runner
 RandomCustomerSystem random_customer_system;
 PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
