@@ -4,7 +4,7 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"

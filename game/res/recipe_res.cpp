@@ -14,7 +14,7 @@
 #include "engine/base/misc.h"
 #include "engine/model/model_files.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_model.h"
 #include "game/res/table_reader.h"

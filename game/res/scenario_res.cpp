@@ -7,8 +7,8 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "game/city/city_res.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/city_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/res/name_tables.h"
 #include "game/res/table_reader.h"

@@ -11,7 +11,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/roads/road_arrays.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 
 void RoadNetwork::reset() {
     accesses = nullptr;

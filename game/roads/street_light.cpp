@@ -13,7 +13,7 @@
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
-#include "game/roads/street_light_res.h"
+#include "game/res/street_light_res.h"
 #include "game/save/road_tables.h"
 
 i32 StreetLight::save(File& file) {
