@@ -10,13 +10,12 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
-#include "game/city/city_map.h"
 #include "game/res/place_names.h"
 #include "engine/base/text_file.h"
-#include "game/city/building.h"
+#include "game/res/building_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
-#include "game/interior/place_building.h"
+#include "game/res/place_res.h"
 #include "game/res/table_reader.h"
 #include "game/res/road_lane_res.h"
 #include "game/res/road_name_res.h"
@@ -380,8 +379,6 @@ MapItem::~MapItem() {
     leave_sector();
     deinit();
 }
-
-void MapItem::leave_sector() { CityMapSector::unlink_object(this); }
 
 void MapItem::set_owner(i32 value) {
     if (value != owner && sector) leave_sector();
