@@ -19,7 +19,7 @@
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
 #include "game/contest/contest_def.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/tutorial/tutorial.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/mysterious_item.h"
 #include "game/flow/pop_rank.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/res_writer.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/base/game_set.h"
 #include "fuzz/fuzz_support.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/food_menu_bg_res.h"

@@ -4,7 +4,7 @@
 
 #include "engine/base/text_file.h"
 #include "fuzz/fuzz_support.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "tools/datagen/road_lane_writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

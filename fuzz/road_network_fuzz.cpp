@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "game/city/city_map.h"
 #include "game/roads/road_intersect.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "game/roads/traffic_light.h"
 #include "tools/datagen/res_writer.h"

@@ -7,10 +7,10 @@
 
 #include "engine/base/game_set.h"
 #include "fuzz/fuzz_support.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/messages.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "tools/datagen/dbf_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/table_schemas.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "tools/datagen/res_writer.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/business/group_base.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"

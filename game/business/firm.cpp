@@ -86,8 +86,8 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     last_admission_time = next_last_admission_time = c.default_last_admission;
     state_change_time = c.default_close;
     attraction = 0;
-    reserved_setting_a = 1;
-    reserved_setting_b = 1;
+    unused_setting_a = 1;
+    unused_setting_b = 1;
     choose_uniforms();
     light_open = firm_tuning_float("LIGHT", "AMBBRIGO");
     light_closed = firm_tuning_float("LIGHT", "AMBBRIGC");

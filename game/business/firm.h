@@ -67,7 +67,8 @@ struct FirmRecord {
     float next_close_time;
     float next_last_admission_time;
     i32 founding_day;
-    u8 reserved_130;
+    // Stored and carried by saves, read by nothing: 0 from construction.
+    u8 unused_130;
     i16 stage_perfect_visits;
     u8 overall_rating;
     i32 groups_today;
@@ -76,7 +77,7 @@ struct FirmRecord {
     float saved_visitor_accumulator;
     u8 food_samples;
     float food_rating;
-    u8 reserved_155;
+    u8 unused_155;  // stored, read by nothing: 0 from construction
     float service_rating;
     u8 comfort_rating;
     u8 decoration_rating;
@@ -136,10 +137,11 @@ struct FirmRecord {
     float satisfaction_part;
     float satisfaction_part_target;
     float advert_budget;
-    u8 reserved_setting_a;  // 1 at creation
+    // Two settings set to 1 at creation and carried by saves; nothing reads them.
+    u8 unused_setting_a;
     float attraction_drift_rate;
     float training_budget;
-    u8 reserved_setting_b;  // 1 at creation
+    u8 unused_setting_b;  // as unused_setting_a
     FirmUniformSlot uniforms[FIRM_UNIFORM_SLOTS];
     i32 created_position[3];
     u8 footprint_w;

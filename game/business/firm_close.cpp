@@ -35,7 +35,7 @@
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
 #include "game/roads/road2.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"

@@ -22,7 +22,7 @@
 #include "game/res/uniform_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

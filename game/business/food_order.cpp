@@ -14,7 +14,7 @@
 #include "game/business/food_menu.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/seating.h"

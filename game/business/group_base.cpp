@@ -19,7 +19,7 @@
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 float GroupBase::deftc_key = 0;
 

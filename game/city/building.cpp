@@ -11,11 +11,11 @@
 #include "engine/scene/view.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/catalogue.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
@@ -281,41 +281,4 @@ void Building::set_storey_looks() {
     storey_looks = static_cast<i16*>(MEM_ALLOC(storey_look_count * i32(sizeof(i16))));
     const i16 look = i16(misc.random(kStoreyLookCount));
     std::fill(storey_looks, storey_looks + storey_look_count, look);
-}
-
-// ---- BuildRes ------------------------------------------------------------------------
-
-void BuildRes::init() {
-    deinit();
-    load_records("BUILDING", kSourceSize, read_record);
-    loaded = 1;
-}
-
-i32 BuildRes::find(i32 firm_type, i32 width, i32 height) const {
-    for (i32 n = count; n >= 1; --n) {
-        const BuildingRecord* r = get(n);
-        if (r->firm_type == firm_type && r->footprint_width == width && r->footprint_height == height) return n;
-    }
-    return 0;
-}
-
-i32 BuildRes::find_by_name(const char* name) const {
-    for (i32 n = count; n >= 1; --n)
-        if (equal_ignoring_case(get(n)->name, name)) return n;
-    return 0;
-}
-
-void BuildRes::read_record(void* record, const char* source, i32 n) {
-    BuildingRecord& r = *static_cast<BuildingRecord*>(record);
-    r.number = i16(n);
-    text_field(r.name, source, kNameAt, BuildingRecord::kNameLen);
-    r.level = i8(source[kLevelAt] - '0');
-    r.floor_width = i16(int_field(source, kFloorWidthAt, kFloorWidth));
-    r.floor_depth = i16(int_field(source, kFloorDepthAt, kFloorWidth));
-    r.footprint_width = i8(int_field(source, kFootprintWidthAt, 1));
-    r.footprint_height = i8(int_field(source, kFootprintHeightAt, 1));
-    char code[kFirmCodeWidth + 1];
-    trimmed_field(code, source, kFirmCodeAt, kFirmCodeWidth);
-    r.firm_type = firm_type_by_code(code);
-    r.texture_effect = tex_effect_res.find(r.name);
 }

@@ -9,7 +9,7 @@
 #include "game/city/city.h"
 #include "game/city/city_file.h"
 #include "game/city/city_map.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/roads/road_network.h"

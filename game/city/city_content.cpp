@@ -13,7 +13,7 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/decor.h"
 #include "game/city/map_text.h"
 #include "game/city/occupier.h"

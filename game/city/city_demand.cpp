@@ -18,7 +18,7 @@
 #include "game/city/city.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

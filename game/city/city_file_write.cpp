@@ -18,13 +18,13 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/res/name_tables.h"
 #include "game/res/shadow_res.h"
 #include "game/roads/street_light.h"
-#include "game/roads/street_light_res.h"
+#include "game/res/street_light_res.h"
 #include "platform/files.h"
 
 namespace {

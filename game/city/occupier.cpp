@@ -12,7 +12,7 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 
 namespace {
 

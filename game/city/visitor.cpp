@@ -9,7 +9,7 @@
 #include "engine/base/misc.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/walker_emitter.h"
 #include "game/flow/random_customer.h"
 #include "game/res/table_reader.h"

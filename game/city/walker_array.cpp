@@ -22,7 +22,7 @@
 #include "game/city/walker_emitter.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_network.h"
 

@@ -34,7 +34,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 #include "game/roads/road2.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 #include "game/cityview/view_callbacks.h"

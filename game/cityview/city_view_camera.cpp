@@ -15,7 +15,7 @@
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"

@@ -21,7 +21,7 @@
 #include "game/interior/item.h"
 #include "game/res/item_res.h"
 #include "game/roads/street_light.h"
-#include "game/roads/street_light_res.h"
+#include "game/res/street_light_res.h"
 
 namespace {
 

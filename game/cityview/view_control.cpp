@@ -18,7 +18,7 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/flow/panel_hooks.h"
 
 u32 scroll_start_time = 0;

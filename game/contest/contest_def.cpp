@@ -15,11 +15,11 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/units/staff_res.h"
 
 float ContestDef::difficulty_base = 1.0f;

@@ -16,7 +16,7 @@
 #include "game/cityview/city_view.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/flow/panel_hooks.h"
 #include "game/flow/pop_rank.h"
 #include "game/interior/place.h"

@@ -1,53 +1,15 @@
 // The contest state of a place: naming and reading its definition, its
-// life from init to reset, the score table, and its saved form. A saved
-// state is checked against what it may hold (a name with its end, at most
-// five rounds, rows and scores as many as the definition gives) before the
-// place takes it.
+// life from init to reset, and the score table. Its saved form is in
+// game/save/contest_save.cpp.
 #include "game/contest/cook_contest.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
-#include "game/save/save_fields.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-
-namespace {
-
-// The saved block: the definition's slot and the two texture slots are
-// written 0; the presentation's event time travels as its age.
-inline constexpr SaveField kContestBlock[] = {
-    SAVE_FIELD(0, CookContest, definition_name),
-    SAVE_SLOT(261),
-    SAVE_FIELD(265, CookContest, floor_id),
-    SAVE_FIELD(267, CookContest, round),
-    SAVE_FIELD(268, CookContest, chosen_recipe),
-    SAVE_FIELD(270, CookContest, chosen_chef),
-    SAVE_FIELD(272, CookContest, last_unit),
-    SAVE_FIELD(274, CookContest, run_step),
-    SAVE_FIELD(276, CookContest, round_recipes),
-    SAVE_FIELD(286, CookContest, rating_bonus),
-    SAVE_FIELD(288, CookContest, dish_ready),
-    SAVE_CLOCK(289, CookContest, event_time),
-    SAVE_FIELD(293, CookContest, orbit_start_yaw),
-    SAVE_FIELD(297, CookContest, orbit_half),
-    SAVE_FIELD(298, CookContest, phase),
-    SAVE_SLOT(302),
-    SAVE_SLOT(306),
-};
-static_assert(fields_fit(kContestBlock, CookContest::kSavedBlockBytes));
-
-constexpr i32 kTableHeadBytes = 5, kRowBytes = 6, kScoreBytes = 4;
-
-}  // namespace
-
-#pragma GCC diagnostic pop
 
 const char* CookContest::load_failure = nullptr;
 
@@ -66,7 +28,7 @@ void ScoreTable::create(i32 teams, i32 rounds) {
     for (i32 i = 0; i < row_count; ++i) {
         rows[i].team = i8(i - 1);
         rows[i].score_count = u8(rounds);
-        rows[i].scores = rounds ? static_cast<i32*>(MEM_ALLOC_ZERO(kScoreBytes * rounds)) : nullptr;
+        rows[i].scores = rounds ? static_cast<i32*>(MEM_ALLOC_ZERO(i32(sizeof(i32)) * rounds)) : nullptr;
     }
 }
 
@@ -181,130 +143,4 @@ bool CookContest::is_contest_recipe(i32 recipe) {
     for (i32 r = 1; def && recipe && r <= def->round_count; ++r)
         if (def->get_round(r)->recipe == recipe) return true;
     return false;
-}
-
-// ---- saved form -----------------------------------------------------------------------
-
-bool CookContest::save(File& file) const {
-    u8 block[kSavedBlockBytes];
-    to_image(kContestBlock, this, block);
-    u8 head[kTableHeadBytes] = {};
-    put32(head, score_table.rows ? 1 : 0);
-    head[4] = score_table.row_count;
-    if (!file.write(block, kSavedBlockBytes) || !file.write(head, kTableHeadBytes)) return false;
-    for (i32 i = 0; score_table.rows && i < score_table.row_count; ++i) {
-        const ScoreRow& row = score_table.rows[i];
-        u8 b[kRowBytes];
-        b[0] = u8(row.team);
-        put32(b + 1, row.scores ? 1 : 0);
-        b[5] = row.score_count;
-        if (!file.write(b, kRowBytes)) return false;
-    }
-    for (i32 i = 0; score_table.rows && i < score_table.row_count; ++i) {
-        const ScoreRow& row = score_table.rows[i];
-        for (i32 s = 0; row.scores && s < row.score_count; ++s) {
-            u8 b[kScoreBytes];
-            put32(b, u32(row.scores[s]));
-            if (!file.write(b, kScoreBytes)) return false;
-        }
-    }
-    return team_list.write_file(file) && chosen_ingredients.write_file(file);
-}
-
-// The state is read into a scratch record first and taken over whole once
-// every part has been read and checked; a refused state leaves this one as
-// it was.
-bool CookContest::load(File& file) {
-    load_failure = nullptr;
-    CookContest in;
-    u8 block[kSavedBlockBytes];
-    u8 head[kTableHeadBytes];
-    if (!file.read_whole(block, kSavedBlockBytes) || !file.read_whole(head, kTableHeadBytes)) {
-        load_failure = "contest record cut short";
-        return false;
-    }
-    if (!std::memchr(block, 0, kNameMax + 1)) {
-        load_failure = "contest name without its end";
-        return false;
-    }
-    from_image(kContestBlock, block, &in);
-    if (in.round > kRoundRecipes) {
-        load_failure = "contest round above five";
-        return false;
-    }
-    if (get32(head) != 0) {
-        const i32 n = head[4];
-        in.score_table.rows = static_cast<ScoreRow*>(MEM_ALLOC_ZERO(i32(sizeof(ScoreRow)) * (n ? n : 1)));
-        in.score_table.row_count = u8(n);
-        bool has_scores[256] = {};
-        for (i32 i = 0; i < n; ++i) {
-            u8 b[kRowBytes];
-            if (!file.read_whole(b, kRowBytes)) {
-                load_failure = "contest score table cut short";
-                return false;
-            }
-            in.score_table.rows[i].team = i8(b[0]);
-            has_scores[i] = get32(b + 1) != 0;
-            in.score_table.rows[i].score_count = has_scores[i] ? b[5] : 0;
-        }
-        for (i32 i = 0; i < n; ++i) {
-            ScoreRow& row = in.score_table.rows[i];
-            if (!has_scores[i] || !row.score_count) continue;
-            row.scores = static_cast<i32*>(MEM_ALLOC_ZERO(kScoreBytes * row.score_count));
-            for (i32 s = 0; s < row.score_count; ++s) {
-                u8 b[kScoreBytes];
-                if (!file.read_whole(b, kScoreBytes)) {
-                    load_failure = "contest scores cut short";
-                    return false;
-                }
-                row.scores[s] = i32(get32(b));
-            }
-        }
-    }
-    if (!in.team_list.read_file(file) || !in.chosen_ingredients.read_file(file) || in.team_list.elem_size != 2 ||
-        in.chosen_ingredients.elem_size != 2) {
-        load_failure = "contest lists damaged";
-        return false;
-    }
-    if (in.score_table.rows) {
-        const ContestDef* def = in.get_definition();
-        bool fits = def && in.score_table.row_count == def->team_count + 1;
-        for (i32 i = 0; fits && i < in.score_table.row_count; ++i) {
-            const ScoreRow& row = in.score_table.rows[i];
-            fits = row.score_count == def->round_count && row.team >= -1 && row.team < def->team_count;
-        }
-        if (!fits) {
-            load_failure = "contest scores differ from the contest definition";
-            return false;
-        }
-    }
-    // Take over the checked state; the scratch record frees what this one held.
-    reset();
-    std::memcpy(definition_name, in.definition_name, sizeof definition_name);
-    floor_id = in.floor_id;
-    round = in.round;
-    chosen_recipe = in.chosen_recipe;
-    chosen_chef = in.chosen_chef;
-    last_unit = in.last_unit;
-    run_step = in.run_step;
-    std::memcpy(round_recipes, in.round_recipes, sizeof round_recipes);
-    rating_bonus = in.rating_bonus;
-    dish_ready = in.dish_ready;
-    event_time = in.event_time;
-    orbit_start_yaw = in.orbit_start_yaw;
-    orbit_half = in.orbit_half;
-    phase = in.phase;
-    std::swap(score_table, in.score_table);
-    std::swap(definition, in.definition);
-    auto swap_list = [](DynArray& a, DynArray& b) {
-        std::swap(a.capacity, b.capacity);
-        std::swap(a.grow_step, b.grow_step);
-        std::swap(a.current, b.current);
-        std::swap(a.count, b.count);
-        std::swap(a.elem_size, b.elem_size);
-        std::swap(a.body, b.body);
-    };
-    swap_list(team_list, in.team_list);
-    swap_list(chosen_ingredients, in.chosen_ingredients);
-    return true;
 }

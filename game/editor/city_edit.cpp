@@ -24,7 +24,7 @@
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
 #include "game/city/city_file.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/walker_emitter.h"
 #include "game/cityview/city_view.h"
 #include "game/editor/edit_menu.h"

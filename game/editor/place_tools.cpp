@@ -26,7 +26,7 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/model_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_player.h"
 

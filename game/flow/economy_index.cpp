@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/misc.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 void EconomyIndex::init() {
     default_rate = float(std::atof(game_play_text_or_fatal("ECONOMY", "DEFLI")));

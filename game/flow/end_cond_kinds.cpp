@@ -15,7 +15,7 @@
 #include "game/business/group.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/opinion_array.h"
 #include "game/flow/game.h"
 #include "game/flow/pop_rank.h"

@@ -18,7 +18,7 @@
 #include "game/res/animation_res.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/panel_hooks.h"
 

@@ -15,7 +15,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/recipe_res.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"

@@ -1,7 +1,7 @@
 #include "game/flow/game_play_bridge.h"
 
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 bool GamePlayBridge::loaded() { return game.game_play_loaded != 0; }
 

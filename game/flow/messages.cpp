@@ -16,7 +16,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/table_reader.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "game/res/firm_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "game/units/unit_staff.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/supplier_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 
 namespace {
 

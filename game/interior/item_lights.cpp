@@ -19,7 +19,7 @@
 #include "game/business/firm.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/interior/floor.h"
 #include "game/save/interior_tables.h"
 

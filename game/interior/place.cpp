@@ -25,14 +25,14 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/interior/id_list.h"
 #include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
 #include "game/save/interior_tables.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 
 namespace {

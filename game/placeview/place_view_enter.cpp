@@ -14,7 +14,7 @@
 #include "engine/scene/view.h"
 #include "engine/ui2d/popup_window.h"
 #include "game/city/cinematics_panel.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"

@@ -27,7 +27,7 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/model_res.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_order.h"
 #include "game/units/unit_player.h"

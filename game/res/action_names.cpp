@@ -5,10 +5,8 @@
 
 #include "engine/app/world_object.h"
 #include "engine/model/actor.h"
-#include "game/interior/item.h"
-#include "game/interior/item_preview.h"
 #include "game/res/item_res.h"
-#include "game/units/unit.h"
+#include "game/res/table_hooks.h"
 
 namespace {
 
@@ -598,18 +596,19 @@ const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef*) {
     case ACTION_KIND_ITEM_PREVIEW: {
         // A placed item names its definition by number; a preview of one
         // holds the definition it shows.
-        Item* item = kind == ACTION_KIND_ITEM && actor && actor->owner && actor->owner->kind == OWNER_ITEM
-                         ? static_cast<Item*>(actor->owner)
-                         : nullptr;
-        const ItemInfo* def = item ? item_res.get_info(item->info) : nullptr;
+        Object* item = kind == ACTION_KIND_ITEM && actor && actor->owner && actor->owner->kind == OWNER_ITEM
+                           ? actor->owner
+                           : nullptr;
+        const ItemInfo* def = item && table_hooks.item_info ? item_res.get_info(table_hooks.item_info(item)) : nullptr;
         if (kind == ACTION_KIND_ITEM_PREVIEW && actor && actor->owner && actor->owner->kind == OWNER_ITEM_PREVIEW)
-            def = static_cast<const ItemPreview*>(actor->owner)->info;
+            def = table_hooks.preview_info ? table_hooks.preview_info(actor->owner) : nullptr;
         // The restroom doors stand closed with their own first animation.
         if (def && code == 0 && def->item_class == ITEM_CLASS_DOOR &&
             (def->type == ITEM_TYPE_RESTROOM_DOOR_1 || def->type == ITEM_TYPE_RESTROOM_DOOR_2))
             code = kRestroomDoorIdle;
         // An item sequence may have set the item's own animation name.
-        if (code == ITEM_OWN_ANIMATION_ACTION) return item ? item->anim_name : kIdle;
+        if (code == ITEM_OWN_ANIMATION_ACTION)
+            return item && table_hooks.item_anim_name ? table_hooks.item_anim_name(item) : kIdle;
         if (code >= 0 && code < ITEM_OWN_ANIMATION_ACTION) return item_action_names[code];
         return row(person_action_names, PERSON_ACTION_COUNT, code);
     }
@@ -617,7 +616,8 @@ const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef*) {
         // Codes 502 and 503 play the clip element the unit stands at.
         if ((code == ACTION_CLIP || code == ACTION_CLIP_STOP) && actor && actor->owner &&
             actor->owner->kind == OWNER_UNIT)
-            if (const char* pose = static_cast<Unit*>(actor->owner)->get_clip_pose_name()) return pose;
+            if (const char* pose = table_hooks.unit_clip_pose ? table_hooks.unit_clip_pose(actor->owner) : nullptr)
+                return pose;
         return row(person_action_names, PERSON_ACTION_COUNT, code);
     case ACTION_KIND_MENU_A:
     case ACTION_KIND_MENU_B: return row(menu_action_names, MENU_ACTION_COUNT, code);

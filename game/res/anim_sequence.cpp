@@ -9,7 +9,7 @@
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
 #include "game/res/table_reader.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 
 namespace {
 

@@ -103,3 +103,21 @@ extern const char* const person_action_names[PERSON_ACTION_COUNT];
 // object has the given kind; the text lies in a constant table (or in the
 // world object) and is never freed.
 const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef* set);
+
+// Actions (= unit animation numbers) the engine itself names.
+enum ActionId : i32 {
+    ACTION_IDLE = 0,
+    ACTION_WALK = 11,
+    ACTION_STOP = 18,
+    ACTION_TURN = 20,
+    ACTION_SIT_WAIT = 30,
+    ACTION_SIT_IDLE = 32,
+    ACTION_FREE_CELL = 34,
+    ACTION_CLIP = 502,
+    ACTION_CLIP_STOP = 503,
+    ACTION_TEMP = 506,
+    ACTION_TEMP_2 = 507,
+    ACTION_TEMP_3 = 508,
+};
+// Actions whose rules the engine knows; ids past the last are refused orders.
+constexpr i32 kLastRuledAction = 508;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
-#include "game/flow/game_clock.h"
+#include "game/res/table_hooks.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ void read_award(void* record, const char* src, i32 n) {
     TableReader::text_field(a.code, src, 0, kCodeWidth);
     TableReader::shown_text_field(a.name, src, kNameAt, kNameWidth);
 }
-
-i32 today() { return game_clock.day; }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ AwardEntry* AwardArray::get(i32 n) const {
 i32 AwardArray::add(i16 award) {
     auto* e = static_cast<AwardEntry*>(MEM_ALLOC_ZERO(sizeof(AwardEntry)));
     e->award = award;
-    e->day = today();
+    e->day = played_game_day();
     e->index = i16(list.append(&e));
     return e->index;
 }

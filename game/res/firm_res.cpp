@@ -4,8 +4,8 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
-#include "game/city/city_res.h"
-#include "game/flow/game.h"
+#include "game/res/city_res.h"
+#include "game/res/table_hooks.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
@@ -133,7 +133,7 @@ i32 FirmRes::find_by_name(const char* code) const {
 }
 
 i32 FirmRes::available_type_count() const {
-    const i32 open = game.full_firm_type_range() ? kFullTypes : kStarterTypes;
+    const i32 open = full_game_ranges() ? kFullTypes : kStarterTypes;
     return open < count ? open : count;
 }
 

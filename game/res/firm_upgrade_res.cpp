@@ -17,7 +17,7 @@
 #include "engine/model/model3d.h"
 #include "engine/model/model_files.h"
 #include "engine/scene/plane.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/firm_res.h"
 #include "game/res/item_model.h"
 #include "game/res/table_reader.h"

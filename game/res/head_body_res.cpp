@@ -9,7 +9,7 @@
 #include "engine/base/misc.h"
 #include "game/res/table_reader.h"
 #include "platform/files.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

@@ -250,3 +250,43 @@ private:
 i32 item_use_direction(const char* text);
 
 extern ItemRes item_res;
+
+// Item classes and types the rules name by number (rows of the item tables).
+enum ItemClassCode : i16 {
+    ITEM_CLASS_BEVERAGE = 1,
+    ITEM_CLASS_CHAIR = 3,
+    ITEM_CLASS_COUNTER = 4,
+    ITEM_CLASS_DOOR = 6,
+    ITEM_CLASS_SCREEN = 7,
+    ITEM_CLASS_FOOD = 8,
+    ITEM_CLASS_FOOD_LIFT = 9,
+    ITEM_CLASS_LIGHT = 10,
+    ITEM_CLASS_LOBBY_DOOR = 11,
+    ITEM_CLASS_PERFORM = 12,
+    ITEM_CLASS_ICON_ARROW = 14,
+    ITEM_CLASS_RECEPT = 15,
+    ITEM_CLASS_STAGE = 16,
+    ITEM_CLASS_STAIR = 17,
+    ITEM_CLASS_TABLE = 18,
+    ITEM_CLASS_SEAT_ITEM = 21,
+    ITEM_CLASS_WINDOW_LIGHT = 22,
+};
+
+enum ItemTypeCode : i16 {
+    ITEM_TYPE_PLAIN_CHAIR = 8,
+    ITEM_TYPE_TAKE_FOOD_COUNTER = 12,
+    ITEM_TYPE_COOK_COUNTER = 20,
+    ITEM_TYPE_DOOR_FRAME = 58,
+    ITEM_TYPE_RESTROOM_DOOR_1 = 59,
+    ITEM_TYPE_RESTROOM_DOOR_2 = 60,
+    ITEM_TYPE_TV = 61,
+    ITEM_TYPE_FOOD_LIFT_GROUND = 66,
+    ITEM_TYPE_FOOD_LIFT_UPPER = 67,
+    ITEM_TYPE_ICON_ARROW = 87,
+    ITEM_TYPE_ELECTRICITY_1 = 93,
+    ITEM_TYPE_ELECTRICITY_2 = 94,
+    ITEM_TYPE_HIDDEN_1 = 112,
+    ITEM_TYPE_HIDDEN_2 = 115,
+    ITEM_TYPE_HIDDEN_3 = 122,
+    ITEM_TYPE_DINING_TABLE = 123,
+};

@@ -10,17 +10,16 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
-#include "game/city/city_map.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "engine/base/text_file.h"
-#include "game/city/building.h"
+#include "game/res/building_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
-#include "game/interior/place_building.h"
+#include "game/res/place_res.h"
 #include "game/res/table_reader.h"
-#include "game/roads/road_lane_res.h"
-#include "game/roads/road_name_res.h"
-#include "game/roads/street_light_res.h"
+#include "game/res/road_lane_res.h"
+#include "game/res/road_name_res.h"
+#include "game/res/street_light_res.h"
 #include "platform/files.h"
 
 namespace {
@@ -380,8 +379,6 @@ MapItem::~MapItem() {
     leave_sector();
     deinit();
 }
-
-void MapItem::leave_sector() { CityMapSector::unlink_object(this); }
 
 void MapItem::set_owner(i32 value) {
     if (value != owner && sector) leave_sector();

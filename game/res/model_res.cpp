@@ -19,8 +19,8 @@
 #include "engine/scene/plane.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
-#include "game/units/unit_res.h"
-#include "game/units/unit.h"
+#include "game/res/story_characters.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/audio/sound_res.h"
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"

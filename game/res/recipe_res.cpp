@@ -13,8 +13,8 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/model/model_files.h"
-#include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/table_hooks.h"
+#include "game/res/game_play.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_model.h"
 #include "game/res/table_reader.h"
@@ -482,9 +482,9 @@ i32 RecipeRes::class_type_match(i32 cuisine_class, i32 type) {
     return group && group == cuisine_type_group(type) ? group : 0;
 }
 
-i32 RecipeRes::available_cuisine_groups() { return game.full_cuisine_range() ? kGroupCount : kStarterGroups; }
-i32 RecipeRes::available_cuisine_classes() { return game.full_cuisine_range() ? kFullClasses : kStarterClasses; }
-i32 RecipeRes::available_cuisine_types() { return game.full_cuisine_range() ? kFullTypes : kStarterTypes; }
+i32 RecipeRes::available_cuisine_groups() { return full_game_ranges() ? kGroupCount : kStarterGroups; }
+i32 RecipeRes::available_cuisine_classes() { return full_game_ranges() ? kFullClasses : kStarterClasses; }
+i32 RecipeRes::available_cuisine_types() { return full_game_ranges() ? kFullTypes : kStarterTypes; }
 
 void RecipeRes::trim_models() {
     // Recipe models stay loaded until the table goes: the ticker only moves on.

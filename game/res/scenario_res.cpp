@@ -7,9 +7,9 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "game/city/city_res.h"
-#include "game/flow/end_cond_res.h"
-#include "game/flow/game.h"
+#include "game/res/city_res.h"
+#include "game/res/end_cond_res.h"
+#include "game/res/table_hooks.h"
 #include "game/res/name_tables.h"
 #include "game/res/table_reader.h"
 
@@ -276,9 +276,9 @@ void CmpgnRes::deinit() {
     loaded = 0;
 }
 
-ScenaRes* CmpgnRes::current_campaign() const { return get(game.game_type); }
+ScenaRes* CmpgnRes::current_campaign() const { return get(played_game_type()); }
 
 ScenarioInfo* CmpgnRes::current_scenario() const {
     ScenaRes* campaign = current_campaign();
-    return campaign ? campaign->get(game.scenario_number) : nullptr;
+    return campaign ? campaign->get(played_scenario_number()) : nullptr;
 }

@@ -11,7 +11,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/res/model_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "game/roads/car_curve.h"
 #include "game/roads/road2.h"
 #include "game/roads/traffic_light.h"
-#include "game/save/road_tables.h"
 
 namespace {
 
@@ -409,37 +408,15 @@ void Car2::update_night_light() {
 
 // ---- the saved record ------------------------------------------------------------
 
-// The record is one image, made by the car's table and written as the
-// blocks it is cut into. The drawing time is one of the program's tick
-// clock, which a new run does not share: it travels as its age at the save.
-i32 Car2::save(File& file) {
+// The drawing time is one of the program's tick clock, which a new run does
+// not share: it travels as its age at the save.
+void Car2::prepare_save() {
     saved_road_id = road ? i32(road->road_id) : 0;
     saved_run_flags = kRunStateKept;
     saved_drawn_age = sys.last_tick_time - drawn_time;
-    u8 image[road_tables::kCarBytes];
-    to_image(road_tables::kCar, this, image);
-    const CarCurve none;
-    to_image(road_tables::kCarCurve, curve ? curve : &none, image + road_tables::kCarCurveAt);
-    if (!Object::save(file)) return 0;
-    i32 at = 0;
-    for (i32 bytes : road_tables::kCarBlocks) {
-        if (!file.write(image + at, bytes)) return 0;
-        at += bytes;
-    }
-    return 1;
 }
 
-i32 Car2::load(File& file) {
-    if (!curve) curve = mem_new<CarCurve>();
-    u8 image[road_tables::kCarBytes] = {};
-    bool ok = Object::load(file);
-    i32 at = 0;
-    for (i32 bytes : road_tables::kCarBlocks) {
-        ok = ok && file.read_whole(image + at, bytes);
-        at += bytes;
-    }
-    from_image(road_tables::kCar, image, this);
-    from_image(road_tables::kCarCurve, image + road_tables::kCarCurveAt, curve);
+void Car2::settle_after_load() {
     // A loaded car is set up whatever the record says: it owns its curve.
     initialised = 1;
     City* city = get_city();
@@ -456,5 +433,4 @@ i32 Car2::load(File& file) {
     actor_id = 0;
     for (CarSignal& s : signals) s.actor_id = 0;
     apply_signal_looks(signals);
-    return ok ? 1 : 0;
 }

@@ -85,6 +85,11 @@ public:
     // 0 for a record cut short; the car then holds what came (zeros for
     // the rest) and no curve is lost (one is always allocated).
     i32 load(File& file) override;
+    // Around the record (game/save/road_objects_save.cpp): the saved fields
+    // made from the run-time state before a save, and the car set up again
+    // from what came after a load.
+    void prepare_save();
+    void settle_after_load();
     bool is_visible() override;
     void update_night_light() override;
     i32 set_drawn(i32 flag) override;

@@ -16,11 +16,11 @@
 #include "game/city/city_map.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_res.h"
 #include "game/roads/road2.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
-#include "game/city/city_res.h"
-#include "game/roads/road_arrays.h"
+#include "game/res/city_res.h"
+#include "game/res/road_arrays.h"
 #include "game/roads/road_intersect.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "game/roads/traffic_light.h"
 

@@ -8,7 +8,7 @@
 #include "engine/base/mem_file.h"
 #include "engine/nav/bounded_reader.h"
 #include "engine/nav/path_nodes.h"
-#include "game/roads/road_arrays.h"
+#include "game/res/road_arrays.h"
 #include "game/roads/traffic_light.h"
 
 void RoadIntersect::set_set_count(i32 n) {

@@ -10,8 +10,8 @@
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
-#include "game/roads/road_arrays.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_arrays.h"
+#include "game/res/road_lane_res.h"
 
 void RoadNetwork::reset() {
     accesses = nullptr;

@@ -13,21 +13,7 @@
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
-#include "game/roads/street_light_res.h"
-#include "game/save/road_tables.h"
-
-i32 StreetLight::save(File& file) {
-    using namespace road_tables;
-    return Object::save(file) && save_block<kStreetLightBytes>(file, kStreetLight, this) ? 1 : 0;
-}
-
-i32 StreetLight::load(File& file) {
-    using namespace road_tables;
-    if (!Object::load(file) || !load_block<kStreetLightBytes>(file, kStreetLight, this)) return 0;
-    // The actors are made again when the city is shown.
-    model_actor_id = glow_actor_id = 0;
-    return 1;
-}
+#include "game/res/street_light_res.h"
 
 void StreetLight::set_placement(const D3DVECTOR& at, float heading_, i16 type) {
     x = at.x;

@@ -27,6 +27,7 @@
 #include "game/city/visitor.h"
 #include "game/save/flow_tables.h"
 #include "game/save/save_io.h"
+#include "game/save/save_slots.h"
 #include "game/save/save_sections.h"
 #include "game/tutorial/tips.h"
 
@@ -95,10 +96,6 @@ bool load_goals(File& file, EndCond** goals, i8 count) {
 }
 
 // ---- messages -------------------------------------------------------------------
-
-MessageRecord* message_at(const MessageArray& a, i32 slot) {
-    return *static_cast<MessageRecord**>(a.records.get(slot));
-}
 
 // A message text longer than any the tables make is a damaged file.
 constexpr i32 kMaxMessageText = 4096;
@@ -295,18 +292,12 @@ bool load_game_record(File& file) {
 // ---- messages ----------------------------------------------------------------------------
 
 bool save_messages(File& file) {
-    const DynArrayB& slots = message_array.records;
-    if (!put_i16(file, i16(slots.count))) return false;
-    for (i32 slot = 1; slot <= slots.count; ++slot) {
-        MessageRecord* m = message_at(message_array, slot);
-        if (!put_u8(file, m ? SAVE_SLOT_USED : SAVE_SLOT_EMPTY)) return false;
-        if (!m) continue;
+    return save_io::write_slots<MessageRecord>(file, message_array.records, 2, [&](MessageRecord* m) {
         if (!save_block<kMessageBytes>(file, kMessage, m)) return false;
-        if (!m->text) continue;
+        if (!m->text) return true;
         const i32 n = i32(std::strlen(m->text)) + 1;
-        if (!put_i32(file, n) || !put(file, m->text, n)) return false;
-    }
-    return slots.write_free_list(file);
+        return put_i32(file, n) && put(file, m->text, n);
+    });
 }
 
 // Each message is posted again, which gives it its slot as id, and then
@@ -314,15 +305,7 @@ bool save_messages(File& file) {
 // whatever the file holds.
 bool load_messages(File& file) {
     message_array.clear();
-    i16 count = 0;
-    if (!get_i16(file, &count) || count < 0) return false;
-    for (i32 slot = 1; slot <= count; ++slot) {
-        u8 flag = 0;
-        if (!get_u8(file, &flag)) return false;
-        if (flag == SAVE_SLOT_EMPTY) {
-            message_array.records.append_zeroed(1);
-            continue;
-        }
+    return save_io::read_slots(file, message_array.records, 2, [&](i32 slot) {
         MessageRecord s{};
         u32 present = 0;
         if (!load_block<kMessageBytes>(file, kMessage, &s, &present)) return false;
@@ -344,42 +327,26 @@ bool load_messages(File& file) {
         m->posted_ms = s.posted_ms;
         m->posted_day = s.posted_day;
         m->posted_minute = s.posted_minute;
-    }
-    for (i32 slot = message_array.records.count; slot >= 1; --slot)
-        if (!message_at(message_array, slot)) message_array.records.remove(slot);
-    return message_array.records.read_free_list(file);
+        return true;
+    });
 }
 
 // ---- opinions and tips ------------------------------------------------------------------
 
 bool save_opinions(File& file) {
-    const DynArrayB& slots = opinion_array.records;
-    if (!put_i16(file, i16(slots.count))) return false;
-    for (i32 slot = 1; slot <= slots.count; ++slot) {
-        const Opinion* o = opinion_array.get(slot);
-        if (!put_u8(file, o ? SAVE_SLOT_USED : SAVE_SLOT_EMPTY)) return false;
-        if (!o) continue;
+    return save_io::write_slots<Opinion>(file, opinion_array.records, 2, [&](const Opinion* o) {
         if (!save_block<kOpinionBytes>(file, kOpinion, o)) return false;
-        if (!o->text) continue;
+        if (!o->text) return true;
         const i32 n = i32(std::strlen(o->text));
-        if (!put_i16(file, i16(n)) || !put(file, o->text, n)) return false;
-    }
-    return slots.write_free_list(file);
+        return put_i16(file, i16(n)) && put(file, o->text, n);
+    });
 }
 
 // A record must name a loaded rule and one of its conditions, and land in
 // its own slot; its text, of any stored length, always ends in a zero.
 bool load_opinions(File& file) {
     opinion_array.deinit();
-    i16 count = 0;
-    if (!get_i16(file, &count) || count < 0) return false;
-    for (i32 slot = 1; slot <= count; ++slot) {
-        u8 flag = 0;
-        if (!get_u8(file, &flag)) return false;
-        if (flag == SAVE_SLOT_EMPTY) {
-            opinion_array.records.append_zeroed(1);
-            continue;
-        }
+    return save_io::read_slots(file, opinion_array.records, 2, [&](i32 slot) {
         Opinion read{};
         u32 present = 0;
         if (!load_block<kOpinionBytes>(file, kOpinion, &read, &present)) return false;
@@ -401,10 +368,8 @@ bool load_opinions(File& file) {
             MEM_DEL(o);
             return false;
         }
-    }
-    for (i32 slot = opinion_array.records.count; slot >= 1; --slot)
-        if (!opinion_array.get(slot)) opinion_array.records.remove(slot);
-    return opinion_array.records.read_free_list(file);
+        return true;
+    });
 }
 
 // The tips handed out: each slot's empty flag and, when filled, its 9 bytes

@@ -5,8 +5,8 @@
 // after its object block (the fourth the 100-byte curve it drives along).
 // The car's blocks are laid one after the other in one image, described by
 // one table; `kCarBlocks` cuts the image into the blocks the file holds.
-// The emitters' section, StreetLight and Car2 save and load through these
-// tables and nothing else.
+// The emitters' section, StreetLight, Car2 and the car array's count block
+// save and load through these tables and nothing else.
 #include "game/city/walker_emitter.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_curve.h"
@@ -87,6 +87,24 @@ inline constexpr SaveField kCar[] = {
     SAVE_FIELD(176, Car2, wait_start),
 };
 static_assert(fields_fit(kCar, kCarBytes));
+
+// The car array's count block: the slot count, then the pacing of additions
+// and removals (a flags byte, `pending`, and the ages of the last removal and
+// the last addition), which an older record lacks and reads as zero.
+struct CarArrayHead {
+    i32 count;
+    u8 flags;
+    i32 pending;
+    u32 removal_age;
+    u32 addition_age;
+};
+constexpr i32 kCarArrayHeadBytes = 17;
+inline constexpr SaveField kCarArrayHead[] = {
+    SAVE_FIELD(0, CarArrayHead, count),         SAVE_FIELD(4, CarArrayHead, flags),
+    SAVE_FIELD(5, CarArrayHead, pending),       SAVE_FIELD(9, CarArrayHead, removal_age),
+    SAVE_FIELD(13, CarArrayHead, addition_age),
+};
+static_assert(fields_fit(kCarArrayHead, kCarArrayHeadBytes));
 
 constexpr i32 blocks_bytes() {
     i32 sum = 0;

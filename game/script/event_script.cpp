@@ -4,7 +4,7 @@
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
 #include "game/script/dialog_text_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 
 bool compile_event_script(const char* name, ScriptStatementCompile** root, DialogTextRes** dialog_texts) {

@@ -11,7 +11,7 @@
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
 #include "game/business/group.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"

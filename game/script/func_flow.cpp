@@ -18,7 +18,7 @@
 #include "engine/fx/video.h"
 #include "game/city/cinematics_panel.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/mysterious_item.h"

@@ -18,7 +18,7 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/table_reader.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/units/unit_order.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/base/mem.h"
 #include "game/res/item_res.h"
 #include "game/script/script_statement.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

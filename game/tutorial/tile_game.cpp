@@ -9,9 +9,9 @@
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/ingred_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "game/units/customer_tuning.h"
 
 #include "game/business/firm_constants.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/business/firm_array.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/res/head_body_res.h"
@@ -26,7 +26,7 @@
 #include "game/res/uniform_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

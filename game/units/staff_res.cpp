@@ -21,7 +21,7 @@
 #include "game/res/uniform_res.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/error.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

@@ -37,16 +37,6 @@
 
 namespace {
 
-struct StoryCharacter {
-    i16 key;
-    const char* name;
-};
-constexpr StoryCharacter kStoryCharacters[kStoryCharacterCount] = {
-    {1, "PELLO"}, {2, "UNCLE"}, {3, "HALVOR"}, {4, "ELSTAN"}, {5, "ANSELM"}, {6, "FARRIK"},   {7, "MOLDREN"},
-    {8, "VARLO"}, {9, "RUSSA"}, {10, "TOVIK"}, {11, "SON"},   {12, "BOSS"},  {13, "BESTRIN"},
-};
-constexpr const char* kRussaPrefix = "RUSSA";
-
 // The chef models that need the extra animation set.
 constexpr const char* kSpecialChefModels[] = {"CHEF-003", "CHEF-004", "CHEF-006", "CHEF-007", "CHEF-013",
                                               "CHEF-015", "CHEF-023", "CHEF-029", "CHEF-043"};
@@ -68,20 +58,6 @@ constexpr i16 kDefaultModelClass = kMaleCustomerClass;
 constexpr i32 kAnyWeight = 0;
 
 }  // namespace
-
-i16 story_character_from_name(const char* name) {
-    if (!name) return 0;
-    if (strncasecmp(name, kRussaPrefix, std::strlen(kRussaPrefix)) == 0) return STORY_RUSSA;
-    for (const StoryCharacter& c : kStoryCharacters)
-        if (equal_ignoring_case(name, c.name)) return c.key;
-    return 0;
-}
-
-const char* story_character_name(i16 key) {
-    for (const StoryCharacter& c : kStoryCharacters)
-        if (c.key == key) return c.name;
-    return nullptr;
-}
 
 Unit::Unit() { inventory.init(2, kInventoryGrow, 0); }
 

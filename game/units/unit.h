@@ -17,6 +17,7 @@
 #include "engine/base/dyn_array.h"
 #include "game/interior/path_finder.h"
 #include "game/units/unit_appearance.h"
+#include "game/res/story_characters.h"
 #include "game/units/unit_order.h"
 
 class Actor;
@@ -653,12 +654,6 @@ private:
     i32 eat_end_by_variant(bool fork_or_soup);
     void clip_act();
 };
-
-// The story characters whose models units may wear: key 1..13, or 0.
-i16 story_character_from_name(const char* name);
-const char* story_character_name(i16 key);
-constexpr i16 kStoryCharacterCount = 13;
-constexpr i16 STORY_PELLO = 1, STORY_ELSTAN = 4, STORY_RUSSA = 9, STORY_TOVIK = 10, STORY_SON = 11;
 
 // One Goto element of a clip's weighted choice: its weight is taken off
 // what is left of the sum; true when the element is the one chosen by the

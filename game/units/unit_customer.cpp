@@ -17,7 +17,7 @@
 #include "game/business/food_order.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/visitor.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"

@@ -6,6 +6,7 @@
 // actions are copied by value and stored inside the unit, and both are
 // saved byte for byte, so they are packed.
 #include "engine/base/types.h"
+#include "game/res/animation_res.h"
 #include "game/interior/item_use.h"
 
 class Unit;
@@ -81,24 +82,6 @@ enum OrderId : i32 {
     ORDER_TEMP = 123,
 };
 constexpr i32 kOrderCount = 124;
-
-// Actions (= unit animation numbers) the engine itself names.
-enum ActionId : i32 {
-    ACTION_IDLE = 0,
-    ACTION_WALK = 11,
-    ACTION_STOP = 18,
-    ACTION_TURN = 20,
-    ACTION_SIT_WAIT = 30,
-    ACTION_SIT_IDLE = 32,
-    ACTION_FREE_CELL = 34,
-    ACTION_CLIP = 502,
-    ACTION_CLIP_STOP = 503,
-    ACTION_TEMP = 506,
-    ACTION_TEMP_2 = 507,
-    ACTION_TEMP_3 = 508,
-};
-// Actions whose rules the engine knows; ids past the last are refused orders.
-constexpr i32 kLastRuledAction = 508;
 
 // Issue results.
 enum : i32 { ORDER_REFUSED = 0, ORDER_PENDING = 1, ORDER_TAKEN = 2 };

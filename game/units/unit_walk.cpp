@@ -17,7 +17,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"

@@ -16,7 +16,7 @@
 #include "game/contest/contest_def.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/scenario_res.h"

@@ -14,7 +14,7 @@
 #include "engine/texts/text_special.h"
 #include "engine/ui2d/font.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/contest/contest_registration.h"

@@ -16,7 +16,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "interface/frontend/option_texts.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/interior/performance_panels.h"

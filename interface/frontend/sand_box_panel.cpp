@@ -23,7 +23,7 @@
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/text_box.h"
 #include "game/business/company_recipe.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/res/animation_res.h"

@@ -15,7 +15,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"

@@ -17,7 +17,7 @@
 #include "game/cityview/city_view.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/res/scenario_res.h"

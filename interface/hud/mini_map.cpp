@@ -18,7 +18,7 @@
 #include "game/business/group.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"

@@ -18,7 +18,7 @@
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "interface/business/close_firm_panel.h"

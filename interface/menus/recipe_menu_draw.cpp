@@ -28,7 +28,7 @@
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"

@@ -18,7 +18,7 @@
 #include "game/business/firm_array.h"
 #include "game/business/group.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/res/name_tables.h"

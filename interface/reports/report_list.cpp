@@ -23,7 +23,7 @@
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/firm_res.h"
 #include "generated/texts/t_basic.h"

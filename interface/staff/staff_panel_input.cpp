@@ -20,7 +20,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_porter.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"
 #include "interface/hud/top_menu_bar.h"

@@ -16,7 +16,7 @@
 #include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/recipe_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"

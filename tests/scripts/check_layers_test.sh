@@ -26,6 +26,9 @@ put engine/nav/path_mesh.cpp '#include "engine/base/mem.h"'
 put game/city/city.cpp '#include "engine/scene/view.h"'
 put interface/frontend/menu.cpp '#include "game/city/city.h"'
 put game/flow/game_hooks.cpp '#include "game/flow/panel_hooks.h"'
+put game/res/firm_res.cpp '#include "game/res/table_hooks.h"'
+put game/units/unit.cpp '#include "game/interior/item.h"'
+put game/save/game_file.cpp '#include "game/cityview/city_view.h"'
 put tests/engine/base/mem_test.cpp '#include <gtest/gtest.h>'
 
 if ! out=$(bash "$check" "$tree" 2>&1); then
@@ -56,6 +59,10 @@ cases=(
     "game/city/city.cpp|#include \"interface/hud/control_bar.h\""
     "game/flow/game_load.cpp|# include \"main/globals.h\""
     "interface/hud/top_menu_bar.cpp|#include \"main/globals.h\""
+    "game/res/firm_res.cpp|#include \"game/flow/game.h\""
+    "game/city/city.cpp|#include \"game/cityview/city_view.h\""
+    "game/units/unit.cpp|# include \"game/save/unit_tables.h\""
+    "game/flow/game_hooks.cpp|#include \"game/tutorial/tutorial.h\""
 )
 for c in "${cases[@]}"; do
     file=${c%%|*}
@@ -74,5 +81,29 @@ for c in "${cases[@]}"; do
     if ((existed)); then mv "$tree/$file.keep" "$tree/$file"; else rm "$tree/$file"; fi
 done
 
-echo "$(( ${#cases[@]} + 1 - failures )) passed, $failures failed"
+# The floors of game/: a folder on no floor is refused by name, and an
+# upward include passes only while its file and header are listed.
+extra=3
+put game/lobby/hall.cpp '#include "game/res/firm_res.h"'
+if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/lobby/: on no floor"* ]]; then
+    echo "FAIL: a folder of game/ on no floor was not refused by name:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+rm -r "$tree/game/lobby"
+put scripts/upward_includes $'# still to cut\ngame/city/city.cpp game/flow/game.h'
+put game/city/city.cpp '#include "game/flow/game.h"'
+if ! out=$(bash "$check" "$tree" 2>&1); then
+    echo "FAIL: a listed upward include was refused:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+put game/city/city_file.cpp '#include "game/flow/game.h"'
+if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/city/city_file.cpp:1:"* || $out == *"game/city/city.cpp:"* ]]; then
+    echo "FAIL: the list let an unlisted file include upward, or named the listed one:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+
+echo "$(( ${#cases[@]} + 1 + extra - failures )) passed, $failures failed"
 ((failures == 0))

@@ -13,7 +13,7 @@
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/script/keyword_script.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/table_schemas.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/business/firm_constants.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/bytes.h"

@@ -12,7 +12,7 @@
 #include "game/city/city_map.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_intersect.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "game/roads/traffic_light.h"
 #include "tests/game/business/restaurant_fixture.h"

@@ -3,7 +3,7 @@
 // the lowest stars or the mean over the firms.
 #include <gtest/gtest.h>
 
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "tools/datagen/table_schemas.h"
 #include "tests/game/business/firm_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/misc.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "tests/game/city/city_fixture.h"
 
 namespace {

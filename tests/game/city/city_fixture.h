@@ -9,11 +9,11 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "tests/game/res/set_fixture.h"
 
 // Every game-play key the cities, occupiers and buildings read, without the

@@ -21,7 +21,7 @@
 #include "engine/app/sys.h"
 #include "game/cityview/city_view.h"
 #include "game/roads/road_intersect.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"

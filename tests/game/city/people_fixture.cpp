@@ -4,7 +4,7 @@
 
 #include "game/city/city_array.h"
 #include "engine/base/mem.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 namespace {
 

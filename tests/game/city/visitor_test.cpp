@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/head_body_res.h"
 #include "game/flow/game_clock.h"

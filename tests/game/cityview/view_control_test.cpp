@@ -13,7 +13,7 @@
 #include "engine/scene/view.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/cam_man.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "platform/clock.h"
 #include "platform/input_feed.h"
 

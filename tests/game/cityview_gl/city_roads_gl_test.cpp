@@ -25,7 +25,7 @@
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_network.h"
 #include "game/roads/street_light.h"
-#include "game/roads/street_light_res.h"
+#include "game/res/street_light_res.h"
 #include "game/roads/traffic_light.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"

@@ -30,7 +30,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/curve.h"
 #include "game/city/occupier_array.h"
 #include "game/city/decor.h"

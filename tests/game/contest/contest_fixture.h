@@ -13,7 +13,7 @@
 #include "game/interior/place.h"
 #include "game/res/award_res.h"
 #include "game/res/name_tables.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/units/unit_array.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tools/datagen/script_archive_writer.h"

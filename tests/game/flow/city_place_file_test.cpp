@@ -10,7 +10,7 @@
 #include "engine/base/byte_order.h"
 #include "game/city/city.h"
 #include "game/city/city_file.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "interface/frontend/main_menu.h"

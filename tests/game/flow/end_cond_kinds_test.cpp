@@ -8,7 +8,7 @@
 
 #include "engine/base/game_set.h"
 #include "game/business/group.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/res/award_res.h"
 #include "tests/game/flow/flow_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"

@@ -1,4 +1,4 @@
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 
 #include <gtest/gtest.h>
 

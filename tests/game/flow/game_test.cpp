@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"

@@ -25,7 +25,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/res/campaign_vars.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/interior/floor.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"

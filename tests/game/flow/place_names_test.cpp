@@ -1,6 +1,6 @@
 // The place-name table: names and texts as shown, the three values the place
 // view hands on, and the byte-exact lookup by name.
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/supplier_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"

@@ -14,7 +14,7 @@
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/canvas.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"

@@ -31,7 +31,7 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/city_file.h"
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"

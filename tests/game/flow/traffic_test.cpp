@@ -33,7 +33,7 @@
 #include "engine/model/model3d.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/game/flow/title_game_fixture.h"

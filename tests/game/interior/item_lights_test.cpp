@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/video.h"
 #include "game/interior/item_lights.h"

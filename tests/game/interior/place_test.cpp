@@ -15,7 +15,7 @@
 #include "game/interior/rect_list.h"
 #include "tests/support/temp_dir.h"
 #include "game/script/dialog_system.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 #include "tools/datagen/floor_map_writer.h"
 #include "tools/datagen/script_archive_writer.h"

@@ -21,7 +21,7 @@
 #include "game/flow/game_hooks.h"
 #include "game/city/curve.h"
 #include "game/cityview/cam_man.h"
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
 #include "engine/base/game_set.h"

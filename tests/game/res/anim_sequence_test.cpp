@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/base/text_file.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/script_archive_writer.h"
 

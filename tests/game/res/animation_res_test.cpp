@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "engine/app/world_object.h"
+#include "engine/model/actor.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
+#include "game/interior/item.h"
 #include "game/res/head_body_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tools/datagen/head_body_writer.h"
@@ -186,6 +189,21 @@ TEST(ActionNames, ByKindAndCode) {
         EXPECT_STREQ(get_action_anim_name(c.code, c.kind, nullptr, some_set), c.expected);
     }
     for (const char* name : person_action_names) EXPECT_LE(std::string(name).size(), 20u) << name;
+}
+
+// The tables include nothing of items: a placed item's own animation name
+// reaches the action names through the game's hook, and without an item
+// behind the actor the code plays the plain row.
+TEST(ActionNames, AnItemsOwnAnimationComesThroughTheGamesHook) {
+    Item item;
+    item.kind = OWNER_ITEM;
+    item.set_anim_name("Wave");
+    Actor actor{};
+    actor.owner = &item;
+    EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, &actor, nullptr), "Wave");
+    item.kind = OWNER_UNIT;
+    EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, &actor, nullptr), "idle");
+    actor.owner = nullptr;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "engine/base/game_set.h"
 #include "engine/model/bone_tree.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/animation_res.h"
 #include "game/res/firm_res.h"

@@ -12,7 +12,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/shadow_res.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tools/datagen/set_writer.h"

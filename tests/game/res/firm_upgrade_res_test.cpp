@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "engine/base/byte_order.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
 #include "tests/game/res/set_fixture.h"

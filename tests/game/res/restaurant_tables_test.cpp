@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/firm_res.h"
 #include "game/res/food_menu_bg_res.h"
 #include "game/res/furni_res.h"

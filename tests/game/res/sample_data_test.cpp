@@ -39,17 +39,17 @@
 #include "game/res/texture_res.h"
 #include "game/res/uniform_res.h"
 #include "game/res/unit_constants.h"
-#include "game/roads/road_lane_res.h"
-#include "game/roads/road_name_res.h"
-#include "game/roads/street_light_res.h"
-#include "game/script/script_res.h"
+#include "game/res/road_lane_res.h"
+#include "game/res/road_name_res.h"
+#include "game/res/street_light_res.h"
+#include "game/res/script_res.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/source_text.h"
 #include "tools/datagen/table_schemas.h"
 #include "tools/datagen/bytes.h"
 #include "game/city/building.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 
 namespace {
 

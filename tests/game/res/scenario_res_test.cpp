@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/name_tables.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/game_play_writer.h"

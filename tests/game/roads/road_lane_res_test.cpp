@@ -1,4 +1,4 @@
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 
 #include <gtest/gtest.h>
 

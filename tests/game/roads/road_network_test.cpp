@@ -16,7 +16,7 @@
 #include "engine/nav/path_nodes.h"
 #include "game/city/city_map.h"
 #include "game/roads/road_intersect.h"
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 #include "game/roads/traffic_light.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/res_writer.h"

@@ -15,7 +15,7 @@
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tools/datagen/table_schemas.h"
 

@@ -23,7 +23,7 @@
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_order.h"
 #include "game/units/unit_player.h"

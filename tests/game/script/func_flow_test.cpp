@@ -10,7 +10,7 @@
 #include "engine/app/sys.h"
 #include "engine/base/game_set.h"
 #include "game/city/cinematics_panel.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "platform/clock.h"

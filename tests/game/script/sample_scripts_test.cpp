@@ -8,7 +8,7 @@
 
 #include "engine/base/misc.h"
 #include "game/flow/random_customer.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/script/script_tools.h"
 #include "platform/msgbox.h"
 #include "tests/support/sample_source.h"

@@ -12,7 +12,7 @@
 #include "engine/base/game_set.h"
 #include "game/flow/game.h"
 #include "game/res/ingred_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/tutorial/tile_game.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"

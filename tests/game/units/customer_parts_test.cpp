@@ -13,7 +13,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/random_customer.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 #include "game/units/staff_res.h"
 #include "tests/game/units/customer_fixture.h"

@@ -11,7 +11,7 @@
 #include "game/res/anim_sequence.h"
 #include "game/res/model_res.h"
 #include "game/res/perform_group_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tools/datagen/script_archive_writer.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/units/staff_res.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "game/units/staff_tuning.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tests/support/heap_allocations.h"

@@ -25,7 +25,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_customer.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/game/script/script_test_support.h"
 

@@ -11,7 +11,7 @@
 #include "engine/base/misc.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/uniform_res.h"
@@ -19,7 +19,7 @@
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/game/res/set_fixture.h"
 

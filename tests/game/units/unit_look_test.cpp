@@ -16,7 +16,7 @@
 #include "game/res/uniform_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tools/datagen/model_writer.h"
 #include "tools/datagen/table_schemas.h"

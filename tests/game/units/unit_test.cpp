@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/units/unit_names.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tests/game/units/unit_fixture.h"
 #include "tools/datagen/table_schemas.h"

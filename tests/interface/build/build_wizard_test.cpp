@@ -16,7 +16,7 @@
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"

@@ -20,7 +20,7 @@
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"

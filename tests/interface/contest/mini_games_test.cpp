@@ -16,7 +16,7 @@
 #include "engine/ui2d/canvas.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "game/res/game_play.h"
 #include "game/res/name_tables.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/contest/cook_cont_mini_game.h"

@@ -40,7 +40,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/item_preview.h"

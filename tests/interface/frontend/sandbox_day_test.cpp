@@ -26,7 +26,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"

@@ -16,7 +16,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "generated/texts/t_gameop.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/cityview/base_view.h"
 #include "engine/ui2d/actor_list.h"
 #include "interface/frontend/sand_box_panel.h"

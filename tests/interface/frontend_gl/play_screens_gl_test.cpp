@@ -26,7 +26,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui2d/font.h"
 #include "game/city/city.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/business/firm.h"
 #include "game/cityview/cam_man.h"
 #include "game/interior/floor.h"

@@ -11,7 +11,7 @@
 #include "engine/device/display_mode.h"
 #include "game/res/model_res.h"
 #include "game/res/uniform_res.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/staff_preview.h"

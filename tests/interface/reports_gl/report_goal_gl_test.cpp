@@ -11,7 +11,7 @@
 
 #include "engine/ui2d/bitmap_set.h"
 #include "game/business/group.h"
-#include "game/flow/end_cond_res.h"
+#include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/res/recipe_res.h"

@@ -15,7 +15,7 @@
 #include "game/business/company_recipe.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/furni_res.h"

@@ -18,7 +18,7 @@
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"
 #include "interface/staff/staff_panel.h"

@@ -11,7 +11,7 @@
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 #include "interface/staff/staff_panel.h"
 #include "platform/clock.h"
 #include "tests/support/one_restaurant.h"

@@ -12,7 +12,7 @@
 #include "game/flow/game.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 #include "interface/tutorial/tile_game_panel.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/support/sample_source.h"

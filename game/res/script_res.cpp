@@ -1,4 +1,4 @@
-#include "game/script/script_res.h"
+#include "game/res/script_res.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "game/roads/road_lane_res.h"
+#include "game/res/road_lane_res.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
-#include "game/roads/road_arrays.h"
+#include "game/res/road_arrays.h"
 #include "game/res/item_model.h"
 #include "game/res/map_item_res.h"
 #include "game/res/table_reader.h"

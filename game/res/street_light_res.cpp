@@ -1,4 +1,4 @@
-#include "game/roads/street_light_res.h"
+#include "game/res/street_light_res.h"
 
 #include <cstddef>
 

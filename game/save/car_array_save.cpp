@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "engine/app/sys.h"
-#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "game/city/city.h"
@@ -20,13 +19,15 @@
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
 #include "game/roads/car_res.h"
+#include "game/save/road_tables.h"
 
 namespace {
 
+using road_tables::CarArrayHead;
+using road_tables::kCarArrayHead;
+using road_tables::kCarArrayHeadBytes;
+
 constexpr u8 kFreeSlot = 1, kUsedSlot = 0;
-// The count block: the slot count, a flags byte, `pending`, the ages of
-// `last_removal` and `last_addition`.
-constexpr i32 kCountBlock = 4 + 1 + 4 + 4 + 4;
 constexpr u8 kPacingKept = 1, kRemovalSet = 2, kAdditionSet = 4;
 
 bool has_bytes(File& file, i64 n) { return i64(file.size()) - i64(file.tell()) >= n; }
@@ -34,15 +35,12 @@ bool has_bytes(File& file, i64 n) { return i64(file.size()) - i64(file.tell()) >
 }  // namespace
 
 bool CarArray::write(File& file) const {
-    u8 count[kCountBlock];
     const u32 now = sys.last_tick_time;
-    put32(count, u32(cars.count));
     // A time of 0 is "never", which no age can say.
-    count[4] = u8(kPacingKept | (last_removal ? kRemovalSet : 0) | (last_addition ? kAdditionSet : 0));
-    put32(count + 5, u32(pending));
-    put32(count + 9, last_removal ? now - last_removal : 0);
-    put32(count + 13, last_addition ? now - last_addition : 0);
-    if (!file.write(count, kCountBlock)) return false;
+    const CarArrayHead head{cars.count,
+                            u8(kPacingKept | (last_removal ? kRemovalSet : 0) | (last_addition ? kAdditionSet : 0)),
+                            pending, last_removal ? now - last_removal : 0, last_addition ? now - last_addition : 0};
+    if (!save_block<kCarArrayHeadBytes>(file, kCarArrayHead, &head)) return false;
     for (i32 id = 1; id <= cars.count; ++id) {
         Car2* car = get(id);
         const u8 flag = car ? kUsedSlot : kFreeSlot;
@@ -54,14 +52,14 @@ bool CarArray::write(File& file) const {
 
 bool CarArray::read(File& file) {
     clear();
-    u8 count[kCountBlock] = {};
-    bool ok = file.read_whole(count, kCountBlock);
-    const i32 n = ok ? i32(get32(count)) : 0;
+    CarArrayHead head{};
+    bool ok = load_block<kCarArrayHeadBytes>(file, kCarArrayHead, &head);
+    const i32 n = ok ? head.count : 0;
     const u32 now = sys.last_tick_time;
-    if (ok && (count[4] & kPacingKept)) {
-        pending = std::max(i32(get32(count + 5)), 0);
-        if (count[4] & kRemovalSet) last_removal = now - get32(count + 9);
-        if (count[4] & kAdditionSet) last_addition = now - get32(count + 13);
+    if (ok && (head.flags & kPacingKept)) {
+        pending = std::max(head.pending, 0);
+        if (head.flags & kRemovalSet) last_removal = now - head.removal_age;
+        if (head.flags & kAdditionSet) last_addition = now - head.addition_age;
     }
     // Every slot takes at least its flag byte.
     ok = ok && n >= 0 && has_bytes(file, n);

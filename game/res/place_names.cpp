@@ -1,4 +1,4 @@
-#include "game/flow/place_names.h"
+#include "game/res/place_names.h"
 
 #include <cstddef>
 

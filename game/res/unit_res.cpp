@@ -2,7 +2,7 @@
 // anything else in those columns is a damaged table and stops the load with
 // the table's and the record's names rather than hiring against a made-up
 // limit.
-#include "game/units/unit_res.h"
+#include "game/res/unit_res.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "game/roads/road_name_res.h"
+#include "game/res/road_name_res.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "game/city/city_res.h"
+#include "game/res/city_res.h"
 
 #include <cctype>
 #include <cstddef>
