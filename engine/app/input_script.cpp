@@ -19,6 +19,8 @@ constexpr i32 kLeftShiftScancode = 225;
 // before the next line looks at the screen.
 constexpr i32 kSettleTicks = 3;
 constexpr i32 kDefaultWaitLimit = 600;
+// Ticks a drag moves over when its line names none.
+constexpr i32 kDefaultDragSteps = 8;
 
 struct KeyName {
     const char* name;
@@ -97,7 +99,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
                 return false;
             }
             Line& line = lines[line_count];
-            line = {END, number, arg, 0, 0, 0, 0};
+            line = {END, number, arg, 0, 0, 0, 0, 0, 0};
             struct Word {
                 const char* word;
                 Command command;
@@ -110,6 +112,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
                 {"click_picture", CLICK_PICTURE, true},
                 {"click_text", CLICK_TEXT, true},
                 {"click_at", CLICK_AT, true},
+                {"drag", DRAG, true},
                 {"type", TYPE, true},
                 {"key", KEY, true},
                 {"wait", WAIT, true},
@@ -132,6 +135,28 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
             bool bad = false;
             switch (line.command) {
             case CLICK_AT: bad = std::sscanf(arg, "%d %d", &line.x, &line.y) != 2; break;
+            case DRAG: {
+                // drag <x> <y>|<help code> to <x> <y> [steps]
+                char* to = std::strstr(arg, " to ");
+                if (!to) {
+                    bad = true;
+                    break;
+                }
+                line.ticks = kDefaultDragSteps;
+                char junk = 0;
+                const i32 read = std::sscanf(to + 4, "%d %d %d %c", &line.to_x, &line.to_y, &line.ticks, &junk);
+                bad = (read != 2 && read != 3) || line.ticks <= 0 ||
+                      (read == 2 && std::sscanf(to + 4, "%*d %*d %c", &junk) == 1);
+                if (bad) break;
+                *to = 0;
+                // A start by its point, or the button of a help code.
+                if (std::sscanf(arg, "%d %d %c", &line.x, &line.y, &junk) == 2)
+                    line.arg = "";
+                else
+                    bad = std::strchr(arg, ' ') != nullptr;
+                if (bad) *to = ' ';
+                break;
+            }
             case WAIT: line.ticks = std::atoi(arg), bad = line.ticks <= 0; break;
             case KEY:
                 // key <name> [times]
@@ -248,6 +273,7 @@ bool InputScript::run_line(const Line& line) {
         click_at(point, 0, 1);
         return true;
     }
+    case DRAG: return drag_step(line);
     case TYPE:
         // One character a tick, so the device's ring never fills.
         if (!line.arg[waited]) return true;
@@ -287,6 +313,35 @@ void InputScript::click_at(const Shown& s, i32 button, i32 clicks) {
         plat::feed_mouse_button(button, false, now);
     }
     settle = kSettleTicks + 2 * clicks;
+}
+
+bool InputScript::drag_step(const Line& line) {
+    const u32 now = plat::time_ms();
+    if (waited == 0) {
+        drag_x = line.x;
+        drag_y = line.y;
+        if (*line.arg) {
+            const Shown* s = find(SHOWN_BUTTON, line.arg);
+            if (!s) return fail(line, "nothing on the screen has it");
+            drag_x = (s->left + s->right) / 2;
+            drag_y = (s->top + s->bottom) / 2;
+        }
+        input_device.x = drag_x;
+        input_device.y = drag_y;
+        plat::feed_mouse_button(0, true, now);
+        ++waited;
+        return false;
+    }
+    // Held, a step nearer the end each tick; let go on the last.
+    input_device.x = drag_x + (line.to_x - drag_x) * waited / line.ticks;
+    input_device.y = drag_y + (line.to_y - drag_y) * waited / line.ticks;
+    if (waited < line.ticks) {
+        ++waited;
+        return false;
+    }
+    plat::feed_mouse_button(0, false, now);
+    settle = kSettleTicks;
+    return true;
 }
 
 void InputScript::press_key(i32 scancode, bool shift) {

@@ -1,7 +1,8 @@
 #pragma once
 // The scripted player of the smoke tests: a text file named by
 // VANTRELLO_INPUT_SCRIPT whose lines click what the last frame showed by its
-// help code, type, press keys and wait for what the screen must show. Its
+// help code, drag from a point or a button to a point, type, press keys and
+// wait for what the screen must show. Its
 // input goes through the same device items as a real mouse and keyboard, so
 // a panel cannot tell the script from a player. While a script runs it is
 // the 2D toolkit's draw log, and a line that cannot be carried out (an
@@ -61,6 +62,7 @@ private:
         CLICK_PICTURE,
         CLICK_TEXT,
         CLICK_AT,
+        DRAG,
         TYPE,
         KEY,
         WAIT,
@@ -76,7 +78,8 @@ private:
         const char* arg;  // into `source`
         i32 ticks;        // wait and wait_until limits
         i32 key;          // a key's scan code
-        i32 x, y;         // click_at's point
+        i32 x, y;         // click_at's point; drag's start when `arg` is empty
+        i32 to_x, to_y;   // drag's end
     };
 
     bool run_line(const Line& line);
@@ -84,13 +87,17 @@ private:
     bool fail(const Line& line, const char* what);
     void click_at(const Shown& s, i32 button, i32 clicks);
     void press_key(i32 scancode, bool shift);
+    // One tick of a drag: pressed at its start, moved a step a tick, let go at
+    // its end.
+    bool drag_step(const Line& line);
 
     char source[kMaxText] = {};
     Line lines[kMaxLines] = {};
     i32 line_count = 0;
     i32 current = 0;
-    i32 waited = 0;  // drawn ticks spent on the current line
-    i32 settle = 0;  // drawn ticks left for the last input to be read
+    i32 waited = 0;              // drawn ticks spent on the current line
+    i32 settle = 0;              // drawn ticks left for the last input to be read
+    i32 drag_x = 0, drag_y = 0;  // where the drag under way was pressed
     Shown shown[kMaxShown] = {};
     i32 shown_count = 0;
     DrawLog* saved = nullptr;

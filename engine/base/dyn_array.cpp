@@ -181,11 +181,13 @@ void DynArray::clear(bool shrink) {
     if (shrink && capacity != grow_step) set_capacity(grow_step);
 }
 
+i32 DynArray::saved_cursor() const { return current >= 0 && current <= count ? current : count >= 1 ? 1 : count; }
+
 bool DynArray::write_file(File& file) const {
     u8 record[kRecordBytes];
     put32(record + 0, capacity);
     put32(record + 4, grow_step);
-    put32(record + 8, current);
+    put32(record + 8, saved_cursor());
     put32(record + 12, count);
     put32(record + 16, elem_size);
     put32(record + 20, sort_key_offset);
@@ -224,7 +226,11 @@ bool DynArray::read_body(File& file) {
     elem_size = f_size;
     sort_key_offset = get32(record + 20);
     sort_key_type = get32(record + 24);
-    current = count >= 1 ? 1 : count;
+    // The cursor comes back where it stood, so that a save made right after
+    // a load is the save that was loaded; one outside the array (a damaged
+    // file) is the first element, as a fresh array's would be.
+    const i32 f_current = get32(record + 8);
+    current = f_current >= 0 && f_current <= count ? f_current : count >= 1 ? 1 : count;
     body = static_cast<u8*>(MEM_RESIZE(body, capacity * elem_size));
     if (element_bytes > 0 && !file.read(body, i32(element_bytes))) return false;
     return true;
@@ -543,9 +549,7 @@ bool DynArrayB::write_file(File& file) const { return DynArray::write_file(file)
 
 bool DynArrayB::read_file(File& file) {
     if (!read_body(file)) return false;
-    bool ok = read_free_list(file);
-    current = count >= 1 ? 1 : count;
-    return ok;
+    return read_free_list(file);
 }
 
 void DynArrayB::set_clock_int(i32* source) {

@@ -52,6 +52,9 @@ public:
 
     bool write_file(File& file) const;
     bool read_file(File& file);
+    // The cursor as saved: the current element, or the first when the
+    // cursor stands outside the array, which a load could not restore.
+    i32 saved_cursor() const;
 
     i32 find(const void* key);
     // Type letters: 'C' text in the element, 'P' text pointer in the element,

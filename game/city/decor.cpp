@@ -34,9 +34,8 @@ namespace {
 constexpr i32 kMinutesPerDay = 1440;
 constexpr i32 kDawn = 360, kDusk = 1080;
 constexpr const char* kLitKinds[] = {"-XG", "CINEMA", "LIBRARY", "OFFICE", "THEATER"};
-// Light schedules: a decor has no lit parts (-1); three in four of the parts
-// switch, at a random minute up to two hours late.
-constexpr i16 kNoLitParts = -1;
+// Light schedules: three in four of the parts switch, at a random minute up
+// to two hours late.
 constexpr i32 kScheduleOdds = 4;
 constexpr i32 kLatestSwitch = 120;
 constexpr i32 kStaticNodes = 1;

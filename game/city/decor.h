@@ -115,6 +115,8 @@ public:
     u8 marker = 0;
     DecorTextureOverride** overrides = nullptr;
     i16 override_count = 0;
+    // A decor whose model has no lit parts (checked once) keeps this count.
+    static constexpr i16 kNoLitParts = -1;
     i16* light_schedule = nullptr;
     i16 light_count = 0;
     i32 content_value = 0;

@@ -133,9 +133,16 @@ void ItemLobbyDoor::random_outside_cell(i32* x, i32* y) {
 }
 
 // The door's state time is one of the tick clock, which a new run does not
-// share: its field table carries it as its age at the save.
+// share: its field table carries it as its age at the save. A state whose
+// animation has played out (or that has none) is done however much older it
+// gets, so it is saved as just done: a game saved, loaded and saved again at
+// once saves the same bytes, however long the tick clock ran in between.
+// Without its actor the door cannot tell its animation's length, and the
+// age is saved as it is.
 i32 ItemLobbyDoor::save(File& file) {
     using namespace interior_tables;
+    const u32 length = anim_length(state);
+    if (get_actor() && sys.last_tick_time - state_time > length) state_time = sys.last_tick_time - length;
     return save_item(file) && save_block<kLobbyDoorBytes>(file, kLobbyDoor, this) && walkers.write_file(file) ? 1 : 0;
 }
 

@@ -41,7 +41,7 @@ bool put_array_as(File& file, const DynArray& a, const SaveField (&table)[N], i3
     u8 record[DynArray::kRecordBytes] = {};
     put32(record + 0, u32(a.capacity));
     put32(record + 4, u32(a.grow_step));
-    put32(record + 8, u32(a.current));
+    put32(record + 8, u32(a.saved_cursor()));
     put32(record + 12, u32(a.count));
     put32(record + 16, u32(saved_size));
     put32(record + 20, u32(a.sort_key_offset));
@@ -73,7 +73,9 @@ bool get_array_as(File& file, DynArray& a, const SaveField (&table)[N], i32 save
     if (ok) {
         a.append_zeroed(count);
         for (i32 i = 1; i <= count; ++i) from_image(table, images + (i - 1) * saved_size, a.get(i));
-        a.current = 1;
+        // The cursor where it stood; the first element when it stood outside.
+        const i32 current = i32(get32(record + 8));
+        a.current = current >= 0 && current <= count ? current : 1;
     }
     MEM_DEL(images);
     return ok;

@@ -32,6 +32,15 @@ constexpr u8 kPacingKept = 1, kRemovalSet = 2, kAdditionSet = 4;
 
 bool has_bytes(File& file, i64 n) { return i64(file.size()) - i64(file.tell()) >= n; }
 
+// The age of a pacing time as saved. Pacing only asks whether an age is past
+// its interval, so an age past it is saved as just past it: a game saved,
+// loaded and saved again at once then saves the same bytes, however long
+// the tick clock ran in between.
+u32 pacing_age(u32 now, u32 since, i32 interval) {
+    const u32 past = u32(std::max(interval, 0)) + 1;
+    return std::min(now - since, past);
+}
+
 }  // namespace
 
 bool CarArray::write(File& file) const {
@@ -39,7 +48,8 @@ bool CarArray::write(File& file) const {
     // A time of 0 is "never", which no age can say.
     const CarArrayHead head{cars.count,
                             u8(kPacingKept | (last_removal ? kRemovalSet : 0) | (last_addition ? kAdditionSet : 0)),
-                            pending, last_removal ? now - last_removal : 0, last_addition ? now - last_addition : 0};
+                            pending, last_removal ? pacing_age(now, last_removal, tuning.remove_interval) : 0,
+                            last_addition ? pacing_age(now, last_addition, tuning.add_interval) : 0};
     if (!save_block<kCarArrayHeadBytes>(file, kCarArrayHead, &head)) return false;
     for (i32 id = 1; id <= cars.count; ++id) {
         Car2* car = get(id);

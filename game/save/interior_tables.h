@@ -68,7 +68,8 @@ static_assert(fields_fit(kRoom, kRoomBytes));
 static_assert(kRoomBytes == Room::kSavedRecordBytes);
 
 // Bytes 33-36 hold the item's actor, which belongs to the view that shows
-// it: written as it is and cleared by the load. The user slots' pointer slot
+// it: written 0, since the handle means nothing to the next run (and a
+// loaded item's actor is made anew, under another handle), and not read. The user slots' pointer slot
 // says whether they follow; the load goes by their count.
 constexpr i32 kItemBytes = 77;
 inline constexpr SaveField kItem[] = {
@@ -86,7 +87,7 @@ inline constexpr SaveField kItem[] = {
     SAVE_FIELD(25, Item, y2),
     SAVE_FIELD(27, Item, reserved_word),
     SAVE_FIELD(29, Item, ground_height),
-    SAVE_FIELD(33, Item, actor),
+    SAVE_SLOT(33),
     SAVE_FIELD(37, Item, mark),
     SAVE_FIELD(41, Item, reserved_value),
     SAVE_FIELD(45, Item, alpha),

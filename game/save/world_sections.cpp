@@ -219,6 +219,10 @@ bool load_decor_fields(File& file, Decor& d) {
         d.light_schedule = static_cast<i16*>(MEM_ALLOC_ZERO(2 * lights + 2));
         for (i32 i = 0; i < lights; ++i) d.light_schedule[i] = i16(get16(list + 2 * i));
         d.light_count = lights;
+    } else if (lights == Decor::kNoLitParts) {
+        // Checked already and found without lit parts: so it stays, as the
+        // saved game had it.
+        d.light_count = lights;
     }
     return true;
 }

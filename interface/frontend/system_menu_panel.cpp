@@ -273,7 +273,9 @@ void SystemMenuPanel::load_thumbnail(const GameFile* entry) {
 // ---- Showing and closing
 
 void SystemMenuPanel::show() {
-    if (sys.pause_in_menu && !title_menu_shown()) {
+    // Only a running game is paused here, and only what was paused here
+    // resumes on closing: a game the player had stopped stays stopped.
+    if (sys.pause_in_menu && !title_menu_shown() && sys.running) {
         sys.pause();
         paused_game = 1;
     } else {

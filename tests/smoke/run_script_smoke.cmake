@@ -5,7 +5,8 @@
 # without an error report; with EXPECT_FAIL set the run must end in the
 # fatal report (exit 254) whose text matches it. SAVES names the saved games
 # (comma-separated) the script makes: a second run must make them with the
-# same bytes.
+# same bytes. SAME_AS_FIRST names a save made right after loading the first
+# of SAVES: it must hold the first's bytes, the world as it was saved.
 set(ENV{VANTRELLO_VIDEO} headless)
 # An upper bound only: every wait of the script has its own, smaller limit.
 set(ENV{VANTRELLO_TICKS} 200000)
@@ -78,6 +79,14 @@ foreach(save ${SAVES})
     message(FATAL_ERROR "the road made no ${save}")
   endif()
 endforeach()
+if(DEFINED SAME_AS_FIRST)
+  list(GET SAVES 0 first_save)
+  saved_bytes("${WORK}/run1/${folder}/${first_save}" first)
+  saved_bytes("${WORK}/run1/${folder}/${SAME_AS_FIRST}" again)
+  if(NOT first STREQUAL again)
+    message(FATAL_ERROR "${SAME_AS_FIRST}, saved right after loading ${first_save}, holds other bytes")
+  endif()
+endif()
 run_script(${WORK}/run2)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "the second run ended with ${rc}\n${err}")

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/app/input_device.h"
 #include "engine/app/input_script.h"
+#include "engine/app/sys.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ TEST(InputScript, BadLinesAreRefusedByTheirNumberBeforeTheRun) {
         {"type caf\xe9\n", "line 1: cannot read"},
         {"wait_until panel Recipes 10\n", "line 1: cannot read"},
         {"click_at 10\n", "line 1: cannot read \"click_at 10\""},
+        {"drag 10 20 to 30 40\ndrag aroom_up to 300 200 12\n", ""},
+        {"drag 10 20 30 40\n", "line 1: cannot read \"drag 10 20 30 40\""},
+        {"drag 10 20 to 30\n", "line 1: cannot read"},
+        {"drag 10 20 to 30 40 0\n", "line 1: cannot read"},
+        {"drag 10 20 to 30 40 5 x\n", "line 1: cannot read"},
+        {"drag 10 20 to 30 40 x\n", "line 1: cannot read"},
+        {"drag two words to 30 40\n", "line 1: cannot read"},
     };
     auto script = std::make_unique<InputScript>();
     for (const Case& c : cases) {
@@ -58,6 +67,30 @@ TEST(InputScript, AClickAimsAtTheLastThingDrawnUnderItsName) {
     script->before_draw();
     EXPECT_EQ(script->find(InputScript::SHOWN_BUTTON, "cusin_d"), nullptr) << "each frame starts afresh";
     draw_log = saved;
+}
+
+TEST(InputScript, ADragPressesAtItsStartAndMovesAStepATickToItsEnd) {
+    auto script = std::make_unique<InputScript>();
+    char error[256] = "";
+    ASSERT_TRUE(script->parse("drag 10 20 to 50 60 4\n", error, sizeof error)) << error;
+    DrawLog* const saved = draw_log;
+    const i32 want[][2] = {{10, 20}, {20, 30}, {30, 40}, {40, 50}, {50, 60}};
+    for (const auto& at : want) {
+        ASSERT_TRUE(script->running());
+        script->before_draw();
+        script->after_draw();
+        EXPECT_EQ(input_device.x, at[0]);
+        EXPECT_EQ(input_device.y, at[1]);
+    }
+    // Let go at the end: the script waits for the release to be read, then ends.
+    for (i32 tick = 0; tick < 10 && script->running(); ++tick) {
+        script->before_draw();
+        script->after_draw();
+        EXPECT_EQ(input_device.x, 50) << "the cursor stays where the drag ended";
+    }
+    EXPECT_TRUE(script->finished);
+    draw_log = saved;
+    sys.quit = 0;
 }
 
 }  // namespace

@@ -105,6 +105,34 @@ TEST(DynArrayFile, ReadTakesShapeFromFileAndIgnoresBodyAddress) {
     EXPECT_EQ(c.body, nullptr);
 }
 
+// The cursor comes back where it stood, so that a save made right after a
+// load has the loaded save's bytes; one outside the array is saved and read
+// as the first element.
+TEST(DynArrayFile, CursorComesBackWhereItStood) {
+    TempDir dir;
+    struct Case {
+        i32 count, current;
+        i32 loaded;  // the cursor after the round trip
+    };
+    const Case cases[] = {{3, 2, 2}, {3, 3, 3}, {3, 0, 0}, {3, 7, 1}, {3, -4, 1}, {0, 0, 0}, {0, 5, 0}};
+    auto round_trip = [&](auto& a, auto& b, const Case& c) {
+        for (i32 i = 0; i < c.count; ++i) a.append("abcd");
+        a.current = c.current;
+        const std::string first = save(dir, a, true);
+        ASSERT_TRUE(load(dir, b, first, true));
+        EXPECT_EQ(b.current, c.loaded) << c.count << " elements, cursor " << c.current;
+        EXPECT_EQ(save(dir, b, true), first) << "saved again at once: the same bytes";
+    };
+    for (const Case& c : cases) {
+        DynArray a, b;
+        a.init(4, 4, 0), b.init(4, 4, 0);
+        round_trip(a, b, c);
+        DynArrayB slots_a, slots_b;
+        slots_a.init(4, 4, 0, 0), slots_b.init(4, 4, 0, 0);
+        round_trip(slots_a, slots_b, c);
+    }
+}
+
 TEST(DynArrayFile, DamagedRecordsFailAndLeaveArrayUnchanged) {
     TempDir dir;
     auto record = [](i32 cap, i32 grow, i32 count, i32 size) {
@@ -508,7 +536,7 @@ TEST(DynArrayBFile, FreeListRoundTripAndImage) {
         b.init(4, 3, 0, 0);
         ASSERT_TRUE(load(dir, b, save(dir, a, mode), mode));
         EXPECT_EQ(values(b), (std::vector<i32>{11, 0, 13, 0, 0}));
-        EXPECT_EQ(b.current, 1);
+        EXPECT_EQ(b.current, a.current) << "the cursor where it stood";
         ASSERT_EQ(b.free_count(), 3);
         EXPECT_EQ(b.free_capacity, 3);
         EXPECT_EQ(b.free_entry(0).slot, 4);

@@ -644,6 +644,8 @@ TEST_F(CarRecordTest, ARoadTheCityLacksLeavesTheCarWithoutAPiece) {
 TEST_F(CarRecordTest, RunStateComesBackOnAnotherTickClock) {
     PathLink* l = link(node(0, 0), node(100, 0));
     Car2* car = car_on(l, 30);
+    car_array.tuning.remove_interval = 2000;
+    car_array.tuning.add_interval = 1000;
     sys.last_tick_time = 10000;
     car->drawn_time = 9000;
     car->gave_up = 1;
@@ -667,6 +669,22 @@ TEST_F(CarRecordTest, RunStateComesBackOnAnotherTickClock) {
     // Never added stays never: the next need queues every missing car at once.
     EXPECT_EQ(car_array.last_addition, 0u);
     EXPECT_EQ(saved(true), bytes);
+
+    // A pacing age past its interval is saved as just past it: pacing acts
+    // the same on it, and a save made after the tick clock ran on with the
+    // pacing at rest is the same save.
+    car_array.last_addition = 50000 - 1000;
+    car_array.last_removal = 50000 - 7000;
+    const std::string past = saved(true);
+    car_array.clear();
+    sys.last_tick_time = 90000;
+    ASSERT_TRUE(load(past, true));
+    EXPECT_EQ(car_array.last_addition, 90000u - 1000u) << "not yet past its interval: kept";
+    EXPECT_EQ(car_array.last_removal, 90000u - 2001u);
+    car_array.last_addition = 90000 - 5000;
+    const std::string rested = saved(true);
+    sys.last_tick_time = 120000;
+    EXPECT_EQ(saved(true).substr(0, 19), rested.substr(0, 19)) << "the pacing ages, past their intervals";
 
     // The older form: the count block and the car's last block hold 4 bytes.
     constexpr size_t kCountBlock = 2 + 17, kLastBlock = 2 + 14, kFreeList = 4;

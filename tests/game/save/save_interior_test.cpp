@@ -209,7 +209,8 @@ namespace {
 // The item every class is saved with, and the 77 bytes of its base block
 // laid out by hand from the saved layout: 0 set id, 4 id, 8 floor, 10 room,
 // 12 class, 14 type, 16 ItemInfo number, 18 direction, 19 the cell
-// rectangle, 27 a spare word, 29 the ground height, 33 the actor (none), 37
+// rectangle, 27 a spare word, 29 the ground height, 33 the actor (written
+// 0: the item below has one, whose handle a next run cannot use), 37
 // the mark, 41 a spare value, 45 alpha, 46 the carrier, 50 the flags, 51 the
 // user slots' pointer slot, 55 their count, 57 the animation name.
 constexpr i16 kItemUsers[] = {4, 0, 9};
@@ -250,6 +251,7 @@ void fill_item(Item& item) {
     item.y2 = 9;
     item.reserved_word = -2;
     item.ground_height = 1.5f;
+    item.actor = 0x2A;
     item.mark = 0x11223344;
     item.reserved_value = 0xA1B2C3D4u;
     item.alpha = 200;

@@ -51,12 +51,17 @@ protected:
     std::string home;
 };
 
-// A load sets every array's cursor to its first element, so a save made
-// right after a load is the steady form: saving it, loading it and saving
-// again gives the same bytes.
+// A save made right after a load has the loaded save's bytes: arrays'
+// cursors come back where they stood (the title game's recipes and walker
+// emitters have theirs elsewhere than the first element), and a decor
+// found without lit parts stays so.
 TEST_F(SaveRoundTripTest, TitleGameSavesLoadsAndSavesTheSame) {
     const i32 cities = city_array.count(), occupiers = occupier_array.count();
     ASSERT_GT(cities, 0);
+    bool unlit = false;
+    for (i32 id = 1; id <= decor_array.size() && !unlit; ++id)
+        if (Decor* d = decor_array.get(id); d && !d->light_schedule) d->light_count = Decor::kNoLitParts, unlit = true;
+    ASSERT_TRUE(unlit);
     std::string saves[3];
     for (i32 round = 0; round < 3; ++round) {
         char name[32];
@@ -73,14 +78,15 @@ TEST_F(SaveRoundTripTest, TitleGameSavesLoadsAndSavesTheSame) {
         EXPECT_EQ(city_array.count(), cities);
         EXPECT_EQ(occupier_array.count(), occupiers);
     }
-    EXPECT_EQ(saves[1].size(), saves[0].size());
-    std::string& second = saves[2];
-    const std::string& first = saves[1];
-    ASSERT_EQ(second.size(), first.size());
-    // The header's two save times and the clock's play_start and played_seconds.
-    for (size_t at : {size_t(8), size_t(18), size_t(201 + 52)}) second.replace(at, 8, first.substr(at, 8));
-    EXPECT_TRUE(second == first) << "the third save differs first at byte "
-                                 << std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin();
+    const std::string& first = saves[0];
+    for (i32 round = 1; round < 3; ++round) {
+        std::string& again = saves[round];
+        ASSERT_EQ(again.size(), first.size());
+        // The header's two save times and the clock's play_start and played_seconds.
+        for (size_t at : {size_t(8), size_t(18), size_t(201 + 52)}) again.replace(at, 8, first.substr(at, 8));
+        EXPECT_TRUE(again == first) << "save " << round << " differs first at byte "
+                                    << std::mismatch(first.begin(), first.end(), again.begin()).first - first.begin();
+    }
 }
 
 // Damage that only the sections can see fails after the world was cleared:

@@ -160,6 +160,26 @@ TEST_F(SystemMenuTest, SavedWithSAndLoadedFromTheTitleOfTheNextProgram) {
     EXPECT_FALSE(bytes_of("SAVE\\QUICKSAV.SAV").empty()) << game_file_array.last_error;
 }
 
+// The menu stops a running game while it is shown and lets it go on when it
+// closes; a game the player had stopped stays stopped, or a save made after
+// a load would find the loaded world already moved on.
+TEST_F(SystemMenuTest, OnlyAGameTheMenuStoppedGoesOnWhenItCloses) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    for (const bool running : {true, false}) {
+        if (running)
+            sys.resume();
+        else
+            sys.pause();
+        ASSERT_EQ(sys.running, running ? 1 : 0);
+        key('S');
+        ASSERT_TRUE(game_option_menu.open);
+        EXPECT_EQ(sys.running, 0) << "stopped while the menu is shown";
+        key('S');
+        ASSERT_FALSE(game_option_menu.open);
+        EXPECT_EQ(sys.running, running ? 1 : 0) << (running ? "the running game goes on" : "the stopped game stays so");
+    }
+}
+
 TEST_F(SystemMenuTest, OverwritingKeepsTheNameAndCancellingKeepsTheChoice) {
     ASSERT_NO_FATAL_FAILURE(save_campaign_with_s("Before lunch"));
     key('S');
