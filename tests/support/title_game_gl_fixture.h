@@ -13,12 +13,13 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
 
 class TitleGameGlTest : public GlDeviceTest {
 protected:
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+    void prepare_files() override { write_sample_set(tmp.path()); }
 
     void SetUp() override {
         GlDeviceTest::SetUp();

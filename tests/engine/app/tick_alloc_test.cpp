@@ -20,9 +20,8 @@
 #include "platform/d3d9_headless.h"
 #include "sys_test_support.h"
 #include "tests/support/heap_allocations.h"
-#include "tests/support/sample_source.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datagen/sample.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ protected:
     void SetUp() override {
         SysFixture::SetUp();
         plat::d3d_reset_hooks();
-        datagen::sample_all(sample_source_dir(), dir.path());
+        write_sample_set(dir.path());
         cwd = std::make_unique<ScopedCwd>(dir.path());
         std::strcpy(user_folder_path, (home.path() + "/").c_str());
         video_config.reset();

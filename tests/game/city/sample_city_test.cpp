@@ -12,16 +12,15 @@
 #include "game/flow/game.h"
 #include "game/res/game_play.h"
 #include "game/res/name_tables.h"
-#include "tests/support/sample_source.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datagen/sample.h"
 
 namespace {
 
 class SampleCityTest : public testing::Test {
 protected:
     void SetUp() override {
-        datagen::sample_all(sample_source_dir(), dir.path());
+        write_sample_set(dir.path());
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
         game.load_game_play_res();

@@ -8,16 +8,15 @@
 #include <string>
 
 #include "engine/base/game_set.h"
-#include "tests/support/sample_source.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datagen/sample.h"
 
 namespace {
 
 class MysteriousItemTest : public testing::Test {
 protected:
     void SetUp() override {
-        datagen::sample_all(sample_source_dir(), tmp.path());
+        write_sample_set(tmp.path());
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
         mysterious_item_res.init();

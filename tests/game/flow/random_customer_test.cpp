@@ -18,9 +18,8 @@
 #include "game/res/recipe_res.h"
 #include "game/res/supplier_res.h"
 #include "game/res/script_res.h"
-#include "tests/support/sample_source.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datagen/sample.h"
 
 namespace {
 
@@ -179,7 +178,7 @@ TEST_F(RandomCustomerTest, TextSectionsKeysAndComments) {
 class SampleEncounterTest : public testing::Test {
 protected:
     void SetUp() override {
-        datagen::sample_all(sample_source_dir(), tmp.path());
+        write_sample_set(tmp.path());
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
         game.load_game_play_res();

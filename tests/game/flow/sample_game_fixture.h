@@ -12,6 +12,7 @@
 #include "engine/ui2d/canvas.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         if (HasFatalFailure()) return;
-        datagen::sample_all(sample_source_dir(), tmp.path());
+        write_sample_set(tmp.path());
         saved_draw_distance = game_config.draw_distance;
         texture_directory.init();
         texture_manager.init();

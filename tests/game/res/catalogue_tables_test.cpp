@@ -23,16 +23,15 @@
 #include "game/res/room_res.h"
 #include "game/res/shadow_res.h"
 #include "game/res/texture_res.h"
-#include "tests/support/sample_source.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datagen/sample.h"
 
 namespace {
 
 class CatalogueTablesTest : public testing::Test {
 protected:
     void SetUp() override {
-        datagen::sample_all(sample_source_dir(), dir.path());
+        write_sample_set(dir.path());
         bone_name_res.init_fixed();
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));

@@ -43,6 +43,7 @@
 #include "game/res/road_name_res.h"
 #include "game/res/street_light_res.h"
 #include "game/res/script_res.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/source_text.h"
@@ -77,7 +78,7 @@ std::set<std::string> column(const char* table, i32 offset, i32 width) {
 class SampleDataTest : public testing::Test {
 protected:
     void SetUp() override {
-        datagen::sample_all(kSource.string(), dir.path());
+        write_sample_set(dir.path());
         bone_name_res.init_fixed();
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));

@@ -9,6 +9,7 @@
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "game/res/room_res.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
@@ -146,7 +147,7 @@ TEST_F(RoomResTest, EmptyTable) {
 TEST_F(RoomResTest, SampleSetHoldsTheRoomKinds) {
     const std::string csv = datagen::read_file(sample_source_dir() + "/sets/STD/ROOM.csv");
     EXPECT_EQ(csv.substr(0, csv.find('\n')), datagen::kRoomColumns);
-    datagen::sample_all(sample_source_dir(), dir.path());
+    write_sample_set(dir.path());
     ScopedCwd cwd(dir.path());
     open_set();
     room_res.init();

@@ -35,6 +35,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/staffed_bistro.h"
 #include "tools/datagen/sample.h"
@@ -52,7 +53,7 @@ protected:
         width = W;
         height = H;
     }
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+    void prepare_files() override { write_sample_set(tmp.path()); }
 
     // A read-back picture's pixel at the device's width; how many pixels of a
     // box pass `test`; how many of a box differ between two pictures (by more

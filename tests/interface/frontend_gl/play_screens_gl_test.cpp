@@ -58,12 +58,11 @@
 #include "game/save/save_flow.h"
 #include "generated/texts/t_gameop.h"
 #include "platform/files.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
-#include "tests/support/sample_source.h"
-#include "tools/datagen/sample.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ protected:
         width = W;
         height = H;
     }
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+    void prepare_files() override { write_sample_set(tmp.path()); }
 
     void SetUp() override {
         GlDeviceTest::SetUp();
