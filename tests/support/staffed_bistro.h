@@ -30,7 +30,8 @@
 
 namespace staffed_bistro {
 
-constexpr i16 kKitchenRoomType = 1, kDiningRoomType = 2;
+// The sample ROOM rows "KITCHEN" and "DINING" (rows 2 and 3 are the restrooms).
+constexpr i16 kKitchenRoomType = 1, kDiningRoomType = 5;
 // A soup, a main course and a starter of the French cuisine.
 constexpr const char* kDishCodes[] = {"ONIONSP", "FISHLEM", "OMELETTE"};
 constexpr i16 kStaff[] = {UNIT_RECEPT, UNIT_CAPTAIN, UNIT_SERVER, UNIT_CHEF, UNIT_CHEF, UNIT_PORTER};

@@ -37,7 +37,7 @@ struct PieceSeen {
 
 class FirmFileTest : public RestaurantFixture {
 protected:
-    static constexpr i16 kTerraceType = 4;  // the open room type: no walls
+    static constexpr i16 kCounterType = 4;  // the open room type: no walls
 
     void load_tables() override {
         RestaurantFixture::load_tables();
@@ -206,7 +206,7 @@ TEST_F(FirmFileTest, TexturesFallBackToTheFirstThatFitsTheRoom) {
     // F_TILE is not offered for dining rooms; no texture is called NOPE.
     l.rooms[0].floor = {"F_TILE", 2, 2};
     l.rooms[0].wall = {"NOPE", 2, 2};
-    l.rooms.push_back({"TERRACE", 1, 3, 14, 10, 20, {"F_MARBLE", 4, 4}, {}, false});
+    l.rooms.push_back({"COUNTER", 1, 3, 14, 10, 20, {"F_MARBLE", 4, 4}, {}, false});
     Firm* f = new_firm(1);
     f->apply_layout_file(write_layout("Fallback", datagen::firm_layout_file(l)));
     const std::vector<RoomSeen> rooms = rooms_of(*f, 1);
@@ -214,7 +214,7 @@ TEST_F(FirmFileTest, TexturesFallBackToTheFirstThatFitsTheRoom) {
     const i32 dining = room_res.find("DINING");
     EXPECT_EQ(rooms[0].floor_texture, floor_texture_res.next_allowed(dining, f->firm_type, 1));
     EXPECT_EQ(rooms[0].wall_texture, wall_texture_res.next_allowed(dining, f->firm_type, 1));
-    EXPECT_EQ(rooms[1].type, kTerraceType);
+    EXPECT_EQ(rooms[1].type, kCounterType);
     EXPECT_EQ(rooms[1].floor_texture, floor_texture_res.find("F_MARBLE"));
     EXPECT_EQ(rooms[1].wall_texture, 0);
 }

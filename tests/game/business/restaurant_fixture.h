@@ -41,7 +41,8 @@ protected:
 
     static constexpr i16 kHallRecord = 3;  // "Dining hall"
     static constexpr i32 kHallW = 20, kHallH = 24;
-    static constexpr i16 kKitchenType = 1, kDiningType = 2;
+    // The sample ROOM rows "KITCHEN" and "DINING" (rows 2 and 3 are the restrooms).
+    static constexpr i16 kKitchenType = 1, kDiningType = 5;
     static constexpr i32 kTableForFour = 1;  // SET row "TABLE4", 4 x 4 cells
     static constexpr i32 kTables = 2, kChairsPerTable = 4, kDishes = 3;
     // The rooms share the wall at y 13; the tables stand side by side.

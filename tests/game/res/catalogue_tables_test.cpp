@@ -111,15 +111,27 @@ TEST_F(CatalogueTablesTest, EntriesBelongToKindsByClassPlacementAndRoom) {
         const char* item;
         i32 kind;
         bool belongs;
-    } cases[] =
-        {
-            {"Painting", 3, true},       {"WallLamp", 3, false},  // a wall light is never a wall decoration
-            {"WallLamp", 9, true},       {"CeilingLamp", 10, true},  {"CoffeeTable", 4, true},
-            {"Television", 4, true},     {"DiningTable", 4, false},  {"ReceptionDesk", 12, true},
-            {"SmallStage", 13, true},    {"GasStove", 14, true},     {"DiningChair", 15, true},
-            {"DiningChair", 17, true},   {"CeilingLamp", 17, false},  // a light is not terrace furniture
-            {"ReceptionDesk", 16, true},
-        };
+    } cases[] = {
+        {"Painting", 3, true},
+        {"WallLamp", 3, false},  // a wall light is never a wall decoration
+        {"WallLamp", 9, true},
+        {"CeilingLamp", 10, true},
+        {"CoffeeTable", 4, true},
+        {"Television", 4, true},
+        {"DiningTable", 4, false},
+        {"ReceptionDesk", 12, true},
+        {"SmallStage", 13, true},
+        {"GasStove", 14, true},
+        {"Toilet", 15, true},
+        {"Washbasin", 16, true},
+        {"CoffeeMachine", 17, true},
+        {"CeilingLamp", 17, false},  // a light is not counter equipment
+        // Dining furniture stands where the guests eat, not in a restroom or at a counter.
+        {"DiningChair", 15, false},
+        {"DiningTable", 16, false},
+        {"DiningChair", 17, false},
+        {"ReceptionDesk", 16, false},
+    };
     for (const Case& c : cases)
         EXPECT_EQ(furni_res.matches_kind(c.kind, item(c.item)), c.belongs) << c.item << " " << c.kind;
     EXPECT_TRUE(furni_res.matches_kind(FURNI_SETS_1, item_set_res.find_set("TABLE4")));
@@ -200,9 +212,9 @@ TEST_F(CatalogueTablesTest, SuppliersAndWhatTheySell) {
         i16 supplier;
         bool offered;
     } cases[] = {
-        {15, item("DiningChair"), homeware, true},
-        {15, item("DiningChair"), art, false},
-        {15, item("BarStool"), art, true},  // sold by no supplier: offered to all
+        {4, item("DiningChair"), homeware, true},
+        {4, item("DiningChair"), art, false},
+        {4, item("BarStool"), art, true},  // sold by no supplier: offered to all
         {FURNI_SETS_1, item_set_res.find_set("TABLE4"), homeware, true},
         {FURNI_SETS_1, item_set_res.find_set("TABLE4"), chef, false},
         {FURNI_FLOOR_TEXTURES, floor_texture_res.find("F_MARBLE"), art, true},

@@ -423,8 +423,10 @@ TEST_F(SampleDataTest, RestaurantTablesResolve) {
 
     // Rooms and item types sit at the numbers the rules use; every item's
     // model loads; sets and tableware name items and types that exist.
-    EXPECT_STREQ(room_res.get(1)->code, "KITCHEN");
-    EXPECT_STREQ(room_res.get(4)->code, "TERRACE");
+    // The game gives room types 1 to 4 their meanings by number: the kitchen,
+    // the men's and the ladies' restrooms, and the counter room without walls.
+    const std::pair<i32, const char*> rooms[] = {{1, "KITCHEN"}, {2, "MENSWC"}, {3, "LADIESWC"}, {4, "COUNTER"}};
+    for (const auto& [number, code] : rooms) EXPECT_STREQ(room_res.get(number)->code, code) << number;
     const std::pair<i32, const char*> types[] = {{58, "Door"},         {59, "MensDoor"},       {60, "LadiesDoor"},
                                                  {65, "Dish"},         {66, "FoodLiftBottom"}, {67, "FoodLiftTop"},
                                                  {72, "LobbyDoor"},    {121, "Stairs"},        {122, "StairsTop"},

@@ -11,7 +11,7 @@ namespace {
 
 class SampleRestroomDoorTest : public CustomerFixture {
 protected:
-    static constexpr i16 kRestroomType = 5;  // ROOM row "RESTROOM"
+    static constexpr i16 kRestroomType = 2;  // ROOM row "MENSWC"
     // Above the dining room, between the hall's front wall and the dining
     // room's wall at y 4, clear of the lobby door.
     static constexpr i16 kRestroom[4] = {11, 1, 17, 4};

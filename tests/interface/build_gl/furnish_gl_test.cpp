@@ -1,6 +1,6 @@
 // Furnishing a new restaurant's street floor as the player sees it on the GL
 // backend: the footprint under a table being placed is green in a dining room
-// and red on the floor outside it, with the refusal on the status line and
+// and red in a kitchen, with the refusal on the status line and
 // its "bad" picture; a long press turns the table and shows the yellow rotation
 // arrow above it; a room being dragged out shows its rectangle green, and red
 // where the floor refuses it. The mouse is scripted through the input
@@ -19,6 +19,7 @@
 #include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/room_res.h"
 #include "platform/d3dx9math.h"
@@ -83,7 +84,7 @@ protected:
     }
 
     // A dining room on open floor near the middle; its inside starts at
-    // (*ix, *iy) and is free. Furniture stands only inside rooms.
+    // (*ix, *iy) and is free.
     void build_dining_room(i32* ix, i32* iy) {
         const i16 dining = i16(room_res.find("DINING"));
         ASSERT_GT(dining, 0);
@@ -157,8 +158,11 @@ TEST_F(FurnishGlTest, ATablesFootprintIsGreenWhereItMayStandAndRedWithTheVerdict
     ASSERT_GT(table, 0);
     i32 ix = 0, iy = 0;
     build_dining_room(&ix, &iy);
-    // The other spot lies on the open floor left of the room.
+    // The other spot lies in a kitchen left of the room, where no dining
+    // table may stand.
     const i32 sx = ix + 2, sy = iy + 4, other_x = ix - 6;
+    ASSERT_TRUE(floor->is_area_open(ix - 11, iy - 1, ix - 3, iy + 10, false));
+    ASSERT_GT(floor->add_room(Room::kKitchen, i16(ix - 11), i16(iy - 1), i16(ix - 3), i16(iy + 10)), 0);
     const i32 w = item_res.get_info(table)->get_width(0), d = item_res.get_info(table)->get_depth(0);
     const D3DVECTOR here = middle(sx, sy, sx + w - 1, sy + d - 1);
     const D3DVECTOR there = middle(other_x, sy, other_x + w - 1, sy + d - 1);
@@ -180,12 +184,12 @@ TEST_F(FurnishGlTest, ATablesFootprintIsGreenWhereItMayStandAndRedWithTheVerdict
     EXPECT_EQ(count_around(good, there, footprint_green), 0) << "and only there";
     EXPECT_FALSE(footprint_red(good[size_t(kRatingY) * W + kRatingX])) << "no verdict for a good spot";
 
-    // Outside the room the footprint shows red, with the check's verdict
-    // on the status line and the "bad" picture.
+    // In the kitchen the footprint shows red, with the check's verdict on
+    // the status line and the "bad" picture.
     mouse_over(other_x, sy);
     const std::vector<u32> bad = picture("furnish_footprint_red");
     ASSERT_EQ(city_view.place_x, other_x);
-    EXPECT_GT(count_around(bad, there, footprint_red), 150) << "the footprint is red outside any room";
+    EXPECT_GT(count_around(bad, there, footprint_red), 150) << "the footprint is red in the kitchen";
     EXPECT_EQ(count_around(bad, there, footprint_green), 0);
     EXPECT_EQ(count_around(bad, here, footprint_green), 0) << "the footprint left the free spot";
     const u32 cross = bad[size_t(kRatingY) * W + kRatingX];

@@ -961,7 +961,7 @@ namespace {
 
 // Furnishing the Rome restaurant from the city view, looked at from above:
 // a dining chair placed on the open oak shows its footprint green and the
-// status line the good rating; outside the rooms the footprint is red with
+// status line the good rating; in the kitchen the footprint is red with
 // the bad rating; a press held over 200 ms shows the rotation arrow over the
 // chair; and a room dragged out behind the kitchen is drawn in the colour
 // of its verdict.
@@ -1041,7 +1041,7 @@ protected:
     Floor* floor = nullptr;
 };
 
-TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOutsideTheRoomsWithItsRating) {
+TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedInTheKitchenWithItsRating) {
     ASSERT_NO_FATAL_FAILURE(open_rome());
     const std::vector<u32> before = frames("furnish_plain_floor");
     city_view.held_item = item_res.find_info_by_name("DiningChair");
@@ -1060,10 +1060,10 @@ TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOutsideTheRoomsWithIt
     EXPECT_GT(green_px, 20) << "the good rating beside the line";
     EXPECT_EQ(red_px, 0);
 
-    // On the open floor outside the rooms a dining chair is refused.
-    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(40, 10));
+    // In the kitchen a dining chair is refused.
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(12, 40));
     const std::vector<u32> refused = frames("furnish_footprint_red");
-    const u32 red = behind_chair(refused, 40, 10);
+    const u32 red = behind_chair(refused, 12, 40);
     EXPECT_GT(ground_probes::red(red), ground_probes::green(red) + 40) << std::hex << red;
     rating_colours(refused, &red_px, &green_px);
     EXPECT_GT(red_px, 20) << "the bad rating beside the line";
@@ -1092,7 +1092,7 @@ TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOutsideTheRoomsWithIt
 TEST_F(FurnishGlTest, ARoomBeingDraggedShowsItsVerdictsColour) {
     ASSERT_NO_FATAL_FAILURE(open_rome());
     const std::vector<u32> before = frames("furnish_room_before");
-    city_view.new_room_type = 5;  // restrooms
+    city_view.new_room_type = 2;  // the men's restroom
     city_view.set_mode(CITY_MODE_ADD_ROOM);
     ASSERT_NO_FATAL_FAILURE(mouse_over_cell(26, 32));
     input_device.left_held = 1;

@@ -24,6 +24,8 @@
 #include "game/res/furni_res.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
+#include "game/res/room_res.h"
+#include "generated/texts/t_inter.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/interior/interior_panel.h"
 #include "tests/support/one_restaurant.h"
@@ -100,8 +102,44 @@ protected:
         EXPECT_EQ(b->draw_rect[3], y + h - 1) << n;
     }
 
+    // The first room of that room type on the shown floor; null when none.
+    static Room* room_of_kind(i32 room_type) {
+        Floor* floor = city_view.shown_floor();
+        for (i32 i = 1; floor && i <= floor->rooms.count; ++i)
+            if (Room* room = floor->get_room(i); room && room->room_type == room_type) return room;
+        return nullptr;
+    }
+
     bool current_display_preset_changed = false;
 };
+
+// The game gives the first four room types their meanings by number; the
+// sample's rooms of those numbers are what the panel calls them, and the
+// sample's dining room is furnished from the whole restaurant's menu, with
+// its tables and chairs.
+TEST_F(InteriorPanelTest, TheSampleRoomsAreWhatThePanelCallsThem) {
+    const std::pair<i32, const char* (*)()> titles[] = {
+        {1, t_inter_interin_11}, {2, t_inter_interin_12}, {3, t_inter_interin_13}, {4, t_inter_interin_15}};
+    for (const auto& [type, title] : titles) EXPECT_STREQ(room_res.display_name(type), title()) << type;
+
+    ASSERT_NO_FATAL_FAILURE(open_catalogue());
+    Room* kitchen = room_of_kind(room_res.find("KITCHEN"));
+    ASSERT_NE(kitchen, nullptr);
+    city_view.select_room(kitchen->id);
+    EXPECT_EQ(panel.menu, 1) << "the kitchen's own menu";
+
+    Room* dining = room_of_kind(room_res.find("DINING"));
+    ASSERT_NE(dining, nullptr) << "the sample restaurant has a dining room";
+    city_view.select_room(dining->id);
+    EXPECT_EQ(panel.menu, kWholeRestaurantMenu);
+    ASSERT_NO_FATAL_FAILURE(choose(CATEGORY_FURNITURE, FURNI_SETS_1));
+    const i32 table = item_set_res.find_set("TABLE2");  // the Italian restaurants' own
+    ASSERT_GT(table, 0);
+    bool offered = false;
+    for (i32 n = 1; n <= panel.entries.count; ++n) offered |= panel.button(panel.entries, n)->id == table;
+    EXPECT_TRUE(offered) << "a table for two with its chairs";
+    city_view.select_room(0);
+}
 
 // Every item and set the sample catalogue offers has its entry picture
 // ("_" and its name), except the reception desk, which shows the framed name.
@@ -294,10 +332,8 @@ TEST_F(InteriorPanelTest, AWallEntryChangesTheWallsAtOnceWithoutAModeChange) {
 
 TEST_F(InteriorPanelTest, SelectingARoomSwitchesToItsMenuAndEscapeClosesThePanelOnly) {
     ASSERT_NO_FATAL_FAILURE(open_catalogue());
-    Floor* floor = city_view.shown_floor();
-    Room* room = nullptr;
-    for (i32 i = 1; i <= floor->rooms.count && !room; ++i) room = floor->get_room(i);
-    ASSERT_NE(room, nullptr) << "the restaurant has a room";
+    Room* room = room_of_kind(room_res.find("KITCHEN"));
+    ASSERT_NE(room, nullptr) << "the restaurant has a kitchen";
     city_view.select_room(room->id);
     EXPECT_EQ(panel.menu, room->room_type);
     EXPECT_EQ(panel.category_sel, 1);

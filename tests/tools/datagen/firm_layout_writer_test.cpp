@@ -22,7 +22,7 @@ FirmLayout small_layout() {
     l.size_a = 2;
     l.size_b = 3;
     l.storeys.resize(1);
-    l.rooms.push_back({"TERRACE", 1, 2, 3, 9, 8, {"F_OAK", 2, 2}, {}, false});
+    l.rooms.push_back({"COUNTER", 1, 2, 3, 9, 8, {"F_OAK", 2, 2}, {}, false});
     l.storeys[0].floor = {"F_TILE", 2, 2};
     l.storeys[0].wall = {"W_BRICK", 4, 2};
     l.storeys[0].sets.push_back({"TABLE4", 2, 5, 6});
@@ -32,7 +32,7 @@ FirmLayout small_layout() {
 
 TEST(FirmLayoutWriterTest, FieldsFallWhereTheReaderLooks) {
     const std::string b = datagen::firm_layout_file(small_layout());
-    // Header 49, room count 2, the terrace 9 + 2 + 8 + 37 (no wall), storey
+    // Header 49, room count 2, the counter 9 + 2 + 8 + 37 (no wall), storey
     // textures 74, set count 4 + 38, item count 4 + 22.
     ASSERT_EQ(b.size(), 49u + 2 + 56 + 74 + 42 + 26);
     EXPECT_EQ(b.substr(0, 4), "Firm");
@@ -44,7 +44,7 @@ TEST(FirmLayoutWriterTest, FieldsFallWhereTheReaderLooks) {
     EXPECT_EQ(u16_at(b, 45), 2u);
     EXPECT_EQ(u16_at(b, 47), 3u);
     EXPECT_EQ(u16_at(b, 49), 1u);  // rooms
-    EXPECT_EQ(b.substr(51, 8), std::string("TERRACE\0", 8));
+    EXPECT_EQ(b.substr(51, 8), std::string("COUNTER\0", 8));
     EXPECT_EQ(u16_at(b, 60), 1u);  // level
     EXPECT_EQ(u16_at(b, 62), 2u);
     EXPECT_EQ(u16_at(b, 68), 8u);  // y2
@@ -77,9 +77,9 @@ TEST(FirmLayoutWriterTest, OlderVersionsLeaveOutTheirMissingFields) {
 
 TEST(FirmLayoutWriterTest, ASourceGivesTheSameFile) {
     const std::string source =
-        "# a terrace\n"
+        "# a counter\n"
         "header 3 1 1 HALL 2 3\n"
-        "room TERRACE 1 2 3 9 8 F_OAK 2 2\n"
+        "room COUNTER 1 2 3 9 8 F_OAK 2 2\n"
         "storey 1 F_TILE 2 2 W_BRICK 4 2\n"
         "set 1 TABLE4 2 5 6\n"
         "item 1 CeilingLamp 6 7 260\n";
