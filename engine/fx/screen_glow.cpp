@@ -74,9 +74,10 @@ u32 ScreenGlow::tint() {
 
 void ScreenGlow::create() {
     if (created || !sys3d.device) return;
-    for (TextureRenderTarget*& t : work) {
-        t = texture_manager.create_render_target();
-        if (t) t->create(kWorkSide, kWorkSide, 1, &t == &work[0] ? kBackBufferFormat : kGlowFormat);
+    // T0 is a plain copy of the frame; T1..T3 hold the glow.
+    for (i32 i = 0; i < 4; ++i) {
+        work[i] = texture_manager.create_render_target();
+        if (work[i]) work[i]->create(kWorkSide, kWorkSide, 1, i == 0 ? kBackBufferFormat : kGlowFormat);
     }
     copy = texture_manager.create_render_target();
     if (copy) copy->create(kCopySide, kCopySide, 1, kBackBufferFormat);
