@@ -15,13 +15,23 @@
 namespace {
 
 constexpr i32 kBackBufferFormat = 0;
+// The targets that hold the bright parts keep how far each pixel stands out
+// in alpha, which the overlay's blend reads: a back buffer's format may have
+// no alpha (X8R8G8B8), so they take A8R8G8B8.
+constexpr i32 kGlowFormat = 1;
 constexpr u32 kQuadBlendMode = 32;
 constexpr u32 kClipStageMode = 32;
 // The glow-effect programs: 256 in bits 8..23 spreads the four taps by
 // 1/256 each, the low byte picks the direction.
 constexpr u32 kBlurStageMode = 0x3000001 | (256u << 8);
-constexpr u32 kOverlayBlendMode = 10;
+// Over the frame by the glow's alpha, with neither depth nor alpha test:
+// the canvas draws after the city, whose depth buffer would hide the
+// overlay, and a faint halo's alpha lies below any alpha reference.
+constexpr u32 kOverlayBlendMode = 3;
 constexpr u32 kOverlayAlpha = 128;
+// The overlay's colour and alpha are the glow's times the tint (index 2 of
+// the canvas's stage choices modulates by the vertex colour).
+constexpr DrawModes kOverlayModes = {2, 2, 0};
 constexpr float kTintLow = 150.0f, kTintHigh = 250.0f;
 constexpr float kWorkPictureV = 0.75f;
 
@@ -64,9 +74,10 @@ u32 ScreenGlow::tint() {
 
 void ScreenGlow::create() {
     if (created || !sys3d.device) return;
-    for (TextureRenderTarget*& t : work) {
-        t = texture_manager.create_render_target();
-        if (t) t->create(kWorkSide, kWorkSide, 1, kBackBufferFormat);
+    // T0 is a plain copy of the frame; T1..T3 hold the glow.
+    for (i32 i = 0; i < 4; ++i) {
+        work[i] = texture_manager.create_render_target();
+        if (work[i]) work[i]->create(kWorkSide, kWorkSide, 1, i == 0 ? kBackBufferFormat : kGlowFormat);
     }
     copy = texture_manager.create_render_target();
     if (copy) copy->create(kCopySide, kCopySide, 1, kBackBufferFormat);
@@ -87,6 +98,9 @@ void ScreenGlow::release() {
 }
 
 void ScreenGlow::render() {
+    // The clip and blur passes are pixel shaders; the stage programs alone
+    // would lay a blurred copy of the whole frame over it.
+    if (!sys3d.has_ps20_four_textures() || !sys3d.pixel_shader_pool) return;
     create();
     if (!canvas || !sys3d.back_buffer) return;
     SavedTargets saved;
@@ -108,6 +122,7 @@ void ScreenGlow::render() {
 
     ImageOptions image;
     image.colour = tint();
+    image.modes = kOverlayModes;
     image.src_x1 = 0;
     image.src_y1 = 0;
     image.src_x2 = kWorkWidth - 1;

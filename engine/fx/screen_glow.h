@@ -20,6 +20,7 @@ public:
     void create();
     // Creates first when needed; draws the glow over the frame through the
     // global canvas (its batch is rendered with the panels' first layer).
+    // Nothing happens on a device without the glow shaders' capability.
     void render();
     void release();
     // The tint of the overlay, from the vertex-shader set's sun colour.
@@ -27,8 +28,8 @@ public:
 
     u8 created = 0;
     Canvas2D* canvas = nullptr;
-    // T0..T3: the frame's copy, its bright parts and the two blurs; T4 the
-    // copy of the back buffer.
+    // T0..T3: the frame's copy, its bright parts and the two blurs (with
+    // the glow's strength in alpha); T4 the copy of the back buffer.
     TextureRenderTarget* work[4] = {};
     TextureRenderTarget* copy = nullptr;
 };

@@ -17,10 +17,10 @@ namespace {
 
 class FfpTest : public D3D9Test {
 protected:
-    FfpKey key(DWORD fvf, D3DPRIMITIVETYPE primitive = D3DPT_TRIANGLELIST) {
+    FfpKey key(DWORD fvf, D3DPRIMITIVETYPE primitive = D3DPT_TRIANGLELIST, bool pixel_shader = false) {
         plat::VertexLayout layout;
         EXPECT_TRUE(plat::decode_fvf(fvf, &layout));
-        return plat::ffp::build_key(*static_cast<plat::DeviceImpl*>(device), layout, primitive);
+        return plat::ffp::build_key(*static_cast<plat::DeviceImpl*>(device), layout, primitive, pixel_shader);
     }
     void rs(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(device->SetRenderState(state, value), D3D_OK); }
     void tss(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
@@ -229,6 +229,43 @@ TEST_F(FfpTest, StageTexturesCoordinatesTexgenAndTransforms) {
     ASSERT_EQ(device->SetTexture(1, nullptr), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(cube->Release(), 0u);
+}
+
+// A pixel shader samples stage n's texture at the coordinates the vertex
+// stage makes for stage n, whatever the colour operations say: a blur that
+// reads four stages while only stage 0 has an operation gets all four sets,
+// each through its own texture matrix. Without a shader the chain still
+// ends at the first disabled stage.
+TEST_F(FfpTest, APixelShaderGetsTheCoordinatesOfEveryStageWithATexture) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    for (DWORD stage : {0u, 1u, 3u}) {
+        ASSERT_EQ(device->SetTexture(stage, texture), D3D_OK);
+        tss(stage, D3DTSS_TEXCOORDINDEX, 0);
+        tss(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    }
+    tss(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+
+    const FfpKey fixed = key(LIT_FVF);
+    EXPECT_EQ(fixed.stage_count, 1);
+    EXPECT_FALSE(has(plat::ffp::generate(fixed).vertex_source, "oT1 = c;"));
+
+    const FfpKey shaded = key(LIT_FVF, D3DPT_TRIANGLELIST, true);
+    ASSERT_EQ(shaded.stage_count, 4);
+    EXPECT_EQ(shaded.stage[2].texture, plat::ffp::TEX_NONE) << "nothing bound to stage 2";
+    for (int stage : {1, 3}) {
+        EXPECT_EQ(shaded.stage[stage].texture, plat::ffp::TEX_2D) << stage;
+        EXPECT_EQ(shaded.stage[stage].coord_index, 0) << stage;
+        EXPECT_EQ(shaded.stage[stage].transform_count, 2) << stage;
+    }
+    const std::string vertex = plat::ffp::generate(shaded).vertex_source;
+    EXPECT_TRUE(has(vertex, "c = c * u_texture_matrix[1];"));
+    EXPECT_TRUE(has(vertex, "c = c * u_texture_matrix[3];"));
+    EXPECT_TRUE(has(vertex, "oT3 = c;"));
+    EXPECT_FALSE(has(vertex, "oT2 = c;"));
+
+    for (DWORD stage : {0u, 1u, 3u}) ASSERT_EQ(device->SetTexture(stage, nullptr), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
 }
 
 TEST_F(FfpTest, BumpEnvironmentOffsetsTheNextStageAndScalesByLuminance) {

@@ -116,7 +116,8 @@ struct FfpKey {
     BYTE point_scale;
     BYTE alpha_func;   // D3DCMPFUNC; 0 when the alpha test is off
     BYTE target_a8;    // the render target is A8: alpha goes to every channel
-    BYTE stage_count;  // stages before the first disabled colour op
+    BYTE stage_count;  // stages before the first disabled colour op (with a pixel
+                       // shader: up to the last stage with a texture)
     // Indexed vertex blending: each blended matrix is WORLDMATRIX(index)
     // with the index from the vertex; 2 when the indices are a D3DCOLOR.
     BYTE indexed_blend;
@@ -149,8 +150,11 @@ enum TexGen : BYTE {
     TEXGEN_SPHERE = 4
 };
 
-// `layout` is the vertex layout of the draw, `primitive` its type.
-FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMITIVETYPE primitive);
+// `layout` is the vertex layout of the draw, `primitive` its type;
+// `pixel_shader` when a pixel shader takes the place of the stages' colour
+// operations.
+FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMITIVETYPE primitive,
+                 bool pixel_shader = false);
 FfpSource generate(const FfpKey& key);
 
 // The fragment stage of a pixel program (the GLSL of a shader container):

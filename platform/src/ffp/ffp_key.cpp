@@ -94,7 +94,23 @@ BYTE texture_kind(const DeviceImpl& device, UINT stage) {
     return TEX_NONE;
 }
 
-void build_stages(const DeviceImpl& device, const VertexLayout& layout, FfpKey& key) {
+// Where the stage's texture coordinates come from and how they are
+// transformed.
+void stage_coordinates(const DeviceImpl& device, const VertexLayout& layout, UINT i, StageKey& stage) {
+    const DWORD* ss = device.stage_states[i];
+    DWORD index = ss[D3DTSS_TEXCOORDINDEX];
+    stage.coord_index = static_cast<BYTE>((index & 0xFFFF) < 8 ? index & 0xFFFF : 0);
+    DWORD texgen = index >> 16;
+    stage.texgen = layout.pretransformed || texgen > TEXGEN_SPHERE ? BYTE(TEXGEN_PASSTHRU) : static_cast<BYTE>(texgen);
+    DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
+    DWORD transform_count = flags & 0xFF;
+    if (transform_count <= 4) stage.transform_count = static_cast<BYTE>(transform_count);
+    stage.projected = (flags & D3DTTFF_PROJECTED) && stage.transform_count > 1;
+    if (stage.texgen == TEXGEN_PASSTHRU)
+        stage.coord_dims = stage.coord_index < layout.tex_count ? components_of(layout.tex[stage.coord_index].type) : 0;
+}
+
+void build_stages(const DeviceImpl& device, const VertexLayout& layout, bool pixel_shader, FfpKey& key) {
     int count = 0;
     for (UINT i = 0; i < MAX_STAGES; ++i) {
         const DWORD* ss = device.stage_states[i];
@@ -138,25 +154,25 @@ void build_stages(const DeviceImpl& device, const VertexLayout& layout, FfpKey& 
             }
             continue;
         }
-        const DWORD* ss = device.stage_states[i];
-        DWORD index = ss[D3DTSS_TEXCOORDINDEX];
-        stage.coord_index = static_cast<BYTE>((index & 0xFFFF) < 8 ? index & 0xFFFF : 0);
-        DWORD texgen = index >> 16;
-        stage.texgen =
-            layout.pretransformed || texgen > TEXGEN_SPHERE ? BYTE(TEXGEN_PASSTHRU) : static_cast<BYTE>(texgen);
-        DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
-        DWORD transform_count = flags & 0xFF;
-        if (transform_count <= 4) stage.transform_count = static_cast<BYTE>(transform_count);
-        stage.projected = (flags & D3DTTFF_PROJECTED) && stage.transform_count > 1;
-        if (stage.texgen == TEXGEN_PASSTHRU)
-            stage.coord_dims =
-                stage.coord_index < layout.tex_count ? components_of(layout.tex[stage.coord_index].type) : 0;
+        stage_coordinates(device, layout, static_cast<UINT>(i), stage);
+    }
+    // A pixel shader samples its textures with the coordinates the vertex
+    // stage makes for each stage, whatever the stages' colour operations
+    // say: every stage with a texture gets its coordinates.
+    if (!pixel_shader) return;
+    for (int i = 0; i < MAX_STAGES; ++i) {
+        StageKey& stage = key.stage[i];
+        if (stage.texture != TEX_NONE) continue;
+        stage.texture = texture_kind(device, static_cast<UINT>(i));
+        if (stage.texture == TEX_NONE) continue;
+        stage_coordinates(device, layout, static_cast<UINT>(i), stage);
+        if (i >= key.stage_count) key.stage_count = static_cast<BYTE>(i + 1);
     }
 }
 
 }  // namespace
 
-FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMITIVETYPE primitive) {
+FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMITIVETYPE primitive, bool pixel_shader) {
     FfpKey key;
     std::memset(&key, 0, sizeof key);
     const DWORD* rs = device.render_states;
@@ -221,7 +237,7 @@ FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMIT
         key.alpha_func = static_cast<BYTE>(rs[D3DRS_ALPHAFUNC]);
     key.target_a8 = device.render_target && device.render_target->format == D3DFMT_A8;
 
-    build_stages(device, layout, key);
+    build_stages(device, layout, pixel_shader, key);
     // Normals matter only to lighting and the texgen modes that read them.
     bool texgen_normal = false;
     for (int i = 0; i < key.stage_count; ++i)

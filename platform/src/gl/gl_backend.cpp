@@ -498,9 +498,9 @@ public:
         }
         if (!use_draw_targets(wanted)) return;
 
-        ProgramKey key{ffp::build_key(device, call.layout, call.type), 0, 0};
         const VertexShaderImpl* vs = device.vertex_shader.get();
         const PixelShaderImpl* ps = device.pixel_shader.get();
+        ProgramKey key{ffp::build_key(device, call.layout, call.type, ps != nullptr), 0, 0};
         if (vs) {
             clear_vertex_half(key.state);
             key.vertex_shader = vs->serial();

@@ -45,27 +45,50 @@ struct Counts {
     int sky = 0, black_sky = 0;
 };
 
-inline Counts probe(const std::vector<u32>& px, int width, int height, const std::vector<Rect>& skipped) {
-    Counts n;
+enum class Ground { Skipped, Sky, Street, Grass };
+
+// What the map lays under the screen point (x, y) of the city view.
+inline Ground ground_at(int x, int y) {
+    float wx = 0, wy = 0;
+    const bool ground = city_view.screen_to_ground(x, y, &wx, &wy, 0.0f);
+    if (!ground || wx < 0 || wy < 0 || wx > kMapSide || wy > kMapSide) return Ground::Sky;
+    if (wy < kMargin || wy > kMapSide - kMargin) return Ground::Skipped;
+    if (wx > kStreetWest + kMargin && wx < kStreetEast - kMargin) return Ground::Street;
+    if (wx > kMargin && wx < kStreetWest - kMargin && (wx < kBusyWest || wx > kBusyEast)) return Ground::Grass;
+    return Ground::Skipped;
+}
+
+// Calls f(x, y, ground) for each grid probe outside the skipped rectangles.
+template <class F>
+void each_probe(int width, int height, const std::vector<Rect>& skipped, F&& f) {
     for (int y = kStep / 2; y < height; y += kStep)
         for (int x = kStep / 2; x < width; x += kStep) {
             if (std::any_of(skipped.begin(), skipped.end(), [&](const Rect& r) { return r.holds(x, y); })) continue;
-            const u32 c = px[size_t(y) * size_t(width) + size_t(x)];
-            float wx = 0, wy = 0;
-            const bool ground = city_view.screen_to_ground(x, y, &wx, &wy, 0.0f);
-            if (!ground || wx < 0 || wy < 0 || wx > kMapSide || wy > kMapSide) {
-                ++n.sky;
-                n.black_sky += is_black(c);
-            } else if (wy < kMargin || wy > kMapSide - kMargin) {
-                continue;
-            } else if (wx > kStreetWest + kMargin && wx < kStreetEast - kMargin) {
-                ++n.street;
-                n.grey_street += is_grey(c);
-            } else if (wx > kMargin && wx < kStreetWest - kMargin && (wx < kBusyWest || wx > kBusyEast)) {
-                ++n.grass;
-                n.green_grass += is_green(c);
-            }
+            const Ground g = ground_at(x, y);
+            if (g != Ground::Skipped) f(x, y, g);
         }
+}
+
+inline Counts probe(const std::vector<u32>& px, int width, int height, const std::vector<Rect>& skipped) {
+    Counts n;
+    each_probe(width, height, skipped, [&](int x, int y, Ground g) {
+        const u32 c = px[size_t(y) * size_t(width) + size_t(x)];
+        switch (g) {
+        case Ground::Sky:
+            ++n.sky;
+            n.black_sky += is_black(c);
+            break;
+        case Ground::Street:
+            ++n.street;
+            n.grey_street += is_grey(c);
+            break;
+        case Ground::Grass:
+            ++n.grass;
+            n.green_grass += is_green(c);
+            break;
+        case Ground::Skipped: break;
+        }
+    });
     return n;
 }
 
