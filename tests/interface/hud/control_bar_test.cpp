@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         delete driver;
-        game.feature_level = 0;
+        game.tutorial_lesson = 0;
         OneRestaurantTest::TearDown();
     }
     static bool enabled(B id) { return bot_menu_bar.buttons[id].enabled != 0; }
