@@ -194,19 +194,19 @@ TEST_F(TutorialPanelTest, LessonThreeRefusesNextWithoutAllStaffKinds) {
 }
 
 // Lesson 6 lends the chef of its restaurant 100 capers and takes them back
-// when it is quit, which also clears the campaign prompt. The tutorial map's
-// names (the restaurant, the chef's names, the ingredient) are given to the
-// one-restaurant game's tables in memory.
+// when it is quit, which also clears the campaign prompt. The one-restaurant
+// game's restaurant takes the lesson's restaurant name of the table and its
+// chef the lesson's chef's names.
 TEST_F(TutorialPanelTest, LessonSixLendsItsChefCapersAndTakesThemBack) {
-    std::strcpy(restaurant_name_res.get(1)->name, Tutorial::kLesson6Restaurant);
+    const i32 cosa = restaurant_name_res.find(Tutorial::kLesson6Restaurant);
+    ASSERT_GT(cosa, 0);
     for (i32 i = 1; i <= firm_array.count(); ++i)
-        if (Firm* f = firm_array.get(i)) f->rest_name_id = f == rome ? 1 : 0;
+        if (Firm* f = firm_array.get(i)) f->rest_name_id = f == rome ? i16(cosa) : i16(0);
     const i32 family = unit_name_res.find_name("ROSSETTI");
     ASSERT_NE(family, 0);
     std::strcpy(unit_name_res.get(family)->code, Tutorial::kLesson6ChefLast);
-    const i16 caper = ingred_res.find_ingredient("BEEF");  // CAPER keeps the table's order
+    const i16 caper = ingred_res.find_ingredient(Tutorial::kLesson6Ingredient);
     ASSERT_NE(caper, 0);
-    std::strcpy(ingred_res.get(caper)->code, Tutorial::kLesson6Ingredient);
     UnitChef* chef = nullptr;
     for (i32 i = rome->unit_count(); i >= 1 && !chef; --i)
         if (Unit* u = unit_array.get(rome->get_unit_id(i))) chef = u->as_chef();
