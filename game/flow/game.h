@@ -164,6 +164,9 @@ public:
     i32 scenario_start_day = 0;
     i16 retry_count = 0;
     i16 scenario_number = 0;
+    // The lesson the event script started last (the contest registration
+    // counts as lesson 5): in the first campaign's early stages it is also
+    // how far the control bar and the interior panel are unlocked.
     i16 tutorial_lesson = 0;
     i16 game_type = 0;
     float reputation_history[GAME_REPUTATION_MONTHS]{};
@@ -179,9 +182,6 @@ public:
 
     // Not part of the record.
     i32 game_play_loaded = 0;  // non-zero while game_play_res holds the table
-    // How far the event scripts have unlocked the control bar in the first
-    // campaign's early stages (0 to 5); set by them here once their function exists.
-    i16 feature_level = 0;
     DynArray animated_models;
 
 private:

@@ -423,8 +423,8 @@ BarLockState ControlBar::lock_state() {
     BarLockState state;
     state.stage = game.scenario_number;
     state.game_type = game.game_type;
-    state.feature_level = game.feature_level;
-    state.lesson = game.tutorial_lesson;
+    state.feature_level = game.tutorial_lesson;
+    state.lesson = tutorial.lesson;
     state.lesson_step = tutorial.current_step();
     state.inside = city_view.current_floor() != nullptr;
     if (const Firm* firm = city_view.current_firm()) {

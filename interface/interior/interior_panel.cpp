@@ -183,7 +183,7 @@ bool same_category(i16 a, i16 b) {
     return a == b || (raw(a) && raw(b));
 }
 
-bool restricted_stage() { return game.game_type == 1 && (game.feature_level == 1 || game.feature_level == 2); }
+bool restricted_stage() { return game.game_type == 1 && (game.tutorial_lesson == 1 || game.tutorial_lesson == 2); }
 
 }  // namespace
 
@@ -488,7 +488,7 @@ void InteriorPanel::update_button_states() {
     }
     adjust_room_button.enabled = delete_room_button.enabled = u8(!early);
     if (game.scenario_number == 0 || (game.game_type == 1 && game.scenario_number > 2) || game.game_type == 2) return;
-    const bool locked = game.feature_level == 1 || game.feature_level == 2;
+    const bool locked = game.tutorial_lesson == 1 || game.tutorial_lesson == 2;
     for (i32 n = 1; n <= categories.count; ++n) {
         Button2D* b = button(categories, n);
         const char* help = nullptr;

@@ -189,7 +189,7 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
     EXPECT_GE(map_item_res.count, 10);
     EXPECT_GE(cust_anim_res.group_count(), 3);
-    EXPECT_EQ(campaign_res.get(1)->scenario_count, 2);
+    EXPECT_EQ(campaign_res.get(1)->scenario_count, 3);  // and the tutorial in Lyon
     EXPECT_GE(campaign_res.get(2)->scenario_count, 1);
     EXPECT_GT(floor_texture_res.count, 0);
     EXPECT_GT(wall_texture_res.count, 0);

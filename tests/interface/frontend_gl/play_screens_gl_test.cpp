@@ -241,7 +241,7 @@ TEST_F(PlayScreensGlTest, InsideTheOpenBistroTheBarOffersCloseOnceUnlockedAndThe
     for (const Look& look :
          {Look{0, "control_bar_locked", kDisabledFace}, Look{3, "control_bar_inside", kButtonFace}}) {
         SCOPED_TRACE(look.picture);
-        game.feature_level = look.feature_level;
+        game.tutorial_lesson = look.feature_level;
         draw_frames();
         const std::vector<u32> px = read_back_buffer(W, H, look.picture);
         auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
@@ -254,7 +254,7 @@ TEST_F(PlayScreensGlTest, InsideTheOpenBistroTheBarOffersCloseOnceUnlockedAndThe
         const i16* walls = bar.buttons[ControlBar::WALLS].draw_rect;
         EXPECT_TRUE(near(at(walls[0] + 15, walls[1] + 4), kWallsFace)) << std::hex << at(walls[0] + 15, walls[1] + 4);
     }
-    game.feature_level = 0;
+    game.tutorial_lesson = 0;
 }
 
 // Campaign 2 opens on Munich: its ground in its materials, grass green and

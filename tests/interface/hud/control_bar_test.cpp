@@ -12,6 +12,7 @@
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/tutorial/tutorial.h"
 #include "interface/hud/control_bar.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override {
         delete driver;
-        game.feature_level = 0;
+        game.tutorial_lesson = 0;
         OneRestaurantTest::TearDown();
     }
     static bool enabled(B id) { return bot_menu_bar.buttons[id].enabled != 0; }
@@ -111,6 +112,28 @@ TEST_F(ControlBarTest, AdventureNeedsACampaignStageAndTheFirstStagesLockTheBar) 
         for (B id : row.on) EXPECT_TRUE(enabled(id)) << id;
         for (B id : row.off) EXPECT_FALSE(enabled(id)) << id;
     }
+}
+
+// The locks read the game: how far the script's lessons unlocked the bar is
+// the lesson it started last, and a lesson runs only while the runner has
+// one, so a quit lesson leaves its unlocks and no lock of a running lesson.
+TEST_F(ControlBarTest, TheLocksFollowTheLessonTheScriptStartedLast) {
+    game.game_type = 1;
+    game.scenario_number = 3;
+    ASSERT_TRUE(tutorial.start(2));
+    game.tutorial_lesson = 2;
+    BarLockState running = ControlBar::lock_state();
+    EXPECT_EQ(running.feature_level, 2);
+    EXPECT_EQ(running.lesson, 2);
+    tutorial.quit_lesson();
+    const BarLockState after = ControlBar::lock_state();
+    EXPECT_EQ(after.feature_level, 2) << "what the lesson unlocked stays";
+    EXPECT_EQ(after.lesson, 0) << "no lesson runs";
+    bot_menu_bar.apply_campaign_locks(after);
+    EXPECT_TRUE(enabled(ControlBar::RECIPES));
+    EXPECT_TRUE(enabled(ControlBar::FOOD_MENU)) << "inside the restaurant";
+    EXPECT_TRUE(enabled(ControlBar::ADVENTURE));
+    game.game_type = game.scenario_number = 0;
 }
 
 TEST_F(ControlBarTest, TheRestaurantListOpensOnTheShownRestaurantsRow) {

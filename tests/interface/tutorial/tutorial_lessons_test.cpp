@@ -28,8 +28,8 @@
 #include "interface/hud/control_bar.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/tutorial/tutorial_panel.h"
+#include "tests/interface/tutorial/lesson_walk.h"
 #include "tests/support/one_restaurant.h"
-#include "tests/support/panel_draw_log.h"
 
 namespace {
 
@@ -37,18 +37,8 @@ constexpr i32 kPictures = 1;
 // The item types lesson 8 asks for at its step 4.
 constexpr i16 kKitchenTypes[] = {12, 155, 151, 180, 149};
 
-class TutorialLessonsTest : public OneRestaurantTest {
+class TutorialLessonsTest : public LessonWalk<OneRestaurantTest> {
 protected:
-    void TearDown() override {
-        if (tutorial.running()) tutorial.quit_lesson();
-        OneRestaurantTest::TearDown();
-    }
-
-    void draw_panels(i32 pass) override {
-        OneRestaurantTest::draw_panels(pass);
-        Frame2D::disp(&tutorial_panel, pass);
-    }
-
     // The lesson started as "run_tutorial" starts it, then moved on to `step`.
     void start_at(i32 lesson, i32 step) {
         ASSERT_TRUE(tutorial.start(lesson));
@@ -57,12 +47,6 @@ protected:
         tutorial.step_index = i8(step);
         if (step == tutorial.step_count - 1) tutorial.mark_finished();
         OneRestaurantTest::show_inside(rome);
-    }
-
-    // One tick of the window: its per-frame step, then a frame drawn.
-    void tick() {
-        tutorial_panel.process();
-        frame();
     }
 
     // The restaurant's loose items take the given item types, one each.
@@ -78,63 +62,6 @@ protected:
 
     bool next_offered() const { return tutorial_panel.next_button.visible != 0; }
 
-    // Presses and releases the window's button of that help code as a
-    // fresh frame drew it, the window's per-frame step running after each
-    // input pass as the main loop runs it.
-    bool click_help(const char* help) {
-        log.clear();
-        frame();
-        const PanelDrawLog::Entry* b = log.button_with_help(help);
-        if (!b) return false;
-        const i32 x = (b->left + b->right) / 2, y = (b->top + b->bottom) / 2;
-        input->press(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        if (tutorial_panel.visible) tutorial_panel.process();
-        input->release(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        if (tutorial_panel.visible) tutorial_panel.process();
-        input->idle();
-        return true;
-    }
-
-    // Where the window's arrows point in the frame last drawn, worked back
-    // from the corner arrows standing at the arrows' phase: the middle of
-    // the rectangle, or just inside the edges whose arrows were drawn (an
-    // arrow that would leave the 3D view is not drawn); false with none.
-    bool pointed_at(i32* x, i32* y) const {
-        const i32 p = tutorial_panel.arrow_phase - 1, a = TutorialPanel::kArrowSize;
-        const PanelDrawLog::Entry* top_left = log.drew_picture(&tutorial_panel_res, "rightd");
-        const PanelDrawLog::Entry* top_right = log.drew_picture(&tutorial_panel_res, "downl");
-        const PanelDrawLog::Entry* bottom_left = log.drew_picture(&tutorial_panel_res, "upr");
-        const PanelDrawLog::Entry* bottom_right = log.drew_picture(&tutorial_panel_res, "leftu");
-        if (!top_left && !top_right && !bottom_left && !bottom_right) return false;
-        const bool has_x1 = top_left || bottom_left, has_x2 = top_right || bottom_right;
-        const bool has_y1 = top_left || top_right, has_y2 = bottom_left || bottom_right;
-        const i32 x1 = top_left ? top_left->left - p + a : bottom_left ? bottom_left->left - p + a : 0;
-        const i32 x2 = top_right ? top_right->left + p : bottom_right ? bottom_right->left + p : 0;
-        const i32 y1 = top_left ? top_left->top - p + a : top_right ? top_right->top - p + a : 0;
-        const i32 y2 = bottom_left ? bottom_left->top + p : bottom_right ? bottom_right->top + p : 0;
-        *x = has_x1 && has_x2 ? (x1 + x2) / 2 : has_x1 ? x1 + 4 : x2 - 4;
-        *y = has_y1 && has_y2 ? (y1 + y2) / 2 : has_y1 ? y1 + 4 : y2 - 4;
-        return true;
-    }
-
-    // A click where the arrows point, as a player following them gives it.
-    bool follow_arrows() {
-        log.clear();
-        frame();
-        i32 x = 0, y = 0;
-        if (!pointed_at(&x, &y)) return false;
-        input->press(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        tutorial_panel.process();
-        input->release(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        tutorial_panel.process();
-        input->idle();
-        return true;
-    }
-
     // A chef of the restaurant, made the staff record of that name.
     UnitChef* chef_named(const char* first, const char* last) {
         const i32 staff =
@@ -147,8 +74,6 @@ protected:
             }
         return nullptr;
     }
-
-    PanelDrawLog log;
 };
 
 // ---- the handlers at the steps that matter -------------------------------------------------------------------

@@ -195,12 +195,13 @@ TEST_F(TutorialPanelTest, LessonThreeRefusesNextWithoutAllStaffKinds) {
 
 // Lesson 6 lends the chef of its restaurant 100 capers and takes them back
 // when it is quit, which also clears the campaign prompt. The sample tables
-// hold the chef's names and the capers; the tutorial map's restaurant name is
-// given to the one-restaurant game's table in memory.
+// hold the lesson's restaurant name, the chef's names and the capers; the
+// one-restaurant game's restaurant and chef take them.
 TEST_F(TutorialPanelTest, LessonSixLendsItsChefCapersAndTakesThemBack) {
-    std::strcpy(restaurant_name_res.get(1)->name, Tutorial::kLesson6Restaurant);
+    const i32 cosa = restaurant_name_res.find(Tutorial::kLesson6Restaurant);
+    ASSERT_GT(cosa, 0);
     for (i32 i = 1; i <= firm_array.count(); ++i)
-        if (Firm* f = firm_array.get(i)) f->rest_name_id = f == rome ? 1 : 0;
+        if (Firm* f = firm_array.get(i)) f->rest_name_id = f == rome ? i16(cosa) : i16(0);
     const i32 family = unit_name_res.find_name(Tutorial::kLesson6ChefLast);
     ASSERT_NE(family, 0);
     const i16 caper = ingred_res.find_ingredient(Tutorial::kLesson6Ingredient);
