@@ -7,34 +7,14 @@
 #include <string>
 
 #include "game/flow/panel_hooks.h"
+#include "tests/support/quiet_panels.h"
 #include "game/script/dialog_system.h"
 #include "tests/game/script/script_test_support.h"
 
 namespace {
 
-class LoggingPanels : public PanelHooks {
+class LoggingPanels : public QuietPanels {
 public:
-    void load_pictures() override {}
-    void release_pictures() override {}
-    void load() override {}
-    void recreate() override {}
-    void release() override {}
-    void init_loading_screen() override {}
-    void release_loading_screen() override {}
-    void begin_loading_screen(i32) override {}
-    void loading_step(const char*) override {}
-    void clear_loading_count() override {}
-    void end_loading_screen() override {}
-    void echo_loading_steps(bool) override {}
-    void process() override {}
-    bool front_end_input() override { return false; }
-    Input city_input(bool) override { return INPUT_FREE; }
-    bool place_input() override { return false; }
-    bool city_key(i32) override { return false; }
-    void place_escape(bool) override {}
-    void draw(Layer, i32) override {}
-    void draw_fade() override {}
-
     void add_speech(i32 side, i16, const char* text) override {
         log += "say " + std::to_string(side) + ":" + text + "|";
     }

@@ -10,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "game/flow/panel_hooks.h"
+#include "tests/support/quiet_panels.h"
 #include "game/res/campaign_vars.h"
 #include "game/tutorial/tutorial.h"
 #include "platform/msgbox.h"
@@ -135,27 +136,7 @@ TEST(TutorialWindow, AStepKeepsItsDistanceFromTheNearerEdge) {
 }
 
 // The panels the runner talks to, recorded.
-struct RecordingPanels : PanelHooks {
-    void load_pictures() override {}
-    void release_pictures() override {}
-    void load() override {}
-    void recreate() override {}
-    void release() override {}
-    void init_loading_screen() override {}
-    void release_loading_screen() override {}
-    void begin_loading_screen(i32) override {}
-    void loading_step(const char*) override {}
-    void clear_loading_count() override {}
-    void end_loading_screen() override {}
-    void echo_loading_steps(bool) override {}
-    void process() override {}
-    bool front_end_input() override { return false; }
-    Input city_input(bool) override { return INPUT_FREE; }
-    bool place_input() override { return false; }
-    bool city_key(i32) override { return false; }
-    void place_escape(bool) override {}
-    void draw(Layer, i32) override {}
-    void draw_fade() override {}
+struct RecordingPanels : QuietPanels {
     void enable_save(bool on) override { save = on; }
     void set_speed(i32 level, bool) override { speed = level; }
     void tutorial_place(i32 x, i32 y, i32 w, i32 h) override { placed = {x, y, w, h}; }
