@@ -62,7 +62,7 @@ void CityView::input_add_room() {
     if (!floor) return;
     // A room type the ROOM table does not have builds nothing.
     const bool known_type = new_room_type >= 1 && (!room_res.loaded || new_room_type <= room_res.count);
-    if (input_device.click(kRight)) {
+    if (input_device.click(kRight) && !panel_took_input) {
         set_mode(CITY_MODE_INSPECT);
         return;
     }
@@ -128,7 +128,7 @@ void CityView::input_delete_room() {
 void CityView::input_adjust_room() {
     Floor* floor = shown_floor();
     if (!floor) return;
-    if (input_device.click(kRight)) {
+    if (input_device.click(kRight) && !panel_took_input) {
         set_mode(CITY_MODE_INSPECT);
         return;
     }

@@ -487,6 +487,28 @@ TEST_F(FurnishTest, ADraggedRoomIsClampedToTheUsableCellsAndTheSameInEveryDirect
     }
 }
 
+// A right click ends the room tools, unless a panel took it: their
+// handlers run under a panel that used the click (so that a drag may pass
+// over the bars), and a right click on a panel's button is the panel's.
+TEST_F(FurnishTest, ARightClickAPanelTookLeavesTheRoomToolsOn) {
+    for (const i8 tool : {CITY_MODE_ADD_ROOM, CITY_MODE_ADJUST_ROOM}) {
+        for (const u8 panel_took : {1, 0}) {
+            city_view.set_mode(tool);
+            mouse_over(5, 5);
+            const u32 now = misc.get_time_ms();
+            input_device.right_button =
+                InputButton{input_device.x, input_device.y, input_device.x, input_device.y, 1, now - 50, now};
+            input_device.event_type = InputDevice::RIGHT_RELEASE;
+            city_view.panel_took_input = panel_took;
+            city_view.dispatch_mode();
+            city_view.panel_took_input = 0;
+            input_device.event_type = -1;
+            EXPECT_EQ(city_view.mode, panel_took ? tool : CITY_MODE_INSPECT)
+                << "mode " << int(tool) << (panel_took ? ", a panel's click" : ", the view's click");
+        }
+    }
+}
+
 TEST_F(FurnishTest, ARoomIsFoundByItsWallAndAClickOnAWallSelectsIt) {
     const i16 id = floor->add_room(2, 2, 2, 9, 9);
     ASSERT_NE(id, 0);
