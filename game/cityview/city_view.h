@@ -543,7 +543,8 @@ public:
     u8 items_tinted = 0;
     u8 in_dispatch = 0;
     // A panel used this tick's input: the room tools, whose handlers run
-    // under a panel that took the click, leave its right click alone.
+    // under a panel that took the click, leave its right click alone (as
+    // they leave one on a panel or bar).
     u8 panel_took_input = 0;
     Firm* current_firm_cache = nullptr;
     i16 last_valid_selection = 0;
