@@ -566,7 +566,10 @@ void GameConfig::apply() {
         sys3d.light_maps_enabled = 1;
     }
     if (object_glow > 0) sys3d.light_maps_enabled = 1;
-    sys3d.shader_effects = shader_effects;
+    // The stage programs leave an effect material's colour to its pixel
+    // shader while the switch is on: a device without pixel shaders keeps
+    // their fixed-function forms, or those materials draw black.
+    sys3d.shader_effects = shader_effects && sys3d.pixel_shader_pool ? 1 : 0;
 
     if (view && water_option >= 0 && water_option <= 3) {
         const WaterSetting& w = kWaterSettings[water_option];

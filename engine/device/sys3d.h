@@ -309,7 +309,8 @@ public:
     D3DMATRIX object_matrix{};
     D3DMATRIX view_matrix{};
     D3DMATRIX projection_matrix{};
-    // The game configuration's shader-effects switch, pushed by its apply.
+    // The game configuration's shader-effects switch, pushed by its apply;
+    // always off on a device without pixel shaders.
     u8 shader_effects = 0;
 
     u32 ms_type_requested = 0;

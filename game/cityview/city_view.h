@@ -542,6 +542,10 @@ public:
     // The shown floor's items were lit for the current light level.
     u8 items_tinted = 0;
     u8 in_dispatch = 0;
+    // A panel used this tick's input: the room tools, whose handlers run
+    // under a panel that took the click, leave its right click alone (as
+    // they leave one on a panel or bar).
+    u8 panel_took_input = 0;
     Firm* current_firm_cache = nullptr;
     i16 last_valid_selection = 0;
     i16 city_index = 0;

@@ -111,7 +111,9 @@ u8 CityView::process_input() {
     // Room drawing and adjusting go on under a panel that took the click.
     if (used && !tutorial_running() && mode != CITY_MODE_ADD_ROOM && mode != CITY_MODE_ADJUST_ROOM) return 0;
     update_placement_cursor();
+    panel_took_input = u8(used);
     dispatch_mode();
+    panel_took_input = 0;
     return 0;
 }
 

@@ -45,6 +45,14 @@ bool view_double_click() {
                                              kLeft) != 0;
 }
 
+// The player's right click that leaves a room tool: not one a panel took,
+// nor one on a panel or bar, whose buttons lie over the scene.
+bool leaves_room_tool(bool panel_took_input) {
+    if (!input_device.click(kRight) || panel_took_input) return false;
+    const i32 x = input_device.right_button.release_x, y = input_device.right_button.release_y;
+    return !panels().covers_scene(x, y) && !panels().over_bars(x, y);
+}
+
 }  // namespace
 
 u8 CityView::pulse_alpha(u32 ms) { return u8(i32((std::sin(float(ms) * kPulseRate) + 1.0f) * kPulseSpan * 0.5f)); }
@@ -62,7 +70,7 @@ void CityView::input_add_room() {
     if (!floor) return;
     // A room type the ROOM table does not have builds nothing.
     const bool known_type = new_room_type >= 1 && (!room_res.loaded || new_room_type <= room_res.count);
-    if (input_device.click(kRight)) {
+    if (leaves_room_tool(panel_took_input)) {
         set_mode(CITY_MODE_INSPECT);
         return;
     }
@@ -128,7 +136,7 @@ void CityView::input_delete_room() {
 void CityView::input_adjust_room() {
     Floor* floor = shown_floor();
     if (!floor) return;
-    if (input_device.click(kRight)) {
+    if (leaves_room_tool(panel_took_input)) {
         set_mode(CITY_MODE_INSPECT);
         return;
     }

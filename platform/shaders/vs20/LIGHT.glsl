@@ -169,14 +169,16 @@ fragment write_vertex_specular_color {
     oD1 = in_specular;
 }
 
+// The specular colour's alpha is its source's, as in fixed-function
+// lighting: the shadowed ground's stage programs blend by it.
 fragment write_specular_color {
-    oD1 = vec4(clamp(specular_light.rgb * material_specular.rgb, 0.0, 1.0), 0.0);
+    oD1 = vec4(clamp(specular_light.rgb * material_specular.rgb, 0.0, 1.0), material_specular.a);
 }
 
 fragment write_specular_color_with_material_specular {
-    oD1 = vec4(clamp(specular_light.rgb * material_specular.rgb, 0.0, 1.0), 0.0);
+    oD1 = vec4(clamp(specular_light.rgb * material_specular.rgb, 0.0, 1.0), material_specular.a);
 }
 
 fragment write_specular_color_with_vertex_specular {
-    oD1 = vec4(clamp(specular_light.rgb * in_specular.rgb, 0.0, 1.0), 0.0);
+    oD1 = vec4(clamp(specular_light.rgb * in_specular.rgb, 0.0, 1.0), in_specular.a);
 }

@@ -8,9 +8,11 @@
 
 #include "engine/app/entry.h"
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/base/config_file.h"
 #include "engine/device/glow_state.h"
 #include "engine/device/hdr_pipeline.h"
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
 #include "engine/fx/object_glow.h"
@@ -532,6 +534,15 @@ TEST(GameConfigSettings, QualityLevelAndShaderSwitches) {
     EXPECT_EQ(config.detail_maps, 1);
     EXPECT_EQ(config.specular, 0);
     EXPECT_FLOAT_EQ(config.exposure, 7.2f);
+    // Without pixel shaders the device keeps its fixed-function stage
+    // programs, which an effect material needs to be drawn at all.
+    ASSERT_EQ(sys3d.pixel_shader_pool, nullptr);
+    EXPECT_EQ(sys3d.shader_effects, 0);
+    sys3d.pixel_shader_pool = mem_new<PixelShaderPool>();
+    config.apply();
+    EXPECT_EQ(sys3d.shader_effects, 1);
+    mem_delete(sys3d.pixel_shader_pool);
+    sys3d.pixel_shader_pool = nullptr;
     config.shader_detail = 2;
     config.exposure_adjustment = 0.0f;
     config.apply();

@@ -6,6 +6,7 @@
 // company pays. Also the developer keys and the beverage items.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/app/input_device.h"
@@ -25,6 +26,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
@@ -42,6 +44,7 @@
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/support/inter_texts.h"
+#include "tests/support/quiet_panels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/top_down_view.h"
 
@@ -485,6 +488,45 @@ TEST_F(FurnishTest, ADraggedRoomIsClampedToTheUsableCellsAndTheSameInEveryDirect
         EXPECT_EQ(floor->rooms.count, rooms + (valid ? 1 : 0)) << "built only when the check agreed";
         while (floor->rooms.count > 0) floor->remove_room(1);
     }
+}
+
+// A right click ends the room tools, but not one that a panel took or that
+// lies on a panel: the handlers run under a panel that used the click (so
+// that a drag may pass over the bars), and a right click on a panel's
+// button is no word to the scene.
+TEST_F(FurnishTest, ARightClickOnAPanelLeavesTheRoomToolsOn) {
+    // A panel's button over cell (2, 5).
+    struct ButtonPanels : QuietPanels {
+        i32 x = 0, y = 0;
+        bool covers_scene(i32 px, i32 py) override { return std::abs(px - x) <= 4 && std::abs(py - y) <= 4; }
+    } button_panels;
+    cell_point(2, 5, &button_panels.x, &button_panels.y);
+    PanelHooks* const saved_hooks = panel_hooks;
+    panel_hooks = &button_panels;
+    struct Case {
+        const char* what;
+        u8 panel_took;
+        i32 cx, cy;  // the clicked cell
+        bool ends;
+    };
+    const Case cases[] = {{"a panel took it", 1, kGridW - 3, 5, false},
+                          {"on a panel", 0, 2, 5, false},
+                          {"in the scene", 0, kGridW - 3, 5, true}};
+    for (const i8 tool : {CITY_MODE_ADD_ROOM, CITY_MODE_ADJUST_ROOM})
+        for (const Case& c : cases) {
+            city_view.set_mode(tool);
+            mouse_over(c.cx, c.cy);
+            const u32 now = misc.get_time_ms();
+            input_device.right_button =
+                InputButton{input_device.x, input_device.y, input_device.x, input_device.y, 1, now - 50, now};
+            input_device.event_type = InputDevice::RIGHT_RELEASE;
+            city_view.panel_took_input = c.panel_took;
+            city_view.dispatch_mode();
+            city_view.panel_took_input = 0;
+            input_device.event_type = -1;
+            EXPECT_EQ(city_view.mode, c.ends ? CITY_MODE_INSPECT : tool) << "mode " << int(tool) << ", " << c.what;
+        }
+    panel_hooks = saved_hooks;
 }
 
 TEST_F(FurnishTest, ARoomIsFoundByItsWallAndAClickOnAWallSelectsIt) {

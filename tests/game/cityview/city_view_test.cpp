@@ -393,6 +393,7 @@ protected:
             h = [](CityView& v) {
                 ran_mode = v.mode;
                 dispatched = v.in_dispatch;
+                panel_took = v.panel_took_input;
             };
         ran_mode = -1;
     }
@@ -428,6 +429,7 @@ protected:
 
     static inline i8 ran_mode = -1;
     static inline u8 dispatched = 0;
+    static inline u8 panel_took = 0;
     CityView::ModeHandler saved_handlers[CITY_MODE_LAST + 1] = {};
     u8 saved_shown = 0;
     struct {
@@ -447,6 +449,9 @@ TEST_F(CityFrameTest, APanelsClickReachesOnlyTheRoomDrawingAndAdjustingHandlers)
         city_view.process_input();
         const bool reached = m == CITY_MODE_ADD_ROOM || m == CITY_MODE_ADJUST_ROOM;
         EXPECT_EQ(ran_mode, reached ? m : -1) << "mode " << int(m) << " under the bar";
+        // The handlers that run there know the bar took the click.
+        if (reached) EXPECT_EQ(panel_took, 1) << "mode " << int(m);
+        EXPECT_EQ(city_view.panel_took_input, 0);
         release();
 
         // A click in the scene reaches every mode's handler.
@@ -456,6 +461,7 @@ TEST_F(CityFrameTest, APanelsClickReachesOnlyTheRoomDrawingAndAdjustingHandlers)
         city_view.process_input();
         EXPECT_EQ(ran_mode, m) << "mode " << int(m) << " in the scene";
         EXPECT_EQ(dispatched, 1) << "in dispatch while the handler runs";
+        EXPECT_EQ(panel_took, 0) << "mode " << int(m);
         EXPECT_EQ(city_view.in_dispatch, 0);
         release();
     }

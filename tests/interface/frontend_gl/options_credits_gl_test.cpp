@@ -198,4 +198,55 @@ TEST_F(OptionsCreditsGlTest, TheCreditsHoldTheChefInTheirSecondStage) {
     EXPECT_GT(lit, 300) << "the chef in the picture";
 }
 
+// Each framed stage at rest: its title sits in the frame's dark title band
+// and its caption above the bottom band, every line of both shown, and the
+// frame's gold lines run unbroken under neither. A frame whose bands were
+// thinner than the texts' rectangles had the title over its top edge and
+// the caption's last line dropped below its bottom.
+TEST_F(OptionsCreditsGlTest, TheCreditsTextsStayInsideTheirFrame) {
+    main_menu.hide();
+    credits_screen.start();
+    ASSERT_EQ(credits_screen.run_count, 3);
+    struct Stage {
+        i32 run;  // the runs hold the stages last first
+        const char* picture;
+        int caption_lines;
+    };
+    for (const Stage& stage : {Stage{2, "credits_stage_1", 2}, Stage{1, "credits_stage_2", 1}}) {
+        SCOPED_TRACE(stage.picture);
+        for (i32 i = 0; i < credits_screen.run_count; ++i) credits_screen.runs[i].state = 0;
+        CreditsStageRun& run = credits_screen.runs[stage.run];
+        run.state = 3;
+        run.state_moment = misc.get_time_ms();
+        run.update_layout(run.state_moment);
+        const std::vector<u32> px = draw(stage.picture);
+        auto at = [&px](int px_x, int px_y) { return px[size_t(px_y) * W + px_x]; };
+        const int x = run.x, y = run.y;
+        constexpr int kRight = 406, kBottom = 411, kBandLine = 30, kBottomBand = 402;
+
+        // The gold lines: the outer edges, under the title band and over the bottom band.
+        int broken = 0;
+        for (int dx = 0; dx <= kRight; ++dx)
+            for (int dy : {0, kBandLine, kBandLine + 1, kBottomBand, kBottomBand + 1, kBottom})
+                broken += !near(at(x + dx, y + dy), kFrameGold);
+        for (int dy = 0; dy <= kBottom; ++dy)
+            for (int dx : {0, 1, kRight - 1, kRight}) broken += !near(at(x + dx, y + dy), kFrameGold);
+        EXPECT_EQ(broken, 0) << "frame pixels not gold";
+
+        // The title's letters inside the band, the caption's lines between
+        // the picture and the bottom band, nothing light on the bands' gold
+        // or brown.
+        EXPECT_GT(count(px, x + 2, y + 1, x + kRight - 2, y + kBandLine - 1, bright), 100) << "the title";
+        EXPECT_EQ(count(px, x, y + kBottomBand, x + kRight, y + kBottom, bright), 0) << "text on the bottom band";
+        int lines = 0;
+        bool in_line = false;
+        for (int dy = 322; dy < kBottomBand; ++dy) {
+            const bool inked = count(px, x + 2, y + dy, x + kRight - 2, y + dy, bright) > 0;
+            lines += inked && !in_line;
+            in_line = inked;
+        }
+        EXPECT_EQ(lines, stage.caption_lines) << "caption lines shown";
+    }
+}
+
 }  // namespace options_credits_gl

@@ -51,6 +51,9 @@
 #include "platform/dinput.h"
 #include "interface/reports/report_panel.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/game_option_ex.h"
+#include "engine/app/config.h"
+#include "engine/device/video_config.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "engine/base/config_file.h"
 #include "engine/device/texture_directory.h"
@@ -70,6 +73,8 @@ constexpr int W = 1024, H = 768;
 constexpr int kFrames = 3;
 constexpr u32 kChefStepMs = 200;
 constexpr i32 kEscape = 27;
+// The video options' detail level "Medium".
+constexpr i32 kMediumDetail = 1;
 
 // The sample pictures' colours (data/src/pictures/play.txt).
 constexpr u32 kPlayGreen = 0x3A7D44, kLightOn = 0x6CE06C, kLightOff = 0x2B3B2B, kButtonFace = 0x3B4F6B;
@@ -97,7 +102,8 @@ protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
-        saved_draw_distance = game_config.draw_distance;
+        saved_config = game_config;
+        saved_video = video_config;
         saved_hooks = tick_hooks;
         tick_hooks = &game_hooks;
         screen_surface.attach(sys3d.back_buffer);
@@ -110,6 +116,7 @@ protected:
 
     void TearDown() override {
         if (!on_gl) return;
+        if (game_option_ex.visible) game_option_ex.close();
         sys.set_game_mode(GAME_MODE_NONE, false);
         game.clear_world();
         game.release_resources();
@@ -121,7 +128,8 @@ protected:
         for (const FontSpec& f : font_specs) f.font->free();
         for (const TextTable& t : text_tables) t.res->deinit();
         tick_hooks = saved_hooks;
-        game_config.draw_distance = saved_draw_distance;
+        game_config = saved_config;
+        video_config = saved_video;
         main_menu.saved_draw_distance = 0;
         game_set.deinit();
         canvas.free();
@@ -149,6 +157,10 @@ protected:
         }
     }
 
+    // Starts the Rome sandbox from the title and checks its restaurant's
+    // floors in the picture named.
+    static void expect_rome_restaurant_floors(const char* picture);
+
     // The title world, then campaign 2 (or the one asked) when asked, in game mode 3.
     static void start_world(bool campaign, i32 which = 2) {
         misc.set_random_seed(2024);
@@ -163,7 +175,8 @@ protected:
         }
     }
 
-    i32 saved_draw_distance = 0;
+    GameConfig saved_config{};
+    VideoConfig saved_video{};
     TickHooks* saved_hooks = nullptr;
 };
 
@@ -714,8 +727,7 @@ namespace {
 // its layout file, its street storey cut open: looking straight down, the
 // dining room at the front shows its oak boards, the kitchen behind it its
 // pale tiles, and the stage stands on the oak where the layout put it.
-TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
-    ASSERT_NO_FATAL_FAILURE(start_world(false));
+void PlayScreensGlTest::expect_rome_restaurant_floors(const char* picture) {
     set_up_rome_sandbox();
     std::strcpy(sand_box_panel.company_name, "Roma Foods");
     ASSERT_TRUE(sand_box_panel.start_game());
@@ -735,7 +747,7 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
     camera.distance = 700.0f / 16.0f * float(floor->width);
     city_view.view->set_camera(&camera);
     draw_frames();
-    const std::vector<u32> px = read_back_buffer(W, H, "sandbox_rome_floor");
+    const std::vector<u32> px = read_back_buffer(W, H, picture);
     // The pixel under the middle of a cell of the storey.
     auto cell = [&](i32 cx, i32 cy) -> u32 {
         const D3DVECTOR at{16.0f * float(cx) + 8.0f, 16.0f * float(cy) + 8.0f, 0};
@@ -777,6 +789,29 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
         EXPECT_TRUE(wine(stage)) << "the stage at x " << x << ": " << std::hex << stage;
         EXPECT_TRUE(oak(before)) << "the oak in front of the stage at x " << x;
     }
+}
+
+TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    expect_rome_restaurant_floors("sandbox_rome_floor");
+}
+
+// The video options' Medium preset chosen at the title (interior shadows
+// and texture quality Low, reflections on) and taken with OK, before any
+// restaurant exists: the sandbox's floors are built reflective and still
+// show their oak and tiles, not black.
+TEST_F(PlayScreensGlTest, TheMediumVideoPresetTakenAtTheTitleKeepsTheRestaurantFloors) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    game_option_ex.open(GameOptionEX::TITLE_MODE);
+    game_option_ex.select_tab(GameOptionEX::VIDEO_TAB);
+    GameOptionEX::VideoTab& video = *game_option_ex.video();
+    video.set_detail_level(kMediumDetail);
+    ASSERT_EQ(video.boxes[GameOptionEX::VideoTab::INTERIOR_OPTION].selected, 1) << "interior shadows Low";
+    ASSERT_TRUE(video.switch_on(GameOptionEX::VideoTab::INTERIOR_SWITCH)) << "reflections on";
+    video.apply(true);
+    game_option_ex.close();
+    draw_frames();
+    expect_rome_restaurant_floors("sandbox_rome_floor_medium_preset");
 }
 
 // A sandbox game in Rome opens with its restaurant whole on the screen:

@@ -24,6 +24,7 @@
 #include "engine/scene/scene_light.h"
 #include "engine/ui2d/canvas.h"
 #include "game/city/city.h"
+#include "game/city/ground_mesh.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
@@ -228,6 +229,20 @@ TEST_F(TitleCityShaderGlTest, TheScreenGlowLaysAHaloOverTheUnchangedCity) {
     EXPECT_LT(darker, seen / 50) << darker << " of " << seen << " pixels darker";
     EXPECT_GT(lighter, seen / 200) << lighter << " of " << seen << " pixels lighter: no halo";
     EXPECT_GE(lighter_near_bright * 10, lighter * 9) << lighter_near_bright << " of " << lighter << " lighter pixels";
+}
+
+// The light system still holds a sky when the title city's ground is
+// built, as it does for every city after the first of a run: the ground
+// takes its shadowed stage modes, whose stages blend the surface with the
+// vertex shader's in-scattered colour by the specular colour's alpha. With
+// that alpha left at 0 the whole ground drew as the black in-scatter.
+TEST_F(TitleCityShaderGlTest, AGroundBuiltUnderASkyShowsItsMaterials) {
+    light_sys.load("MAINMENU", nullptr, nullptr, 9.0f * 60.0f);
+    ASSERT_TRUE(ground_has_sky());
+    ASSERT_NO_FATAL_FAILURE(enter_title_city());
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const std::vector<u32> px = read_back_buffer(W, H, "title_city_shaders_sky_ground");
+    ground_probes::expect_ground_and_sky(ground_probes::probe(px, W, H, kCovered));
 }
 
 // Without pixel shaders the glow's clip and blur passes cannot be drawn:
