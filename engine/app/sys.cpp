@@ -177,6 +177,7 @@ void Sys::pause() {
     running = 0;
     paused_speed = speed;
     paused_draw_base = draw_base;
+    paused_at_ms = misc.get_time_ms();
     speed = 0;
     draw_base = 0;
     skipped_ticks = 0;
