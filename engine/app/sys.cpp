@@ -177,6 +177,7 @@ void Sys::pause() {
     running = 0;
     paused_speed = speed;
     paused_draw_base = draw_base;
+    paused_at_ms = misc.get_time_ms();
     speed = 0;
     draw_base = 0;
     skipped_ticks = 0;
@@ -187,6 +188,7 @@ void Sys::resume() {
     running = 1;
     speed = paused_speed;
     draw_base = paused_draw_base;
+    paused_at_ms = 0;
     skipped_ticks = 0;
 }
 
@@ -205,6 +207,7 @@ void Sys::set_speed(i16 new_speed, bool remember) {
     }
     speed = new_speed;
     running = 1;
+    paused_at_ms = 0;
 }
 
 void Sys::restore_speed(bool remembered) { set_speed(remembered ? remembered_speed : 1, false); }

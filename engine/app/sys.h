@@ -84,6 +84,10 @@ public:
     i16 skipped_ticks = 0;
     u32 draw_base = 0;
     u32 paused_draw_base = 0;
+    // The program clock's time when the game stopped (0 while it runs): a
+    // stopped world does not age, so a save takes the ages of its run-time
+    // times at this moment.
+    u32 paused_at_ms = 0;
     char music_folder[261] = {};
     u8 close_requested = 0;
     // The movie switch: movies play and the screen recorder records only

@@ -23,6 +23,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/res/scenario_res.h"
+#include "game/save/save_fields.h"
 #include "game/save/save_io.h"
 #include "game/units/staff_res.h"
 #include "platform/files.h"
@@ -319,7 +320,9 @@ i32 GameFile::load_prepared(i32 retry_count) {
     File file;
     file.open_image(name, prepared, u32(prepared_size), true);
     file.exact_blocks = 1;
+    begin_clock_load();
     const bool ok = read_header(file) && read_body(file) && file.tell() == u32(prepared_size);
+    end_clock_load();
     file.close();
     drop_prepared();
     if (!ok) {

@@ -21,7 +21,25 @@ u32 clock_age(u32 time, u32 now) {
 }
 u32 clock_time(u32 age, u32 now) { return age == 0 ? 0 : now - (age - 1); }
 
+// The moment of the load under way (0 when none).
+u32 load_moment = 0;
+
+u32 load_clock_now() { return load_moment ? load_moment : misc.get_time_ms(); }
+
 }  // namespace
+
+u32 save_clock_now() { return !sys.running && sys.paused_at_ms ? sys.paused_at_ms : misc.get_time_ms(); }
+
+void begin_clock_load() {
+    load_moment = misc.get_time_ms();
+    // 0 is "no load under way".
+    if (!load_moment) load_moment = 1;
+}
+
+void end_clock_load() {
+    if (load_moment && !sys.running) sys.paused_at_ms = load_moment;
+    load_moment = 0;
+}
 
 void fields_to_image(const SaveField* table, i32 n, const void* record, u8* image) {
     const u8* from = static_cast<const u8*>(record);
@@ -42,7 +60,7 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
             case SaveField::CLOCK: {
                 u32 v;
                 std::memcpy(&v, field, 4);
-                put32(to, clock_age(v, misc.get_time_ms()));
+                put32(to, clock_age(v, save_clock_now()));
                 break;
             }
             case SaveField::TICKS: {
@@ -87,7 +105,7 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
                 ++bit;
                 break;
             case SaveField::CLOCK: {
-                const u32 v = clock_time(get32(from), misc.get_time_ms());
+                const u32 v = clock_time(get32(from), load_clock_now());
                 std::memcpy(field, &v, 4);
                 break;
             }

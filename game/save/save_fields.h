@@ -58,6 +58,16 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
 // i-th pointer slot of the table was set in the image.
 u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* record);
 
+// The moment a saved game's program-clock times are measured against: while
+// the game stands (stopped by the player or a menu) the moment it stopped,
+// else now. A load reads every time against the one moment it began at
+// (begin_clock_load) and, when the loaded game stands, makes that moment
+// its stop (end_clock_load): a save made before the world moves again
+// writes the ages it read.
+u32 save_clock_now();
+void begin_clock_load();
+void end_clock_load();
+
 template <size_t N>
 void to_image(const SaveField (&table)[N], const void* record, u8* image) {
     fields_to_image(table, i32(N), record, image);

@@ -13,6 +13,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/draw_log.h"
 #include "engine/ui2d/font.h"
 #include "game/cityview/city_view.h"
 #include "game/res/firm_res.h"
@@ -229,6 +230,9 @@ bool interior_draw_entry(Button2D* b, i32 pass) {
             else if (over)
                 put(x1, y1, tall ? "ldisp_hl" : "sdisp_hl", p.bitmaps);
             texture_manager.release(picture);
+            // The entry's picture is a texture of its own, not a picture of
+            // the panel's set: the draw log hears of it by its name.
+            if (draw_log) draw_log->picture(nullptr, caption, x1, y1, x2, y2, 0xFFFFFFFFu, true);
         } else if (b->down) {
             canvas.draw_frame(i16(x1), i16(y1), i16(x2), i16(y2), 2, nullptr, {.colour = kSelectedFrame});
         } else if (over) {

@@ -198,10 +198,10 @@ TEST_F(CatalogueTablesTest, SuppliersAndWhatTheySell) {
     const i16 chef = furni_supplier_res.find_supplier("chefsup");
     ASSERT_EQ(chef, 2) << "supplier codes ignore case";
     const FurniSupplier* s = furni_supplier_res.get_supplier(chef);
-    EXPECT_EQ(s->kinds.count, 1) << "four offers of one kind list the kind once";
-    EXPECT_EQ(s->offers.count, 4);
+    EXPECT_EQ(s->kinds.count, 1) << "three offers of one kind list the kind once";
+    EXPECT_EQ(s->offers.count, 3);
     EXPECT_EQ(s->get_offer(1)->entry, item("CoffeeMachine")) << "read from the last row up";
-    EXPECT_EQ(s->get_offer(5), nullptr);
+    EXPECT_EQ(s->get_offer(4), nullptr);
     EXPECT_EQ(s->get_kind(1), 14);
 
     const i16 homeware = furni_supplier_res.find_supplier("HOMEWARE"),
@@ -215,8 +215,12 @@ TEST_F(CatalogueTablesTest, SuppliersAndWhatTheySell) {
         {4, item("DiningChair"), homeware, true},
         {4, item("DiningChair"), art, false},
         {4, item("BarStool"), art, true},  // sold by no supplier: offered to all
-        {FURNI_SETS_1, item_set_res.find_set("TABLE4"), homeware, true},
-        {FURNI_SETS_1, item_set_res.find_set("TABLE4"), chef, false},
+        {FURNI_SETS_2, item_set_res.find_set("BAR2"), homeware, true},
+        {FURNI_SETS_2, item_set_res.find_set("BAR2"), chef, false},
+        // The gas stove and the table for four are sold by no supplier: a
+        // free game's company, which deals with none, is offered them.
+        {14, item("GasStove"), chef, true},
+        {FURNI_SETS_1, item_set_res.find_set("TABLE4"), art, true},
         {FURNI_FLOOR_TEXTURES, floor_texture_res.find("F_MARBLE"), art, true},
         {FURNI_FLOOR_TEXTURES, floor_texture_res.find("F_MARBLE"), homeware, false},
         {FURNI_ROOMS, 1, chef, true},

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "game/save/business_tables.h"
@@ -211,6 +212,60 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
                                        << std::mismatch(again.begin(), again.end(), expected.begin()).first -
                                               again.begin();
     }
+    plat::use_virtual_clock(was_virtual);
+}
+
+// A run-time time of the program clock travels as its age. While the game
+// stands the world does not age: a save takes the ages at the moment it
+// stopped, a load reads them all against the one moment it began at (its
+// own frames go by between the sections), and a loaded game that stands
+// writes the same ages again however long its menus stay open; once it runs
+// again the ages grow with the clock.
+TEST(SaveClock, AStandingWorldSavesTheAgesItLoaded) {
+    struct Timed {
+        u32 at;
+    };
+    static constexpr SaveField kTimed[] = {SAVE_CLOCK(0, Timed, at)};
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    struct Kept {
+        u8 running;
+        i16 speed, paused_speed;
+        u32 draw_base, paused_draw_base, paused_at_ms;
+    };
+    const Kept was{sys.running, sys.speed, sys.paused_speed, sys.draw_base, sys.paused_draw_base, sys.paused_at_ms};
+    plat::advance_virtual_clock(10000);
+    const Timed task{plat::time_ms() - 250};
+    sys.running = 1;
+    sys.speed = 1;
+    sys.pause();
+    plat::advance_virtual_clock(5000);
+    u8 saved[4] = {}, again[4] = {}, later[4] = {};
+    to_image(kTimed, &task, saved);
+    EXPECT_EQ(get32(saved), 251u) << "the age when the game stopped, plus one";
+
+    // The loaded game stands, as it was saved.
+    Timed loaded{};
+    begin_clock_load();
+    plat::advance_virtual_clock(190);
+    from_image(kTimed, saved, &loaded);
+    plat::advance_virtual_clock(300);
+    end_clock_load();
+    plat::advance_virtual_clock(4000);
+    to_image(kTimed, &loaded, again);
+    EXPECT_EQ(get32(again), get32(saved)) << "saved right after the load";
+
+    sys.resume();
+    plat::advance_virtual_clock(100);
+    to_image(kTimed, &loaded, later);
+    EXPECT_EQ(get32(later), 251u + 190 + 300 + 4000 + 100) << "a running world ages";
+
+    sys.running = was.running;
+    sys.speed = was.speed;
+    sys.paused_speed = was.paused_speed;
+    sys.draw_base = was.draw_base;
+    sys.paused_draw_base = was.paused_draw_base;
+    sys.paused_at_ms = was.paused_at_ms;
     plat::use_virtual_clock(was_virtual);
 }
 
