@@ -1,11 +1,12 @@
 #pragma once
-// What the game below the views asks of them. The city and place views
-// stand above the world, the firms, the people and the rules, yet those
-// keep actors in the views' one world actor list, ask which city, firm and
-// floor the player looks at, and ask the city view to rebuild a part of its
-// scene. They reach the views through these hooks, which the views fill in
+// What the game below the views asks of them. The city and place views and
+// the editors stand above the world, the firms, the people and the rules,
+// yet those keep actors in the views' one world actor list, ask which city,
+// firm and floor the player looks at, ask the city view to rebuild a part
+// of its scene, and ask the editor's host for a file. They reach the views through these hooks, which the views fill in
 // (game/cityview/game_view_hooks.cpp), constant-initialised so that they hold
 // before any view exists, as the tables reach the game through theirs.
+#include "engine/base/file.h"
 #include "engine/base/types.h"
 
 class Actor;
@@ -29,6 +30,16 @@ constexpr u16 kRefreshEmptyHook = 0x20;
 constexpr u16 kRefreshCityGroups = 0x80;
 // What the view changing city or restaurant rebuilds.
 constexpr u16 kRefreshAll = 0x1F;
+
+// An open or save dialog of the editors: the files of a folder that match
+// a pattern.
+struct FileDialog {
+    const char* filter_text = "";  // "Bitmap (*.bmp)"
+    const char* pattern = "*.*";   // "*.bmp"
+    const char* folder = "";       // "CITY\"; empty: the working folder
+    const char* title = "";
+    const char* default_extension = nullptr;  // save dialogs: added when the name has none
+};
 
 struct GameViewHooks {
     // ---- the world actor list of both views ---------------------------------
@@ -100,6 +111,12 @@ struct GameViewHooks {
     bool (*place_is_epilogue)();
     // Shows the last place of that name; its id, 0 when none.
     i16 (*enter_place_by_name)(const char* name);
+
+    // ---- the editors ----------------------------------------------------------------
+    // An existing file of the dialog's folder matching its pattern, as
+    // folder plus name, asked of the editor's host; false when none was
+    // chosen.
+    bool (*open_file)(const FileDialog& dialog, char path[File::kMaxPath + 1]);
 };
 
 extern const GameViewHooks game_views;

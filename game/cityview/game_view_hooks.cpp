@@ -1,8 +1,9 @@
-// The views' answers to what the game below them asks (game/city/game_view_hooks.h):
-// the world actor list, what the city and place views show, and their
-// rebuild requests, and the placement state of the city view's furniture and
-// room modes (game/interior/placement_hooks.h), and the place view's part in
-// a cooking contest (game/contest/contest_view_hooks.h). Constant-initialised, so they
+// The answers of the views and editors to what the game below them asks:
+// the world actor list, what the city and place views show, their rebuild
+// requests and the editors' questions (game/city/game_view_hooks.h); the
+// placement state of the city view's furniture and room modes
+// (game/interior/placement_hooks.h); the place view's part in a cooking
+// contest (game/contest/contest_view_hooks.h). Constant-initialised, so they
 // hold before any view exists.
 #include "game/city/game_view_hooks.h"
 #include "game/contest/contest_view_hooks.h"
@@ -10,6 +11,7 @@
 
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
+#include "game/editor/editor_host.h"
 #include "game/placeview/place_view.h"
 
 const GameViewHooks game_views = {
@@ -54,6 +56,8 @@ const GameViewHooks game_views = {
     [] { return place_view.is_ending(); },
     [] { return place_view.is_epilogue(); },
     [](const char* name) { return place_view.enter_place_by_name(name); },
+    // The editors.
+    [](const FileDialog& dialog, char path[File::kMaxPath + 1]) { return editor_host().open_file(dialog, path); },
 };
 
 const PlacementHooks placement_hooks = {
