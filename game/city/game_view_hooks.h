@@ -42,6 +42,23 @@ struct FileDialog {
 };
 
 struct GameViewHooks {
+    // ---- the views' life, in the game's loading and release steps -----------------
+    // The world actor list, made before the views and destroyed after them.
+    void (*create_world_actors)();
+    void (*destroy_world_actors)();
+    // The city view and the place view made and taken down.
+    void (*init_city_view)();
+    void (*init_place_view)();
+    void (*deinit_city_view)();
+    void (*deinit_place_view)();
+    // The city view leaves the city (`force`; `unload` also frees the
+    // city's scene), and then forgets it once the cities are gone.
+    void (*leave_city)(bool force, bool unload);
+    void (*forget_city)();
+    // The place view leaves the place shown and keeps no id of it: the
+    // places go with the world.
+    void (*drop_place)();
+
     // ---- the world actor list of both views ---------------------------------
     // The actor at a 1-based id; null for 0, ids outside the list, or while
     // no list exists.
