@@ -59,6 +59,40 @@ struct GameViewHooks {
     // places go with the world.
     void (*drop_place)();
 
+    // ---- the views' part of each tick, for the engine's tick hooks ----------------
+    // The city view renders its scene; false, with nothing drawn, while it
+    // has no valid View or no scene.
+    bool (*render_city)();
+    // The panels over the city view, in their layers.
+    void (*draw_city_panels)();
+    // The place view's frame, and its step after the frame is drawn.
+    void (*draw_place)();
+    void (*place_after_draw)();
+    // The tick's input: the place view's (and its settling count down), the
+    // city view's.
+    void (*place_input)();
+    void (*city_input)();
+    // The views' steps while the game runs.
+    void (*city_step)();
+    void (*place_step)();
+    // The pending entry into a place building, by the tick clock `now`.
+    void (*place_entry_step)(u32 now);
+    // The views entered and left with their game mode (the city view leaves
+    // through leave_city).
+    void (*enter_city)();
+    void (*enter_place)();
+    void (*leave_place_mode)();
+    // Leaves the place shown for the city.
+    void (*leave_place)();
+    // Whether the place shown is a cinematic (the intro, the ending or the
+    // epilogue).
+    bool (*place_is_cinematic)();
+    // Whether an entry into a place or a contest registration waits for the
+    // camera to close in.
+    bool (*city_entry_pending)();
+    // Builds the editor menus' trees (the developer switch came on).
+    void (*build_edit_menus)();
+
     // ---- the world actor list of both views ---------------------------------
     // The actor at a 1-based id; null for 0, ids outside the list, or while
     // no list exists.

@@ -9,8 +9,10 @@
 #include "game/contest/contest_view_hooks.h"
 #include "game/interior/placement_hooks.h"
 
+#include "engine/scene/view.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
+#include "game/editor/edit_menus.h"
 #include "game/editor/editor_host.h"
 #include "game/placeview/place_view.h"
 
@@ -29,6 +31,32 @@ const GameViewHooks game_views = {
             place_view.leave();
             place_view.current_place = 0;
         },
+    // The views' part of each tick.
+    .render_city =
+        [] {
+            if (!city_view.view || !city_view.view->is_valid() || !city_view.current_scene()) return false;
+            city_view.render();
+            return true;
+        },
+    .draw_city_panels = [] { city_view.draw_panels(); },
+    .draw_place = [] { place_view.draw(); },
+    .place_after_draw = [] { place_view.after_draw(); },
+    .place_input =
+        [] {
+            place_view.process();
+            if (place_view.settle_ticks > 0) --place_view.settle_ticks;
+        },
+    .city_input = [] { city_view.process_input(); },
+    .city_step = [] { city_view.step(); },
+    .place_step = [] { place_view.place_step(); },
+    .place_entry_step = [](u32 now) { city_view.place_entry_step(now); },
+    .enter_city = [] { city_view.enter(); },
+    .enter_place = [] { place_view.enter(); },
+    .leave_place_mode = [] { place_view.leave(); },
+    .leave_place = [] { place_view.leave_place(); },
+    .place_is_cinematic = [] { return place_view.is_cinematic(); },
+    .city_entry_pending = [] { return city_view.picking_blocked || city_view.contest_pending; },
+    .build_edit_menus = [] { build_edit_menus(); },
     // The world actor list.
     .world_actor = [](i32 id) { return CityView::world_actor(id); },
     .has_world_actors = [] { return BaseView::actors != nullptr; },
