@@ -3,7 +3,9 @@
 // the editors stand above the world, the firms, the people and the rules,
 // yet those keep actors in the views' one world actor list, ask which city,
 // firm and floor the player looks at, ask the city view to rebuild a part
-// of its scene, and ask the editor's host for a file. They reach the views through these hooks, which the views fill in
+// of its scene, and ask the editor's host for a file; the engine's tick
+// hooks, kept on the rules' floor, drive the views' frames. They all reach
+// the views through these hooks, which the views fill in
 // (game/cityview/game_view_hooks.cpp), constant-initialised so that they hold
 // before any view exists, as the tables reach the game through theirs.
 #include "engine/base/file.h"
