@@ -20,3 +20,18 @@ struct CameraParams {
     void pan(float dx, float dy);
 };
 static_assert(sizeof(CameraParams) == 40, "camera block layout");
+
+// The eye-and-target form of a camera block.
+struct CameraEyeTarget {
+    i32 projection;  // carried through unchanged
+    D3DVECTOR eye;
+    D3DVECTOR target;
+    float roll;
+    float zoom;
+    float ortho_scale;
+
+    // A distance of 0 places the eye one unit from the target.
+    void from_params(const CameraParams& p);
+    void to_params(CameraParams* out) const;
+};
+static_assert(sizeof(CameraEyeTarget) == 40, "eye-and-target camera block layout");

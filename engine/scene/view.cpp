@@ -32,6 +32,32 @@ void CameraParams::pan(float dx, float dy) {
     target.y += c * dx - s * dy;
 }
 
+void CameraEyeTarget::from_params(const CameraParams& p) {
+    const float e = p.distance == 0.0f ? 1.0f : p.distance;
+    const float cp = std::cos(p.pitch);
+    eye.x = p.target.x - e * cp * std::cos(p.heading);
+    eye.y = p.target.y - e * cp * std::sin(p.heading);
+    eye.z = p.target.z + e * std::sin(p.pitch);
+    target = p.target;
+    projection = p.projection;
+    roll = p.roll;
+    zoom = p.zoom;
+    ortho_scale = p.ortho_scale;
+}
+
+void CameraEyeTarget::to_params(CameraParams* out) const {
+    const float dx = target.x - eye.x, dy = target.y - eye.y, dz = target.z - eye.z;
+    const float ground = std::sqrt(dx * dx + dy * dy);
+    out->heading = std::atan2(dy, dx);
+    out->pitch = std::atan2(eye.z - target.z, ground);
+    out->distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    out->target = target;
+    out->projection = projection;
+    out->roll = roll;
+    out->zoom = zoom;
+    out->ortho_scale = ortho_scale;
+}
+
 static void camera_node_changed(void* user) { static_cast<View*>(user)->mark_changed(); }
 
 static_assert(std::is_trivially_copyable_v<View>, "View is cleared byte by byte");

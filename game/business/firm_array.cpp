@@ -3,7 +3,7 @@
 #include "game/business/firm.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 
 i16 FirmArray::get_id(i32 i) const {
     const void* p = i >= 1 && i <= firms.count ? firms.get(i) : nullptr;
@@ -25,7 +25,7 @@ void FirmArray::remove(i16 occupier_id) {
 
 void FirmArray::process() {
     if (firms.count == 0) return;
-    Firm* shown = city_view.current_firm();
+    Firm* shown = game_views.shown_firm();
     bool shown_done = false;
     for (i32 done = 0; done < kMaxFirmsPerTick && done < firms.count; ++done) {
         if (cursor < 1 || cursor > firms.count) cursor = 1;

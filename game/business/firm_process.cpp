@@ -18,7 +18,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
 #include "game/interior/item_stage.h"
@@ -205,7 +205,7 @@ bool Firm::accepts_walker() const {
 
 void Firm::set_light_level(float level) {
     light_level = level;
-    if (city_view.current_firm() == this) light_refresh = 1;
+    if (game_views.shown_firm() == this) light_refresh = 1;
 }
 
 void Firm::process_opening_hours() {
@@ -283,7 +283,7 @@ void Firm::close() {
     for (i32 i = units.count; i >= 1; --i) {
         Unit* unit = unit_array.get(get_unit_id(i));
         if (!unit) continue;
-        if (city_view.followed_unit == unit->id) city_view.followed_unit = 0;
+        game_views.forget_followed_unit(unit->id);
         unit->stop(true);
         if (UnitCustomer* customer = unit->as_customer()) {
             if (Visitor* v = customer->get_visitor()) v->script_file[0] = 0;
@@ -294,7 +294,7 @@ void Firm::close() {
     }
     clear_orders_and_places();
     light_level = light_closed;
-    if (city_view.current_firm() == this) light_refresh = 1;
+    if (game_views.shown_firm() == this) light_refresh = 1;
     detach_walkers(false);
     state_change_time = game_clock.minute;
     open_state = FIRM_CLOSED;
@@ -357,15 +357,15 @@ void Firm::process_units() {
 }
 
 void Firm::refresh_lights() {
-    if (city_view.current_firm() != this) {
+    if (game_views.shown_firm() != this) {
         light_refresh = 0;
         return;
     }
     if (!light_refresh) return;
     for (i32 i = 1; i <= floors.count; ++i)
-        if (const Floor* floor = get_floor(i)) CityView::relight_floor(*floor, light_level);
+        if (const Floor* floor = get_floor(i)) game_views.relight_floor(*floor, light_level);
     light_refresh = 0;
-    city_view.refresh_city(1);
+    game_views.refresh_city(1);
 }
 
 void Firm::detach_walkers(bool also_departed) {

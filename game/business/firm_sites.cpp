@@ -13,7 +13,7 @@
 #include "game/city/city_map.h"
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
@@ -97,7 +97,7 @@ i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start)
                 if (first) return;
                 first = firm->id;
                 place_player_chef(first, start);
-                city_view.change_city(city.id);
+                game_views.change_city(city.id);
                 return;
             }
         }
@@ -160,10 +160,10 @@ Firm* first_player_firm(i32 city_id) {
 
 void show_firm(Firm* firm) {
     if (!firm) return;
-    if (city_view.current_city() != firm->get_city()) city_view.change_city(firm->city);
+    if (game_views.shown_city() != firm->get_city()) game_views.change_city(firm->city);
     // The camera takes in the whole building (aimed before the firm is
     // selected, at a building's distance); its street storey is shown cut open.
-    city_view.focus_on_occupier(firm, true, true);
-    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
-    city_view.last_valid_selection = firm->id;
+    game_views.focus_on_occupier(firm, true, true);
+    game_views.show_firm_floor(firm->id, firm->get_main_floor_index());
+    game_views.set_last_selection(firm->id);
 }

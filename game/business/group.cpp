@@ -6,7 +6,7 @@
 #include "engine/base/mem.h"
 #include "game/business/company_recipe.h"
 #include "game/city/city.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/ingred_res.h"
 #include "game/res/recipe_res.h"
 #include "game/units/staff_res.h"
@@ -60,7 +60,7 @@ bool Group::is_staff_available(i32 n) const {
     const StaffInfo* s = staff_res.get(n);
     if (!staff_flags || !s) return false;
     // The table's own people belong to no city and are offered in every one.
-    if (const City* shown = city_view.current_city(); shown && s->city && s->city != shown->id) return false;
+    if (const City* shown = game_views.shown_city(); shown && s->city && s->city != shown->id) return false;
     return n <= staff_flag_count ? staff_flags[n - 1] != 0 : s->active != 0;
 }
 

@@ -13,7 +13,7 @@
 #include "game/city/city.h"
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/res/catalogue.h"
@@ -136,7 +136,7 @@ i32 Building::footprint_height() { return building_res.get(building_record)->foo
 void Building::update_night_light() {
     if (!upgrade_actors || !night_lighting) return;
     for (i32 i = 0; i < upgrades.count; ++i) {
-        Actor* actor = CityView::world_actor(upgrade_actors[i]);
+        Actor* actor = game_views.world_actor(upgrade_actors[i]);
         if (!actor) continue;
         // A restaurant lights up only while open or serving its last customers.
         const Firm* firm = as_firm();
@@ -151,7 +151,7 @@ bool Building::draw_in_pass(const void* view, i32 pass) {
     // only while no restaurant is shown cut open.
     const View* v = static_cast<const View*>(view);
     if (!v || !v->billboard_flag) return true;
-    return city_view.current_firm() == nullptr;
+    return game_views.shown_firm() == nullptr;
 }
 
 void show_night_glow(Actor* actor, i32 glow) {
@@ -263,8 +263,8 @@ void Building::resize_upgrade_actors() {
 void Building::delete_upgrade_actors() {
     if (!upgrade_actors) return;
     for (i32 i = 0; i < upgrades.count; ++i) {
-        Actor* actor = CityView::world_actor(upgrade_actors[i]);
-        if (actor && actor->owner == this) CityView::delete_actor(actor);
+        Actor* actor = game_views.world_actor(upgrade_actors[i]);
+        if (actor && actor->owner == this) game_views.delete_actor(actor);
         upgrade_actors[i] = 0;
     }
 }

@@ -20,7 +20,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/game_play.h"
 #include "game/res/recipe_res.h"
 #include "game/roads/road_intersect.h"
@@ -188,7 +188,7 @@ void City::create_scene() {
 
 void City::free_scene() {
     if (!own_scene) return;
-    CityView::delete_scene_actors(own_scene);
+    game_views.delete_scene_actors(own_scene);
     light_sys.clear(own_scene);
     own_scene->free();
     own_scene->~Scene();

@@ -20,7 +20,7 @@
 #include "game/city/occupier_array.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/map_item_res.h"
 #include "game/res/name_tables.h"
 #include "game/roads/road_intersect.h"
@@ -177,7 +177,7 @@ void City::unload_roads() {
         for (i32 n = 1; n <= road_network->road_count; ++n) {
             const Road2* piece = road_network->get_road(n);
             // No actor may keep pointing at a piece that goes.
-            if (Actor* actor = CityView::world_actor(i32(piece->actor_id))) BaseView::delete_actor(actor);
+            if (Actor* actor = game_views.world_actor(i32(piece->actor_id))) game_views.delete_actor(actor);
             for (i32 k = 0; k < piece->light_count; ++k) traffic_light_array.remove(piece->light_ids[k]);
         }
         PathNodes* graph = road_network->graph;
@@ -213,7 +213,7 @@ i32 City::create_map(i32 reload) {
 void City::destroy_map() {
     if (!city_map) return;
     // No actor may stay in a group of the scene that goes with the map.
-    CityView::delete_scene_actors(city_map->scene);
+    game_views.delete_scene_actors(city_map->scene);
     city_map->unload();
     city_map->~CityMap();
     MEM_DEL(city_map);
@@ -231,7 +231,7 @@ i32 City::build_map_scene(i32 flags) {
     RoadIntersectList(junctions).rebuild(road_network ? road_network->graph : nullptr);
     if (flags & SECTOR_OBJECTS) {
         load_content();
-        city_view.add_city_decor(this);
+        game_views.add_city_decor(this);
     }
     map_scene_built = 1;
     return 1;

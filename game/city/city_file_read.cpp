@@ -22,8 +22,8 @@
 #include "game/city/city_box.h"
 #include "game/city/city_file.h"
 #include "game/city/decor.h"
+#include "game/city/game_view_hooks.h"
 #include "game/city/walker_emitter.h"
-#include "game/editor/editor_host.h"
 #include "game/roads/street_light.h"
 #include "game/flow/panel_hooks.h"
 
@@ -330,11 +330,11 @@ private:
         static char initial_folder[DecorInfo::kFolderSize];
         if (!initial_folder[0]) std::snprintf(initial_folder, sizeof initial_folder, "%s", DecorInfo::kDefaultFolder);
         char path[File::kMaxPath + 1];
-        if (!editor_host().open_file({.filter_text = "SMO (*.SMO)",
-                                      .pattern = "*.SMO",
-                                      .folder = initial_folder,
-                                      .title = "(^_^) File not exist, please select a new SMO / BDM (^_^)"},
-                                     path))
+        if (!game_views.open_file({.filter_text = "SMO (*.SMO)",
+                                   .pattern = "*.SMO",
+                                   .folder = initial_folder,
+                                   .title = "(^_^) File not exist, please select a new SMO / BDM (^_^)"},
+                                  path))
             return false;
         const char* file = path + std::strlen(initial_folder);
         const char* dot = std::strrchr(file, '.');

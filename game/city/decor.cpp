@@ -24,7 +24,7 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/id_list.h"
 #include "game/interior/place.h"
@@ -209,8 +209,8 @@ void Decor::init(i16 city, i16 place, DecorInfo* info_, u8 marker_) {
 
 void Decor::deinit() {
     // The actor goes with its owner; an id reused by another actor is left alone.
-    Actor* own_actor = CityView::world_actor(actor_index);
-    if (own_actor && own_actor->owner == this) CityView::delete_actor(own_actor);
+    Actor* own_actor = game_views.world_actor(actor_index);
+    if (own_actor && own_actor->owner == this) game_views.delete_actor(own_actor);
     actor_index = 0;
     for (i32 i = 0; i < override_count; ++i) MEM_DEL(overrides[i]);
     if (overrides) MEM_DEL(overrides);
@@ -250,7 +250,7 @@ void Decor::set_scale(float value) {
 
 void Decor::update_night_light() {
     if (info) info->last_draw = i32(misc.get_time_ms());
-    Actor* own_actor = CityView::world_actor(actor_index);
+    Actor* own_actor = game_views.world_actor(actor_index);
     if (!own_actor || !night_lighting) return;
     show_night_glow(own_actor, decor_glow(i32(game_clock.minute)));
 }

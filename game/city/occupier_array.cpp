@@ -13,7 +13,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/place_building.h"
 #include "game/flow/opinion_array.h"
 #include "game/units/unit_array.h"
@@ -69,7 +69,7 @@ i32 OccupierArray::add_firm(i16 city, float x, float y, float z, float angle, i1
     }
     Firm* f = make_occupier<Firm>();
     const i32 id = register_occupier(f, Occupier::FIRM);
-    city_view.last_valid_selection = i16(id);
+    game_views.set_last_selection(i16(id));
     firm_array.add(i16(id));
     City* c = city_array.get_city(city);
     if (c) {
@@ -80,7 +80,7 @@ i32 OccupierArray::add_firm(i16 city, float x, float y, float z, float angle, i1
     if (group) group->add_firm(i16(id));
     f->init(city, x, y, z, angle, building_record, settings);
     if (City* fc = f->get_city()) fc->occupy_cells(id);
-    city_view.refresh_city(kRefreshFirmAdded);
+    game_views.refresh_city(kRefreshFirmAdded);
     if (group) group->refresh_firms();
     return id;
 }
@@ -128,7 +128,7 @@ void OccupierArray::remove(i32 id) {
     } else if (c && o->type >= Occupier::PLACE_BUILDING && o->type <= Occupier::EMPTY_SPACE) {
         PlaceBuilding* place = o->as_place_building();
         if (place) {
-            if (Actor* actor = CityView::world_actor(place->actor)) BaseView::delete_actor(actor);
+            if (Actor* actor = game_views.world_actor(place->actor)) game_views.delete_actor(actor);
             place->actor = 0;
         }
         if (Building* b = o->as_building()) b->delete_upgrade_actors();

@@ -16,8 +16,7 @@
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
-#include "game/cityview/base_view.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "engine/scene/view.h"
 #include "game/roads/road2.h"
 #include "game/roads/traffic_light.h"
@@ -65,7 +64,8 @@ u32 now_ms() { return sys.game_time_ms; }
 bool in_pass(const void* view) {
     const View* v = static_cast<const View*>(view);
     if (!v || !v->shadow_pass) return true;
-    return shadow_at_detail(game_config.hardware_class, city_view.view ? city_view.view->camera.distance : 0.0f);
+    const View* city = game_views.city_camera();
+    return shadow_at_detail(game_config.hardware_class, city ? city->camera.distance : 0.0f);
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ bool Walker::init(i32 role, i32 visitor, PathNode* node) {
 void Walker::deinit() {
     // The actors go with their owner, so none keeps pointing at a freed
     // walker; an id another actor took meanwhile is left alone.
-    if (Actor* h = CityView::world_actor(head_actor_id); h && h->owner == &head) BaseView::delete_actor(h);
-    if (Actor* body = CityView::world_actor(body_actor_id); body && body->owner == this) BaseView::delete_actor(body);
+    if (Actor* h = game_views.world_actor(head_actor_id); h && h->owner == &head) game_views.delete_actor(h);
+    if (Actor* body = game_views.world_actor(body_actor_id); body && body->owner == this) game_views.delete_actor(body);
     body_actor_id = head_actor_id = 0;
     // A door kept open for a walker that is gone would never close.
     unbind_door();
@@ -199,7 +199,7 @@ void Walker::process() {
         update_interval = kFirmInterval;
         return;
     }
-    const u32 limit = city_view.city_index == city_id ? kShownCityLimit : kOtherCityLimit;
+    const u32 limit = game_views.shown_city_index() == city_id ? kShownCityLimit : kOtherCityLimit;
     if (update_interval <= limit) update_interval += kIntervalStep;
 }
 

@@ -20,8 +20,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_emitter.h"
-#include "game/cityview/base_view.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/game_play.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_network.h"
@@ -33,9 +32,9 @@ constexpr i32 kSpawnNodeGrow = 16;
 }  // namespace
 
 bool actor_on_screen(i32 actor_id) {
-    const Actor* a = CityView::world_actor(actor_id);
-    View* view = city_view.view;
-    if (!a || !view || !a->group || a->group->scene != city_view.current_scene()) return false;
+    const Actor* a = game_views.world_actor(actor_id);
+    View* view = game_views.city_camera();
+    if (!a || !view || !a->group || a->group->scene != game_views.shown_scene()) return false;
     // The bounding sphere against the camera's frustum: what a frame would
     // draw, whether or not one was drawn since the camera moved.
     float point[4];
@@ -177,7 +176,8 @@ i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
         start = *static_cast<PathNode**>(nodes.get(1 + misc.random(nodes.count)));
     } else {
         collect_nodes(nodes, kFirmStartReach, goal->links[0], false, nullptr);
-        const D3DVECTOR eye = city_view.view ? city_view.view->camera.target : at;
+        const View* view = game_views.city_camera();
+        const D3DVECTOR eye = view ? view->camera.target : at;
         float farthest = -1.0f;
         for (i32 i = 1; i <= nodes.count; ++i) {
             PathNode* n = *static_cast<PathNode**>(nodes.get(i));

@@ -36,36 +36,6 @@ constexpr u8 kOpaque = 255;
 
 float lerp(float a, float b, float x) { return a + (b - a) * x; }
 
-}  // namespace
-
-void CameraEyeTarget::from_params(const CameraParams& p) {
-    const float e = p.distance == 0.0f ? 1.0f : p.distance;
-    const float cp = std::cos(p.pitch);
-    eye.x = p.target.x - e * cp * std::cos(p.heading);
-    eye.y = p.target.y - e * cp * std::sin(p.heading);
-    eye.z = p.target.z + e * std::sin(p.pitch);
-    target = p.target;
-    projection = p.projection;
-    roll = p.roll;
-    zoom = p.zoom;
-    ortho_scale = p.ortho_scale;
-}
-
-void CameraEyeTarget::to_params(CameraParams* out) const {
-    const float dx = target.x - eye.x, dy = target.y - eye.y, dz = target.z - eye.z;
-    const float ground = std::sqrt(dx * dx + dy * dy);
-    out->heading = std::atan2(dy, dx);
-    out->pitch = std::atan2(eye.z - target.z, ground);
-    out->distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-    out->target = target;
-    out->projection = projection;
-    out->roll = roll;
-    out->zoom = zoom;
-    out->ortho_scale = ortho_scale;
-}
-
-namespace {
-
 // The id a fade node keeps of an actor's owner; the node finds the owner's
 // actors again by it, so a node never holds on to an actor that may be
 // deleted while it is faded.

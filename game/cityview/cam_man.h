@@ -7,28 +7,12 @@
 // by at most 200 ms. While a move runs in the city view, the decor and place
 // buildings between the eye and the middle of the screen are faded and given
 // back their alpha once they no longer hide it.
-//
-// CameraEyeTarget is the eye-and-target form of a camera block.
 #include "engine/base/types.h"
 #include "engine/scene/camera_params.h"
 
 class Actor;
 class Scene;
 class View;
-
-struct CameraEyeTarget {
-    i32 projection;  // carried through unchanged
-    D3DVECTOR eye;
-    D3DVECTOR target;
-    float roll;
-    float zoom;
-    float ortho_scale;
-
-    // A distance of 0 places the eye one unit from the target.
-    void from_params(const CameraParams& p);
-    void to_params(CameraParams* out) const;
-};
-static_assert(sizeof(CameraEyeTarget) == 40, "eye-and-target camera block layout");
 
 // One faded model, found again by its owner's kind and id; the actor
 // pointer only tells apart owners without an id. The list always ends in one

@@ -6,7 +6,9 @@
 // restaurant the player looks at through it. It exists once, as `city_view`.
 #include "engine/base/string.h"
 #include "engine/base/types.h"
+#include "game/city/game_view_hooks.h"
 #include "game/cityview/base_view.h"
+#include "game/interior/placement_hooks.h"
 
 class BmpRes;
 class Building;
@@ -143,13 +145,13 @@ public:
 
     // ---- scene groups (city_view_groups.cpp) ---------------------------------
     // Refresh bits: each rebuilds one part of the current city's scene.
-    static constexpr u16 kRefreshFloorMeshes = 0x01;
-    static constexpr u16 kRefreshFloorGroups = 0x08;
-    static constexpr u16 kRefreshTerrain = 0x10;
-    static constexpr u16 kRefreshEmptyHook = 0x20;
-    static constexpr u16 kRefreshCityGroups = 0x80;
+    static constexpr u16 kRefreshFloorMeshes = ::kRefreshFloorMeshes;
+    static constexpr u16 kRefreshFloorGroups = ::kRefreshFloorGroups;
+    static constexpr u16 kRefreshTerrain = ::kRefreshTerrain;
+    static constexpr u16 kRefreshEmptyHook = ::kRefreshEmptyHook;
+    static constexpr u16 kRefreshCityGroups = ::kRefreshCityGroups;
     // What the view changing city or restaurant rebuilds.
-    static constexpr u16 kRefreshAll = 0x1F;
+    static constexpr u16 kRefreshAll = ::kRefreshAll;
 
     // The scene a city is drawn with, or null.
     static Scene* city_scene(City* city);
@@ -502,7 +504,7 @@ public:
 
     // ---- placement status line (place_status.cpp) ----------------------------
     // Ratings of a verdict: the picture beside the line's text.
-    static constexpr i8 kPlaceBad = -1, kPlaceSoSo = 0, kPlaceGood = 1;
+    static constexpr i8 kPlaceBad = ::kPlaceBad, kPlaceSoSo = ::kPlaceSoSo, kPlaceGood = ::kPlaceGood;
     static constexpr i32 kPlaceErrorMax = 400;
     // Stored only while the mode handler of the tick runs (recording on):
     // the placement checks' reports, of which the last one wins.
@@ -573,12 +575,8 @@ public:
     u8 room_edit_active = 0;   // mode 9 edits the selected room
     u8 room_edit_resizes = 0;  // a corner drag runs
     u8 room_edit_moves = 0;    // the room is being lifted
-    struct PendingSetEntry {
-        i16 info;
-        i16 x, y;
-        u8 direction;
-    };
-    static constexpr i32 kPendingSetEntries = 9;
+    using PendingSetEntry = ::PendingSetEntry;
+    static constexpr i32 kPendingSetEntries = ::kPendingSetEntries;
     u8 pending_set_active = 0;
     i16 pending_set_count = 0;
     PendingSetEntry pending_set[kPendingSetEntries] = {};

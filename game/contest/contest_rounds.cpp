@@ -13,14 +13,14 @@
 #include "game/business/company_recipe.h"
 #include "game/business/group.h"
 #include "game/city/cinematics_panel.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
+#include "game/contest/contest_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/res/game_play.h"
 #include "game/flow/panel_hooks.h"
 #include "game/flow/pop_rank.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 #include "game/res/award_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
@@ -96,7 +96,7 @@ i32 CookContest::player_dish_score(UnitChef* cook) {
 void CookContest::start() {
     ContestDef* def = get_definition();
     run_step = kStartStep;
-    place_view.set_mode(kContestMode);
+    contest_view_hooks.set_mode(kContestMode);
     phase = PHASE_CHOOSING;
     round = 1;
     if (Group* company = player_company()) company->add_direct_income(kFeeCategory, def ? -def->reg_fee : 0.0f, false);
@@ -123,7 +123,7 @@ void CookContest::start_cooking() {
         if (!p || p->team != UnitPlayer::kNoTeam || !p->represented_unit) continue;
         if (cook && p->represented_unit == cook->id) {
             p->next_state = UnitPlayer::CONT_COOK;
-            place_view.camera_follow_unit(p->id, 200, 0.376f);
+            contest_view_hooks.follow_unit(p->id, 200, 0.376f);
         } else {
             p->next_state = UnitPlayer::CONT_STAND;
         }
@@ -259,7 +259,7 @@ void CookContest::finish(bool won) {
             if (Unit* unit = place->get_unit(i)) unit->stop(false);
             place->remove_unit(i);
         }
-    place_view.leave_place();
+    contest_view_hooks.leave_place();
     continue_after(won);
     if (!ending_a && !ending_b) return;
     // The campaign is complete: the title world comes back with the title
@@ -274,13 +274,12 @@ void CookContest::finish(bool won) {
     panels().show_title_menu();
     panels().tutorial_reset();
     sys.set_game_mode(GAME_MODE_CITY, true);
-    city_view.reset_camera(true);
+    game_views.reset_camera(true);
     game.game_type = 0;
     game.scenario_number = 0;
     game.end_busy();
-    if (place_view.enter_place_by_name(kIntroPlace))
-        if (Place* intro = place_view.get_current_place())
-            intro->set_script_name(ending_a ? kEndingScript : kEnding2Script);
+    if (game_views.enter_place_by_name(kIntroPlace))
+        if (Place* intro = game_views.shown_place()) intro->set_script_name(ending_a ? kEndingScript : kEnding2Script);
     cinematics_panel.clear_text();
     sys.set_game_mode(GAME_MODE_PLACE, true);
 }

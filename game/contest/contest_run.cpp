@@ -14,12 +14,12 @@
 #include "engine/audio/sound_man.h"
 #include "engine/base/misc.h"
 #include "engine/scene/view.h"
-#include "game/cityview/cam_man.h"
+#include "game/city/game_view_hooks.h"
+#include "game/contest/contest_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/flow/panel_hooks.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
@@ -69,7 +69,7 @@ float normalised(float a) {
 
 CameraParams current_camera() {
     CameraParams c{};
-    if (place_view.view) place_view.view->get_camera(&c);
+    if (View* view = game_views.place_camera()) view->get_camera(&c);
     return c;
 }
 
@@ -83,23 +83,16 @@ CameraParams with(const HallCamera& h) {
 }
 
 void set_now(const CameraParams& c) {
-    if (place_view.view) place_view.view->set_camera(&c);
+    if (View* view = game_views.place_camera()) view->set_camera(&c);
 }
 
 void move_to(const CameraParams& c, i32 duration = 0) {
-    if (!place_view.cam_man) {
-        set_now(c);
-        return;
-    }
-    if (duration) place_view.cam_man->duration = duration;
-    place_view.cam_man->set_target(current_camera(), c);
+    if (!contest_view_hooks.glide(current_camera(), c, duration)) set_now(c);
 }
 
-bool arrived() { return !place_view.cam_man || place_view.cam_man->progress >= 1.0f; }
+bool arrived() { return contest_view_hooks.glide_arrived(); }
 
-void end_move() {
-    if (place_view.cam_man) place_view.cam_man->progress = 1.0f;
-}
+void end_move() { contest_view_hooks.end_glide(); }
 
 void spin(float by, const float* pitch = nullptr) {
     CameraParams c = current_camera();
@@ -108,7 +101,7 @@ void spin(float by, const float* pitch = nullptr) {
     set_now(c);
 }
 
-void stop_following() { place_view.camera_follow_unit(0, BaseView::kStopFollowDistance, BaseView::kStopFollowPitch); }
+void stop_following() { contest_view_hooks.stop_following(); }
 
 bool clicked() { return input_device.click(0) != 0; }
 
@@ -235,13 +228,14 @@ void CookContest::process() {
                 const ContestPlayerSlot* slot = def->get_slot(m);
                 if (!chef || !slot) continue;
                 const ContestPos& at = slot->start_pos;
-                const i16 unit = place_view.copy_unit(i16(chef->id), at.x, at.y, at.direction, chef->get_name());
+                const i16 unit =
+                    contest_view_hooks.copy_unit(i16(chef->id), at.x, at.y, at.direction, chef->get_name());
                 UnitPlayer* p = contestant(unit);
                 if (!p) continue;
                 last_unit = unit;
                 p->team = UnitPlayer::kNoTeam;
                 p->slot = i16(m);
-                if (m == 1) place_view.camera_follow_unit(unit, kFollowNear, kFollowPitch);
+                if (m == 1) contest_view_hooks.follow_unit(unit, kFollowNear, kFollowPitch);
             }
         } else if (const ContestTeam* team = def->get_team(next_team)) {
             stop_following();
@@ -251,9 +245,9 @@ void CookContest::process() {
                 const CookContCompNameRecord* name = who.name_id >= 1 && who.name_id <= cook_cont_comp_name_res.count
                                                          ? cook_cont_comp_name_res.get(who.name_id)
                                                          : nullptr;
-                const i16 unit =
-                    place_view.add_unit_by_models(model ? model->model_class : 0, who.model, 0, who.start_pos.x,
-                                                  who.start_pos.y, who.start_pos.direction, "", name ? name->name : "");
+                const i16 unit = contest_view_hooks.add_unit_by_models(
+                    model ? model->model_class : 0, who.model, 0, who.start_pos.x, who.start_pos.y,
+                    who.start_pos.direction, "", name ? name->name : "");
                 UnitPlayer* p = contestant(unit);
                 if (!p) continue;
                 last_unit = unit;
@@ -296,7 +290,7 @@ void CookContest::process() {
     case 11:
         if (clicked()) return skip_entrance();
         if (current_team == UnitPlayer::kNoTeam) {
-            const UnitPlayer* followed = contestant(place_view.followed_unit);
+            const UnitPlayer* followed = contestant(contest_view_hooks.followed_unit());
             if (followed && followed->team == UnitPlayer::kNoTeam) {
                 i32 x = 0, y = 0, dir = 0;
                 if (cook_position(followed->id, &x, &y, &dir) && followed->cell_x() == x && followed->cell_y() == y) {
@@ -376,7 +370,7 @@ void CookContest::process() {
     case 20: {
         stop_following();
         CameraParams from = current_camera();
-        if (!place_view.followed_unit) {
+        if (!contest_view_hooks.followed_unit()) {
             if (from.heading > 0 && from.heading < 1.51f) from.heading = 1.51f;
             if (from.heading < 0 && from.heading > -1.51f) from.heading = -1.51f;
         }

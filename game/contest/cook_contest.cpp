@@ -8,8 +8,8 @@
 
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 
 const char* CookContest::load_failure = nullptr;
 
@@ -134,7 +134,7 @@ i32 CookContest::reserved_slot_count() {
 }
 
 const DynArray* CookContest::current_stock() {
-    const Place* place = place_view.get_current_place();
+    const Place* place = game_views.shown_place();
     return place && place->has_contest() ? &place->contest->chosen_ingredients : nullptr;
 }
 

@@ -13,14 +13,7 @@
 // left, answers nothing. Tests install a host of their own.
 #include "engine/base/file.h"
 #include "engine/base/types.h"
-
-struct FileDialog {
-    const char* filter_text = "";  // "Bitmap (*.bmp)"
-    const char* pattern = "*.*";   // "*.bmp"
-    const char* folder = "";       // "CITY\"; empty: the working folder
-    const char* title = "";
-    const char* default_extension = nullptr;  // save dialogs: added when the name has none
-};
+#include "game/city/game_view_hooks.h"  // FileDialog
 
 class EditorHost {
 public:

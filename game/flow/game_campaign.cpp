@@ -23,7 +23,7 @@
 #include "game/city/city_array.h"
 #include "game/res/map_item_res.h"
 #include "game/res/name_tables.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/economy_index.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
@@ -33,7 +33,6 @@
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
-#include "game/placeview/place_view.h"
 #include "game/res/ingred_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
@@ -185,10 +184,10 @@ bool Game::start_campaign() {
         const char* target = v->value ? v->value : "";
         if (equal_ignoring_case(v->key, "City")) {
             sys.set_game_mode(GAME_MODE_CITY, true);
-            city_view.goto_city_by_name(target);
-            city_view.reset_camera(false);
+            game_views.goto_city_by_name(target);
+            game_views.reset_camera(false);
         } else if (equal_ignoring_case(v->key, "Place")) {
-            place_view.enter_place_by_name(target);
+            game_views.enter_place_by_name(target);
             sys.set_game_mode(GAME_MODE_PLACE, true);
         } else if (equal_ignoring_case(v->key, "Restaurant")) {
             sys.set_game_mode(GAME_MODE_CITY, true);
@@ -197,10 +196,10 @@ bool Game::start_campaign() {
     }
     // A scenario whose first view shows no city (none given, or a city it
     // does not have) starts on its first city rather than on nothing.
-    if (!city_view.current_city() && first_city) {
+    if (!game_views.shown_city() && first_city) {
         sys.set_game_mode(GAME_MODE_CITY, true);
-        city_view.change_city(i16(first_city));
-        city_view.reset_camera(false);
+        game_views.change_city(i16(first_city));
+        game_views.reset_camera(false);
     }
 
     free_end_conds();

@@ -19,11 +19,9 @@
 #include "engine/scene/view.h"
 #include "platform/dinput.h"
 #include "game/city/city.h"
-#include "game/cityview/city_view.h"
-#include "game/editor/edit_menus.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/performance_stage.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -48,11 +46,7 @@ constexpr u32 kBlack = 0xFF000000u;
 
 // The city view's scene, when it has one to draw; false leaves the frame to
 // be cleared.
-bool draw_city_scene() {
-    if (!city_view.view || !city_view.view->is_valid() || !city_view.current_scene()) return false;
-    city_view.render();
-    return true;
-}
+bool draw_city_scene() { return game_views.render_city(); }
 
 }  // namespace
 
@@ -63,35 +57,35 @@ void draw_front_end_frame() {
         sys3d.device->Clear(0, nullptr, what, kBlack, 1.0f, 0);
     }
     panels().draw_fade();
-    city_view.draw_panels();
+    game_views.draw_city_panels();
 }
 
 void GameHooks::draw_view(i32 mode) {
     if (mode == GAME_MODE_CITY) draw_front_end_frame();
-    if (mode == GAME_MODE_PLACE) place_view.draw();
+    if (mode == GAME_MODE_PLACE) game_views.draw_place();
 }
 
 void GameHooks::draw_stage() { performance_stage.draw(); }
 
 void GameHooks::render_scene_step(i32 mode) {
-    if (mode == GAME_MODE_PLACE) place_view.after_draw();
+    if (mode == GAME_MODE_PLACE) game_views.place_after_draw();
 }
 
 void GameHooks::views_take_back_buffer() {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
-    for (View* v : {place_view.view, city_view.view})
+    for (View* v : {game_views.place_camera(), game_views.city_camera()})
         if (v) v->set_viewport(&screen_surface, &depth_surface, 0, 0, w - 1, h - 1);
     // The panels that cover the display take its new size.
     panels().recreate();
 }
 
 bool GameHooks::place_keeps_own_music() {
-    const Place* place = place_view.get_current_place();
-    return place_view.is_cinematic() || (place && place->has_contest());
+    const Place* place = game_views.shown_place();
+    return game_views.place_is_cinematic() || (place && place->has_contest());
 }
 
 bool GameHooks::camera_position(float out[3]) {
-    View* view = city_view.view;
+    View* view = game_views.city_camera();
     TransformNode* camera = view ? view->get_camera_node() : nullptr;
     if (!camera) return false;
     camera->update_world(1);
@@ -103,14 +97,13 @@ bool GameHooks::camera_position(float out[3]) {
 
 void GameHooks::view_input(i32 mode) {
     if (mode == GAME_MODE_PLACE) {
-        place_view.process();
-        if (place_view.settle_ticks > 0) --place_view.settle_ticks;
+        game_views.place_input();
         return;
     }
     if (mode != GAME_MODE_CITY) return;
     // The front end's screens come first; while one is up, it has the input.
     if (panels().front_end_input()) return;
-    city_view.process_input();
+    game_views.city_input();
 }
 
 void GameHooks::game_keys(i32) {
@@ -121,9 +114,9 @@ void GameHooks::game_keys(i32) {
     const bool alt = (input_device.event_modifiers & InputDevice::ALT) != 0;
     const bool shift = (input_device.event_modifiers & InputDevice::SHIFT) != 0;
     // F11 flips the developer switch.
-    if (input_device.event_key == DIK_F11 && !shift && !CityView::tutorial_running()) {
+    if (input_device.event_key == DIK_F11 && !shift && !GameHooks::lesson_running()) {
         sys.developer_mode = u8(!sys.developer_mode);
-        if (sys.developer_mode) build_edit_menus();
+        if (sys.developer_mode) game_views.build_edit_menus();
         return;
     }
     if (!ctrl || alt) return;
@@ -137,8 +130,8 @@ void GameHooks::clock_step() { game_clock.process(u32(sys.tick_game_time_ms), sy
 
 void GameHooks::script_and_view_step(i32 mode) {
     game.script_step();
-    if (mode == GAME_MODE_CITY) city_view.step();
-    if (mode == GAME_MODE_PLACE) place_view.place_step();
+    if (mode == GAME_MODE_CITY) game_views.city_step();
+    if (mode == GAME_MODE_PLACE) game_views.place_step();
 }
 
 void GameHooks::panels_and_tickers(i32 mode) {
@@ -156,42 +149,42 @@ void GameHooks::panels_and_tickers(i32 mode) {
     game.update_animated_models();
     // The tables' model tickers; item models are looked at only while the
     // city view shows no restaurant.
-    if (mode == GAME_MODE_CITY && !city_view.current_firm()) item_res.trim_models();
+    if (mode == GAME_MODE_CITY && !game_views.shown_firm()) item_res.trim_models();
     recipe_res.trim_models();
     ingred_res.trim_models();
     firm_upgrade_item_res.process();
 }
 
 void GameHooks::cues_and_transitions(i32) {
-    city_view.place_entry_step(frame_regulator.last);
+    game_views.place_entry_step(frame_regulator.last);
     tips_array.process();
     car_array.process();
 }
 
 bool GameHooks::find_ambient_car(u32 now) {
-    City* city = city_view.current_city();
+    City* city = game_views.shown_city();
     for (i32 k = city ? city->list_count(City::CARS) : 0; k >= 1; --k) {
         const Car2* car = car_array.get(city->list_id(City::CARS, k));
         if (car && car->speed > kAmbientCarSpeed && now - car->drawn_time <= kAmbientCarRecentMs &&
-            CityView::world_actor(car->actor_id))
+            game_views.world_actor(car->actor_id))
             return true;
     }
     return false;
 }
 
 void GameHooks::leave_mode(i32 mode) {
-    if (mode == GAME_MODE_PLACE) place_view.leave();
+    if (mode == GAME_MODE_PLACE) game_views.leave_place_mode();
     if (mode != GAME_MODE_CITY) return;
-    city_view.leave(false, false);
+    game_views.leave_city(false, false);
     message_tick.active = 0;
     economy_index.deinit();
     event_registry.deinit();
 }
 
 void GameHooks::enter_mode(i32 mode) {
-    if (mode == GAME_MODE_PLACE) place_view.enter();
+    if (mode == GAME_MODE_PLACE) game_views.enter_place();
     if (mode != GAME_MODE_CITY) return;
-    city_view.enter();
+    game_views.enter_city();
     message_tick.active = 1;
     economy_index.init();
     event_registry.init();
@@ -205,13 +198,13 @@ void GameHooks::release_game() {
     game.deinit();
 }
 
-View* GameHooks::config_view() { return city_view.view; }
+View* GameHooks::config_view() { return game_views.city_camera(); }
 
-bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
+bool GameHooks::showing_firm() { return game_views.shown_firm() != nullptr; }
 
 bool GameHooks::lesson_running() { return tutorial.lesson != 0; }
 
-void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
+void GameHooks::refresh_city(u16 flags) { game_views.refresh_city(flags); }
 
 bool front_end_screen_up(bool with_main_menu) { return panels().front_end_shown(with_main_menu); }
 
@@ -220,7 +213,7 @@ bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_sc
 bool GameHooks::busy_cursor_may_end() {
     // A place entry or a contest keeps the hourglass until the camera has
     // closed in.
-    return !game.busy && !city_view.picking_blocked && !city_view.contest_pending;
+    return !game.busy && !game_views.city_entry_pending();
 }
 
 // The screen fade is the front end's: the engine's fade directions are the
@@ -244,7 +237,7 @@ void GameHooks::draw_movie_overlays(i32 mode) {
 }
 
 void GameHooks::movie_closed(i32 mode) {
-    if (mode == GAME_MODE_PLACE) place_view.leave_place();
+    if (mode == GAME_MODE_PLACE) game_views.leave_place();
 }
 
 bool GameHooks::run_game() {

@@ -35,8 +35,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/cityview/base_view.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
@@ -64,7 +63,6 @@
 #include "game/interior/performance_stage.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
-#include "game/placeview/place_view.h"
 #include "game/interior/room.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/item_stage.h"
@@ -225,9 +223,9 @@ const LoadStep kTableSteps[] = {
     {"city_file_array", [] { city_file_array.init(); }},
     {"firm_file_array", [] { firm_file_array.load(); }},
     {"mysterious_item_res", [] { mysterious_item_res.init(); }},
-    {"BaseView", BaseView::create_actor_list},
-    {"city_view", [] { city_view.init(); }},
-    {"place_view", [] { place_view.init(); }},
+    {"BaseView", [] { game_views.create_world_actors(); }},
+    {"city_view", [] { game_views.init_city_view(); }},
+    {"place_view", [] { game_views.init_place_view(); }},
     {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
 };
@@ -342,10 +340,10 @@ const Init kWorldClears[] = {
     nullptr,                    // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
     [] { tutorial.quit_lesson(); },
-    [] { city_view.leave(true, true); },
+    [] { game_views.leave_city(true, true); },
     [] {
         city_array.deinit();
-        city_view.forget_city();
+        game_views.forget_city();
     },
 };
 static_assert(sizeof kWorldClears / sizeof kWorldClears[0] == 45, "45 clearing steps");
@@ -370,9 +368,9 @@ const Init kReleasesAfterPanels[] = {
     [] { rt_popup_window.close(); },
     [] { popup_window.close(); },
     [] { dialog_system.release(); },
-    [] { place_view.deinit(); },
-    [] { city_view.deinit(); },
-    BaseView::destroy_actor_list,
+    [] { game_views.deinit_place_view(); },
+    [] { game_views.deinit_city_view(); },
+    [] { game_views.destroy_world_actors(); },
     [] { game.clear_test_scene(); },
     [] { sound_man.deinit(); },
     [] { video.close(); },
@@ -513,10 +511,8 @@ void Game::init_world() {
 void Game::clear_world() {
     if (!world_ready) return;
     clear_test_scene();
-    city_view.leave(true, false);
-    // The places go with the world: the view keeps no id of one.
-    place_view.leave();
-    place_view.current_place = 0;
+    game_views.leave_city(true, false);
+    game_views.drop_place();
     dialog_system.clear();
     free_end_conds();
     release_script();

@@ -12,7 +12,7 @@
 #include "game/business/group.h"
 #include "game/city/city_array.h"
 #include "game/city/visitor.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/res/game_play.h"
@@ -91,7 +91,7 @@ void Game::create_title_city() {
     panels().title_city_built();
     game_config.draw_distance = kTitleDrawDistance;
     game_config.city_change_flag = 0;
-    city_view.change_city(i16(first));
+    game_views.change_city(i16(first));
     // The title city's restaurants show their best face.
     if (const City* city = city_array.get_city(first))
         for (i32 n = 1; n <= city->list_count(City::FIRMS); ++n)

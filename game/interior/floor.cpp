@@ -15,12 +15,11 @@
 #include "engine/device/texture_manager.h"
 #include "game/city/building.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
-#include "game/placeview/place_view.h"
 #include "game/business/firm.h"
 #include "game/res/firm_res.h"
 #include "game/res/item_res.h"
@@ -208,7 +207,7 @@ void Floor::free_grid() {
 }
 
 void Floor::deinit() {
-    if (!floor_array.at_exit) city_view.refresh_city(kRefreshFloorsAndRooms);
+    if (!floor_array.at_exit) game_views.refresh_city(kRefreshFloorsAndRooms);
     for (i32 i = rooms.count; i >= 1; --i) room_array.del(*static_cast<i16*>(rooms.get(i)));
     rooms.clear(true);
     for (i32 i = loose_item_sets.count; i >= 1; --i) item_set_array.del(id_list_at(loose_item_sets, i));
@@ -271,12 +270,11 @@ void Floor::update_transform() {
 
 void Floor::refresh_views() const {
     if (floor_array.at_exit) return;
-    if (city_view.view && sys.game_mode == kCityMode && city_view.floor_id == id) {
-        city_view.refresh_city(CityView::kRefreshFloorMeshes);
+    if (game_views.city_camera() && sys.game_mode == kCityMode && game_views.shown_floor_id() == id) {
+        game_views.refresh_city(kRefreshFloorMeshes);
         return;
     }
-    if (sys.game_mode == GAME_MODE_PLACE && place_view.current_place == id)
-        place_view.refresh(PlaceView::kRefreshOverlay);
+    if (sys.game_mode == GAME_MODE_PLACE && game_views.shown_place_id() == id) game_views.refresh_place_overlay();
 }
 
 // Runs `write` on every cell of the part of the rectangle inside the grid,

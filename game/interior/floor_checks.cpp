@@ -8,13 +8,13 @@
 #include "engine/texts/text_tables.h"
 #include "game/business/firm.h"
 #include "game/business/group_base.h"
-#include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/place_check_util.h"
+#include "game/interior/placement_hooks.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
@@ -78,12 +78,12 @@ CellBox line_in_front(i32 direction, const CellBox& r) {
 }
 
 bool place_refuse(const char* text) {
-    city_view.set_place_error(text, CityView::kPlaceBad);
+    placement_hooks.set_place_error(text, kPlaceBad);
     return false;
 }
 
 bool place_accept(const char* text) {
-    city_view.set_place_error(text, CityView::kPlaceGood);
+    placement_hooks.set_place_error(text, kPlaceGood);
     return true;
 }
 
@@ -168,9 +168,7 @@ bool stair_space(const Floor& floor, CellBox* out) {
 bool Floor::can_afford(i32 index, bool is_set) const {
     // Only the building and furnishing modes charge, and a lesson of the
     // tutorial places for free.
-    if ((city_view.mode != CITY_MODE_ADD_ITEM && city_view.mode != CITY_MODE_ADD_ITEM_SET) ||
-        CityView::tutorial_running())
-        return true;
+    if (!placement_hooks.placement_charged()) return true;
     float price = 0;
     if (is_set) {
         if (index < 1 || index > item_set_res.set_count) return true;
@@ -223,11 +221,11 @@ bool Floor::lobby_door_clearance_ok(bool is_room, i32 x1, i32 y1, i32 x2, i32 y2
     default: return false;
     }
     if (!space.overlaps(CellBox{x1, y1, x2, y2})) return true;
-    return place_refuse(is_room ? t_inter_room_14(room_name(city_view.room_type_shown)) : t_inter_item_19());
+    return place_refuse(is_room ? t_inter_room_14(room_name(placement_hooks.room_type_shown())) : t_inter_item_19());
 }
 
 bool Floor::room_size_ok(i32 x1, i32 y1, i32 x2, i32 y2) const {
-    const char* name = room_name(city_view.room_type_shown);
+    const char* name = room_name(placement_hooks.room_type_shown());
     if (x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0 || x1 >= width || x2 >= width || y1 >= height || y2 >= height)
         return place_refuse(t_inter_room_15(name));
     if (x2 - x1 <= kMinRoomSpan || y2 - y1 <= kMinRoomSpan) return place_refuse(t_inter_room_16(name));

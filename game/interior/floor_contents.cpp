@@ -7,7 +7,7 @@
 #include "game/business/franchise.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
@@ -29,7 +29,7 @@ namespace {
 
 // What the city view rebuilds when rooms come or go, and for a door.
 constexpr u16 kRefreshRooms = 0x0F;
-constexpr u16 kRefreshDoor = CityView::kRefreshFloorMeshes;
+constexpr u16 kRefreshDoor = kRefreshFloorMeshes;
 // The items a floor's step visits in a firm that runs a quota of units a tick.
 constexpr i32 kQuotaVisits = 10;
 
@@ -49,7 +49,7 @@ bool keeps_type_next_to_air(u8 type) {
 
 }  // namespace
 
-bool floor_is_shown(const Floor& floor) { return floor.id != 0 && city_view.floor_id == i16(floor.id); }
+bool floor_is_shown(const Floor& floor) { return floor.id != 0 && game_views.shown_floor_id() == i16(floor.id); }
 
 const Building* floor_firm_building(const Floor& floor) {
     Occupier* occupier = occupier_array.get_occupier(floor.building_id);
@@ -103,7 +103,7 @@ void Floor::remove_room(i32 i) {
     unmark_room(room);
     rebuild_outer_walls();
     mark_all_rooms();
-    city_view.refresh_city(kRefreshRooms);
+    game_views.refresh_city(kRefreshRooms);
     room_array.del(room_id);
     // What hung on or stood against the room's walls may no longer fit.
     revalidate_items(true, true);
@@ -187,7 +187,7 @@ i32 Floor::add_room_item(i16 room_id, i32 info, i32 direction, i32 x, i32 y) {
     item->floor = i16(id);
     if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
         mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
-    if (item->item_class == ITEM_CLASS_DOOR) city_view.refresh_city(kRefreshDoor);
+    if (item->item_class == ITEM_CLASS_DOOR) game_views.refresh_city(kRefreshDoor);
     id_list_append(all_items, item_id);
     return item_id;
 }

@@ -2,13 +2,14 @@
 // on a wall, set into a wall as a door, or picked up to be moved. The order
 // of the tests decides which reason the player reads; inside a room the
 // room's own checks take over once the cells have been looked at.
+#include "engine/base/string.h"
 #include "game/business/firm.h"
-#include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place_check_util.h"
+#include "game/interior/placement_hooks.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
@@ -94,7 +95,7 @@ bool Floor::can_place_food_lift(i32 info, i32 direction, i32 x, i32 y) {
         ok = storey->can_place_item(lift.info, direction, lift.x, lift.y);
         if (!ok && !floor_is_shown(*storey)) {
             String why;
-            why.assign(city_view.place_error_text.c_str());
+            why.assign(placement_hooks.place_error_text());
             place_refuse(t_inter_item_1(why.c_str()));
         }
     }
@@ -243,16 +244,15 @@ bool Floor::can_place_item(i32 info, i32 direction, i32 x, i32 y) {
 }
 
 bool Floor::pending_set_spots_open(i32 direction, i32 x, i32 y, bool in_rooms) const {
-    const CityView& v = city_view;
-    if (!v.pending_set_active || v.pending_set_count < 1) return true;
-    const CityView::PendingSetEntry& origin = v.pending_set[0];
+    const PendingSet v = placement_hooks.pending_set();
+    if (!v.active || v.count < 1) return true;
+    const PendingSetEntry& origin = v.entries[0];
     const ItemInfo* lead = item_res.get_info(origin.info);
     if (!lead) return true;
     const i32 w = lead->get_width(direction), h = lead->get_depth(direction);
-    const i32 last =
-        v.pending_set_count < CityView::kPendingSetEntries - 1 ? v.pending_set_count : CityView::kPendingSetEntries - 1;
+    const i32 last = v.count < kPendingSetEntries - 1 ? v.count : kPendingSetEntries - 1;
     for (i32 m = 1; m <= last; ++m) {
-        const CityView::PendingSetEntry& e = v.pending_set[m];
+        const PendingSetEntry& e = v.entries[m];
         const ItemInfo* member = item_res.get_info(e.info);
         if (!member) continue;
         const i32 dx = e.x - origin.x, dy = e.y - origin.y;

@@ -11,7 +11,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group_base.h"
 #include "game/business/food_order.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr u16 kRefreshDoor = CityView::kRefreshFloorMeshes;
+constexpr u16 kRefreshDoor = kRefreshFloorMeshes;
 // A new item fades in from here.
 constexpr u8 kAlphaFadeIn = 1;
 
@@ -119,11 +119,11 @@ void take_off_grid(Floor& floor, Item& item) {
         FoodLift* lift = food_lift_array.get(lift_item->food_lift_id);
         if (lift && lift->remove_item(item.id)) food_lift_array.del(lift->id);
     }
-    if (Actor* actor = item.get_actor()) BaseView::delete_actor(actor);
+    if (Actor* actor = item.get_actor()) game_views.delete_actor(actor);
     item.actor = 0;
     if (item.type_flags() & ITEM_FLAG_SETS_CELLS)
         floor.unmark_item_cells(item.info, item.direction, item.x1, item.y1, item.x2, item.y2);
-    if (item.item_class == ITEM_CLASS_DOOR) city_view.refresh_city(kRefreshDoor);
+    if (item.item_class == ITEM_CLASS_DOOR) game_views.refresh_city(kRefreshDoor);
 }
 
 }  // namespace

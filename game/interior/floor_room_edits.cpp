@@ -6,12 +6,13 @@
 // stands.
 #include "game/business/firm.h"
 #include "game/business/food_order.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/place_check_util.h"
+#include "game/interior/placement_hooks.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
@@ -306,7 +307,7 @@ bool Floor::is_area_free_for_room(i32 x1, i32 y1, i32 x2, i32 y2) const {
         for (i32 y = y1; y < y2; ++y) {
             const u8 t = cell_type(x, y);
             if (t != OPEN && t != WALL_CAN_SHARE && t != DOOR)
-                return place_refuse(t_inter_room_2(room_name(city_view.room_type_shown)));
+                return place_refuse(t_inter_room_2(room_name(placement_hooks.room_type_shown())));
         }
     return true;
 }
@@ -319,7 +320,7 @@ void Floor::shift_item(Item* item, i32 dx, i32 dy) {
     item->x1 = i16(item->x1 + dx), item->x2 = i16(item->x2 + dx);
     item->y1 = i16(item->y1 + dy), item->y2 = i16(item->y2 + dy);
     if (marks) mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
-    if (Actor* actor = item->get_actor()) BaseView::place_item_actor(item, actor);
+    if (Actor* actor = item->get_actor()) game_views.place_item_actor(item, actor);
 }
 
 void Floor::resize_room(i32 room_id, i32 nx1, i32 ny1, i32 nx2, i32 ny2) {
@@ -387,7 +388,7 @@ void Floor::move_room(i32 room_id, i32 nx1, i32 ny1, i32 nx2, i32 ny2, i32 dx, i
             const CellBox r = moved_rect(rect_of(*item), dx, dy, matrix);
             item->x1 = i16(r.x1), item->y1 = i16(r.y1), item->x2 = i16(r.x2), item->y2 = i16(r.y2);
             item->direction = u8((item->direction + turn) & 7);
-            if (Actor* actor = item->get_actor()) BaseView::place_item_actor(item, actor);
+            if (Actor* actor = item->get_actor()) game_views.place_item_actor(item, actor);
         };
         for (i32 i = room->items.count; i >= 1; --i)
             if (Item* item = room->get_item(i)) carry(item);
@@ -409,7 +410,7 @@ void Floor::move_room(i32 room_id, i32 nx1, i32 ny1, i32 nx2, i32 ny2, i32 dx, i
 
 void Floor::finish_room_edit() {
     revalidate_items(true, true);
-    city_view.refresh_city(kRefreshFloorsAndRooms);
+    game_views.refresh_city(kRefreshFloorsAndRooms);
     if (Firm* firm = get_firm()) firm->update_environment_rating();
 }
 
@@ -481,8 +482,8 @@ i32 Floor::find_blocked_item() {
 float Floor::revalidate_items(bool refund, bool immediate) {
     // The move checks asked here say why an item stays; that is no verdict
     // on the edit the player sees, so nothing reaches the status line.
-    const u8 recording = city_view.place_error_recording;
-    city_view.place_error_recording = 0;
+    const u8 recording = placement_hooks.place_error_recording();
+    placement_hooks.set_place_error_recording(0);
     float total = 0;
     // One removal a pass: a removal may change what fits for the others.
     for (;;) {
@@ -494,7 +495,7 @@ float Floor::revalidate_items(bool refund, bool immediate) {
             total += remove_item_by_id(item_id, refund, immediate);
             continue;
         }
-        city_view.place_error_recording = recording;
+        placement_hooks.set_place_error_recording(recording);
         return total;
     }
 }

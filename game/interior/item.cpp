@@ -23,7 +23,7 @@
 #include "engine/scene/view.h"
 #include "game/interior/item_lights.h"
 #include "game/business/food_order.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item_doors.h"
@@ -57,8 +57,8 @@ void Item::free_user_slots() {
 
 void Item::deinit() {
     if (actor) {
-        Actor* a = CityView::world_actor(actor);
-        if (a) BaseView::delete_actor(a);
+        Actor* a = game_views.world_actor(actor);
+        if (a) game_views.delete_actor(a);
         actor = 0;
     }
     if (particle_holder.particle) {
@@ -215,7 +215,7 @@ void Item::update_fade() {
     alpha = u8(next);
 }
 
-Actor* Item::get_actor() const { return actor ? CityView::world_actor(actor) : nullptr; }
+Actor* Item::get_actor() const { return actor ? game_views.world_actor(actor) : nullptr; }
 
 void Item::update_scene_effect() {
     Actor* a = get_actor();
@@ -294,7 +294,7 @@ bool Item::draw_in_pass(const void* view, i32) {
     case ITEM_CLASS_LOBBY_DOOR:
     case ITEM_CLASS_STAIR:
     case ITEM_CLASS_WINDOW_LIGHT:
-        if (city_view.current_firm()) return false;
+        if (game_views.shown_firm()) return false;
         break;
     default: break;
     }

@@ -17,7 +17,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "game/business/firm.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/interior/floor.h"
@@ -214,7 +214,7 @@ void ItemWindowLight::stamp_update() {
 }
 
 void ItemWindowLight::apply_colour() {
-    Actor* effect = effect_actor ? CityView::world_actor(effect_actor) : nullptr;
+    Actor* effect = effect_actor ? game_views.world_actor(effect_actor) : nullptr;
     Plane* mesh = effect ? effect->mesh : nullptr;
     if (!mesh || effect->light_tint_mark) return;
     // The colour is kept red first; vertices and materials keep blue first.

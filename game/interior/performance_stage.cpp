@@ -22,7 +22,7 @@
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
-#include "game/cityview/base_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 
@@ -345,5 +345,5 @@ void PerformanceStage::draw() {
         canvas.put_bitmap(i16(left), i16(top), p->bitmap_name, p->bitmap_set,
                           {.right = i16(left + p->bitmap_width - 1), .bottom = i16(top + p->bitmap_height - 1)});
     }
-    BaseView::flush_canvas();
+    game_views.flush_canvas();
 }

@@ -22,8 +22,7 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/base_view.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/res/game_play.h"
 #include "game/interior/id_list.h"
@@ -132,7 +131,7 @@ void Place::free_scene() {
     for (i32 g = scene->group_count(); g >= 1; --g) {
         SceneGroup* group = scene->get_group(g);
         if (!group) continue;
-        BaseView::delete_group_actors(group);
+        game_views.delete_group_actors(group);
         scene->remove_group(group);
     }
     scene->destroy();
@@ -163,8 +162,8 @@ void Place::clear_contents() {
     for (i32 i = decors.count; i >= 1; --i) {
         const i32 decor_id = id_list_at(decors, i);
         Decor* decor = decor_array.get(decor_id);
-        if (decor && decor->actor_index && BaseView::actors)
-            if (Actor* actor = CityView::world_actor(decor->actor_index)) BaseView::delete_actor(actor);
+        if (decor && decor->actor_index && game_views.has_world_actors())
+            if (Actor* actor = game_views.world_actor(decor->actor_index)) game_views.delete_actor(actor);
         decor_array.remove(decor_id);
         // A decor the array did not know stays listed: take it off here.
         if (i <= decors.count && id_list_at(decors, i) == decor_id) decors.remove(i);
@@ -231,7 +230,7 @@ float Place::get_unit_walk_z(float x, float y) const {
     const Decor* arena = nullptr;
     for (i32 i = decors.count; i >= 1 && !arena; --i)
         if (is_arena_decor(get_decor(i))) arena = get_decor(i);
-    Actor* actor = arena ? CityView::world_actor(arena->actor_index) : nullptr;
+    Actor* actor = arena ? game_views.world_actor(arena->actor_index) : nullptr;
     if (!actor) return 0.0f;
     float sphere[4];
     actor->get_world_point(sphere, true);

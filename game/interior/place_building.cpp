@@ -22,7 +22,7 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/place.h"
 #include "game/res/item_model.h"
@@ -108,7 +108,7 @@ Place* find_place_by_name_index(i32 name_index) {
 u8 place_night_level(float minute) { return night_glow(i32(minute)); }
 
 void PlaceBuilding::update_night_light() {
-    Actor* a = CityView::world_actor(actor);
+    Actor* a = game_views.world_actor(actor);
     if (!a || !night_lighting) return;
     show_night_glow(a, place_night_level(game_clock.minute));
 }

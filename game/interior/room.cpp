@@ -3,7 +3,7 @@
 #include "game/interior/room.h"
 
 #include "engine/base/mem.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/res/firm_res.h"
 #include "game/res/texture_res.h"
@@ -68,13 +68,13 @@ i16 RoomArray::add(i16 room_type, i16 x1, i16 y1, i16 x2, i16 y2, const Building
     room->y1 = y1;
     room->x2 = x2;
     room->y2 = y2;
-    city_view.refresh_city(kRefreshFloorsAndRooms);
+    game_views.refresh_city(kRefreshFloorsAndRooms);
     room->id = i16(rooms.add(&room));
     return room->id;
 }
 
 void RoomArray::del(i32 id) {
-    city_view.refresh_city(kRefreshFloorsAndRooms);
+    game_views.refresh_city(kRefreshFloorsAndRooms);
     if (id < 1 || id > rooms.count) return;
     mem_delete(get(id));
     rooms.remove(id);

@@ -17,7 +17,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/roads/car_array.h"
 #include "game/roads/car_curve.h"
@@ -354,7 +354,7 @@ void Car2::update_road() {
 
 void Car2::read_extents() {
     City* city = get_city();
-    const Actor* actor = CityView::world_actor(actor_id);
+    const Actor* actor = game_views.world_actor(actor_id);
     if (!city || !actor || !city->get_scene()) return;
     float sphere[4];
     actor->get_world_point(sphere, false);
@@ -366,7 +366,7 @@ void Car2::read_extents() {
 }
 
 void Car2::update_hidden_since(View* view) {
-    Actor* actor = CityView::world_actor(actor_id);
+    Actor* actor = game_views.world_actor(actor_id);
     if (!actor || !view) return;
     if (actor->cull(view, 1))
         hidden_since = 0;
@@ -397,12 +397,13 @@ i32 Car2::set_drawn(i32 flag) {
 bool Car2::draw_in_pass(const void* view, i32) {
     const View* v = static_cast<const View*>(view);
     if (!v || !v->shadow_pass) return true;
-    return shadow_at_detail(game_config.hardware_class, city_view.view ? city_view.view->camera.distance : 0.0f);
+    const View* city = game_views.city_camera();
+    return shadow_at_detail(game_config.hardware_class, city ? city->camera.distance : 0.0f);
 }
 
 void Car2::update_night_light() {
     Object::update_night_light();
-    Actor* actor = CityView::world_actor(actor_id);
+    Actor* actor = game_views.world_actor(actor_id);
     if (actor && night_lighting) show_night_glow(actor, night_glow(i32(game_clock.minute)));
 }
 

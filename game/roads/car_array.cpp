@@ -14,7 +14,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/roads/car2.h"
@@ -90,12 +90,12 @@ i32 CarArray::target_at(i32 hour, float camera_distance) const {
 }
 
 void CarArray::process() {
-    City* city = city_view.current_city();
+    City* city = game_views.shown_city();
     if (!city || !city->road_network) return;
     RoadNetwork& net = *city->road_network;
     const u32 now = sys.last_tick_time;
     CameraParams camera{};
-    if (city_view.view) city_view.view->get_camera(&camera);
+    if (View* view = game_views.city_camera()) view->get_camera(&camera);
     net.update_spawn_candidates(camera.target);
     const i32 n = city->list_count(City::CARS);
     const i32 target = target_at(i32(game_clock.minute) / kMinutesPerHour, camera.distance);
@@ -168,8 +168,8 @@ void CarArray::remove_car(i32 id) {
     Car2* car = get(id);
     if (!car) return;
     for (Car2::CarSignal& signal : car->signals)
-        if (Actor* actor = CityView::world_actor(signal.actor_id)) BaseView::delete_actor(actor);
-    if (Actor* actor = CityView::world_actor(car->actor_id)) BaseView::delete_actor(actor);
+        if (Actor* actor = game_views.world_actor(signal.actor_id)) game_views.delete_actor(actor);
+    if (Actor* actor = game_views.world_actor(car->actor_id)) game_views.delete_actor(actor);
     if (City* city = car->get_city()) city->remove_list_id(City::CARS, id);
     car->deinit();
     mem_delete(car);

@@ -9,7 +9,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/road_arrays.h"
 #include "game/res/road_lane_res.h"
 
@@ -69,7 +69,7 @@ i32 RoadNetwork::add(i32 city) {
 
 Road2* RoadNetwork::find_road_at(const D3DVECTOR& point) const {
     for (i32 i = 0; i < road_count; ++i) {
-        const Actor* actor = CityView::world_actor(i32(roads[i].actor_id));
+        const Actor* actor = game_views.world_actor(i32(roads[i].actor_id));
         if (!actor) continue;
         float sphere[4];
         actor->get_world_point(sphere, true);

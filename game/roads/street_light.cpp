@@ -11,7 +11,7 @@
 #include "engine/scene/scene.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/game_clock.h"
 #include "game/res/street_light_res.h"
 
@@ -54,7 +54,7 @@ void StreetLight::apply_state(View* view) {
         else
             scene->remove_billboard(glow_billboard);
     }
-    Actor* model = CityView::world_actor(model_actor_id);
+    Actor* model = game_views.world_actor(model_actor_id);
     Plane* mesh = model ? model->mesh : nullptr;
     if (mesh && mesh->material_count > 0) {
         mesh->materials[0].stage_mode = lit ? kLitStageMode : kDarkStageMode;
@@ -91,8 +91,8 @@ i32 StreetLightArray::add(i16 city) {
 void StreetLightArray::remove(i32 id) {
     StreetLight* light = get(id);
     if (!light) return;
-    if (Actor* a = CityView::world_actor(light->model_actor_id)) BaseView::delete_actor(a);
-    if (Actor* a = CityView::world_actor(light->glow_actor_id)) BaseView::delete_actor(a);
+    if (Actor* a = game_views.world_actor(light->model_actor_id)) game_views.delete_actor(a);
+    if (Actor* a = game_views.world_actor(light->glow_actor_id)) game_views.delete_actor(a);
     light->drop_glow();
     City* city = city_array.get_city(light->city_id);
     if (city) city->remove_list_id(City::STREET_LIGHTS, id);

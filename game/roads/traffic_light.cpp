@@ -13,7 +13,7 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/item_model.h"
 #include "game/roads/road_network.h"
 
@@ -104,7 +104,8 @@ bool shadow_at_detail(i32 detail_level, float camera_distance) {
 bool TrafficLight2::draw_in_pass(const void* view, i32) {
     const View* v = static_cast<const View*>(view);
     if (!v || !v->shadow_pass) return true;
-    return shadow_at_detail(game_config.hardware_class, city_view.view ? city_view.view->camera.distance : 0.0f);
+    const View* city = game_views.city_camera();
+    return shadow_at_detail(game_config.hardware_class, city ? city->camera.distance : 0.0f);
 }
 
 City* TrafficLight2::get_city() const { return city_array.get_city(i16(city_id)); }
@@ -139,7 +140,7 @@ void traffic_light_update(TrafficLight2* light, i32 state) {
     if (!light) return;
     if (state == light->state && state != kTrafficLightReshow) return;
     if (state != kTrafficLightReshow) light->state = u8(state);
-    Actor* actor = CityView::world_actor(light->actor_id);
+    Actor* actor = game_views.world_actor(light->actor_id);
     if (!actor) return;
     traffic_light_paint(actor->mesh, light->light_type, light->state);
 }
@@ -161,7 +162,7 @@ i32 TrafficLightArray::add(i32 city, i32 road, i16 model, u8 type) {
 void TrafficLightArray::remove(i32 id) {
     TrafficLight2* light = get(id);
     if (!light) return;
-    if (Actor* actor = CityView::world_actor(light->actor_id)) BaseView::delete_actor(actor);
+    if (Actor* actor = game_views.world_actor(light->actor_id)) game_views.delete_actor(actor);
     if (City* c = light->get_city()) c->remove_list_id(City::TRAFFIC_LIGHTS, id);
     light->deinit();
     light->~TrafficLight2();

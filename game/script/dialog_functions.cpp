@@ -4,9 +4,9 @@
 #include <strings.h>
 
 #include "engine/base/misc.h"
+#include "game/city/game_view_hooks.h"
 #include "game/flow/panel_hooks.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 #include "game/res/anim_sequence.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
@@ -83,7 +83,7 @@ Unit* speaker_of(const ScriptStatementFunctionCode& code, u8 holder_kind, void* 
         return holder && (holder_kind == SHK_PLAYER || holder_kind == SHK_CUSTOMER) ? static_cast<Unit*>(holder)
                                                                                     : nullptr;
     if (id == -1) {
-        const Place* place = place_view.get_current_place();
+        const Place* place = game_views.shown_place();
         return place ? unit_array.get(place->player_unit) : nullptr;
     }
     return unit_array.get(id);

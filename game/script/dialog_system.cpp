@@ -9,7 +9,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "game/units/unit_player.h"
@@ -110,7 +110,7 @@ i32 DialogSystem::add_entry(i32 speaker, const char* text, i32 x1, i32 y1, i32 x
     }
     e->active = 1;
     const i32 n = entries->append(&e);
-    city_view.close_panels(true, true, false);
+    game_views.close_city_panels(true, true, false);
     layout();
     return n;
 }

@@ -11,10 +11,10 @@
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
 #include "game/business/group.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
-#include "game/placeview/place_view.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/script/script_statement.h"
@@ -142,7 +142,7 @@ ScriptViewName view_name(const char* text) {
     return SCRIPT_VIEW_NONE;
 }
 
-Place* current_place() { return place_view.get_current_place(); }
+Place* current_place() { return game_views.shown_place(); }
 
 Group* player_company() { return group_array.player(); }
 

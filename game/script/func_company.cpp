@@ -23,12 +23,12 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/city/game_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
-#include "game/placeview/place_view.h"
 #include "game/res/award_res.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
@@ -417,7 +417,7 @@ void del_place(const FuncCall& call) {
 
 // The contest of the place on show; null when none is shown.
 CookContest* shown_contest() {
-    Place* place = place_view.get_current_place();
+    Place* place = game_views.shown_place();
     return place ? place->contest : nullptr;
 }
 

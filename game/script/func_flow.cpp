@@ -17,13 +17,12 @@
 #include "engine/device/display_mode.h"
 #include "engine/fx/video.h"
 #include "game/city/cinematics_panel.h"
-#include "game/cityview/city_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/mysterious_item.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 #include "game/res/animation_res.h"
 #include "game/res/name_tables.h"
 #include "game/script/dialog_text_res.h"
@@ -140,10 +139,10 @@ void enable_customer_dialog_panel_chef_select(const FuncCall&) { panels().allow_
 
 void disable_customer_dialog_panel_chef_select(const FuncCall&) { panels().allow_chef_choice(false); }
 
-void close_city_view_interfaces(const FuncCall&) { city_view.close_panels(true, true, true); }
+void close_city_view_interfaces(const FuncCall&) { game_views.close_city_panels(true, true, true); }
 
 void show_cook_cont_register_interface(const FuncCall&) {
-    if (const Place* place = place_view.get_current_place()) panels().open_contest_registration(place->id, 0);
+    if (const Place* place = game_views.shown_place()) panels().open_contest_registration(place->id, 0);
 }
 
 void run_tutorial(const FuncCall& call) {
@@ -187,7 +186,7 @@ void open_cinematics(const FuncCall&) { cinematics_panel.open(); }
 
 void close_cinematics(const FuncCall&) {
     cinematics_panel.close();
-    if (sys.game_mode != GAME_MODE_PLACE || !(place_view.is_ending() || place_view.is_epilogue())) return;
+    if (sys.game_mode != GAME_MODE_PLACE || !(game_views.place_is_ending() || game_views.place_is_epilogue())) return;
     panels().start_credits();
 }
 

@@ -56,7 +56,9 @@ private:
 // FUNC: the calls' own few (messages, text conversion, waiting), then places
 // and their contents and the views; staff, customers, visitors and
 // inventories; the company, recipes, firms and the city's places; game flow,
-// panels, cinematics, sound and movies.
+// panels, cinematics, sound and movies. The tables of the rows that drive
+// the views (places and views; CAMERA) stand with the views above the
+// scripts (game/placeview/func_place.cpp, game/cityview/func_camera.cpp).
 extern const FuncTable func_core_table;
 extern const FuncTable func_place_table;
 extern const FuncTable func_people_table;

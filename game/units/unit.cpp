@@ -22,9 +22,9 @@
 #include "engine/model/anim_def.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/business/firm.h"
+#include "game/city/game_view_hooks.h"
 #include "game/city/visitor.h"
 #include "game/flow/game.h"
-#include "game/cityview/base_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"
@@ -127,13 +127,13 @@ void Unit::deinit() {
 }
 
 void Unit::delete_actors() {
-    if (BaseView::actors) {
+    if (game_views.has_world_actors()) {
         for (i32* actor : {&head.actor, &actor_id})
-            if (Actor* a = BaseView::actors->get(*actor)) BaseView::delete_actor(a);
+            if (Actor* a = game_views.world_actor(*actor)) game_views.delete_actor(a);
         for (auto& list : props)
             for (const UnitProp& p : list)
                 if (Item* item = item_array.get(p.item))
-                    if (Actor* a = item->get_actor()) BaseView::delete_actor(a);
+                    if (Actor* a = item->get_actor()) game_views.delete_actor(a);
     }
     head.actor = actor_id = 0;
     bones_built = 0;

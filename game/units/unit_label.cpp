@@ -12,8 +12,7 @@
 #include "engine/ui2d/actor_list.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
-#include "game/cityview/city_view.h"
-#include "game/placeview/place_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/units/unit.h"
 #include "platform/d3dx9math.h"
 
@@ -29,16 +28,17 @@ constexpr DrawModes kTint = {2, 0, 0};
 
 bool Unit::name_label_shown() const {
     if (Firm* firm = get_firm())
-        return sys.game_mode == GAME_MODE_CITY && city_view.current_firm() == firm && city_view.floor_id == floor_id;
+        return sys.game_mode == GAME_MODE_CITY && game_views.shown_firm() == firm &&
+               game_views.shown_floor_id() == floor_id;
     return sys.game_mode >= GAME_MODE_PLACE && sys.game_mode <= kLastPlaceMode;
 }
 
 void Unit::draw_name_label(const NameLabel& label) {
     if (!label.text || !label.font || !label.font->loaded || !canvas.can_render() || !name_label_shown()) return;
-    Actor* body = BaseView::actors ? BaseView::actors->get(actor_id) : nullptr;
+    Actor* body = game_views.has_world_actors() ? game_views.world_actor(actor_id) : nullptr;
     if (!body) return;
-    View* shown = get_firm() ? city_view.view : place_view.view;
-    TransformNode* bone = BaseView::unit_bone(*this, body, kHeadSlot);
+    View* shown = get_firm() ? game_views.city_camera() : game_views.place_camera();
+    TransformNode* bone = game_views.unit_bone(*this, body, kHeadSlot);
     if (!shown || !bone) return;
     bone->update_world(1);
     const D3DVECTOR offset{label.bone_offset[0], label.bone_offset[1], label.bone_offset[2]};

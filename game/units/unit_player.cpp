@@ -18,12 +18,12 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
+#include "game/city/game_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
@@ -152,7 +152,7 @@ void UnitPlayer::choose_pose() {
     // In the ending the walking story character keeps its walk, not its
     // model's own.
     const bool walk = held_anim_id == kWalkAnimation || held_anim_id == kOtherWalkAnimation;
-    if (!walk || get_story_character() != kEndingCharacter || !place_view.is_ending()) return;
+    if (!walk || get_story_character() != kEndingCharacter || !game_views.place_is_ending()) return;
     anim_id = held_anim_id;
     anim_index = held_anim_index;
     anim_kind = held_anim_kind;

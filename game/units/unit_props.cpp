@@ -8,7 +8,7 @@
 
 #include "engine/app/sys.h"
 #include "game/business/firm.h"
-#include "game/cityview/base_view.h"
+#include "game/city/game_view_hooks.h"
 #include "game/interior/item.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
@@ -149,7 +149,7 @@ void Unit::release_prop_item(i32 item, i32 list, i32 fade, bool forced) {
         Item* it = item_array.get(item);
         if (fade == -kFadeShown || !detailed(get_firm())) {
             if (it) {
-                if (Actor* a = it->get_actor()) BaseView::delete_actor(a);
+                if (Actor* a = it->get_actor()) game_views.delete_actor(a);
                 it->actor = 0;
                 item_array.del(item);
             }

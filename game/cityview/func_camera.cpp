@@ -3,7 +3,8 @@
 // a restaurant, and a WAIT on the call lasts as long as that camera's move.
 // A unit's camera is the view the unit stands in: the place view for a unit
 // on a place's floor, else the city view. Forms are told apart by the
-// argument count.
+// argument count. The rows stand with the views they move; the script's
+// vocabulary (game/script/func_vocabulary.h) lists their table.
 
 #include "engine/base/misc.h"
 #include "engine/model/actor.h"

@@ -3,7 +3,9 @@
 // lights, curves, decor, areas), asks what the player clicked, and moves
 // between the city, the place and its sub-places. The place operations
 // themselves belong to the place view; the rows here read their arguments,
-// pick the form by the argument count and hand the results back.
+// pick the form by the argument count and hand the results back. They stand
+// with the views they drive; the script's vocabulary
+// (game/script/func_vocabulary.h) lists their table.
 
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
