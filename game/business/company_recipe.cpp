@@ -15,9 +15,9 @@
 #include "game/business/group.h"
 #include "game/business/group_base.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/game.h"
+#include "game/state/game_record.h"
 #include "game/res/game_play.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
@@ -315,7 +315,7 @@ float Recipe::get_star_rating(i32 unit_id, bool by_food_rating, bool place_stock
         const float base = def ? float(def->base_rating) : 0.0f;
         rating = (base + (place_stock ? ingredient_score_place(unit_id) : ingredient_score(unit_id))) / 2.0f;
     }
-    return Game::rating_to_stars(rating, half);
+    return GameRecord::rating_to_stars(rating, half);
 }
 
 void Recipe::diff_from_definition(i32 definition_id, DynArray* out) {

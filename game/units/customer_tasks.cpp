@@ -8,7 +8,7 @@
 // restroom task frees the fixture it reserved.
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"

@@ -12,7 +12,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/item_res.h"

@@ -19,7 +19,7 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
@@ -27,8 +27,7 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
-#include "game/save/unit_tables.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/script/event_script.h"
 #include "game/script/script_statement.h"
 #include "game/units/unit_array.h"
@@ -158,18 +157,6 @@ void UnitPlayer::choose_pose() {
     anim_kind = held_anim_kind;
     held_anim_id = held_anim_index = -1;
     held_anim_kind = 255;
-}
-
-// ---- the saved block --------------------------------------------------------------------------------
-
-// Through the player's field table (unit_tables.h).
-void UnitPlayer::save_block(u8* out) const { to_image(unit_tables::kPlayer, this, out); }
-
-void UnitPlayer::load_block(const u8* in) {
-    release_script();
-    from_image(unit_tables::kPlayer, in, this);
-    script_name[kScriptNameMax] = 0;
-    display_name[kDisplayNameMax] = 0;
 }
 
 // ---- props beside a station -------------------------------------------------------------------------
