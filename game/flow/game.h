@@ -3,7 +3,9 @@
 // run of the game itself: start-up loads every resource behind the loading
 // screen, builds the title game, runs the main loop and takes everything
 // down again; the goal lists' monthly check, the game's event script and
-// the tile games.
+// the tile games. The run itself (start-up, loading, the title game and the
+// campaign's scenarios, the tick steps) stands on the top floor, game/run/,
+// as it reaches every floor including the views, the save and the lessons.
 #include "engine/base/types.h"
 #include "game/state/game_record.h"
 
@@ -24,7 +26,7 @@ public:
     void begin_busy();
     void end_busy();
 
-    // Resource loading, in the fixed orders (game_load.cpp).
+    // Resource loading, in the fixed orders (game/run/game_load.cpp).
     void load_resources();
     void release_resources();
     void load_interface_resources();
@@ -36,7 +38,7 @@ public:
     void init_world();
     void clear_world();
 
-    // The title game (game_new.cpp).
+    // The title game (game/run/game_new.cpp).
     void new_game();
     void create_companies();
     void create_title_city();
@@ -44,7 +46,7 @@ public:
     void create_residents();
     void clear_test_scene();
     // Builds the scenario that the game type and scenario number select
-    // (game_campaign.cpp); false, with a message, when the campaign has no
+    // (game/run/game_campaign.cpp); false, with a message, when the campaign has no
     // such scenario.
     bool start_campaign();
 

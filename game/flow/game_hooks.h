@@ -3,6 +3,9 @@
 // game's script, the panels' steps, the game modes and the game's run from
 // the program entry. The city view draws its city and the title menu goes
 // over it in the panels' passes; a frame without a city scene is black.
+// The steps are built on the top floor (game/run/game_hooks.cpp); this
+// declaration stays low so that the floors under the views can ask whether
+// a front-end screen is up.
 #include "engine/app/tick_hooks.h"
 
 class GameHooks : public TickHooks {
