@@ -31,9 +31,8 @@
 #include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
 #include "game/res/dialog_text_res.h"
-#include "game/script/event_script.h"
+#include "game/state/event_script.h"
 #include "game/res/script_res.h"
-#include "game/script/script_statement.h"
 
 namespace {
 
@@ -186,10 +185,7 @@ void Place::compile_script() {
 }
 
 void Place::release_script() {
-    mem_delete(compiled_script);
-    compiled_script = nullptr;
-    mem_delete(dialog_texts);
-    dialog_texts = nullptr;
+    free_event_script(&compiled_script, &dialog_texts);
     script_failed = 0;
 }
 
@@ -199,7 +195,7 @@ void Place::run_script() {
         reset = 0;
     }
     if (!compiled_script) compile_script();
-    if (compiled_script && !script_failed) compiled_script->execute(SHK_PLACE, this);
+    if (compiled_script && !script_failed) run_event_script(compiled_script, SHK_PLACE, this);
 }
 
 bool Place::has_contest() const { return contest && contest->has_definition(); }

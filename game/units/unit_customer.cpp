@@ -33,8 +33,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
 #include "game/res/dialog_text_res.h"
-#include "game/script/event_script.h"
-#include "game/script/script_statement.h"
+#include "game/state/event_script.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 
@@ -413,10 +412,7 @@ void UnitCustomer::load_script() {
 }
 
 void UnitCustomer::free_script() {
-    if (script) mem_delete(script);
-    script = nullptr;
-    if (script_texts) mem_delete(script_texts);
-    script_texts = nullptr;
+    free_event_script(&script, &script_texts);
     event_registry.remove(i16(id), EVENT_TYPE_UNIT);
 }
 
@@ -432,7 +428,7 @@ void UnitCustomer::run_script() {
     if (!script) load_script();
     // The script's functions are given the unit as its base record.
     if (script)
-        script->execute(SHK_CUSTOMER, static_cast<Unit*>(this));
+        run_event_script(script, SHK_CUSTOMER, static_cast<Unit*>(this));
     else
         script_changes_seen = visitor_script_changes();
 }

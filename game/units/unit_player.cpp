@@ -28,8 +28,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
 #include "game/res/dialog_text_res.h"
-#include "game/script/event_script.h"
-#include "game/script/script_statement.h"
+#include "game/state/event_script.h"
 #include "game/units/unit_array.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_chef.h"
@@ -112,16 +111,13 @@ void UnitPlayer::load_script(const char* file_name) {
 }
 
 void UnitPlayer::release_script() {
-    if (script) mem_delete(script);
-    script = nullptr;
+    free_event_script(&script, &dialog_texts);
     script_name[0] = 0;
-    if (dialog_texts) mem_delete(dialog_texts);
-    dialog_texts = nullptr;
 }
 
 void UnitPlayer::run_script() {
     // The script's functions are given the unit as its base record.
-    if (script) script->execute(SHK_PLAYER, static_cast<Unit*>(this));
+    if (script) run_event_script(script, SHK_PLAYER, static_cast<Unit*>(this));
 }
 
 void UnitPlayer::set_display_name(const char* text) {
