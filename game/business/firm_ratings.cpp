@@ -23,7 +23,7 @@
 #include "game/city/occupier_array.h"
 #include "game/state/game_record.h"
 #include "game/state/game_clock.h"
-#include "game/flow/game_hooks.h"
+#include "game/state/front_end.h"
 #include "game/state/pop_rank.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"

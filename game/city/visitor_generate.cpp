@@ -23,7 +23,7 @@
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/state/game_clock.h"
-#include "game/flow/game_hooks.h"
+#include "game/state/front_end.h"
 #include "game/res/game_play.h"
 #include "game/state/game_record.h"
 #include "game/state/random_customer.h"
