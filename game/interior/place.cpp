@@ -200,6 +200,8 @@ void Place::run_script() {
 
 bool Place::has_contest() const { return contest && contest->has_definition(); }
 
+ContestServices* Place::contest_services() const { return has_contest() ? contest : nullptr; }
+
 void Place::make_contest() {
     if (contest) return;
     contest = mem_new<CookContest>();

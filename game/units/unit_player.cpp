@@ -18,7 +18,6 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
-#include "game/contest/cook_contest.h"
 #include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -134,7 +133,7 @@ ContestServices* UnitPlayer::get_cook_contest() const {
     Place* place = get_place();
     if (!place) return nullptr;
     if (cook_contest_lookup) return cook_contest_lookup(place);
-    return place->has_contest() ? place->contest : nullptr;
+    return place->contest_services();
 }
 
 UnitChef* UnitPlayer::get_represented_chef() const {
