@@ -14,10 +14,10 @@
 #include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/business/group_base.h"
-#include "game/contest/cook_contest.h"
-#include "game/flow/game.h"
+#include "game/state/contest_stock.h"
+#include "game/state/game_record.h"
 #include "game/res/game_play.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
@@ -264,7 +264,7 @@ const InventoryEntry* Recipe::reserved_stock(i32 unit_id, const RecipeIngredient
 // The last entry of the ingredient in the stock chosen for the contest of
 // the place on show; null when none.
 const InventoryEntry* Recipe::contest_stock(const RecipeIngredient& row) {
-    const DynArray* stock = CookContest::current_stock();
+    const DynArray* stock = contest_stock_on_show();
     for (i32 i = stock ? stock->count : 0; i >= 1; --i) {
         const InventoryEntry* e = inventory_array.get(*static_cast<const i16*>(stock->get(i)));
         if (e && e->kind == InventoryEntry::KIND_INGREDIENT && e->second_id == row.ingredient) return e;
@@ -315,7 +315,7 @@ float Recipe::get_star_rating(i32 unit_id, bool by_food_rating, bool place_stock
         const float base = def ? float(def->base_rating) : 0.0f;
         rating = (base + (place_stock ? ingredient_score_place(unit_id) : ingredient_score(unit_id))) / 2.0f;
     }
-    return Game::rating_to_stars(rating, half);
+    return GameRecord::rating_to_stars(rating, half);
 }
 
 void Recipe::diff_from_definition(i32 definition_id, DynArray* out) {

@@ -11,7 +11,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group_base.h"
 #include "game/city/city.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/game.h"
-#include "game/flow/game_clock.h"
-#include "game/flow/game_hooks.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/game_record.h"
+#include "game/state/game_clock.h"
+#include "game/state/front_end.h"
+#include "game/state/pop_rank.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -162,9 +162,9 @@ float Firm::get_star_rating(i32 months_back) const {
     const i32 fixed = firm_optional_keys().fixed_stars;
     if (fixed >= 0 && fixed <= kMaxStars) return float(fixed);
     u8 half = 0;
-    if (is_ai_owned()) return Game::rating_to_stars(float(overall_rating), &half);
+    if (is_ai_owned()) return GameRecord::rating_to_stars(float(overall_rating), &half);
     const i32 at = std::clamp(FINANCE_CURRENT - months_back, 0, FINANCE_CURRENT);
-    return Game::rating_to_stars(float(history.overall_rating[at]), &half);
+    return GameRecord::rating_to_stars(float(history.overall_rating[at]), &half);
 }
 
 float Firm::rating_score() const { return float(overall_rating) * rent_value(); }
@@ -345,7 +345,7 @@ void Firm::cap_performance_rating() {
 void Firm::update_environment_rating() {
     if (is_ai_owned()) return;
     const FirmRatingConstants& k = firm_constants;
-    const bool perform = game.performances_available();
+    const bool perform = game_record.performances_available();
     float f = k.env_comfort + k.env_decoration + k.env_music + k.env_view;
     if (perform) f += k.env_perform;
     calc_comfort_rating();
@@ -406,10 +406,11 @@ void Firm::add_satisfaction_sample(float value) {
     satisfaction = clamp100(((n - 1.0f) * satisfaction + v) / n);
     calc_satisfaction_part();
     if (is_top_level() || v < kTop) return;
-    const bool stage_runs = game.scenario_number > 0;
-    const bool counts = !stage_runs ||
-                        (game.game_type == 1 && game.scenario_number >= firm_optional_keys().perfect_visit_stage) ||
-                        game.game_type == 2;
+    const bool stage_runs = game_record.scenario_number > 0;
+    const bool counts =
+        !stage_runs ||
+        (game_record.game_type == 1 && game_record.scenario_number >= firm_optional_keys().perfect_visit_stage) ||
+        game_record.game_type == 2;
     if (!counts) return;
     ++perfect_visits;
     if (stage_runs) ++stage_perfect_visits;

@@ -17,7 +17,7 @@
 #include "game/interior/floor.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 

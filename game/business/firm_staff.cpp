@@ -13,7 +13,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/visitor.h"
-#include "game/flow/game.h"
+#include "game/state/game_record.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
@@ -53,7 +53,7 @@ void Firm::train_staff(float amount) {
     float gain = amount * firm_tuning_float("FIRMMISC", "SkilIncC") / firm_tuning_float("FIRMMISC", "MaxTrSpn") /
                  float(trainees);
     GroupBase* group = get_group();
-    if (const Group* company = group ? group->as_group() : nullptr; company && game.game_type == 2)
+    if (const Group* company = group ? group->as_group() : nullptr; company && game_record.game_type == 2)
         gain *= company->training_factor;
     for (i32 i = 1; i <= units.count; ++i)
         if (Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->as_staff() && !unit->as_chef())

@@ -9,7 +9,7 @@
 #include "game/city/game_view_hooks.h"
 #include "game/res/ingred_res.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "game/business/recipe_research.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/economy_index.h"
-#include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/economy_index.h"
+#include "game/state/game_record.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 
 float GroupBase::deftc_key = 0;
@@ -290,7 +290,7 @@ float GroupBase::get_credit_limit() const {
     const float loan = get_loan();
     const float base = std::max(0.0f, get_total_assets() - loan);
     float limit = base * clmult() - loan;
-    if (game.scenario_number != 0) limit += credit_allowance;
+    if (game_record.scenario_number != 0) limit += credit_allowance;
     return limit;
 }
 
@@ -304,7 +304,7 @@ float GroupBase::borrow(float amount) {
     add_balance_entry(BALANCE_CASH, amount, false);
     balance[BALANCE_LOANS] += amount;
     loan_history[FINANCE_CURRENT] += amount;
-    if (game.scenario_number != 0) credit_allowance = std::max(0.0f, credit_allowance - amount);
+    if (game_record.scenario_number != 0) credit_allowance = std::max(0.0f, credit_allowance - amount);
     return amount;
 }
 
@@ -319,7 +319,7 @@ float GroupBase::repay(float amount) {
 }
 
 float GroupBase::get_interest() const {
-    const float rate = game.scenario_number != 0 ? campaign_interest_rate : economy_index.rate;
+    const float rate = game_record.scenario_number != 0 ? campaign_interest_rate : economy_index.rate;
     return get_loan() * rate / 1200.0f;
 }
 

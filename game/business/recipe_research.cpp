@@ -11,7 +11,7 @@
 #include "game/business/firm_constants.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/recipe_res.h"
 

@@ -14,7 +14,7 @@
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/res/catalogue.h"
 #include "game/res/firm_res.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 
 namespace {
 

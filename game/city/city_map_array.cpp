@@ -9,7 +9,7 @@
 #include "engine/fx/light_sys.h"
 #include "engine/scene/scene.h"
 #include "game/city/city_map.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 
 CityMapArray::CityMapArray() { maps.init(sizeof(CityMap*), kGrowStep, 0, 0); }
 

@@ -10,7 +10,7 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/place.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
+#include "game/state/game_clock.h"
 #include "game/interior/place.h"
 
 namespace {

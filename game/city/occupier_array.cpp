@@ -15,7 +15,7 @@
 #include "game/city/occupier.h"
 #include "game/city/game_view_hooks.h"
 #include "game/interior/place_building.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "platform/d3dx9math.h"

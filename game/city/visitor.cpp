@@ -11,7 +11,7 @@
 #include "game/city/city_array.h"
 #include "game/res/city_res.h"
 #include "game/city/walker_emitter.h"
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 #include "game/res/table_reader.h"
 
 namespace {

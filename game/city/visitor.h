@@ -9,7 +9,7 @@
 // pedestrians near its target and makes the groups sent to restaurants.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
-#include "game/units/unit_appearance.h"
+#include "game/res/unit_appearance.h"
 
 struct VisitorGroup;
 

@@ -22,17 +22,17 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/flow/game_clock.h"
-#include "game/flow/game_hooks.h"
+#include "game/state/game_clock.h"
+#include "game/state/front_end.h"
 #include "game/res/game_play.h"
-#include "game/flow/game.h"
-#include "game/flow/random_customer.h"
+#include "game/state/game_record.h"
+#include "game/state/random_customer.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 
@@ -529,7 +529,7 @@ bool Visitor::choose_named_pair() {
     const i32 pairs = model_head_body_res.count;
     const i32 parts = (model_res.head_count + model_res.body_count) / 4;
     if (misc.random_range(1, pairs + parts + 1) > pairs) return false;
-    const bool campaign = game.game_type != 0;
+    const bool campaign = game_record.game_type != 0;
     i16 candidates[kMaxPairCandidates];
     i32 n = 0;
     for (i32 k = 1; k <= pairs && n < kMaxPairCandidates; ++k) {
@@ -600,10 +600,10 @@ i32 firm_encounter_customers(const Firm& firm) {
 
 void Visitor::assign_encounter() {
     Firm* firm = occupier_array.get_firm(target_firm_id);
-    if (scripted || !firm || game.tutorial_lesson) return;
+    if (scripted || !firm || game_record.tutorial_lesson) return;
     const VisitorTuning& t = visitor_array.tuning();
     i32 chance = t.encounter_percent;
-    if (game.game_type != 0)
+    if (game_record.game_type != 0)
         if (const ScenarioInfo* s = campaign_res.current_scenario(); s && s->visitor_chance) chance = s->visitor_chance;
     if (misc.random(kPercent) > chance) return;
     if (firm_encounter_customers(*firm) >= t.encounters_per_firm) return;

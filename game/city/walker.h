@@ -12,7 +12,7 @@
 #include "engine/app/world_object.h"
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
-#include "game/units/unit_appearance.h"
+#include "game/res/unit_appearance.h"
 #include "platform/d3dx9math.h"
 
 class AnimDef;

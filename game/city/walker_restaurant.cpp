@@ -15,7 +15,7 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/units/unit.h"

@@ -37,7 +37,7 @@
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
 #include "game/flow/panel_hooks.h"
-#include "game/tutorial/tutorial.h"
+#include "game/state/lessons.h"
 
 // The handlers of the interaction modes: selection, inspection and none
 // (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
@@ -246,4 +246,4 @@ void CityView::pre_render() {
     if (view->is_valid()) view->render_scene();
 }
 
-bool CityView::tutorial_running() { return tutorial.lesson != 0; }
+bool CityView::tutorial_running() { return running_lesson() != 0; }

@@ -10,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "game/city/game_view_hooks.h"
 #include "game/interior/place.h"
+#include "game/state/contest_stock.h"
 
 const char* CookContest::load_failure = nullptr;
 
@@ -137,6 +138,8 @@ const DynArray* CookContest::current_stock() {
     const Place* place = game_views.shown_place();
     return place && place->has_contest() ? &place->contest->chosen_ingredients : nullptr;
 }
+
+const DynArray* contest_stock_on_show() { return CookContest::current_stock(); }
 
 bool CookContest::is_contest_recipe(i32 recipe) {
     const ContestDef* def = get_definition();

@@ -1,6 +1,5 @@
 #include "game/flow/game.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "engine/app/config.h"
@@ -11,24 +10,23 @@
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
 #include "engine/device/sys3d.h"
-#include "engine/model/anim_def.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "game/flow/panel_hooks.h"
-#include "game/res/animation_res.h"
 #include "game/script/dialog_text_res.h"
-#include "game/script/event_script.h"
+#include "game/state/event_script.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 
 namespace {
 
-constexpr i32 kPinnedGrowStep = 10;
 constexpr const char* kTutorialBoard = "tutorial.txt";
 
 bool valid_slot(i32 slot) { return slot >= 0 && slot < GAME_TILE_SLOTS; }
 
 }  // namespace
+
+GameRecord& game_record = game;
 
 Game::~Game() {
     deinit();
@@ -37,7 +35,7 @@ Game::~Game() {
 
 void Game::init() {
     if (initialised) deinit();
-    if (!animated_models.elem_size) animated_models.init(sizeof(AnimDef*), kPinnedGrowStep, 0);
+    init_animated_models();
     initialised = 1;
 }
 
@@ -78,24 +76,6 @@ void Game::start_up() {
     end_busy();
 }
 
-float Game::rating_to_stars(float rating, u8* half) {
-    const float stars = std::trunc(rating / 100.0f * 5.0f * 2.0f) / 2.0f;
-    if (half) *half = (stars - std::trunc(stars)) >= 0.5f ? 1 : 0;
-    return stars;
-}
-
-bool Game::performances_available() const {
-    if (game_type == 1) return false;
-    return !(game_type == 2 && scenario_number < 5);
-}
-
-bool Game::stage_6_features_available() const {
-    if (game_type == 1) return false;
-    return !(game_type == 2 && scenario_number < 6);
-}
-
-bool Game::campaign_past_stage_2() const { return game_type == 2 && scenario_number >= 3; }
-
 void Game::count_completed_campaign() { ++game_config.game_serial; }
 
 void Game::set_script_name(const char* name) {
@@ -127,38 +107,6 @@ void Game::script_step() {
     // The holders ignore the result: a script that ended starts again from
     // its top on the next frame.
     if (compiled_script && sys.game_mode == GAME_MODE_CITY) compiled_script->execute(SHK_GAME, this);
-}
-
-void Game::add_animated_model(i32 mode, AnimDef* set) {
-    if (mode != 1 || !set) return;
-    if (!animated_models.elem_size) animated_models.init(sizeof(AnimDef*), kPinnedGrowStep, 0);
-    bool listed = false;
-    for (i32 i = animated_models.count; i >= 1 && !listed; --i)
-        listed = *static_cast<AnimDef**>(animated_models.get(i)) == set;
-    if (!listed) animated_models.append(&set);
-    update_animated_models();
-}
-
-void Game::update_animated_models() {
-    for (i32 i = animated_models.count; i >= 1; --i) {
-        AnimDef* set = *static_cast<AnimDef**>(animated_models.get(i));
-        i16 record = 0, index = -1;
-        animation_res.find(set->name, &record, &index, 0);
-        if (AnimationInfo* info = animation_res.get(record)) info->stamp_use(index);
-    }
-}
-
-void Game::remove_animated_model(i32 mode, AnimDef* set, i32) {
-    if (mode != 1) return;
-    if (!set) {
-        animated_models.clear(false);
-        return;
-    }
-    for (i32 i = animated_models.count; i >= 1; --i)
-        if (*static_cast<AnimDef**>(animated_models.get(i)) == set) {
-            animated_models.remove(i);
-            return;
-        }
 }
 
 void Game::clear_tile_games() { std::memset(tile_games, 0, sizeof tile_games); }

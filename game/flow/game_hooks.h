@@ -3,7 +3,11 @@
 // game's script, the panels' steps, the game modes and the game's run from
 // the program entry. The city view draws its city and the title menu goes
 // over it in the panels' passes; a frame without a city scene is black.
+// The steps are built on the top floor (game/run/game_hooks.cpp), which
+// reaches every floor; the declaration stays here for the views and the
+// program that install and call it.
 #include "engine/app/tick_hooks.h"
+#include "game/state/front_end.h"
 
 class GameHooks : public TickHooks {
 public:
@@ -42,11 +46,6 @@ public:
 };
 
 extern GameHooks game_hooks;
-
-// Whether a front-end screen is up over the game: the demo screen, the
-// campaign selection and, when asked, the title menu. Music, ambience and the
-// month-end checks hold while one is.
-bool front_end_screen_up(bool with_main_menu);
 
 // One frame of the front end without a 3D view: black, the screen fade, then
 // the title menu's passes, rendered from the interface batch.

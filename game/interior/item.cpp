@@ -1,7 +1,6 @@
 // The item base: construction and set-up from the item tables, the user
-// slots and the busy rule, the fade and the shadow pass every item shares,
-// and the item's saved form (the Object block, 77 bytes of the record in
-// the 32-bit layout, then one 16-bit unit id per user slot).
+// slots and the busy rule, the fade and the shadow pass every item shares.
+// The saved form of every item class is game/save/item_save.cpp.
 #include "game/interior/item.h"
 
 #include <cctype>
@@ -30,7 +29,6 @@
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
-#include "game/save/interior_tables.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit.h"
 
@@ -300,61 +298,3 @@ bool Item::draw_in_pass(const void* view, i32) {
     }
     return alpha == kAlphaShown;
 }
-
-// ---- saved form ---------------------------------------------------------------
-
-// The 77-byte block goes through its field table (interior_tables.h).
-i32 Item::save_item(File& file) {
-    if (!Object::save(file)) return 0;
-    u8 b[kSaveBlockSize];
-    to_image(interior_tables::kItem, this, b);
-    if (!file.write(b, kSaveBlockSize)) return 0;
-    if (user_slot_count > 0) {
-        u8* slots = static_cast<u8*>(MEM_ALLOC(2 * user_slot_count));
-        for (i32 i = 0; i < user_slot_count; ++i) put16(slots + 2 * i, u16(user_slots[i]));
-        const bool ok = file.write(slots, 2 * user_slot_count);
-        MEM_DEL(slots);
-        if (!ok) return 0;
-    }
-    return 1;
-}
-
-i32 Item::load_item(File& file) {
-    u8 b[kSaveBlockSize];
-    if (!Object::load(file) || !file.read_whole(b, kSaveBlockSize)) return 0;
-    free_user_slots();
-    from_image(interior_tables::kItem, b, this);
-    const i16 slot_count = user_slot_count;
-    user_slot_count = 0;
-    // A negative count is a damaged file, not a block to allocate.
-    if (slot_count < 0) return 0;
-    anim_name[kAnimNameSize - 1] = 0;
-    actor = 0;
-    particle_holder.particle = 0;
-    if (slot_count > 0) {
-        u8* raw = static_cast<u8*>(MEM_ALLOC(2 * slot_count));
-        const bool ok = file.read_whole(raw, 2 * slot_count);
-        if (ok) {
-            user_slot_count = slot_count;
-            user_slots = static_cast<i16*>(MEM_ALLOC(i32(sizeof(i16)) * slot_count));
-            for (i32 i = 0; i < slot_count; ++i) user_slots[i] = i16(get16(raw + 2 * i));
-        }
-        MEM_DEL(raw);
-        if (!ok) return 0;
-    }
-    return 1;
-}
-
-i32 Item::save(File& file) { return save_item(file); }
-
-i32 Item::save_empty_part(File& file) {
-    const u8 none[1] = {};
-    return file.write(none, 0) ? 1 : 0;
-}
-
-i32 Item::load_empty_part(File& file) {
-    u8 none[1];
-    return file.read_whole(none, 0) ? 1 : 0;
-}
-
-i32 Item::load(File& file) { return load_item(file); }

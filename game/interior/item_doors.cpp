@@ -23,7 +23,6 @@
 #include "game/res/texture_res.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
-#include "game/save/interior_tables.h"
 
 namespace {
 
@@ -132,27 +131,6 @@ void ItemLobbyDoor::random_outside_cell(i32* x, i32* y) {
     }
 }
 
-// The door's state time is one of the tick clock, which a new run does not
-// share: its field table carries it as its age at the save. A state whose
-// animation has played out (or that has none) is done however much older it
-// gets, so it is saved as just done: a game saved, loaded and saved again at
-// once saves the same bytes, however long the tick clock ran in between.
-// Without its actor the door cannot tell its animation's length, and the
-// age is saved as it is.
-i32 ItemLobbyDoor::save(File& file) {
-    using namespace interior_tables;
-    const u32 length = anim_length(state);
-    if (get_actor() && sys.last_tick_time - state_time > length) state_time = sys.last_tick_time - length;
-    return save_item(file) && save_block<kLobbyDoorBytes>(file, kLobbyDoor, this) && walkers.write_file(file) ? 1 : 0;
-}
-
-i32 ItemLobbyDoor::load(File& file) {
-    using namespace interior_tables;
-    if (!load_item(file) || !load_block<kLobbyDoorBytes>(file, kLobbyDoor, this)) return 0;
-    if (state > CLOSING) state = CLOSED;
-    return walkers.read_file(file) ? 1 : 0;
-}
-
 // ---- restroom door ------------------------------------------------------------
 
 void ItemRestroomDoor::clear_stale_users() {
@@ -160,27 +138,7 @@ void ItemRestroomDoor::clear_stale_users() {
     occupants = 0;
 }
 
-i32 ItemRestroomDoor::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kRestroomDoorBytes>(file, kRestroomDoor, this) ? 1 : 0;
-}
-
-i32 ItemRestroomDoor::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kRestroomDoorBytes>(file, kRestroomDoor, this) ? 1 : 0;
-}
-
 // ---- food lift ----------------------------------------------------------------
-
-i32 ItemFoodLift::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kFoodLiftBytes>(file, kFoodLift, this) ? 1 : 0;
-}
-
-i32 ItemFoodLift::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kFoodLiftBytes>(file, kFoodLift, this) ? 1 : 0;
-}
 
 void ItemFoodLift::apply_wall_texture(Plane* mesh) {
     if (!mesh) return;

@@ -18,10 +18,9 @@
 #include "engine/scene/plane.h"
 #include "game/business/firm.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/interior/floor.h"
-#include "game/save/interior_tables.h"
 
 namespace {
 
@@ -53,17 +52,6 @@ void ItemLight::on_add() {
     const float max_radius = tuning_or_zero("LIGHT", "MAXRADIU");
     radius = max_radius / (type == kWideTypeA || type == kWideTypeB ? kWideShare : kNarrowShare);
     intensity = 1.0f;
-}
-
-// Each class's own block goes through its field table (interior_tables.h).
-i32 ItemLight::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kLightBytes>(file, kLight, this) ? 1 : 0;
-}
-
-i32 ItemLight::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kLightBytes>(file, kLight, this) ? 1 : 0;
 }
 
 // ---- screens
@@ -101,18 +89,6 @@ void ItemTV::release_screen() {
         movie = nullptr;
     }
     if (device_listener.owner) device_listener.owner->remove_device_listener(&device_listener);
-}
-
-i32 ItemTV::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kTVBytes>(file, kTV, this) ? 1 : 0;
-}
-
-i32 ItemTV::load(File& file) {
-    using namespace interior_tables;
-    if (!load_item(file) || !load_block<kTVBytes>(file, kTV, this)) return 0;
-    on_add();
-    return 1;
 }
 
 i32 ItemTV::picture_at(float minute, i32 item_id, float period_, i32 count, bool open) {
@@ -169,29 +145,7 @@ void ItemIconArrow::set_colour(const u8 rgba[4]) {
     if (Actor* a = get_actor()) a->tint_mark = 0;
 }
 
-i32 ItemIconArrow::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kIconArrowBytes>(file, kIconArrow, this) ? 1 : 0;
-}
-
-i32 ItemIconArrow::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kIconArrowBytes>(file, kIconArrow, this) ? 1 : 0;
-}
-
 // ---- window lights
-
-i32 ItemWindowLight::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kWindowLightBytes>(file, kWindowLight, this) ? 1 : 0;
-}
-
-i32 ItemWindowLight::load(File& file) {
-    using namespace interior_tables;
-    if (!load_item(file) || !load_block<kWindowLightBytes>(file, kWindowLight, this)) return 0;
-    effect_actor = 0;
-    return 1;
-}
 
 float ItemWindowLight::strength(float minute) const {
     if (minute < marks[0] || minute > marks[3]) return 0.0f;

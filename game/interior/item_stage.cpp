@@ -9,7 +9,7 @@
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/id_list.h"
 #include "game/res/cell_turn.h"
@@ -17,7 +17,6 @@
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/perform_group_res.h"
-#include "game/save/interior_tables.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_perform.h"
 
@@ -145,28 +144,6 @@ void ItemStage::remove_group_items(bool immediate) {
     }
     props.clear(false);
     props_for_show = false;
-}
-
-// The stage's group and the prop's stage and row go through their field
-// tables (interior_tables.h); the stage's props follow as a list.
-i32 ItemStage::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kStageBytes>(file, kStage, this) && props.write_file(file) ? 1 : 0;
-}
-
-i32 ItemStage::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kStageBytes>(file, kStage, this) && props.read_file(file) ? 1 : 0;
-}
-
-i32 ItemPerform::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kPerformBytes>(file, kPerform, this) ? 1 : 0;
-}
-
-i32 ItemPerform::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kPerformBytes>(file, kPerform, this) ? 1 : 0;
 }
 
 ItemStage* ItemPerform::get_stage() const {

@@ -1,5 +1,6 @@
 // The place record: its life cycle, the clearing that lets its script
-// rebuild it, the script's own life cycle, sub-places and the saved form.
+// rebuild it, the script's own life cycle and sub-places (the saved form is
+// game/save/place_save.cpp).
 // Curves and decor are created and deleted by the city's arrays, which keep
 // the place's id lists; the place only reads them.
 #include "game/interior/place.h"
@@ -28,11 +29,9 @@
 #include "game/interior/id_list.h"
 #include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
-#include "game/save/interior_tables.h"
-#include "game/script/dialog_text_res.h"
-#include "game/script/event_script.h"
+#include "game/res/dialog_text_res.h"
+#include "game/state/event_script.h"
 #include "game/res/script_res.h"
-#include "game/script/script_statement.h"
 
 namespace {
 
@@ -185,10 +184,7 @@ void Place::compile_script() {
 }
 
 void Place::release_script() {
-    mem_delete(compiled_script);
-    compiled_script = nullptr;
-    mem_delete(dialog_texts);
-    dialog_texts = nullptr;
+    free_event_script(&compiled_script, &dialog_texts);
     script_failed = 0;
 }
 
@@ -198,10 +194,12 @@ void Place::run_script() {
         reset = 0;
     }
     if (!compiled_script) compile_script();
-    if (compiled_script && !script_failed) compiled_script->execute(SHK_PLACE, this);
+    if (compiled_script && !script_failed) run_event_script(compiled_script, SHK_PLACE, this);
 }
 
 bool Place::has_contest() const { return contest && contest->has_definition(); }
+
+ContestServices* Place::contest_services() const { return has_contest() ? contest : nullptr; }
 
 void Place::make_contest() {
     if (contest) return;
@@ -272,58 +270,4 @@ void Place::remove_subplace(i32 i) {
 PlaceBuilding* Place::get_place_building() const {
     Occupier* o = occupier_array.get_occupier(owner);
     return o ? o->as_place_building() : nullptr;
-}
-
-// ---- saved form -------------------------------------------------------------------------
-
-namespace {
-
-// A place without its contest record (one that never ran init) saves the
-// record a new contest has.
-bool save_new_contest(File& file) {
-    CookContest fresh;
-    return fresh.save(file);
-}
-
-}  // namespace
-
-// The 291-byte block goes through its field table (interior_tables.h). A
-// place without area lists still writes one empty list per kind, as every
-// reader reads one per kind.
-bool Place::save(File& file) {
-    if (!Floor::save(file)) return false;
-    u8 b[kSavedBlockBytes];
-    to_image(interior_tables::kPlace, this, b);
-    if (!file.write(b, kSavedBlockBytes)) return false;
-    if (!curves.write_file(file) || !decors.write_file(file) || !subplaces.write_file(file)) return false;
-    for (i32 n = 1; n <= max_area; ++n) {
-        const RectList none;
-        const RectList* list = areas ? get_area(n) : &none;
-        if (!list->write(file)) return false;
-    }
-    return contest ? contest->save(file) : save_new_contest(file);
-}
-
-// Any failed part fails the place, its floor part first. The lists of a
-// place saved without area lists are read and dropped.
-bool Place::load(File& file) {
-    if (!Floor::load(file)) return false;
-    u8 b[kSavedBlockBytes];
-    if (!file.read_whole(b, kSavedBlockBytes)) return false;
-    const u32 present = from_image(interior_tables::kPlace, b, this);
-    script_name[kScriptNameMax] = 0;
-    release_script();
-    reset = 1;
-    if (!curves.read_file(file) || !decors.read_file(file) || !subplaces.read_file(file)) return false;
-    free_areas();
-    if (present & interior_tables::kPlaceAreasBit) create_areas();
-    for (i32 n = 1; n <= max_area; ++n) {
-        RectList dropped;
-        RectList* list = areas ? get_area(n) : &dropped;
-        if (!list->read(file)) return false;
-    }
-    make_contest();
-    if (!contest->load(file)) return false;
-    if (present & interior_tables::kPlaceSceneBit) create_scene();
-    return true;
 }

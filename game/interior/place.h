@@ -12,6 +12,7 @@
 #include "game/interior/floor.h"
 
 class DialogTextRes;
+class ContestServices;
 class CookContest;
 class Curve;
 class Decor;
@@ -85,6 +86,8 @@ public:
     // ---- lookups -----------------------------------------------------------------
     // Whether the place holds a cooking contest.
     bool has_contest() const;
+    // The contest as the people taking part see it; null without one.
+    ContestServices* contest_services() const;
     // The height of the arena floor under a point; 0 without one.
     float get_unit_walk_z(float x, float y) const;
     // The area list of a kind 1..max_area; null outside.

@@ -1,5 +1,6 @@
 // The place buildings of the city map: the place a building owns, the
-// building's saved fields and its glow at night.
+// building's fields and its glow at night (its saved form is
+// game/save/place_save.cpp).
 #include "game/interior/place_building.h"
 
 #include <cstdio>
@@ -23,11 +24,10 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/place.h"
 #include "game/res/item_model.h"
 #include "game/res/table_reader.h"
-#include "game/save/interior_tables.h"
 
 // ---- PlaceBuilding -----------------------------------------------------------------------
 
@@ -111,31 +111,4 @@ void PlaceBuilding::update_night_light() {
     Actor* a = game_views.world_actor(actor);
     if (!a || !night_lighting) return;
     show_night_glow(a, place_night_level(game_clock.minute));
-}
-
-// The 15-byte block goes through its field table (interior_tables.h); the
-// night-light phases follow when its pointer slot says so.
-i32 PlaceBuilding::save(File& file) {
-    using namespace interior_tables;
-    if (!save_dir_occupier(file) || !save_block<kPlaceBuildingBytes>(file, kPlaceBuilding, this)) return 0;
-    if (!light_phases) return 1;
-    u8 phases[2 * kMaxSavedPhases];
-    const i32 n = light_material_count < kMaxSavedPhases ? light_material_count : kMaxSavedPhases;
-    for (i32 i = 0; i < n; ++i) put16(phases + 2 * i, u16(light_phases[i]));
-    return file.write(phases, 2 * n) ? 1 : 0;
-}
-
-i32 PlaceBuilding::load(File& file) {
-    using namespace interior_tables;
-    u32 present = 0;
-    if (!load_dir_occupier(file) || !load_block<kPlaceBuildingBytes>(file, kPlaceBuilding, this, &present)) return 0;
-    actor = 0;
-    free_light_phases();
-    if (!(present & kPlaceBuildingPhasesBit)) return 1;
-    if (light_material_count < 1 || light_material_count > kMaxSavedPhases) return 0;
-    u8 phases[2 * kMaxSavedPhases];
-    if (!file.read_whole(phases, 2 * light_material_count)) return 0;
-    light_phases = static_cast<i16*>(MEM_ALLOC(light_material_count * i32(sizeof(i16))));
-    for (i32 i = 0; i < light_material_count; ++i) light_phases[i] = i16(get16(phases + 2 * i));
-    return 1;
 }

@@ -20,7 +20,6 @@
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/tableware_res.h"
-#include "game/save/interior_tables.h"
 
 namespace {
 
@@ -60,21 +59,6 @@ void ItemChair::clear_stale_users() {
     seat_forward = seat_side = seat_turn = 0;
 }
 
-// The chair's, the dining chair's, the table's and the seat item's own
-// blocks go through their field tables (interior_tables.h).
-i32 ItemChair::save_chair(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kChairBytes>(file, kChair, this) ? 1 : 0;
-}
-
-i32 ItemChair::load_chair(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kChairBytes>(file, kChair, this) ? 1 : 0;
-}
-
-i32 ItemChair::save(File& file) { return save_chair(file); }
-i32 ItemChair::load(File& file) { return load_chair(file); }
-
 void ItemChair::apply_seat_offsets() {
     Actor* a = get_actor();
     if (!a || (seat_forward == 0 && seat_side == 0 && seat_turn == 0)) return;
@@ -113,20 +97,6 @@ void ItemDiningChair::clear_stale_users() {
     reset_table(false);
     pending_info = 0;
     beverage = 0;
-}
-
-i32 ItemDiningChair::save(File& file) {
-    using namespace interior_tables;
-    return save_chair(file) && save_block<kDiningChairBytes>(file, kDiningChair, this) && extra_items.write_file(file)
-               ? 1
-               : 0;
-}
-
-i32 ItemDiningChair::load(File& file) {
-    using namespace interior_tables;
-    return load_chair(file) && load_block<kDiningChairBytes>(file, kDiningChair, this) && extra_items.read_file(file)
-               ? 1
-               : 0;
 }
 
 Firm* ItemDiningChair::get_firm() const {
@@ -396,16 +366,6 @@ bool ItemDiningChair::is_corner_prev(const ItemDiningChair& o) const {
 
 // ---- ItemDiningTable ----------------------------------------------------------------
 
-i32 ItemDiningTable::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kDiningTableBytes>(file, kDiningTable, this) ? 1 : 0;
-}
-
-i32 ItemDiningTable::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kDiningTableBytes>(file, kDiningTable, this) ? 1 : 0;
-}
-
 ItemDiningChair* ItemDiningTable::get_chair(i32 n) const {
     return n >= 1 && n <= kChairSlots ? dining_chair(chairs[n - 1]) : nullptr;
 }
@@ -501,16 +461,6 @@ void ItemDiningTable::order_chairs() {
 }
 
 // ---- ItemSeatItem -----------------------------------------------------------------
-
-i32 ItemSeatItem::save(File& file) {
-    using namespace interior_tables;
-    return save_item(file) && save_block<kSeatItemBytes>(file, kSeatItem, this) ? 1 : 0;
-}
-
-i32 ItemSeatItem::load(File& file) {
-    using namespace interior_tables;
-    return load_item(file) && load_block<kSeatItemBytes>(file, kSeatItem, this) ? 1 : 0;
-}
 
 // ---- sets ---------------------------------------------------------------------------
 

@@ -18,7 +18,7 @@
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/roads/car_array.h"
 #include "game/roads/car_curve.h"
 #include "game/roads/road2.h"

@@ -15,7 +15,7 @@
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_res.h"

@@ -12,7 +12,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/street_light_res.h"
 
 void StreetLight::set_placement(const D3DVECTOR& at, float heading_, i16 type) {

@@ -220,22 +220,29 @@ i32 position_in(const DynArray& list, const void* entry) {
     return 0;
 }
 
-// A dish or beverage is saved as its menu's id and its place in that menu,
-// and only while the order is valid: an order whose dish left the menu, or
-// whose customer left, comes back without one.
+// A menu entry as an order keeps it: its menu's id and its place in that
+// menu's list, two 16-bit blocks.
+bool put_menu_entry(File& file, i16 menu_id, const DynArray* list, const void* entry) {
+    return put_i16(file, menu_id) && put_i16(file, i16(list ? position_in(*list, entry) : 0));
+}
+
+bool get_menu_entry(File& file, i16* menu_id, i16* position) {
+    return get_i16(file, menu_id) && get_i16(file, position);
+}
+
+// A dish or beverage is saved as its menu entry, and only while the order is
+// valid: an order whose dish left the menu, or whose customer left, comes
+// back without one.
 bool save_order(File& file, const FoodOrder& o) {
     const bool valid = o.validate() == ORDER_VALID;
     if (!save_block<kOrderBytes>(file, kOrder, &o) || !put_u8(file, valid ? 1 : 0)) return false;
     if (o.dish && valid) {
         const FoodMenu* menu = food_menu_array.get(o.dish->menu_id);
-        if (!put_i16(file, o.dish->menu_id) || !put_i16(file, i16(menu ? position_in(menu->dishes, o.dish) : 0)))
-            return false;
+        if (!put_menu_entry(file, o.dish->menu_id, menu ? &menu->dishes : nullptr, o.dish)) return false;
     }
     if (o.beverage && valid) {
         const FoodMenu* menu = food_menu_array.get(o.beverage->menu_id);
-        if (!put_i16(file, o.beverage->menu_id) ||
-            !put_i16(file, i16(menu ? position_in(menu->beverages, o.beverage) : 0)))
-            return false;
+        if (!put_menu_entry(file, o.beverage->menu_id, menu ? &menu->beverages : nullptr, o.beverage)) return false;
     }
     return true;
 }
@@ -249,11 +256,11 @@ bool load_order(File& file, FoodOrder& o) {
     o.beverage = nullptr;
     i16 menu_id = 0, index = 0;
     if ((present & kOrderHasDish) && valid == 1) {
-        if (!get_i16(file, &menu_id) || !get_i16(file, &index)) return false;
+        if (!get_menu_entry(file, &menu_id, &index)) return false;
         if (const FoodMenu* menu = food_menu_array.get(menu_id)) o.dish = menu->get_dish(index);
     }
     if ((present & kOrderHasBeverage) && valid == 1) {
-        if (!get_i16(file, &menu_id) || !get_i16(file, &index)) return false;
+        if (!get_menu_entry(file, &menu_id, &index)) return false;
         if (const FoodMenu* menu = food_menu_array.get(menu_id)) o.beverage = menu->get_beverage(index);
     }
     return true;

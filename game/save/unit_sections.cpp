@@ -633,3 +633,14 @@ bool load_staff_records(File& file) {
     staff_res.candidates_restored = 1;
     return true;
 }
+
+// The player's saved block, through its field table; it stands here with
+// the other units' parts, above the people it writes.
+void UnitPlayer::save_block(u8* out) const { to_image(unit_tables::kPlayer, this, out); }
+
+void UnitPlayer::load_block(const u8* in) {
+    release_script();
+    from_image(unit_tables::kPlayer, in, this);
+    script_name[kScriptNameMax] = 0;
+    display_name[kDisplayNameMax] = 0;
+}

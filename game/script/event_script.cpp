@@ -1,9 +1,9 @@
-#include "game/script/event_script.h"
+#include "game/state/event_script.h"
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 
@@ -19,4 +19,15 @@ bool compile_event_script(const char* name, ScriptStatementCompile** root, Dialo
         (*dialog_texts)->open(path.c_str());
     }
     return compiled;
+}
+
+i32 run_event_script(ScriptStatementCompile* root, ScriptHolderKind holder_kind, void* holder) {
+    return root ? root->execute(holder_kind, holder) : SR_DONE;
+}
+
+void free_event_script(ScriptStatementCompile** root, DialogTextRes** dialog_texts) {
+    mem_delete(*root);
+    *root = nullptr;
+    mem_delete(*dialog_texts);
+    *dialog_texts = nullptr;
 }

@@ -27,7 +27,7 @@
 #include "game/res/name_tables.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/func_vocabulary.h"
-#include "game/tutorial/tutorial.h"
+#include "game/state/lessons.h"
 #include "game/units/unit.h"
 #include "game/flow/panel_hooks.h"
 
@@ -148,7 +148,7 @@ void show_cook_cont_register_interface(const FuncCall&) {
 void run_tutorial(const FuncCall& call) {
     // A number outside the twelve lessons is refused and changes nothing.
     const i32 lesson = call.int_arg(1);
-    if (!tutorial.start(lesson)) return;
+    if (!start_lesson(lesson)) return;
     game.tutorial_lesson = i16(lesson);
     panels().tutorial_show();
 }

@@ -16,6 +16,7 @@
 #include "engine/base/string.h"
 #include "engine/base/types.h"
 #include "game/script/event_tokenizer.h"
+#include "game/state/event_script.h"
 
 class DialogTextRes;
 class File;
@@ -54,8 +55,7 @@ enum ScriptStatementKind : i32 {
     SSK_MATH_EXPRESSION,
 };
 
-// Holder kinds: who runs a script (passed on to every function call).
-enum ScriptHolderKind : u8 { SHK_NONE = 0, SHK_PLAYER = 1, SHK_CUSTOMER = 2, SHK_PLACE = 3, SHK_GAME = 4 };
+// The holder kinds (ScriptHolderKind) are those of game/state/event_script.h.
 
 // Execution results.
 enum ScriptResult : i32 { SR_FAILED = -2, SR_EXIT = -1, SR_WAIT = 0, SR_DONE = 1, SR_JUMPED = 2 };

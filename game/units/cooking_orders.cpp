@@ -6,7 +6,7 @@
 // completed action with its effects and the next action, so that every
 // order is read, and tested, as the table it is.
 #include "game/business/food_order.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/item_res.h"

@@ -15,7 +15,7 @@
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/business/food_order.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/seating.h"

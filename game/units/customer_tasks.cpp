@@ -8,7 +8,7 @@
 // restroom task frees the fixture it reserved.
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -17,6 +17,7 @@
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
 #include "game/units/customer_tasks.h"
+#include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_storey.h"
 
@@ -35,9 +36,7 @@ bool room_has_basin(i32 room_id) {
     return false;
 }
 constexpr i16 kStandingUse = 2;
-// Celebration: the cake's key at the table place, the slices' item type,
-// what the slices replace, and the cake orders.
-constexpr i16 kCakeKey = 5, kSliceType = 4, kPlateKey = 131, kDishKey = 65;
+// Celebration: the cake orders.
 constexpr i32 ORDER_BRING_CAKE = 23, ORDER_CAKE_GUEST = 24;
 constexpr i32 kBiteVariants = 5;
 
@@ -264,7 +263,7 @@ void celebrate_process(Unit& u) {
             return;
         }
         ItemDiningChair* chair = c.seat_chair();
-        item = chair ? chair->place_tableware(kCakeKey, false, false) : 0;
+        item = chair ? chair->place_tableware(TABLE_ITEM_CAKE, false, false) : 0;
         const i32 cake = item;
         for_each_guest(c, false,
                        [cake](UnitCustomer& g, ItemDiningChair&) { g.target_items[UnitCustomer::kTaskItem] = cake; });
@@ -275,7 +274,7 @@ void celebrate_process(Unit& u) {
     if (!is_host(u)) {
         const Item* slice = item_array.get(item);
         if (!slice) return;
-        if (slice->type == kSliceType)
+        if (slice->type == TABLE_ITEM_CAKE_SLICE)
             issue(u, ORDER_SIT_EAT_FORK, 0, 0, 0, 1 + misc.random(kBiteVariants));
         else
             u.task_advance(0);
@@ -287,13 +286,13 @@ void celebrate_process(Unit& u) {
     });
     if (waiting) return;
     ItemDiningChair* chair = c.seat_chair();
-    const Item* cake = chair ? chair->get_table_item(kCakeKey) : nullptr;
+    const Item* cake = chair ? chair->get_table_item(TABLE_ITEM_CAKE) : nullptr;
     const i32 slice_info = cake ? item_res.find_level_variant(cake->info, 1) : 0;
-    if (chair) chair->remove_table_item(kCakeKey, false);
+    if (chair) chair->remove_table_item(TABLE_ITEM_CAKE, false);
     item = 0;
     for_each_guest(c, true, [slice_info](UnitCustomer& g, ItemDiningChair& seat) {
-        seat.remove_table_item(kPlateKey, false);
-        seat.remove_table_item(kDishKey, false);
+        seat.remove_table_item(TABLE_ITEM_PLATE, false);
+        seat.remove_table_item(TABLE_ITEM_DISH, false);
         g.target_items[UnitCustomer::kTaskItem] = slice_info ? seat.add_table_item(slice_info, false, false) : 0;
     });
     issue(u, ORDER_SIT_EAT_FORK, 0, 0, 0, 1 + misc.random(kBiteVariants));

@@ -25,6 +25,9 @@ enum ScenePropType : i16 {
 enum TableItemType : i16 {
     TABLE_ITEM_CUP = 1,
     TABLE_ITEM_GLASS = 2,
+    TABLE_ITEM_CAKE_SLICE = 4,  // a guest's share of a celebration cake
+    TABLE_ITEM_CAKE = 5,        // the celebration cake on the host's place
     TABLE_ITEM_DISH = 65,
+    TABLE_ITEM_PLATE = 131,
     TABLE_ITEM_WATER_GLASS = 133,  // the glass a server pours water into
 };

@@ -17,8 +17,8 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/res/city_res.h"
-#include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_record.h"
+#include "game/state/game_clock.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
@@ -37,7 +37,7 @@ constexpr i32 kMaxRecipeSkill = 100;
 
 float now_minutes() { return float(game_clock.day) * float(GAME_CLOCK_DAY_MINUTES) + game_clock.minute; }
 
-i32 campaign_stage() { return game.game_type == 2 ? game.scenario_number : 0; }
+i32 campaign_stage() { return game_record.game_type == 2 ? game_record.scenario_number : 0; }
 
 i32 sign() { return misc.random(2) ? -1 : 1; }
 
@@ -325,7 +325,7 @@ void StaffRes::balance_candidates() {
             }
         }
     }
-    if (game.game_type == 2)
+    if (game_record.game_type == 2)
         for (i32 k = table_count; k < count; ++k)
             if (records[k].job == 2) records[k].active = 0;
 }

@@ -3,7 +3,7 @@
 // field, as the table's people are game data that may name things a game set
 // leaves out; a record too short for the fields is a damaged table and is
 // fatal, naming the table and the record.
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 
 #include <algorithm>
 #include <cstdio>

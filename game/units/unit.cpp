@@ -24,7 +24,7 @@
 #include "game/business/firm.h"
 #include "game/city/game_view_hooks.h"
 #include "game/city/visitor.h"
-#include "game/flow/game.h"
+#include "game/state/game_record.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"
@@ -389,7 +389,7 @@ bool Unit::is_special_chef_model() const {
 void Unit::keep_extra_animation_sets() {
     const auto keep = [](const char* name) {
         if (AnimDef* set = animation_res.find(name, nullptr, nullptr, kLoadAnimations))
-            game.add_animated_model(kAnimatedModelsMode, set);
+            game_record.add_animated_model(kAnimatedModelsMode, set);
     };
     if (const char* character = story_character_name(get_story_character())) keep(character);
     if (is_special_chef_model()) keep(kSpecialChefAnimations);

@@ -7,11 +7,11 @@
 
 #include "game/business/firm.h"
 #include "game/city/visitor.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/seating.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "game/units/customer_tasks.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_captain.h"

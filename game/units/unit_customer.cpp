@@ -19,10 +19,10 @@
 #include "game/city/city_array.h"
 #include "game/res/city_res.h"
 #include "game/city/visitor.h"
-#include "game/flow/event_registry.h"
-#include "game/flow/game_clock.h"
-#include "game/flow/messages.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/event_registry.h"
+#include "game/state/game_clock.h"
+#include "game/state/messages.h"
+#include "game/state/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_lights.h"
@@ -32,9 +32,8 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
-#include "game/script/dialog_text_res.h"
-#include "game/script/event_script.h"
-#include "game/script/script_statement.h"
+#include "game/res/dialog_text_res.h"
+#include "game/state/event_script.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 
@@ -413,10 +412,7 @@ void UnitCustomer::load_script() {
 }
 
 void UnitCustomer::free_script() {
-    if (script) mem_delete(script);
-    script = nullptr;
-    if (script_texts) mem_delete(script_texts);
-    script_texts = nullptr;
+    free_event_script(&script, &script_texts);
     event_registry.remove(i16(id), EVENT_TYPE_UNIT);
 }
 
@@ -432,7 +428,7 @@ void UnitCustomer::run_script() {
     if (!script) load_script();
     // The script's functions are given the unit as its base record.
     if (script)
-        script->execute(SHK_CUSTOMER, static_cast<Unit*>(this));
+        run_event_script(script, SHK_CUSTOMER, static_cast<Unit*>(this));
     else
         script_changes_seen = visitor_script_changes();
 }

@@ -14,7 +14,7 @@
 #include "engine/base/misc.h"
 #include "engine/model/anim_def.h"
 #include "game/business/firm.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"

@@ -10,7 +10,7 @@
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"

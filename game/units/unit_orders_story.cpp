@@ -5,7 +5,7 @@
 // playing after the order is done (the engine completes it only under
 // ORDER_MOVE).
 #include "engine/base/misc.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/model_res.h"
 #include "game/units/unit.h"
 

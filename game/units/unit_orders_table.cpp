@@ -4,7 +4,7 @@
 // while it is eaten. The eating and cup orders keep a reaction variant in
 // the top four bits of their param and the duration in game minutes below.
 #include "engine/base/misc.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/seating.h"

@@ -19,18 +19,15 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/city/game_view_hooks.h"
-#include "game/contest/cook_contest.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
-#include "game/save/unit_tables.h"
-#include "game/script/dialog_text_res.h"
-#include "game/script/event_script.h"
-#include "game/script/script_statement.h"
+#include "game/res/dialog_text_res.h"
+#include "game/state/event_script.h"
 #include "game/units/unit_array.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_chef.h"
@@ -113,16 +110,13 @@ void UnitPlayer::load_script(const char* file_name) {
 }
 
 void UnitPlayer::release_script() {
-    if (script) mem_delete(script);
-    script = nullptr;
+    free_event_script(&script, &dialog_texts);
     script_name[0] = 0;
-    if (dialog_texts) mem_delete(dialog_texts);
-    dialog_texts = nullptr;
 }
 
 void UnitPlayer::run_script() {
     // The script's functions are given the unit as its base record.
-    if (script) script->execute(SHK_PLAYER, static_cast<Unit*>(this));
+    if (script) run_event_script(script, SHK_PLAYER, static_cast<Unit*>(this));
 }
 
 void UnitPlayer::set_display_name(const char* text) {
@@ -139,7 +133,7 @@ ContestServices* UnitPlayer::get_cook_contest() const {
     Place* place = get_place();
     if (!place) return nullptr;
     if (cook_contest_lookup) return cook_contest_lookup(place);
-    return place->has_contest() ? place->contest : nullptr;
+    return place->contest_services();
 }
 
 UnitChef* UnitPlayer::get_represented_chef() const {
@@ -158,18 +152,6 @@ void UnitPlayer::choose_pose() {
     anim_kind = held_anim_kind;
     held_anim_id = held_anim_index = -1;
     held_anim_kind = 255;
-}
-
-// ---- the saved block --------------------------------------------------------------------------------
-
-// Through the player's field table (unit_tables.h).
-void UnitPlayer::save_block(u8* out) const { to_image(unit_tables::kPlayer, this, out); }
-
-void UnitPlayer::load_block(const u8* in) {
-    release_script();
-    from_image(unit_tables::kPlayer, in, this);
-    script_name[kScriptNameMax] = 0;
-    display_name[kDisplayNameMax] = 0;
 }
 
 // ---- props beside a station -------------------------------------------------------------------------

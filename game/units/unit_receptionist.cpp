@@ -7,7 +7,7 @@
 #include "engine/base/misc.h"
 #include "engine/model/anim_def.h"
 #include "game/business/firm.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"

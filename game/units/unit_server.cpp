@@ -12,6 +12,7 @@
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
+#include "game/units/prop_ids.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr i32 kStoreyCells = 256;
-// Table items by type.
-constexpr i16 kPlate = 131, kDish = 65, kCup = 1, kGlass = 2, kWater = 133;
 
 FoodLift* lift_of(const FoodOrder& o) { return food_lift_array.get(i16(o.lift)); }
 
@@ -163,13 +162,13 @@ enum PlaceJob { PLACE_CLEAR, PLACE_POUR };
 
 bool needs_clearing(const ItemDiningChair& chair) {
     return !unit_array.get(chair.customer) && !claimed_elsewhere(chair) &&
-           has_table_item(chair, {kDish, kCup, kGlass, kWater});
+           has_table_item(chair, {TABLE_ITEM_DISH, TABLE_ITEM_CUP, TABLE_ITEM_GLASS, TABLE_ITEM_WATER_GLASS});
 }
 
 bool wants_water(const ItemDiningChair& chair) {
     const Unit* seated = unit_array.get(chair.customer);
     return chair.beverage == 0 && seated && seated->is_seated() && !claimed_elsewhere(chair) &&
-           !has_table_item(chair, {kWater, kCup});
+           !has_table_item(chair, {TABLE_ITEM_WATER_GLASS, TABLE_ITEM_CUP});
 }
 
 ItemDiningChair* find_place(const UnitServer& u, PlaceJob job) {
@@ -222,7 +221,7 @@ void add_dirty(ItemDiningChair& chair, i32 n) {
 i32 UnitServer::place_dish(const FoodOrder& order) {
     ItemDiningChair* chair = chair_of(order.table);
     if (!chair) return 0;
-    i32 removed = chair->remove_table_item(kPlate, false) + chair->remove_table_item(kDish, false);
+    i32 removed = chair->remove_table_item(TABLE_ITEM_PLATE, false) + chair->remove_table_item(TABLE_ITEM_DISH, false);
     if (chair->pending_info) {
         chair->pending_info = 0;
         ++removed;
@@ -235,7 +234,8 @@ i32 UnitServer::place_beverage(const FoodOrder& order) {
     ItemDiningChair* chair = chair_of(order.table);
     if (!chair) return 0;
     chair->beverage = order.beverage_id;
-    add_dirty(*chair, chair->remove_table_item(kCup, false) + chair->remove_table_item(kGlass, false));
+    add_dirty(*chair,
+              chair->remove_table_item(TABLE_ITEM_CUP, false) + chair->remove_table_item(TABLE_ITEM_GLASS, false));
     const i32 info = food_item_of(order);
     return info ? chair->add_table_item(info, false, false) : 0;
 }

@@ -37,6 +37,7 @@
 #include "generated/texts/t_custin.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_figure.h"
 
 namespace {
@@ -86,21 +87,10 @@ void chef_chosen(FavourFoodChoice& c) {
 
 bool OfferFavorFoodPanel::init() {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
-    width = kWidth;
-    height = kHeight;
+    centre_on_display(*this, kWidth, kHeight);
     pictures = &offer_favor_food_panel_res;
     const i16 x = left, y = top;
-    struct Row {
-        Button2D OfferFavorFoodPanel::*button;
-        const char *normal, *pressed, *over, *disabled;
-        i16 dx, dy;
-        const char* help;
-    };
-    static const Row kButtons[] = {
+    static const PanelButtonRow<OfferFavorFoodPanel> kButtons[] = {
         {&OfferFavorFoodPanel::ok_button, "okU", "okD", "okH", "okDs", 139, 227, nullptr},
         {&OfferFavorFoodPanel::cancel_button, "cancelU", "cancelD", "cancelH", nullptr, 171, 227, nullptr},
         {&OfferFavorFoodPanel::recipe_button, "recipe_u", "recipe_d", "recipe_h", nullptr, 226, 81, "OfRecipe"},
@@ -108,12 +98,7 @@ bool OfferFavorFoodPanel::init() {
         {&OfferFavorFoodPanel::raise_button, "add_up", "add_dn", "add_hl", nullptr, 75, 184, "OfInPric"},
         {&OfferFavorFoodPanel::lower_button, "sub_up", "sub_dn", "sub_hl", nullptr, 95, 184, "OfDePric"},
     };
-    for (const Row& r : kButtons) {
-        Button2D& b = this->*r.button;
-        b.deinit();
-        b.create(i16(x + r.dx), i16(y + r.dy), pictures, r.normal, r.pressed, r.over, r.disabled, {.release_mode = 1});
-        if (r.help) b.set_help_bitmap(r.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures);
     ok_button.set_disabled_help_bitmap("OfConDis");
     message.close();
     message.open(i16((w - kMessageWidth) / 2), i16((h - kMessageHeight) / 2), kMessageWidth, kMessageHeight, 0,

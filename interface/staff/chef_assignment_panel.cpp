@@ -39,6 +39,7 @@
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefas.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_figure.h"
 #include "interface/tutorial/tutorial_lesson_support.h"
 
@@ -84,35 +85,18 @@ i16 entry_inventory_id(const Unit& unit, i32 i) {
 // ---- life -----------------------------------------------------------------------------------------------------
 
 bool ChefAssignmentPanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
-    width = kWidth;
-    height = kHeight;
+    centre_on_display(*this, kWidth, kHeight);
     pictures = &chef_assignment_res;
     const i16 x = left, y = top;
-    struct Row {
-        Button2D ChefAssignmentPanel::*button;
-        const char *normal, *pressed, *over;
-        i16 dx, dy;
-        const char* help;
+    static const PanelButtonRow<ChefAssignmentPanel> kButtons[] = {
+        {&ChefAssignmentPanel::ok_button, "okU", "okD", "okH", nullptr, 263, 246, nullptr},
+        {&ChefAssignmentPanel::cancel_button, "cancelU", "cancelD", "cancelH", nullptr, 295, 246, nullptr},
+        {&ChefAssignmentPanel::close_button, "closeU", "closeD", "closeH", nullptr, 319, 0, "CloseInt"},
+        {&ChefAssignmentPanel::prev_button, "ArLeUn", "ArLeSe", "ArLeH", nullptr, 16, 45, "ChefAsPR"},
+        {&ChefAssignmentPanel::next_button, "ArRiUn", "ArRiSe", "ArRiH", nullptr, 152, 45, "ChefAsNE"},
+        {&ChefAssignmentPanel::reset_button, "resetU", "resetD", "resetH", nullptr, 296, 214, "ChefAsIR"},
     };
-    static const Row kButtons[] = {
-        {&ChefAssignmentPanel::ok_button, "okU", "okD", "okH", 263, 246, nullptr},
-        {&ChefAssignmentPanel::cancel_button, "cancelU", "cancelD", "cancelH", 295, 246, nullptr},
-        {&ChefAssignmentPanel::close_button, "closeU", "closeD", "closeH", 319, 0, "CloseInt"},
-        {&ChefAssignmentPanel::prev_button, "ArLeUn", "ArLeSe", "ArLeH", 16, 45, "ChefAsPR"},
-        {&ChefAssignmentPanel::next_button, "ArRiUn", "ArRiSe", "ArRiH", 152, 45, "ChefAsNE"},
-        {&ChefAssignmentPanel::reset_button, "resetU", "resetD", "resetH", 296, 214, "ChefAsIR"},
-    };
-    for (const Row& r : kButtons) {
-        Button2D& b = this->*r.button;
-        b.deinit();
-        b.create(i16(x + r.dx), i16(y + r.dy), pictures, r.normal, r.pressed, r.over, nullptr, {.release_mode = 1});
-        if (r.help) b.set_help_bitmap(r.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures);
     close_button.shortcut = kEscape;
     assign_check.deinit();
     assign_check.create_custom(i16(x + 144), i16(y + 231), i16(x + 160), i16(y + 247), draw_check, {});

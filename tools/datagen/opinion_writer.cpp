@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <strings.h>
 
-#include "game/flow/opinion_names.h"
+#include "game/state/opinion_names.h"
 #include "tools/datagen/bytes.h"
 
 namespace datagen {

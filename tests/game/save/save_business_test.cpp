@@ -503,6 +503,25 @@ TEST_F(SaveBusinessTest, CompaniesAreTheHandComputedBytes) {
     EXPECT_EQ(b.substr(b.size() - 6), std::string(6, '\0')) << "an empty block, then an empty free list";
 }
 
+// A valid order's dish follows its block and its validity byte as two
+// 16-bit blocks: its menu's id and its place in that menu's dishes.
+TEST_F(SaveBusinessTest, AnOrdersDishIsItsMenuAndPlaceInTwoBlocks) {
+    fill_business();
+    const std::string b = save_all("ORDERS.BIN");
+    const FoodOrder* order = food_order_array.get(valid_order);
+    ASSERT_NE(order, nullptr);
+    ASSERT_NE(order->dish, nullptr);
+    const FoodMenu* m = menu();
+    i32 place = 0;
+    for (i32 i = 1; i <= m->dish_count(); ++i)
+        if (m->get_dish(i) == order->dish) place = i;
+    ASSERT_GT(place, 0);
+    const u8 id = u8(order->dish->menu_id);
+    // The validity byte's block, then the two blocks.
+    const char entry[] = {1, 0, 1, 2, 0, char(id), 0, 2, 0, char(place), 0};
+    EXPECT_NE(b.find(std::string(entry, sizeof entry)), std::string::npos);
+}
+
 // Damage that each load refuses: the recipe's text count, a company's class
 // code, the availability length, an id that is not its slot.
 TEST_F(SaveBusinessTest, DamagedBusinessSectionsFail) {

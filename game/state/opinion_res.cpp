@@ -3,7 +3,7 @@
 // record lengths, so the reader checks every count and code against what the
 // game can evaluate: a damaged file would otherwise send the evaluator past
 // its rules or its value stack.
-#include "game/flow/opinion_res.h"
+#include "game/state/opinion_res.h"
 
 #include <strings.h>
 
@@ -13,7 +13,7 @@
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
-#include "game/flow/opinion_names.h"
+#include "game/state/opinion_names.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/flow/economy_index.h"
+#include "game/state/economy_index.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Choosing a person's models and textures from the unit model tables.
-#include "game/units/unit_appearance.h"
+#include "game/res/unit_appearance.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The staff tuning loader and the first-use groups of staff_tuning.h.
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -19,7 +19,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/stack_t.h"
 #include "engine/fx/tokenizer.h"
-#include "game/flow/opinion_res.h"
+#include "game/state/opinion_res.h"
 #include "platform/msgbox.h"
 
 namespace {

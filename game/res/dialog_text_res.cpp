@@ -1,4 +1,4 @@
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 
 #include <cstdio>
 #include <cstring>

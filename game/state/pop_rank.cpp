@@ -1,4 +1,4 @@
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 
 #include <strings.h>
 

@@ -2,7 +2,7 @@
 // value, operators pop two values and push their result. Division by zero
 // gives 0 and zero to a non-positive power gives 1, the two cases a rule's
 // designer would otherwise see as a customer's odd opinion.
-#include "game/flow/opinion_eval.h"
+#include "game/state/opinion_eval.h"
 
 #include <cmath>
 

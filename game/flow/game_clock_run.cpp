@@ -1,11 +1,9 @@
-#include "game/flow/game_clock.h"
-
+// The clock's run: the tick's advance, and the day, month and year changes
+// it hands on to the firms, companies, economy and panels in their fixed
+// order. The clock's state and date queries stand on the floor below
+// (game/state/game_clock.cpp), where the world reads them.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 
-#include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/fx/light_sys.h"
 #include "game/business/food_menu.h"
@@ -18,60 +16,26 @@
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
-#include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
-#include "game/res/game_play.h"
-#include "game/flow/messages.h"
 #include "game/flow/panel_hooks.h"
+#include "game/state/economy_index.h"
+#include "game/state/game_clock.h"
+#include "game/state/messages.h"
 
 namespace {
 
 constexpr float kNightEnd = 360.0f;  // minutes: 0:00 to 6:00 pass four times as fast
 constexpr float kNightRate = 4.0f;
-constexpr float kMinutesPerHour = 60.0f;
-constexpr i32 kMaxMonthDay = 30;
-
-float tuning_minutes(const char* section, const char* key) {
-    return float(std::atof(game_play_text_or_fatal(section, key))) * kMinutesPerHour;
-}
-
-// Breakfast, pre-breakfast, lunch, pre-lunch, afternoon tea, pre-tea,
-// dinner, pre-dinner: the begin and end key of each window.
-constexpr const char* kMealKeys[GAME_CLOCK_MEAL_WINDOWS][2] = {
-    {"BFBEGIN", "BFEND"}, {"PBFBEGIN", "PBFEND"}, {"LUBEGIN", "LUEND"}, {"PLUBEGIN", "PLUEND"},
-    {"ATBEGIN", "ATEND"}, {"PATBEGIN", "PATEND"}, {"DIBEGIN", "DIEND"}, {"PDIBEGIN", "PDIEND"},
-};
 
 }  // namespace
 
-void GameClock::clear() { std::memset(static_cast<GameClockRecord*>(this), 0, sizeof(GameClockRecord)); }
-
-void GameClock::init(i32 new_year, i32 new_month, i32 new_day) {
-    clear();
-    skip_enabled = 1;
-    month_day = new_day;
-    month = new_month;
-    year = new_year;
-    start_day = date_info.julian_date(new_year, new_month, new_day);
-    start_year = new_year;
-    day = start_day;
-    speed_factor = float(std::atof(game_play_text_or_fatal("PROGAME", "PROSPEED")));
-    minute = tuning_minutes("INITGAME", "INITTIME");
-    opening_margin = float(std::atof(game_play_text_or_fatal("PROGAME", "OPENMAR")));
-    closing_margin = float(std::atof(game_play_text_or_fatal("PROGAME", "CLOSEMAR")));
-    for (i32 i = 0; i < GAME_CLOCK_MEAL_WINDOWS; ++i)
-        for (i32 k = 0; k < 2; ++k) meal_windows[i][k] = tuning_minutes("EATTIME", kMealKeys[i][k]);
-    play_start = u32(std::time(nullptr));
-    played_seconds = 0;
-}
-
 void GameClock::process(u32 tick_ms, bool city_view) {
     if (tick_ms == 0) return;
-    const i32 hour_before = i32(minute / kMinutesPerHour);
+    const i32 hour_before = i32(minute / GAME_CLOCK_HOUR_MINUTES);
     const float rate = (minute >= 0.0f && minute < kNightEnd) ? kNightRate : 1.0f;
     minute += float(tick_ms) * rate * speed_factor / 1000.0f;
-    if (i32(minute / kMinutesPerHour) != hour_before) {
+    if (i32(minute / GAME_CLOCK_HOUR_MINUTES) != hour_before) {
         message_tick.mark_generate(MESSAGE_PERIOD);
     }
     if (minute > float(GAME_CLOCK_DAY_MINUTES)) {
@@ -91,28 +55,9 @@ void GameClock::change_day() {
     message_tick.mark_expire(MESSAGE_PERIOD);
 }
 
-i16 GameClock::days_to_advance() const {
-    const i32 step = game_config.game_clock_mode;
-    const i32 limit = step == 0 ? 31 : step == 1 ? 16 : 0;
-    i32 d = date_info.get_date_part(day, 'D');
-    i32 t = day;
-    i32 n = 0;
-    for (;;) {
-        if (n > limit) break;
-        ++n;
-        if (++d > kMaxMonthDay) d = kMaxMonthDay;
-        ++t;
-        if (date_info.get_date_part(t, 'M') != month) d = 1;
-        if (special_date(t) != 0) break;
-        if (step == 0 && d == 1) break;
-        if (step == 1 && (d == 1 || d == 15)) break;
-    }
-    return i16(n);
-}
-
 void GameClock::next_day() {
     light_sys.new_day();
-    if (++month_day > kMaxMonthDay) month_day = kMaxMonthDay;
+    if (++month_day > GAME_CLOCK_MONTH_DAYS) month_day = GAME_CLOCK_MONTH_DAYS;
     ++day;
     weekday = day % 7;
     day_slot = (day_slot + 1) % 30;
@@ -201,10 +146,4 @@ bool GameClock::skip_to_opening() {
         return true;
     }
     return false;
-}
-
-float GameClock::minutes_since(float t) const {
-    float d = minute - t;
-    if (d < 0.0f) d += float(GAME_CLOCK_DAY_MINUTES);
-    return d;
 }

@@ -1,0 +1,24 @@
+#pragma once
+// Event scripts by name, for the game's campaign script, the story places',
+// the scripted customers' and the player's chef's alike: compiling one into
+// a new tree with the script's own dialogue texts when their file exists,
+// running a step of a tree for its holder, and freeing both. It stands low
+// so that the places and the people, under the script floor, hold and run
+// their scripts; the script floor builds it (game/script/event_script.cpp).
+#include "engine/base/types.h"
+
+class DialogTextRes;
+class ScriptStatementCompile;
+
+// Holder kinds: who runs a script (passed on to every function call).
+enum ScriptHolderKind : u8 { SHK_NONE = 0, SHK_PLAYER = 1, SHK_CUSTOMER = 2, SHK_PLACE = 3, SHK_GAME = 4 };
+
+// The tree is made even for a script the archives lack (an empty one, so
+// its message shows once); false when the text did not compile, after the
+// compiler showed its message.
+bool compile_event_script(const char* name, ScriptStatementCompile** root, DialogTextRes** dialog_texts);
+// One step of the tree for its holder, resumed where the last step waited;
+// the step's result (ScriptResult).
+i32 run_event_script(ScriptStatementCompile* root, ScriptHolderKind holder_kind, void* holder);
+// Frees the tree and the texts (either may be null) and clears both.
+void free_event_script(ScriptStatementCompile** root, DialogTextRes** dialog_texts);

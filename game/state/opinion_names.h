@@ -1,0 +1,119 @@
+#pragma once
+// The names of the opinion rules' classes, types, operators and variables,
+// by their stored codes. The codes are written into OPINION.RES, so the
+// order of every table is fixed. Header-only: the sample-data writer
+// compiles the same rule text with them.
+
+namespace opinion_names {
+
+inline constexpr const char* kClassNames[4] = {"FOOD_QUALITY", "SERV_QUALITY", "ENVIRON", "PRICE"};
+
+inline constexpr const char* kTypeNames[13] = {
+    "AIR_COND",     "TOO_SPICY",       "FOOD_QUALITY",  "FOOD_HYGIENE",          "FOOD_DELIVERY", "FOOD_MENU",
+    "SERV_QUALITY", "ENVIRON_COMFORT", "ENVIRON_DECOR", "ENVIRON_MUSIC_AND_ENT", "ENVIRON_VIEW",  "ENVIRON_RESTROOM",
+    "PRICE"};
+
+struct OperatorInfo {
+    const char* text;
+    int precedence;
+};
+
+// By code 1..13; higher binds tighter, every operator groups from the left.
+inline constexpr OperatorInfo kOperators[13] = {{"+", 4},  {"-", 4},  {"*", 5},  {"/", 5},  {"^", 6},
+                                                {"<", 3},  {">", 3},  {"<=", 3}, {">=", 3}, {"==", 3},
+                                                {"!=", 3}, {"&&", 2}, {"||", 1}};
+
+// Ids 15..100 in order: the ids are stored in the file, so the order is fixed.
+inline constexpr const char* kVariableNames[86] = {
+    "CUR_FIRM_ITEM_COUNT",
+    "CUR_FIRM_FOOD_RATING",
+    "CUR_FIRM_RATING",
+    "CUR_FLOOR_ITEM_COUNT",
+    "CUR_FOOD_PRICE",
+    "CUR_FIRM_SIZE",
+    "CUR_FLOOR_SIZE",
+    "CUSTOMER_QUALITY_EXPECTATION",
+    "CUSTOMER_AVERAGE_FOOD_QUALITY",
+    "CUSTOMER_CURRENT_FOOD_QUALITY",
+    "CUSTOMER_CURRENT_FOOD_ORDER_TIME",
+    "CUSTOMER_CURRENT_FOOD_ARRIVAL_TIME",
+    "CUSTOMER_CURRENT_FOOD_READY_TIME",
+    "CUSTOMER_CURRENT_FOOD_COST",
+    "CUSTOMER_CURRENT_FOOD_IS_RECIPE",
+    "CUSTOMER_SELECTED_FOOD_COUNT",
+    "CUSTOMER_IS_LOCAL",
+    "CUSTOMER_IS_TOURIST",
+    "CUSTOMER_TOTAL_MEAL_COST",
+    "CUSTOMER_TOTAL_CASH_ON_HAND",
+    "CUSTOMER_ARRIVAL_TIME",
+    "CUSTOMER_START_WAIT_ORDER_TIME",
+    "CUSTOMER_END_WAIT_ORDER_TIME",
+    "CUSTOMER_START_WAIT_PAY_TIME",
+    "CUSTOMER_END_WAIT_PAY_TIME",
+    "CUSTOMER_CHAIR_COMFORT_RATING",
+    "CUSTOMER_IS_MALE",
+    "CUSTOMER_IS_FEMALE",
+    "CUSTOMER_WAIT_FOR_TABLE_EXCESS_TIME",
+    "CUSTOMER_WAIT_FOR_ORDER_EXCESS_TIME",
+    "CUSTOMER_WAIT_FOR_FOOD_EXCESS_TIME",
+    "CUSTOMER_WAIT_FOR_CHECK_EXCESS_TIME",
+    "CUSTOMER_WAIT_FOR_TOILET_EXCESS_TIME",
+    "STAFF_SKILL",
+    "FIRM_DISH_COUNT",
+    "FIRM_SEAT_COUNT",
+    "FIRM_SATISFY_MENU_VARIETY_REQUIREMENT",
+    "FIRM_SATISFY_MENU_VARIETY_RATIO",
+    "FIRM_MISMATCHED_RECIPE_COUNT",
+    "FIRM_BREAKFAST_RECIPE_COUNT",
+    "FIRM_APPETIZER_RECIPE_COUNT",
+    "FIRM_SOUP_RECIPE_COUNT",
+    "FIRM_MAIN_COURSE_RECIPE_COUNT",
+    "FIRM_DESSERT_RECIPE_COUNT",
+    "FIRM_COFFEE_HOT_RECIPE_COUNT",
+    "FIRM_COFFEE_ICED_RECIPE_COUNT",
+    "FIRM_COFFEE_TEA_RECIPE_COUNT",
+    "FIRM_COFFEE_OTHER_RECIPE_COUNT",
+    "FIRM_COFFEE_FOOD_RECIPE_COUNT",
+    "FIRM_DESSERT_CAKES_RECIPE_COUNT",
+    "FIRM_DESSERT_PASTRIES_RECIPE_COUNT",
+    "FIRM_DESSERT_SORBETS_RECIPE_COUNT",
+    "FIRM_DESSERT_OTHER_RECIPE_COUNT",
+    "FIRM_DESSERT_BEVERAGES_RECIPE_COUNT",
+    "FIRM_FOOD_RECIPE_COUNT",
+    "FIRM_BEVERAGE_RECIPE_COUNT",
+    "FIRM_MISS_RECIPE_COUNT_1",
+    "FIRM_MISS_RECIPE_COUNT_2",
+    "FIRM_MISS_RECIPE_COUNT_3",
+    "FIRM_MISS_RECIPE_COFFEE_COUNT_1",
+    "FIRM_MISS_RECIPE_COFFEE_COUNT_2",
+    "FIRM_MISS_RECIPE_COFFEE_COUNT_3",
+    "FIRM_MISS_RECIPE_DESSERT_COUNT_1",
+    "FIRM_MISS_RECIPE_DESSERT_COUNT_2",
+    "FIRM_MISS_RECIPE_DESSERT_COUNT_3",
+    "FIRM_AVERAGE_FOOD_COST",
+    "FIRM_RECEPTIONIST_COUNT",
+    "FIRM_RATING",
+    "FIRM_NOISE_LEVEL",
+    "FIRM_DECORATION_RATING",
+    "FIRM_SERVICE_RATING",
+    "FIRM_LIGHT_LEVEL",
+    "FIRM_RECEPTION_DESK_COUNT",
+    "FIRM_TABLE_COUNT",
+    "FIRM_CHAIR_COUNT",
+    "FIRM_MALE_RESTROOM_COUNT",
+    "FIRM_FEMALE_RESTROOM_COUNT",
+    "FIRM_MALE_RESTROOM_WITHOUT_DOORS_COUNT",
+    "FIRM_FEMALE_RESTROOM_WITHOUT_DOORS_COUNT",
+    "FIRM_MALE_RESTROOM_WITHOUT_TOILETS_COUNT",
+    "FIRM_FEMALE_RESTROOM_WITHOUT_TOILETS_COUNT",
+    "FIRM_IS_DIVISION_RESTAURANT",
+    "FIRM_IS_DIVISION_COFFEE",
+    "FIRM_IS_DIVISION_DESSERT",
+    "TOTAL_BEVERAGE_RECIPE_COUNT",
+    "FOOD_MENU_VARIETY_MODIFIER",
+};
+
+// Variable ids 15..100 are kVariableNames[id - 15]; 14 is a literal number.
+inline constexpr int kFirstVariable = 15;
+
+}  // namespace opinion_names
