@@ -394,7 +394,9 @@ public:
     static bool apply(i32 op, const ScriptOperand& left, const ScriptOperand& right, ScriptOperand& out);
 
 private:
-    DynArray* postfix = nullptr;
+    // Operand numbers and operator tokens in evaluation order; empty until
+    // the expression has parsed.
+    DynArray postfix;
     // Kept between evaluations so that running the expression allocates
     // nothing once it has reached its depth.
     StackT operands;
