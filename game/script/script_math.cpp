@@ -165,10 +165,7 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
     while (pop_op(&top)) postfix.append(&top);
     while (items.count > base) items.pop(nullptr);
 
-    // The deepest the evaluation can go is one record per operand, and an
-    // operand record holds a whole string: no room beyond that is made.
     operands.init(sizeof(ScriptOperand));
-    operands.reserve_exact(child_count());
     rewind();
 }
 
@@ -251,6 +248,10 @@ bool ScriptStatementMathExpression::apply(i32 op, const ScriptOperand& l, const 
 
 i32 ScriptStatementMathExpression::execute(u8 holder_kind, void* holder) {
     if (!postfix.count) return SR_FAILED;
+    // The deepest the evaluation can go is one record per operand, and an
+    // operand record holds a whole string: the room is made on the first
+    // run (an expression that never runs costs none) and kept.
+    operands.reserve_exact(child_count());
     operands.clear();
     for (i32 n = 1; n <= postfix.count; ++n) {
         const i32 item = *static_cast<i32*>(postfix.get(n));
