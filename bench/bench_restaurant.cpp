@@ -7,7 +7,8 @@
 // order, eat, pay and go; every guest who leaves is taken off the street
 // (the bench city has none) and replaced by a new one at the door, so the
 // count stays. One iteration is one tick of the firms'
-// step (`FirmArray::process`) at game speed 1, 33 ms. `shown:1` shows one
+// step (`FirmArray::process`) at game speed 1, 33 ms, timed alone (the
+// street and the door are served between the ticks). `shown:1` shows one
 // restaurant's interior (its people are stepped in full every tick) and
 // leaves nine coarse (a quota of their people a tick); `shown:10` is every
 // restaurant in full, and `shown:43/firms:43` the same with 43 restaurants
@@ -232,13 +233,16 @@ void BM_RestaurantTick(benchmark::State& state) {
     unsigned long quiet_allocs = 0, tick_allocs_total = 0;
     i64 quiet_ticks = 0, arrivals = 0, ticks = 0;
     HeapAllocations heap;
+    // Only the tick is timed: the counts around it, the street and the door
+    // are the bench's own traffic.
+    i32 before = 0;
+    for (Firm* f : firms) before += guests(*f);
     for (auto _ : state) {
-        i32 before = 0;
-        for (Firm* f : firms) before += guests(*f);
         const i32 live = unit_array.live_count();
         const u64 blocks = mem.blocks_made();
         const unsigned long allocs = heap.made();
         tick();
+        state.PauseTiming();
         const u64 tick_blocks = mem.blocks_made() - blocks;
         const unsigned long tick_allocs = heap.made() - allocs;
         tick_blocks_total += tick_blocks;
@@ -258,6 +262,8 @@ void BM_RestaurantTick(benchmark::State& state) {
             quiet_allocs += tick_allocs;
             ++quiet_ticks;
         }
+        before = after + arrived;
+        state.ResumeTiming();
     }
     for (Firm* f : firms) total += guests(*f);
     const double quiet = quiet_ticks ? double(quiet_ticks) : 1.0;
