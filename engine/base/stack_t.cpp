@@ -21,10 +21,17 @@ void StackT::reserve(i32 records) {
     if (records <= capacity) return;
     // Whole steps, so that pushes after a reserve follow the same growth.
     const i32 steps = (records - capacity + kGrowStep - 1) / kGrowStep;
-    const i32 grown = capacity + steps * kGrowStep;
-    const i32 bytes = grown * record_size;
+    set_room(capacity + steps * kGrowStep);
+}
+
+void StackT::reserve_exact(i32 records) {
+    if (records > capacity) set_room(records);
+}
+
+void StackT::set_room(i32 records) {
+    const i32 bytes = records * record_size;
     body = static_cast<u8*>(body ? MEM_RESIZE(body, bytes) : MEM_ALLOC(bytes));
-    capacity = grown;
+    capacity = records;
 }
 
 void StackT::push(const void* record) {

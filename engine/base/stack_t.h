@@ -20,6 +20,9 @@ public:
     void release();
     // Makes room for `records` without changing the content.
     void reserve(i32 records);
+    // Makes room for exactly `records` (a stack whose depth is known, such
+    // as an expression's operands, needs no spare step of large records).
+    void reserve_exact(i32 records);
 
     void push(const void* record);
     // Adds a record left as the room held it and gives it, for a caller
@@ -40,6 +43,7 @@ public:
 
 private:
     u8* at(i32 n) const { return body + size_t(n - 1) * size_t(record_size); }
+    void set_room(i32 records);
 
     u8* body = nullptr;
 };

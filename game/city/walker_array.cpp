@@ -73,7 +73,8 @@ Walker* WalkerArray::get(i32 id) const {
 }
 
 i32 WalkerArray::add(i32 city) {
-    Walker* w = new (MEM_ALLOC(i32(sizeof(Walker)))) Walker();
+    void* block = spare_walker_count > 0 ? spare_walkers[--spare_walker_count] : MEM_ALLOC(i32(sizeof(Walker)));
+    Walker* w = new (block) Walker();
     const i32 id = walkers.add(&w);
     w->walker_id = id;
     w->head.walker_id = id;
@@ -93,7 +94,10 @@ void WalkerArray::remove(i32 id) {
 void WalkerArray::free_walker(i32 id, Walker* w) {
     w->deinit();
     w->~Walker();
-    MEM_DEL(w);
+    if (spare_walker_count < kMaxSpares)
+        spare_walkers[spare_walker_count++] = w;
+    else
+        MEM_DEL(w);
     walkers.remove(id);
 }
 
@@ -101,6 +105,7 @@ void WalkerArray::deinit() {
     for (i32 id = walkers.count; id >= 1; --id)
         if (Walker* w = get(id)) free_walker(id, w);
     walkers.clear(true);
+    while (spare_walker_count > 0) MEM_DEL(spare_walkers[--spare_walker_count]);
 }
 
 void WalkerArray::process() {

@@ -73,6 +73,13 @@ private:
     // Releases the walker and empties its slot; its actors and its city's
     // list are the caller's.
     void free_walker(i32 id, Walker* w);
+
+    // The blocks of walkers who left, kept for the next ones (at most this
+    // many), so that guests leaving restaurants and groups setting out take
+    // no block from the heap once the streets are steady.
+    static constexpr i32 kMaxSpares = 64;
+    void* spare_walkers[kMaxSpares] = {};
+    i32 spare_walker_count = 0;
 };
 
 extern WalkerArray walker_array;

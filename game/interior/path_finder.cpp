@@ -30,6 +30,13 @@ constexpr i32 kSecondChance = 200, kThirdChance = 300;
 constexpr u8 kKitchenValue = 1, kNoWallsValue = 4;
 constexpr const char* kSourceName = "pfind.cpp";
 
+// Walkable for the search's walkers: open floor or a door frame, and for
+// customers outside the kitchen and the room without walls.
+inline bool walkable(const Floor::Cell& c, i32 mode) {
+    if (c.type != Floor::OPEN && c.type != Floor::DOOR_FRAME && c.type != Floor::UNIT_ON_FRAME) return false;
+    return mode != PathFinder::MODE_CUSTOMER || (c.room_value != kKitchenValue && c.room_value != kNoWallsValue);
+}
+
 i32 box_distance(i32 ax, i32 ay, i32 bx, i32 by) { return std::max(std::abs(ax - bx), std::abs(ay - by)); }
 
 // d, d+1, d-1, d+2, d-2, d+3, d-3, d+4 (mod 8).
@@ -80,10 +87,7 @@ void PathFinder::set_params(i16 footprint_width, i16 footprint_height, u8 unused
 
 bool PathFinder::passable(i32 x, i32 y) const {
     if (x < 0 || y < 0 || x >= grid_width || y >= grid_height) return false;
-    const Floor::Cell* c = floor->cell(x, y);
-    const bool walkable = c->type == Floor::OPEN || c->type == Floor::DOOR_FRAME || c->type == Floor::UNIT_ON_FRAME;
-    if (!walkable) return false;
-    return mode != MODE_CUSTOMER || (c->room_value != kKitchenValue && c->room_value != kNoWallsValue);
+    return walkable(*floor->cell(x, y), mode);
 }
 
 i32 PathFinder::heuristic(i32 x, i32 y) const { return box_distance(goal_x, goal_y, x, y); }
@@ -241,17 +245,23 @@ u16 PathFinder::take_best() {
     return 0;
 }
 
+// The cells a move newly covers. `expand` has kept the moved footprint on
+// the grid (and every footprint of the search is on it, from the start's
+// on), so the row and the column read here lie inside the grid.
 bool PathFinder::footprint_passes(i32 d, i32 x, i32 y) const {
     const i32 nx = x + kDx[d], ny = y + kDy[d];
+    const Floor::Cell* cells = floor->cells;
     if (kDy[d] != 0) {
         const i32 row = kDy[d] < 0 ? y - 1 : y + walker_height;
-        for (i32 cx = nx; cx < nx + walker_width; ++cx)
-            if (!passable(cx, row)) return false;
+        const Floor::Cell* c = cells + row * grid_width + nx;
+        for (i32 k = 0; k < walker_width; ++k)
+            if (!walkable(c[k], mode)) return false;
     }
     if (kDx[d] != 0) {
         const i32 column = kDx[d] < 0 ? x - 1 : x + walker_width;
-        for (i32 cy = ny; cy < ny + walker_height; ++cy)
-            if (!passable(column, cy)) return false;
+        const Floor::Cell* c = cells + ny * grid_width + column;
+        for (i32 k = 0; k < walker_height; ++k, c += grid_width)
+            if (!walkable(*c, mode)) return false;
     }
     return true;
 }

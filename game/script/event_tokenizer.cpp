@@ -78,7 +78,11 @@ ScriptNesting::ScriptNesting(EventSystemTokenizer& t) : tokens(t) {
 
 ScriptNesting::~ScriptNesting() { --tokens.nesting; }
 
-EventSystemTokenizer::EventSystemTokenizer() { tokens.init(sizeof(ScriptToken), kTokenGrowStep, kInitialTokens); }
+EventSystemTokenizer::EventSystemTokenizer() {
+    tokens.init(sizeof(ScriptToken), kTokenGrowStep, kInitialTokens);
+    expression_items.init(sizeof(i32));
+    expression_ops.init(sizeof(i32));
+}
 
 EventSystemTokenizer::~EventSystemTokenizer() { tokens.release(); }
 

@@ -5,6 +5,7 @@
 // statements' parse operations walk the list and read literals from it.
 // Every syntax error is thrown as a `ScriptError` and caught by the compile.
 #include "engine/base/dyn_array.h"
+#include "engine/base/stack_t.h"
 #include "engine/base/string.h"
 #include "engine/base/types.h"
 #include "engine/fx/tokenizer.h"
@@ -136,6 +137,10 @@ public:
     i32 nesting = 0;
     // The included files around this compile (null for a holder's script).
     const ScriptIncludeChain* includes = nullptr;
+    // Scratch of the expressions' parse (their items, and the operators of
+    // the postfix conversion), kept for the whole compile: a nested
+    // expression works above the depth it found and leaves it as it was.
+    StackT expression_items, expression_ops;
 
 private:
     DynArray tokens;

@@ -74,8 +74,7 @@ bool is_comparison(i32 op) { return op >= STT_LESS && op <= STT_NOT_EQUAL; }
 ScriptStatementMathExpression::~ScriptStatementMathExpression() { ScriptStatementMathExpression::clear(); }
 
 void ScriptStatementMathExpression::clear() {
-    if (postfix) mem_delete(postfix);
-    postfix = nullptr;
+    postfix.release();
     operands.release();
     ScriptStatement::clear();
 }
@@ -96,8 +95,10 @@ i32 ScriptStatementMathExpression::precedence(i32 token_type) {
 void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
     if (tokens.current_type() != STT_OPEN_PAREN) throw_script_error("Expecting (!");
     tokens.next();
-    StackT items;
-    items.init(sizeof(i32));
+    // The items of this expression go on the compile's scratch stack above
+    // those of the expressions around it, and come off again at the end.
+    StackT& items = tokens.expression_items;
+    const i32 base = items.count;
     for (i32 depth = 0;;) {
         const i32 t = tokens.current_type();
         if (t == STT_CLOSE_PAREN && depth == 0) break;
@@ -115,13 +116,16 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
         }
     }
     tokens.next();
+    auto item_at = [&](i32 n) { return *static_cast<i32*>(items.get(base + n)); };
+    const i32 item_count = items.count - base;
 
     // Operands and operators must alternate: the expression starts as if
     // after an operator and must end on an operand or ")", which refuses
     // "( )" and "( 1 + )" here instead of at every run.
     i32 previous = STT_PLUS;
-    for (i32 n = 1; n <= items.count; ++n) {
-        const i32 item = *static_cast<i32*>(items.get(n));
+    i32 postfix_count = 0;
+    for (i32 n = 1; n <= item_count; ++n) {
+        const i32 item = item_at(n);
         const bool operand = item > 0;
         bool illegal;
         if (previous > 0 || previous == STT_CLOSE_PAREN)
@@ -130,37 +134,38 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
             illegal = item == STT_CLOSE_PAREN || is_operator(item);
         if (illegal) throw_script_error("Error: Illegal expression.");
         previous = item;
+        if (item != STT_OPEN_PAREN && item != STT_CLOSE_PAREN) ++postfix_count;
     }
     if (!(previous > 0 || previous == STT_CLOSE_PAREN)) throw_script_error("Error: Illegal expression.");
 
-    postfix = mem_new<DynArray>();
-    postfix->init(sizeof(i32), kPostfixGrowStep, 0);
-    StackT ops;
-    ops.init(sizeof(i32));
+    // Every item but the parentheses goes to the postfix list once.
+    postfix.init(sizeof(i32), kPostfixGrowStep, postfix_count);
+    StackT& ops = tokens.expression_ops;
+    const i32 ops_base = ops.count;
+    auto pop_op = [&](i32* top) { return ops.count > ops_base && ops.pop(top); };
     i32 top = 0;
-    for (i32 n = 1; n <= items.count; ++n) {
-        const i32 item = *static_cast<i32*>(items.get(n));
+    for (i32 n = 1; n <= item_count; ++n) {
+        const i32 item = item_at(n);
         if (item > 0) {
-            postfix->append(&item);
+            postfix.append(&item);
         } else if (item == STT_OPEN_PAREN) {
             ops.push(&item);
         } else if (item == STT_CLOSE_PAREN) {
-            while (ops.pop(&top) && top != STT_OPEN_PAREN) postfix->append(&top);
+            while (pop_op(&top) && top != STT_OPEN_PAREN) postfix.append(&top);
         } else {
-            while (!ops.empty()) {
+            while (ops.count > ops_base) {
                 top = *static_cast<i32*>(ops.top());
                 if (top == STT_OPEN_PAREN || precedence(top) < precedence(item)) break;
-                postfix->append(&top);
+                postfix.append(&top);
                 ops.pop(nullptr);
             }
             ops.push(&item);
         }
     }
-    while (ops.pop(&top)) postfix->append(&top);
+    while (pop_op(&top)) postfix.append(&top);
+    while (items.count > base) items.pop(nullptr);
 
-    // The deepest the evaluation can go is one record per operand.
     operands.init(sizeof(ScriptOperand));
-    operands.reserve(child_count());
     rewind();
 }
 
@@ -242,10 +247,14 @@ bool ScriptStatementMathExpression::apply(i32 op, const ScriptOperand& l, const 
 }
 
 i32 ScriptStatementMathExpression::execute(u8 holder_kind, void* holder) {
-    if (!postfix) return SR_FAILED;
+    if (!postfix.count) return SR_FAILED;
+    // The deepest the evaluation can go is one record per operand, and an
+    // operand record holds a whole string: the room is made on the first
+    // run (an expression that never runs costs none) and kept.
+    operands.reserve_exact(child_count());
     operands.clear();
-    for (i32 n = 1; n <= postfix->count; ++n) {
-        const i32 item = *static_cast<i32*>(postfix->get(n));
+    for (i32 n = 1; n <= postfix.count; ++n) {
+        const i32 item = *static_cast<i32*>(postfix.get(n));
         if (item > 0) {
             ScriptStatement* operand = child(item);
             if (operand->execute(holder_kind, holder) == SR_EXIT) return SR_EXIT;

@@ -39,10 +39,15 @@ T* pointer_at(const DynArray* list, i32 n) {
     return slot ? *static_cast<T**>(slot) : nullptr;
 }
 
-// Deletes the statements of a pointer list, last first, and the list.
+// Deletes the statements of a pointer list, last first.
+void delete_listed(DynArray& list) {
+    for (i32 n = list.count; n >= 1; --n) mem_delete(pointer_at<ScriptStatement>(&list, n));
+}
+
+// The same, and the list.
 void delete_statements(DynArray*& list) {
     if (!list) return;
-    for (i32 n = list->count; n >= 1; --n) mem_delete(pointer_at<ScriptStatement>(list, n));
+    delete_listed(*list);
     mem_delete(list);
     list = nullptr;
 }
@@ -97,7 +102,8 @@ ScriptStatement* make_statement(i32 kind) {
 ScriptStatement::~ScriptStatement() { ScriptStatement::clear(); }
 
 void ScriptStatement::clear() {
-    delete_statements(children);
+    delete_listed(children);
+    children.release();
     if (variables) ++variable_generation;
     delete_statements(variables);
     delete_statements(blocks);
@@ -114,9 +120,9 @@ void ScriptStatement::parse(EventSystemTokenizer&) {}
 i32 ScriptStatement::create_by_kind(i32 statement_kind) {
     ScriptStatement* statement = make_statement(statement_kind);
     if (!statement) return 0;
-    if (!children) children = make_pointer_list();
+    if (!children.elem_size) children.init(sizeof(void*), kListGrowStep, 0);
     statement->set_parent(this);
-    statement->index = append_pointer(children, &statement);
+    statement->index = append_pointer(&children, &statement);
     return statement->index;
 }
 
@@ -150,28 +156,26 @@ ScriptStatement* ScriptStatement::create_by_token(i32 token_type) {
     return child(create_by_kind(statement_kind));
 }
 
-ScriptStatement* ScriptStatement::current_child() const { return children ? child(children->current) : nullptr; }
+ScriptStatement* ScriptStatement::current_child() const { return child(children.current); }
 
-void ScriptStatement::rewind() {
-    if (children) children->current = children->count ? 1 : 0;
-}
+void ScriptStatement::rewind() { children.current = children.count ? 1 : 0; }
 
 bool ScriptStatement::advance() {
-    if (!children || children->current >= children->count) return false;
-    ++children->current;
+    if (children.current >= children.count) return false;
+    ++children.current;
     return true;
 }
 
 void ScriptStatement::set_current(i32 n) {
-    if (n >= 1 && n <= child_count()) children->current = n;
+    if (n >= 1 && n <= child_count()) children.current = n;
 }
 
 void ScriptStatement::remove_child(i32 n) {
     ScriptStatement* statement = child(n);
     if (!statement) return;
     mem_delete(statement);
-    children->remove(n);
-    for (i32 i = n; i <= children->count; ++i) child(i)->index = i;
+    children.remove(n);
+    for (i32 i = n; i <= children.count; ++i) child(i)->index = i;
 }
 
 i32 ScriptStatement::add_variable() {

@@ -83,14 +83,14 @@ public:
     ScriptStatement* create_by_token(i32 token_type);
 
     ScriptStatement* child(i32 n) const {
-        if (!children || n < 1 || n > children->count) return nullptr;
+        if (n < 1 || n > children.count) return nullptr;
         ScriptStatement* statement;
-        std::memcpy(&statement, children->body + size_t(n - 1) * sizeof statement, sizeof statement);
+        std::memcpy(&statement, children.body + size_t(n - 1) * sizeof statement, sizeof statement);
         return statement;
     }
-    i32 child_count() const { return children ? children->count : 0; }
+    i32 child_count() const { return children.count; }
     ScriptStatement* current_child() const;
-    i32 position() const { return children ? children->current : 0; }
+    i32 position() const { return children.current; }
     void rewind();
     bool advance();
     void set_current(i32 n);
@@ -149,7 +149,9 @@ protected:
     // Reports a run-time failure to the root of this tree.
     void note_failure();
 
-    DynArray* children = nullptr;
+    // Most statements have children: their list lives in the statement, and
+    // only its room is a block of its own (none for a leaf).
+    DynArray children;
     DynArray* variables = nullptr;
     DynArray* blocks = nullptr;
     i32 type = 0;
@@ -394,9 +396,11 @@ public:
     static bool apply(i32 op, const ScriptOperand& left, const ScriptOperand& right, ScriptOperand& out);
 
 private:
-    DynArray* postfix = nullptr;
-    // Kept between evaluations so that running the expression allocates
-    // nothing once it has reached its depth.
+    // Operand numbers and operator tokens in evaluation order; empty until
+    // the expression has parsed.
+    DynArray postfix;
+    // Made on the first run and kept between evaluations, so that running
+    // the expression allocates nothing after that.
     StackT operands;
 };
 

@@ -42,4 +42,20 @@ TEST(StackT, PushesCopiesAndGrowsByWholeStepsWithoutShrinking) {
     EXPECT_EQ(static_cast<Record*>(stack.get(24))->a, 23);
 }
 
+TEST(StackT, ExactRoomHoldsItsDepthAndThenGrowsBySteps) {
+    StackT stack;
+    stack.init(sizeof(Record));
+    stack.reserve_exact(2);
+    EXPECT_EQ(stack.capacity, 2);
+    const u64 blocks = mem.blocks_made();
+    for (i32 n = 0; n < 2; ++n) static_cast<Record*>(stack.push_slot())->a = n;
+    EXPECT_EQ(mem.blocks_made(), blocks);
+    stack.reserve_exact(1);  // never shrinks
+    EXPECT_EQ(stack.capacity, 2);
+    static_cast<Record*>(stack.push_slot())->a = 2;
+    EXPECT_EQ(stack.capacity, 2 + StackT::kGrowStep);
+    EXPECT_EQ(static_cast<Record*>(stack.get(1))->a, 0);
+    EXPECT_EQ(static_cast<Record*>(stack.top())->a, 2);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
@@ -206,6 +207,25 @@ TEST_F(WalkerTest, RemovalSendsResidentsHomeAndDropsTheHomeless) {
     EXPECT_EQ(visitor_array.get(homeless), nullptr);
     EXPECT_EQ(visitor_array.get(follower_of_homeless), nullptr);
     EXPECT_EQ(test_city->list_count(City::VISITORS), 2);
+}
+
+// A walker who left keeps its block for the next one, which starts clean.
+TEST_F(WalkerTest, AWalkerWhoLeftLeavesItsBlockToTheNextOne) {
+    const i32 first = walker_array.add(city_id);
+    Walker* gone = walker_array.get(first);
+    ASSERT_NE(gone, nullptr);
+    gone->position.x = 123;
+    gone->visitor_id = 7;
+    walker_array.remove(first);
+    const u64 blocks = mem.blocks_made();
+    const i32 next = walker_array.add(city_id);
+    EXPECT_EQ(mem.blocks_made(), blocks);
+    Walker* fresh = walker_array.get(next);
+    ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(gone));
+    EXPECT_EQ(fresh->walker_id, next);
+    EXPECT_EQ(fresh->position.x, 0.0f);
+    EXPECT_EQ(fresh->visitor_id, 0);
+    walker_array.remove(next);
 }
 
 TEST_F(WalkerTest, StreetCountFollowsTheTargetAndDrains) {

@@ -246,6 +246,21 @@ TEST(ScriptExpression, StringsVectorsAndRefusedPairs) {
         EXPECT_EQ(evaluate(refused).result, SR_FAILED) << refused;
 }
 
+// An expression inside a call's argument is parsed while the outer one is
+// half read: each keeps its own operands and operators.
+TEST(ScriptExpression, ExpressionsNestedInCallArgumentsKeepTheirOwnItems) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script(
+        "\"t\" { INT a\n a = ( 10 * FUNC(\"f\", ( 2 + 3 * ( 4 - FUNC(\"g\", ( 7 )) ) )) - ( 1 + 1 ) ) }");
+    ASSERT_EQ(root->child_count(), 1) << root->status.c_str();
+    root->execute(SHK_GAME, nullptr);
+    // g is called first with 7 and gives 1; f gets 2 + 3 * (4 - 1) and gives 2.
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"g:7", "f:11"}));
+    i32 a = 0;
+    ASSERT_TRUE(root->find_variable("a")->value_bits(&a));
+    EXPECT_EQ(a, 10 * 2 - 2);
+}
+
 TEST(ScriptExpression, ReadsVariablesOnEveryRunWithoutAllocating) {
     ScriptRoot root = compile_script("\"t\" { INT n\n n = ( n + 1 ) IF ( n * 2 + 1 - 1 > 6 ) { EXIT } }");
     ASSERT_EQ(root->child_count(), 2);
