@@ -455,13 +455,14 @@ DeviceImpl* newest_device() { return live_devices().empty() ? nullptr : live_dev
 
 }  // namespace
 
-namespace {
-Backend* installed_backend = nullptr;
-}  // namespace
+Backend* active_backend = nullptr;
 
-Backend& backend() { return installed_backend ? *installed_backend : headless(); }
-Backend& headless_d3d_backend() { return headless(); }
-void install_d3d_backend(Backend* b) { installed_backend = b; }
+Backend& headless_d3d_backend() {
+    Backend& recorder = headless();
+    if (!active_backend) active_backend = &recorder;
+    return recorder;
+}
+void install_d3d_backend(Backend* b) { active_backend = b ? b : &headless(); }
 
 const char* d3d_call_name(D3DCall call) {
     const auto index = static_cast<std::size_t>(call);
