@@ -571,7 +571,9 @@ struct DrawCall {
     UINT start_index;
     UINT index_count;    // indices the draw reads (indexed)
     UINT vertices_read;  // stream vertices the draw reads (not indexed)
-    VertexLayout layout;
+    // The device's decoded layout (its declaration's or its FVF's), not a
+    // copy: a draw is made many times a frame.
+    const VertexLayout* layout;
     UINT stride;
     const BYTE* stream;  // the stream's bytes from its offset on
     UINT stream_bytes;

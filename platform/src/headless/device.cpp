@@ -413,14 +413,14 @@ private:
         r.declaration = device.declaration.get();
         r.vertex_shader = device.vertex_shader.get();
         r.pixel_shader = device.pixel_shader.get();
-        r.layout = call.layout;
+        r.layout = *call.layout;
         r.stride = call.stride;
 
         // The front end has checked that every vertex read lies inside the stream.
         auto decode = [&](unsigned long long vertex) {
             DecodedVertex v;
             const std::size_t at = static_cast<std::size_t>(vertex * call.stride);
-            decode_vertex(call.layout, call.stream + at, static_cast<UINT>(call.stream_bytes - at), &v);
+            decode_vertex(*call.layout, call.stream + at, static_cast<UINT>(call.stream_bytes - at), &v);
             r.vertices.push_back(v);
         };
         r.vertices.clear();
