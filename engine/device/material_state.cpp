@@ -23,69 +23,6 @@ u32 top_byte(u32 mode) { return mode >> 24; }
 // ---------------------------------------------------------------------------
 // Setters of the pending state
 
-void Sys3d::set_blend_mode(u32 value) {
-    if (value == pending.blend_mode) return;
-    pending.blend_mode = value;
-    if (value != current.blend_mode) changed = 1;
-}
-
-void Sys3d::set_stage_mode(u32 value) {
-    // A texture effect moves with the clock: its program runs at every draw.
-    const bool effect = top_byte(value) == 1;
-    if (value == pending.stage_mode && !effect) return;
-    pending.stage_mode = value;
-    if (value != current.stage_mode || effect) changed = 1;
-}
-
-void Sys3d::select_filter_preset(u32 value) {
-    if (value == pending.filter_preset) return;
-    pending.filter_preset = value;
-    if (value != current.filter_preset) changed = 1;
-}
-
-void Sys3d::set_effect_flags(u32 value) {
-    if (value == pending.effect_flags) return;
-    pending.effect_flags = value;
-    if (value != current.effect_flags) changed = 1;
-}
-
-void Sys3d::set_raster_word(u32 value) {
-    if (value == pending.raster_word) return;
-    pending.raster_word = value;
-    if (value != current.raster_word) changed = 1;
-}
-
-void Sys3d::set_tint_color(u32 value) {
-    if (value == current.tint_color && value == pending.tint_color) return;
-    pending.tint_color = value;
-    changed = 1;
-}
-
-void Sys3d::set_glow_pass(i32 value) {
-    if (value == pending.glow_pass) return;
-    pending.glow_pass = value;
-    if (value != current.glow_pass) changed = 1;
-}
-
-void Sys3d::set_effect_clock(i32 value) { effect_clock = value; }
-
-void Sys3d::set_texture_animation(i32 stage, TexCoordAnimation* animation) {
-    pending.texture_animation[stage] = animation;
-    if (animation != current.texture_animation[stage] || animation) changed = 1;
-}
-
-void Sys3d::set_vertex_kind(u8 kind) {
-    if (kind == pending.vertex_kind) return;
-    pending.vertex_kind = kind;
-    changed = 1;
-}
-
-void Sys3d::set_light_map_layer(i32 layer) {
-    if (layer == pending.light_map_layer) return;
-    pending.light_map_layer = layer;
-    changed = 1;
-}
-
 u32 Sys3d::filter_effect_flags(u32 flags) const {
     if (flags & 0x800) flags &= ~0xEu;
     if (pending.blend_mode != 26) flags &= ~0x20u;

@@ -26,14 +26,12 @@ DWORD float_state_bits(float value) {
     return bits;
 }
 
-HRESULT Sys3d::set_render_state(i32 index, u32 value) {
-    if (render_states[index] == value) return D3D_OK;
+HRESULT Sys3d::issue_render_state(i32 index, u32 value) {
     render_states[index] = value;
     return device->SetRenderState(render_state_of[index], value);
 }
 
-void Sys3d::set_stage_state(i32 stage, i32 index, u32 value) {
-    if (stage_states[stage][index] == value) return;
+void Sys3d::issue_stage_state(i32 stage, i32 index, u32 value) {
     stage_states[stage][index] = value;
     if (stage_state_is_sampler[index])
         device->SetSamplerState(static_cast<DWORD>(stage), static_cast<D3DSAMPLERSTATETYPE>(stage_state_of[index]),

@@ -94,8 +94,16 @@ public:
     HRESULT set_color_write_enable(u32 mask) { return set_colorwriteenable(mask); }
     void set_color_op(i32 stage, u32 value) { set_colorop(stage, value); }
     void set_alpha_op(i32 stage, u32 value) { set_alphaop(stage, value); }
-    HRESULT set_render_state(i32 index, u32 value);
-    void set_stage_state(i32 stage, i32 index, u32 value);
+    // The cache's answer is read inline: most requests of a material change
+    // find the value already set, and only a change reaches the device.
+    HRESULT set_render_state(i32 index, u32 value) {
+        return render_states[index] == value ? D3D_OK : issue_render_state(index, value);
+    }
+    void set_stage_state(i32 stage, i32 index, u32 value) {
+        if (stage_states[stage][index] != value) issue_stage_state(stage, index, value);
+    }
+    HRESULT issue_render_state(i32 index, u32 value);
+    void issue_stage_state(i32 stage, i32 index, u32 value);
     void mark_render_states_stale();
     void mark_stage_states_stale(i32 stage);
     void apply_render_states(const u32* values);
@@ -139,17 +147,67 @@ public:
     bool write_command_log(const char* path);
 
     // ---- material state ---------------------------------------------------
-    void set_blend_mode(u32 value);
-    void set_stage_mode(u32 value);
-    void select_filter_preset(u32 value);
-    void set_effect_flags(u32 value);
-    void set_raster_word(u32 value);
-    void set_tint_color(u32 value);
-    void set_glow_pass(i32 value);
-    void set_effect_clock(i32 value);
-    void set_texture_animation(i32 stage, TexCoordAnimation* animation);
-    void set_vertex_kind(u8 kind);
-    void set_light_map_layer(i32 layer);
+    // Every draw sets each of these; they are inline, and a value that the
+    // pending and the applied state already hold changes nothing.
+    void set_blend_mode(u32 value) {
+        if (value == pending.blend_mode) return;
+        pending.blend_mode = value;
+        if (value != current.blend_mode) changed = 1;
+    }
+    void set_stage_mode(u32 value) {
+        // A texture effect moves with the clock: its program runs at every draw.
+        const bool effect = (value >> 24) == 1;
+        if (value == pending.stage_mode && !effect) return;
+        pending.stage_mode = value;
+        if (value != current.stage_mode || effect) changed = 1;
+    }
+    void select_filter_preset(u32 value) {
+        if (value == pending.filter_preset) return;
+        pending.filter_preset = value;
+        if (value != current.filter_preset) changed = 1;
+    }
+    void set_effect_flags(u32 value) {
+        if (value == pending.effect_flags) return;
+        pending.effect_flags = value;
+        if (value != current.effect_flags) changed = 1;
+    }
+    void set_raster_word(u32 value) {
+        if (value == pending.raster_word) return;
+        pending.raster_word = value;
+        if (value != current.raster_word) changed = 1;
+    }
+    void set_tint_color(u32 value) {
+        if (value == current.tint_color && value == pending.tint_color) return;
+        pending.tint_color = value;
+        changed = 1;
+    }
+    void set_glow_pass(i32 value) {
+        if (value == pending.glow_pass) return;
+        pending.glow_pass = value;
+        if (value != current.glow_pass) changed = 1;
+    }
+    void set_effect_clock(i32 value) { effect_clock = value; }
+    void set_texture_animation(i32 stage, TexCoordAnimation* animation) {
+        pending.texture_animation[stage] = animation;
+        if (animation != current.texture_animation[stage] || animation) changed = 1;
+    }
+    // set_texture_animation(stage, nullptr) for every stage.
+    void clear_texture_animations() {
+        for (i32 stage = 0; stage < kStages; ++stage) {
+            pending.texture_animation[stage] = nullptr;
+            if (current.texture_animation[stage]) changed = 1;
+        }
+    }
+    void set_vertex_kind(u8 kind) {
+        if (kind == pending.vertex_kind) return;
+        pending.vertex_kind = kind;
+        changed = 1;
+    }
+    void set_light_map_layer(i32 layer) {
+        if (layer == pending.light_map_layer) return;
+        pending.light_map_layer = layer;
+        changed = 1;
+    }
     u32 filter_effect_flags(u32 flags) const;
     void set_mirrored(i32 flag);
     void apply_material_state();

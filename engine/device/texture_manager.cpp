@@ -192,7 +192,14 @@ TextureManager::TextureManager() = default;
 
 TextureManager::~TextureManager() = default;
 
+namespace {
+void count_change(u32& changes) {
+    if (++changes == 0) changes = 1;
+}
+}  // namespace
+
 void TextureManager::init() {
+    count_change(name_changes);
     list_free(named);
     list_free(unnamed);
     list_free(cache);
@@ -245,6 +252,7 @@ void TextureManager::deinit() {
     list_free(unnamed);
     list_free(cache);
     list_free(pending);
+    count_change(name_changes);
     ended = true;
 }
 
@@ -288,10 +296,12 @@ void TextureManager::release(TextureBase* t) {
         addr_insert(cache, t);
     }
     if (--t->ref_count > 0) return;
-    if (t->name[0])
+    if (t->name[0]) {
         named_remove(named, t);
-    else
+        count_change(name_changes);
+    } else {
         addr_remove(unnamed, t);
+    }
     addr_remove(pending, t);
     addr_remove(cache, t);
     destroy(t);
@@ -315,6 +325,7 @@ void TextureManager::rename(TextureBase* t, const char* new_name) {
         addr_remove(unnamed, t);
     else
         return;
+    count_change(name_changes);
     if (new_name[0])
         list_insert_at(named, name_lower_bound(named, new_name), t);
     else

@@ -66,6 +66,10 @@ public:
     static i32 file_has_alpha(const char* path);
 
     TextureList named{};
+    // Changes whenever what `find` answers may change (a named texture
+    // released or renamed, the lists cleared): a caller that keeps an answer
+    // asks again only after a change. Never 0.
+    u32 name_changes = 1;
     TextureList unnamed{};
     TextureList cache{};
     TextureList pending{};

@@ -325,9 +325,18 @@ void Actor::get_world_point(float out[4], bool in_world) const {
         const bool sprite = model_kind == KIND_SPRITE;
         if (!sprite) vec3_scale_in_place(&at, scale);
         if (attach_kind == ATTACH_NONE) {
-            D3DMATRIX m;
-            placement_matrix(&m);
-            at = transform_point(at, m);
+            // Culling asks this of every actor every frame: the placement is
+            // read where it lies, and copied only when a body's bone moves it.
+            if (node->parent) {
+                node->update_world(1);
+                at = transform_point(at, node->world);
+            } else if (owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes) {
+                D3DMATRIX m;
+                placement_matrix(&m);
+                at = transform_point(at, m);
+            } else {
+                at = transform_point(at, node->local);
+            }
         } else if (attach_kind == ATTACH_OBJECT && attached) {
             const Object* carrier = static_cast<const Object*>(attached);
             at.x += carrier->position.x;

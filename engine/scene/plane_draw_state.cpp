@@ -46,7 +46,7 @@ void Plane::bind_texture_animation(const char* model_name, u8 variant) {
 }
 
 void Plane::apply_texture_animation(i32 material) {
-    for (i32 stage = 0; stage < Sys3d::kStages; ++stage) sys3d.set_texture_animation(stage, nullptr);
+    sys3d.clear_texture_animations();
     if (effect_index > 0 && material >= 0) {
         if (TexAnim* anim = tex_anim_res.anim(effect_index))
             for (i32 i = 0; i < anim->count; ++i) {

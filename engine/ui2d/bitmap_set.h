@@ -10,6 +10,7 @@
 
 class File;
 class FileMem;
+class TextureBase;
 
 #pragma pack(push, 1)
 // The same 56 bytes in memory and in the cache file.
@@ -36,6 +37,13 @@ struct BmpHandle {
     const BmpRes* set = nullptr;
     u32 generation = 0;
     i32 index = 0;  // 1-based; 0: the set has no picture of that name
+    // The texture of the entry found at the set's generation
+    // `texture_generation`, as the texture manager named it when
+    // `texture_changes` was its count of changes (0: not looked up yet).
+    const BmpEntry* texture_of = nullptr;
+    u32 texture_generation = 0;
+    TextureBase* texture = nullptr;
+    u32 texture_changes = 0;
 };
 
 // The nine pieces `base`"0" .. `base`"8" of a box drawn by `Canvas2D::put_box`,

@@ -16,14 +16,28 @@ constexpr i32 kPlainBlend = 3;
 
 // Settles the destination of a bitmap, optionally scales it from the
 // virtual screen, and draws it.
+// The texture an entry names. A handle keeps the answer until the texture
+// manager's named textures change: panels draw the same pictures each frame.
+TextureBase* entry_texture(const BmpEntry* bitmap, BmpHandle* handle) {
+    if (!handle) return texture_manager.find(bitmap->texture);
+    if (handle->texture_of != bitmap || handle->texture_generation != handle->generation ||
+        handle->texture_changes != texture_manager.name_changes) {
+        handle->texture = texture_manager.find(bitmap->texture);
+        handle->texture_of = bitmap;
+        handle->texture_generation = handle->generation;
+        handle->texture_changes = texture_manager.name_changes;
+    }
+    return handle->texture;
+}
+
 bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* bitmap, const BmpRes* set,
-                const char* name, const ImageOptions& image) {
+                const char* name, const ImageOptions& image, BmpHandle* handle = nullptr) {
     if (!bitmap) {
         if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
         return false;
     }
     // The set's user has loaded the texture; the canvas takes no reference.
-    TextureBase* texture = texture_manager.find(bitmap->texture);
+    TextureBase* texture = entry_texture(bitmap, handle);
     if (!texture || !texture->is_ready()) {
         if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
         return false;
@@ -138,7 +152,7 @@ bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const Ima
 bool Canvas2D::put_bitmap(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set,
                           const ImageOptions& image) {
     if (!name || !set || !set->loaded) return false;
-    return draw_entry(this, false, x, y, set->resolve(handle, name), set, name, image);
+    return draw_entry(this, false, x, y, set->resolve(handle, name), set, name, image, &handle);
 }
 
 bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {
@@ -203,7 +217,8 @@ i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, cons
                         .modes = modes,
                         .right = i16(p[k].right),
                         .bottom = i16(p[k].bottom),
-                        .angle = angle}))
+                        .angle = angle},
+                       &pieces.piece[k]))
             ++drawn;
     }
     return drawn;

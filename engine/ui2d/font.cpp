@@ -36,7 +36,8 @@ constexpr u32 kUnderscore = '_';
 constexpr u32 kDigitOne = 49;
 constexpr i32 kTextBlend = 3;
 
-i32 scaled(i32 value, float scale) { return misc.round(double(value) * double(scale)); }
+// Text is mostly drawn at its own size, where rounding gives the value back.
+i32 scaled(i32 value, float scale) { return scale == 1.0f ? value : misc.round(double(value) * double(scale)); }
 
 // Whether a pixel of the texture's top level has a glyph pixel (alpha that is
 // not 0), from the level's alpha mask; outside the level nothing is set, so a

@@ -1,5 +1,6 @@
 #include "interface/frontend/main_menu.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,9 +50,9 @@ constexpr const char* kCaptions[MainMenu::kButtonCount] = {"newF", "sandboxF", "
 constexpr MainMenu::Command kDetectOrder[] = {MainMenu::SANDBOX,  MainMenu::CREDITS, MainMenu::LOAD,
                                               MainMenu::NEW_GAME, MainMenu::EXIT,    MainMenu::OPTIONS};
 
-void put_picture(i32 x, i32 y, const char* name, BmpRes* set, i32 src_bottom = -1) {
+void put_picture(i32 x, i32 y, BmpHandle& handle, const char* name, BmpRes* set, i32 src_bottom = -1) {
     const i32 src_top = src_bottom < 0 ? -1 : 0;
-    canvas.put_bitmap(i16(x), i16(y), name, set,
+    canvas.put_bitmap(i16(x), i16(y), handle, name, set,
                       {.colour = kWhite, .src_x1 = src_top, .src_y1 = src_top, .src_y2 = src_bottom});
 }
 
@@ -137,6 +138,14 @@ void MainMenu::load_pictures() {
 void MainMenu::show() {
     visible = 1;
     drawn = 0;
+    strip_texts_ready = false;
+}
+
+void MainMenu::take_strip_texts() {
+    const char* welcome = t_basic_mainmenu_1();
+    std::snprintf(welcome_line, sizeof welcome_line, "%s", welcome ? welcome : "");
+    format_with_text(version_line, sizeof version_line, t_basic_mainmenu_10(), MAIN_MENU_VERSION);
+    strip_texts_ready = true;
 }
 
 void MainMenu::hide() {
@@ -244,23 +253,24 @@ void MainMenu::run(Command command) {
 bool MainMenu::disp(i32 pass) {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     if (pass == 1) {
-        put_picture((w - kLogoWidth) / 2, logo_y(h), "Logo", pictures);
+        PictureHandles& p = picture_handles;
+        put_picture((w - kLogoWidth) / 2, logo_y(h), p.logo, "Logo", pictures);
         if (logo_phase != 0) return true;
         for (i32 k = 0; k < kButtonCount; ++k) {
             i32 x, y;
             button_position(k, w, h, &x, &y);
             buttons[k].disp(1);
-            put_picture(x + 4, y + 2, kIcons[k], pictures);
-            put_picture(x + 70, y + 12, kCaptions[k], pictures);
-            put_picture(x + 230, y, "bkSptR", pictures, 37);
+            put_picture(x + 4, y + 2, p.icons[k], kIcons[k], pictures);
+            put_picture(x + 70, y + 12, p.captions[k], kCaptions[k], pictures);
+            put_picture(x + 230, y, p.right_edge, "bkSptR", pictures, 37);
             if (k < kButtonCount - 1)
-                put_picture(x, y + 38, "bkSpt", pictures, 8);
+                put_picture(x, y + 38, p.splitter, "bkSpt", pictures, 8);
             else
-                put_picture(x, y + 38, "bkBot", pictures);
+                put_picture(x, y + 38, p.bottom, "bkBot", pictures);
         }
         i32 x, y;
         button_position(0, w, h, &x, &y);
-        put_picture(x, (h - kBlockHeight) / 2, "bkTop", pictures);
+        put_picture(x, (h - kBlockHeight) / 2, p.top, "bkTop", pictures);
         return true;
     }
     if (pass == 2) {
@@ -268,10 +278,9 @@ bool MainMenu::disp(i32 pass) {
         return true;
     }
     if (pass == 4) {
-        font_verdana_10.center_text(0, h - 42, w - 1, h, t_basic_mainmenu_1(), kWhite, 0, {}, {});
-        char version[Button2D::kCaptionLength];
-        format_with_text(version, sizeof version, t_basic_mainmenu_10(), MAIN_MENU_VERSION);
-        font_verdana_10.center_text(0, h - 16, w - 1, h, version, kWhite, 0, {}, {});
+        if (!strip_texts_ready) take_strip_texts();
+        font_verdana_10.center_text(0, h - 42, w - 1, h, welcome_line, kWhite, 0, {}, {});
+        font_verdana_10.center_text(0, h - 16, w - 1, h, version_line, kWhite, 0, {}, {});
         return true;
     }
     return false;

@@ -6,6 +6,7 @@
 // carries a welcome line and the version line. Keys do nothing here: the
 // menu takes the mouse only.
 #include "engine/base/types.h"
+#include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/popup_window.h"
@@ -70,6 +71,22 @@ public:
 private:
     void run(Command command);
     void logo_step();
+    // The strip's two lines, taken from the text tables when the menu shows
+    // rather than looked up by name every frame.
+    void take_strip_texts();
+
+    // The pictures drawn every frame, each found by name once per loading
+    // of the set.
+    struct PictureHandles {
+        BmpHandle logo;
+        BmpHandle icons[kButtonCount];
+        BmpHandle captions[kButtonCount];
+        BmpHandle right_edge, splitter, bottom, top;
+    };
+    PictureHandles picture_handles;
+    bool strip_texts_ready = false;
+    char welcome_line[512] = {};
+    char version_line[Button2D::kCaptionLength] = {};
 };
 
 // Shared by every showing of the menu.

@@ -91,6 +91,72 @@ TEST_F(D3D9Test, BindingTakesNoReferenceButKeepsTheObjectUntilUnbound) {
     EXPECT_LT(d3d_live_objects(), alive);
 }
 
+// A texture interface the layer did not make: it has no layer object behind
+// it, and every method fails.
+class ForeignTexture final : public IDirect3DTexture9 {
+public:
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD) override { return 0; }
+    DWORD GetLOD() override { return 0; }
+    DWORD GetLevelCount() override { return 1; }
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3DERR_INVALIDCALL; }
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void GenerateMipSubLevels() override {}
+    HRESULT GetLevelDesc(UINT, D3DSURFACE_DESC*) override { return D3DERR_INVALIDCALL; }
+    HRESULT GetSurfaceLevel(UINT, IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
+    HRESULT LockRect(UINT, D3DLOCKED_RECT*, const RECT*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT UnlockRect(UINT) override { return D3DERR_INVALIDCALL; }
+    HRESULT AddDirtyRect(const RECT*) override { return D3DERR_INVALIDCALL; }
+};
+
+TEST_F(D3D9Test, SetTextureTakesOnlyTexturesOfThisDeviceThatItCanSample) {
+    IDirect3DTexture9* plain = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    IDirect3DTexture9* system_memory = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain), D3D_OK);
+    ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &system_memory), D3D_OK);
+    IDirect3DDevice9* other = nullptr;
+    D3DPRESENT_PARAMETERS p = windowed_params();
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &other), D3D_OK);
+    IDirect3DTexture9* of_other = nullptr;
+    ASSERT_EQ(other->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &of_other), D3D_OK);
+    ForeignTexture foreign;
+
+    struct Case {
+        const char* what;
+        IDirect3DBaseTexture9* texture;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"a plain texture", plain, D3D_OK},
+        {"a cube texture", cube, D3D_OK},
+        {"a system-memory texture", system_memory, D3DERR_INVALIDCALL},
+        {"another device's texture", of_other, D3DERR_INVALIDCALL},
+        {"a texture the layer did not make", &foreign, D3DERR_INVALIDCALL},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(device->SetTexture(2, nullptr), D3D_OK);
+        EXPECT_EQ(device->SetTexture(2, c.texture), c.expected) << c.what;
+        IDirect3DBaseTexture9* bound = nullptr;
+        ASSERT_EQ(device->GetTexture(2, &bound), D3D_OK);
+        EXPECT_EQ(bound, c.expected == D3D_OK ? c.texture : nullptr) << c.what;
+        if (bound) bound->Release();
+    }
+    ASSERT_EQ(device->SetTexture(2, nullptr), D3D_OK);
+    of_other->Release();
+    EXPECT_EQ(other->Release(), 0u);
+    system_memory->Release();
+    cube->Release();
+    plain->Release();
+}
+
 TEST_F(D3D9Test, ResourcesKeepTheirDeviceAlive) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);

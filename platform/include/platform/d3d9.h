@@ -48,6 +48,7 @@
 namespace plat {
 constexpr DWORD D3D_CAPS_VERSION = 1;
 constexpr DWORD D3D_CAPS_VERSION_SHADERS = 2;
+class ResourceCore;
 }  // namespace plat
 
 class IDirect3D9;
@@ -85,6 +86,12 @@ public:
 
 protected:
     virtual ~IDirect3DResource9() = default;
+
+private:
+    // The layer's object behind this interface, set when the layer makes
+    // it: binding a texture on every draw finds it without a cross-cast.
+    friend class plat::ResourceCore;
+    plat::ResourceCore* layer_core = nullptr;
 };
 
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {

@@ -291,14 +291,14 @@ HRESULT DeviceImpl::prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT pri
     if (!in_scene || type < D3DPT_POINTLIST || type > D3DPT_TRIANGLEFAN) return D3DERR_INVALIDCALL;
     if (primitive_count > capability_set().MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     if (declaration) {
-        call->layout = declaration->layout;
+        call->layout = &declaration->layout;
     } else if (!fvf) {
         return D3DERR_INVALIDCALL;
     } else {
-        call->layout = fvf_layout;
+        call->layout = &fvf_layout;
     }
     const StreamBinding& stream = streams[0];
-    if (!stream.buffer || stream.stride == 0 || stream.stride < call->layout.size) return D3DERR_INVALIDCALL;
+    if (!stream.buffer || stream.stride == 0 || stream.stride < call->layout->size) return D3DERR_INVALIDCALL;
     call->type = type;
     call->primitive_count = primitive_count;
     call->stride = stream.stride;
@@ -311,7 +311,7 @@ namespace {
 // Whether vertex `vertex` of the stream lies inside its bytes.
 bool vertex_inside(const DrawCall& call, long long vertex) {
     if (vertex < 0) return false;
-    const unsigned long long end = static_cast<unsigned long long>(vertex) * call.stride + call.layout.size;
+    const unsigned long long end = static_cast<unsigned long long>(vertex) * call.stride + call.layout->size;
     return end <= call.stream_bytes;
 }
 }  // namespace

@@ -103,11 +103,14 @@ public:
     virtual void buffer_written(ResourceCore& buffer) = 0;
 };
 
-Backend& backend();
 // The recording backend; another one (GL) may be installed in its place and
 // forward the call log and the memory copies of Clear/StretchRect to it.
 Backend& headless_d3d_backend();
 void install_d3d_backend(Backend* backend);  // null: headless again
+// Every call of every draw asks for the backend, often twice: the answer is
+// kept in one pointer, set on the first call and by install_d3d_backend.
+extern Backend* active_backend;
+inline Backend& backend() { return active_backend ? *active_backend : headless_d3d_backend(); }
 
 // ---------------------------------------------------------------------------
 // Reference counting
@@ -179,14 +182,20 @@ public:
     // counts on its texture).
     virtual ULONG add_reference() { return external_add(); }
     virtual ULONG release_reference() { return external_release(); }
-    static ResourceCore* of(IDirect3DResource9* resource);
+    // Null for an interface the layer did not make.
+    static ResourceCore* of(IDirect3DResource9* resource) { return resource->layer_core; }
+
+protected:
+    void set_interface(IDirect3DResource9* resource) { resource->layer_core = this; }
 };
 
 // The methods every resource shares, once for each interface.
 template <class Interface>
 class ResourceImpl : public Interface, public ResourceCore {
 public:
-    using ResourceCore::ResourceCore;
+    ResourceImpl(DeviceImpl* device, D3DPOOL pool, DWORD usage) : ResourceCore(device, pool, usage) {
+        set_interface(this);
+    }
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** out) override;
@@ -562,7 +571,9 @@ struct DrawCall {
     UINT start_index;
     UINT index_count;    // indices the draw reads (indexed)
     UINT vertices_read;  // stream vertices the draw reads (not indexed)
-    VertexLayout layout;
+    // The device's decoded layout (its declaration's or its FVF's), not a
+    // copy: a draw is made many times a frame.
+    const VertexLayout* layout;
     UINT stride;
     const BYTE* stream;  // the stream's bytes from its offset on
     UINT stream_bytes;

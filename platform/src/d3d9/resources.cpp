@@ -72,8 +72,6 @@ ResourceCore::~ResourceCore() {
     device->internal_release();
 }
 
-ResourceCore* ResourceCore::of(IDirect3DResource9* resource) { return dynamic_cast<ResourceCore*>(resource); }
-
 template <class Interface>
 ULONG ResourceImpl<Interface>::AddRef() {
     backend().enter(D3DCall::AddRef);

@@ -500,7 +500,7 @@ public:
 
         const VertexShaderImpl* vs = device.vertex_shader.get();
         const PixelShaderImpl* ps = device.pixel_shader.get();
-        ProgramKey key{ffp::build_key(device, call.layout, call.type, ps != nullptr), 0, 0};
+        ProgramKey key{ffp::build_key(device, *call.layout, call.type, ps != nullptr), 0, 0};
         if (vs) {
             clear_vertex_half(key.state);
             key.vertex_shader = vs->serial();
@@ -963,7 +963,7 @@ private:
     void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
         VertexBufferImpl& stream = *device.streams[0].buffer.get();
         const GlBuffer& vertices = buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer);
-        use_vertex_fetch(call.layout, vertices.name, static_cast<GLsizei>(call.stride),
+        use_vertex_fetch(*call.layout, vertices.name, static_cast<GLsizei>(call.stride),
                          vertices.offset() + device.streams[0].offset);
 
         // The front end has checked that every vertex read lies in the stream.

@@ -413,14 +413,14 @@ private:
         r.declaration = device.declaration.get();
         r.vertex_shader = device.vertex_shader.get();
         r.pixel_shader = device.pixel_shader.get();
-        r.layout = call.layout;
+        r.layout = *call.layout;
         r.stride = call.stride;
 
         // The front end has checked that every vertex read lies inside the stream.
         auto decode = [&](unsigned long long vertex) {
             DecodedVertex v;
             const std::size_t at = static_cast<std::size_t>(vertex * call.stride);
-            decode_vertex(call.layout, call.stream + at, static_cast<UINT>(call.stream_bytes - at), &v);
+            decode_vertex(*call.layout, call.stream + at, static_cast<UINT>(call.stream_bytes - at), &v);
             r.vertices.push_back(v);
         };
         r.vertices.clear();
@@ -455,13 +455,14 @@ DeviceImpl* newest_device() { return live_devices().empty() ? nullptr : live_dev
 
 }  // namespace
 
-namespace {
-Backend* installed_backend = nullptr;
-}  // namespace
+Backend* active_backend = nullptr;
 
-Backend& backend() { return installed_backend ? *installed_backend : headless(); }
-Backend& headless_d3d_backend() { return headless(); }
-void install_d3d_backend(Backend* b) { installed_backend = b; }
+Backend& headless_d3d_backend() {
+    Backend& recorder = headless();
+    if (!active_backend) active_backend = &recorder;
+    return recorder;
+}
+void install_d3d_backend(Backend* b) { active_backend = b ? b : &headless(); }
 
 const char* d3d_call_name(D3DCall call) {
     const auto index = static_cast<std::size_t>(call);

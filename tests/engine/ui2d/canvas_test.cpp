@@ -544,6 +544,35 @@ TEST_F(CanvasTest, BitmapFailuresDrawNothing) {
     EXPECT_EQ(plane->vertex_count, 0);
 }
 
+TEST_F(CanvasTest, AHandlesTextureFollowsTheTexturesAndTheSet) {
+    add_bitmap("pic", "wide", -1, -1, -1, -1, 0, 64, 32);
+    set.entries_changed();
+    BmpHandle handle;
+    auto draw = [&] {
+        c.clear_batch();
+        return c.put_bitmap(10, 20, handle, "pic", &set, {.colour = 0xFFFFFFFFu});
+    };
+    ASSERT_TRUE(draw());
+    expect_quad_covers(0, 10, 20, 73, 51);
+
+    // Released (and not kept for later), the texture is not drawn (nor read
+    // after it was freed); loaded anew, the new one is.
+    texture_manager.caching = 0;
+    texture_manager.release(wide);
+    wide = nullptr;
+    EXPECT_FALSE(draw());
+    wide = texture_manager.load("wide", 1, false, false);
+    ASSERT_TRUE(wide && wide->is_ready());
+    ASSERT_TRUE(draw());
+    expect_quad_covers(0, 10, 20, 73, 51);
+
+    // The set read anew names another texture for the picture.
+    std::strcpy(set.entries[0].texture, "other");
+    set.entries_changed();
+    ASSERT_TRUE(draw());
+    expect_quad_covers(0, 10, 20, 25, 35);
+}
+
 TEST_F(CanvasTest, ScaledBitmapScalesItsSettledRectangle) {
     add_bitmap("bar", "wide", 10, 2, 39, 11, 0, 30, 10);
     select_display_mode(1);  // 800 x 600, scaled from 640 x 480 by 1.25
