@@ -14,7 +14,7 @@
 #include "game/res/ingred_res.h"
 #include "game/res/script_res.h"
 #include "game/tutorial/tile_game.h"
-#include "tests/support/sample_source.h"
+#include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/tile_level_writer.h"
@@ -24,7 +24,7 @@ namespace {
 class TileLevelTest : public testing::Test {
 protected:
     void SetUp() override {
-        datagen::sample_all(sample_source_dir(), tmp.path());
+        write_sample_set(tmp.path());
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
         game.load_game_play_res();

@@ -35,6 +35,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/pixels.h"
 #include "tests/support/sample_set.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/staffed_bistro.h"
@@ -67,14 +68,9 @@ protected:
         return n;
     }
     i32 changed(const std::vector<u32>& a, const std::vector<u32>& b, i32 x1, i32 y1, i32 x2, i32 y2) const {
-        const auto differs = [](u32 p, u32 q) {
-            for (i32 shift : {0, 8, 16})
-                if (std::abs(i32((p >> shift) & 0xFF) - i32((q >> shift) & 0xFF)) > 6) return true;
-            return false;
-        };
         i32 n = 0;
         for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += differs(at(a, x, y), at(b, x, y));
+            for (i32 x = x1; x <= x2; ++x) n += !pixels::near(at(a, x, y), at(b, x, y), 6);
         return n;
     }
 

@@ -28,8 +28,8 @@
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
-#include "tests/support/sample_source.h"
-#include "tools/datagen/sample.h"
+#include "tests/support/pixels.h"
+#include "tests/support/sample_set.h"
 
 // Named: the test sources of this folder are compiled together.
 namespace options_credits_gl {
@@ -41,15 +41,9 @@ constexpr u32 kCream = 0xF3EAD2, kChosenTab = 0xB33951, kTab = 0x5A1E16, kOkFace
 constexpr u32 kListBack = 0x1F2A3A, kFrameGold = 0xD9A441;
 
 u32 rgb(u32 c) { return c & 0xFFFFFFu; }
-bool near(u32 a, u32 b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d < -8 || d > 8) return false;
-    }
-    return true;
-}
-bool bright(u32 c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200; }
-bool dark(u32 c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+bool near(u32 a, u32 b) { return pixels::near(a, b, 8); }
+using pixels::bright;
+bool dark(u32 c) { return pixels::dark(c, 60); }
 
 class OptionsCreditsGlTest : public GlDeviceTest {
 protected:
@@ -57,7 +51,7 @@ protected:
         width = W;
         height = H;
     }
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+    void prepare_files() override { write_sample_set(tmp.path()); }
 
     void SetUp() override {
         GlDeviceTest::SetUp();

@@ -61,6 +61,7 @@
 #include "game/save/save_flow.h"
 #include "generated/texts/t_gameop.h"
 #include "platform/files.h"
+#include "tests/support/pixels.h"
 #include "tests/support/sample_set.h"
 #include "tests/support/temp_dir.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
@@ -81,15 +82,9 @@ constexpr u32 kPlayGreen = 0x3A7D44, kLightOn = 0x6CE06C, kLightOff = 0x2B3B2B, 
 constexpr u32 kClockBack = 0x0E1420, kMenuEdge = 0x5A1E16, kMenuCentre = 0xF6E7B0, kOptionsRow = 0x8E5572;
 
 u32 rgb(u32 c) { return c & 0xFFFFFFu; }
-bool near(u32 a, u32 b) {
-    for (int shift : {0, 8, 16}) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d < -6 || d > 6) return false;
-    }
-    return true;
-}
-bool bright(u32 c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200; }
-bool dark(u32 c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+bool near(u32 a, u32 b) { return pixels::near(a, b, 6); }
+using pixels::bright;
+bool dark(u32 c) { return pixels::dark(c, 60); }
 
 class PlayScreensGlTest : public GlDeviceTest {
 protected:

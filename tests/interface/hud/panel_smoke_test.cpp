@@ -638,7 +638,10 @@ TEST_P(PanelSmokeTest, OpensDrawsClosesAndGivesItsTexturesBackAtEveryPreset) {
         EXPECT_FALSE(row.shown());
         driver.frame();
         EXPECT_EQ(driver.log.count(PanelDrawLog::PICTURE, row.set), 0) << "nothing of it drawn once hidden";
-        clock.run(10001);
+        // The panels compare the clock with the moment they were hidden, so
+        // second-long ticks serve as well as frame-long ones, at a thirtieth
+        // of the ticks.
+        clock.run(10001, 1000);
         EXPECT_EQ(kept_textures(references, texture_references()), row.kept) << "the textures it took are given back";
         row.open();
     }

@@ -1,0 +1,26 @@
+#pragma once
+// Colour checks for read-back pictures (0xAARRGGBB, alpha ignored). A drawn
+// colour lands a few steps off the data's (filtering, blending, rounding),
+// and how far a check may allow depends on what it draws over, so each
+// check names its own tolerance; the arithmetic lives here once.
+#include "engine/base/types.h"
+
+namespace pixels {
+
+inline i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+inline i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+inline i32 blue(u32 c) { return i32(c & 0xFF); }
+
+// Every channel of `a` within `tolerance` of `b`'s.
+inline bool near(u32 a, u32 b, i32 tolerance) {
+    const auto close = [tolerance](i32 p, i32 q) { return p - q <= tolerance && q - p <= tolerance; };
+    return close(red(a), red(b)) && close(green(a), green(b)) && close(blue(a), blue(b));
+}
+
+// Light text and frames: every channel above 200.
+inline bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+
+// Dark text and backing: every channel below `ceiling`.
+inline bool dark(u32 c, i32 ceiling) { return red(c) < ceiling && green(c) < ceiling && blue(c) < ceiling; }
+
+}  // namespace pixels
