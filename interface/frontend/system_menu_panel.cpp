@@ -553,6 +553,11 @@ void SystemMenuPanel::disp_page(i32 pass) {
     scroll_bar.disp(pass);
     delete_button.disp(pass);
     if (pass == 4) {
+        // The menu takes no input while a box stands over it, so its own
+        // buttons and rows show no help either: their help box would lie
+        // over the box the player has to answer.
+        if (confirm_popup.is_shown() || (page == SAVE_PAGE && name_box.is_shown()))
+            help_system.set_custom_help(x1, y1, x2, y2, nullptr, nullptr);
         for (u8 p : {1, 2, 4}) {
             if (confirm_popup.is_shown()) confirm_popup.disp(p);
             if (page == SAVE_PAGE && name_box.is_shown()) name_box.disp(p);

@@ -7,9 +7,12 @@
 
 #include "engine/app/input_device.h"
 #include "engine/base/misc.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city_array.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/panel_hooks.h"
@@ -41,6 +44,17 @@ void show_floor(Firm* firm, const Floor* floor) {
     if (!firm || !floor || city_view.shown_floor() == floor) return;
     for (i32 i = 1; i <= firm->floor_count(); ++i)
         if (firm->get_floor(i) == floor) city_view.show_firm_floor(firm->id, i);
+}
+
+// A new chef's floor: the view turns to it and its camera, clamped over the
+// restaurant, glides there from where it stands.
+void show_hired_floor(Firm* firm, const Floor* floor) {
+    if (!firm || !floor || city_view.shown_floor() == floor) return;
+    show_floor(firm, floor);
+    if (!city_view.view || !city_view.cam_man) return;
+    CameraParams target = city_view.view->camera;
+    city_view.clamp_camera(&target);
+    city_view.cam_man->set_target(city_view.view->camera, target);
 }
 
 }  // namespace
@@ -122,7 +136,7 @@ void ChefInfoPanel::hire() {
     Unit* u = unit_array.get(id);
     if (chef_page) {
         chef_unit_id = id;
-        show_floor(f, u ? u->get_floor() : nullptr);
+        show_hired_floor(f, u ? u->get_floor() : nullptr);
         if (u && u->as_chef()) show_popup(popup_hire, t_chefin_chefin_22(u->as_staff()->get_name()));
         step_candidate(&chef_candidate, &no_chef_candidate, true, 1);
         chef_chosen = 0;

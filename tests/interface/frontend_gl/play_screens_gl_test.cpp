@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/fx/light_sys.h"
+#include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/model/actor.h"
@@ -60,6 +61,7 @@
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
 #include "generated/texts/t_gameop.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/pixels.h"
 #include "tests/support/sample_set.h"
@@ -980,6 +982,42 @@ TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
     const InputBox& box = menu.name_box;
     EXPECT_GT(count(box.left + 10, box.top + 10, box.right - 10, box.bottom - 40, dark), 60)
         << "the question and the old description in the box";
+
+    // The pointer resting on OK with the full help on: the box it opened
+    // stays as it was, no help box over it; once the box is gone, OK's help
+    // shows by the pointer.
+    game_config.context_help = 2;
+    help_system.load("HELP.RES");
+    ASSERT_TRUE(help_system.loaded);
+    plat::use_virtual_clock(true);
+    u32 now = 1000;
+    auto rest_at = [&](i32 mx, i32 my, const char* name) {
+        input_device.x = mx;
+        input_device.y = my;
+        for (u32 step : {0u, 1000u}) {
+            plat::set_virtual_time(now += step);
+            draw_frames();
+        }
+        return read_back_buffer(W, H, name);
+    };
+    const std::vector<u32> box_alone = rest_at(W - 4, H / 2, "system_menu_save_box");
+    const i32 ok_x = menu.ok_button.draw_rect[0] + 8, ok_y = menu.ok_button.draw_rect[1] + 8;
+    const std::vector<u32> box_rested = rest_at(ok_x, ok_y, "system_menu_save_box_ok_rested");
+    auto changed = [](const std::vector<u32>& a, const std::vector<u32>& b, int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += !near(rgb(a[size_t(y) * W + x]), rgb(b[size_t(y) * W + x]));
+        return n;
+    };
+    EXPECT_EQ(changed(box_alone, box_rested, box.left, box.top, box.right, box.bottom), 0)
+        << "no help box over the description box";
+    menu.name_box.hide();
+    const std::vector<u32> ok_help = rest_at(ok_x, ok_y, "system_menu_save_ok_help");
+    // Right of OK, below the pointer: the help box's fill.
+    EXPECT_GT(changed(box_rested, ok_help, ok_x + 40, ok_y + 5, ok_x + 80, ok_y + 60), 400)
+        << "OK's help by the pointer";
+    plat::use_virtual_clock(false);
+    help_system.release();
     menu.close();
     game_file_array.clear();
     user_folder_path[0] = 0;

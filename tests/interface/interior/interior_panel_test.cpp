@@ -142,8 +142,8 @@ TEST_F(InteriorPanelTest, TheSampleRoomsAreWhatThePanelCallsThem) {
 }
 
 // Every item and set the sample catalogue offers has its entry picture
-// ("_" and its name), except the reception desk, which shows the framed name.
-TEST_F(InteriorPanelTest, EverySampleEntryHasItsPictureButTheReceptionDesk) {
+// ("_" and its name): a missing one shows the name wrapped in the cell.
+TEST_F(InteriorPanelTest, EverySampleEntryHasItsPicture) {
     std::set<std::string> missing;
     i32 entries = 0;
     for (i32 kind = FURNI_SETS_1; kind <= FURNI_LAST_KIND; ++kind) {
@@ -167,7 +167,7 @@ TEST_F(InteriorPanelTest, EverySampleEntryHasItsPictureButTheReceptionDesk) {
         }
     }
     EXPECT_GT(entries, 20) << "the sample catalogue";
-    EXPECT_EQ(missing, std::set<std::string>{"ReceptionDesk"});
+    EXPECT_EQ(missing, std::set<std::string>{});
 }
 
 TEST_F(InteriorPanelTest, TheSmallestScreenShowsTwoRowsOfFourCellsAndWallsOneRowOfTallOnes) {

@@ -2,11 +2,12 @@
 // free game's new restaurant in Paris: the strip on its cream and navy
 // background with the ceiling lamp's picture in a gold-framed cell and the
 // lamp itself turning in the preview box; the walls in tall cells with the
-// chosen texture as the swatch; an entry without a picture as its name in
-// white on the navy grid. The pictures go to VANTRELLO_IMAGE_DIR. Skipped
+// chosen texture as the swatch; the reception desk's card; an entry without
+// a picture as its name in white on the navy grid. The pictures go to VANTRELLO_IMAGE_DIR. Skipped
 // where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -43,7 +44,7 @@ bool close_to(u32 a, u32 b, i32 tolerance = 10) {
 bool white(u32 c) { return red_of(c) > 200 && green_of(c) > 200 && blue_of(c) > 200; }
 
 // The sample strip's colours (data/src/pictures/interior.txt).
-constexpr u32 kCream = 0xF3EAD2, kNavy = 0x1F2A3A, kSelected = 0xFFCC00, kLampCard = 0xC0A030;
+constexpr u32 kCream = 0xF3EAD2, kNavy = 0x1F2A3A, kSelected = 0xFFCC00, kLampCard = 0xC0A030, kDeskCard = 0x7A5A3A;
 
 InteriorPanel& strip = interior_panel;
 
@@ -126,11 +127,18 @@ TEST_F(InteriorGlTest, WallsInTallCellsWithTheTextureAsSwatchAndANameWithoutPict
     EXPECT_GT(count(px, x1 + 17, y1 + 41, x1 + 108, y1 + 132, [](u32 c) { return !close_to(c, kNavy, 12); }), 80 * 80)
         << "the swatch fills the picture box";
 
-    ASSERT_TRUE(choose(CATEGORY_OTHER, 12)) << "the reception desk, which has no picture";
-    px = picture("interior_framed_name");
-    const Button2D* desk = strip.button(strip.entries, 1);
-    EXPECT_EQ(desk->caption[0], '-') << "looked up once, then shown by name";
+    // The reception desk shows its own card: the desk's brown top.
+    ASSERT_TRUE(choose(CATEGORY_OTHER, 12)) << "the reception desk";
+    px = picture("interior_reception_desk");
+    Button2D* desk = strip.button(strip.entries, 1);
     const i32 dx = desk->draw_rect[0], dy = desk->draw_rect[1];
+    EXPECT_EQ(desk->caption[0], '_') << "found by its picture";
+    EXPECT_TRUE(close_to(at(px, dx + 28, dy + 28), kDeskCard)) << std::hex << at(px, dx + 28, dy + 28);
+
+    // An entry whose picture is missing is looked up once, then shown by name.
+    std::snprintf(desk->caption, sizeof desk->caption, "%s", "_NoSuchDesk");
+    px = picture("interior_framed_name");
+    EXPECT_EQ(desk->caption[0], '-') << "looked up once, then shown by name";
     EXPECT_GT(count(px, dx + 3, dy + 3, dx + 52, dy + 52, white), 20) << "the name in white";
     EXPECT_TRUE(close_to(at(px, dx + 28, dy), kSelected, 20)) << "the chosen cell's frame";
 }

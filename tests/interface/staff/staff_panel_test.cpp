@@ -5,10 +5,12 @@
 // refusals, the list ranges, the modal pop-ups and the pictures' release.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/app/config.h"
 #include "engine/device/display_mode.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
@@ -217,6 +219,32 @@ TEST_F(StaffPanelTest, HiringAChefAddsOneAndNamesHimUntilTheLimitOrTheMarketRuns
     *job = saved;
     EXPECT_EQ(staff_count(rome), before + 2);
     EXPECT_TRUE(panel().no_chef_candidate);
+}
+
+// A chef hired while the view shows none of the restaurant's floors brings
+// the view to his floor and the camera, scrolled off onto the grass, back
+// over the restaurant.
+TEST_F(StaffPanelTest, AChefHiredFromOutsideBringsTheCameraBackOverTheRestaurant) {
+    rome->open_state = FIRM_OPEN;
+    ASSERT_NO_FATAL_FAILURE(start_hiring());
+    const u8 saved_animation = game_config.camera_animation;
+    game_config.camera_animation = 0;
+    const CameraParams over = city_view.view->camera;
+    CameraParams off = over;
+    off.target.x += 3000.0f;
+    city_view.view->set_camera(&off);
+    city_view.floor_id = 0;
+    click(panel().hire_ok_button);
+    const Unit* hired = unit_array.get(panel().chef_unit_id);
+    ASSERT_NE(hired, nullptr);
+    EXPECT_EQ(city_view.shown_floor(), hired->get_floor());
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        game_hooks.view_input(GAME_MODE_CITY);
+    }
+    game_config.camera_animation = saved_animation;
+    const float away = std::fabs(city_view.view->camera.target.x - over.target.x);
+    EXPECT_LT(away, 1000.0f) << "the camera stands over the restaurant again, not 3000 off";
 }
 
 // As a new player goes through it, by help codes: Staff, hire a waiter,
