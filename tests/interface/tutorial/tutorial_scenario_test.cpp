@@ -17,7 +17,6 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/campaign_vars.h"
-#include "game/res/scenario_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -28,11 +27,11 @@
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
 #include "tests/interface/tutorial/lesson_walk.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
 constexpr i32 kTutorialCampaign = 1;
-constexpr i32 kTutorialScenario = 3;
 constexpr i32 kMinutesPerHour = 60;
 // Lesson 1's step that goes back inside by a double click on the building.
 constexpr i32 kLesson1DoubleClick = 10;
@@ -61,21 +60,13 @@ protected:
     }
 
 private:
-    // The campaign's start on a fresh world, at the tutorial's scenario.
+    // The campaign begun as the title menu begins it: its first scenario
+    // is the tutorial, a new player's first game.
     void start_tutorial_scenario() {
         // The title menu goes, as the campaign book's choice takes it away.
         main_menu.hide();
-        game.game_type = kTutorialCampaign;
-        game.clear_world();
-        game.init_world();
-        game.world_ready = 1;
-        game.create_companies();
-        game.scenario_number = kTutorialScenario;
-        const ScenarioInfo* s = campaign_res.current_scenario();
-        ASSERT_NE(s, nullptr);
-        ASSERT_STREQ(s->title, "Cooking School");
-        ASSERT_TRUE(game.start_campaign());
-        game.create_residents();
+        ASSERT_EQ(scenario_titled(kTutorialCampaign, kTutorialScenarioTitle), 1);
+        ASSERT_TRUE(main_menu.begin_campaign(kTutorialCampaign));
     }
 };
 
