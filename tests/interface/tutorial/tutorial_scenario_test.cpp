@@ -171,6 +171,10 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     EXPECT_EQ(tutorial.lesson, 1);
     EXPECT_EQ(game.tutorial_lesson, 1);
     EXPECT_TRUE(tutorial_panel.visible);
+    // The step's text is on the screen, where a script can look for it.
+    log.clear();
+    frame();
+    EXPECT_NE(log.drew_text("Welcome to your"), nullptr);
     EXPECT_EQ(staff_of(treize), 2);
     EXPECT_EQ(staff_of(cosa), 2);
     // Lesson 11's chef is the bistro's, by its unit record.
