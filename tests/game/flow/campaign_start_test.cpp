@@ -35,6 +35,7 @@
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/flow/messages.h"
 #include "engine/texts/text_special.h"
@@ -434,18 +435,18 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
 }
 
-// After its intro place campaign 1 opens on its tutorial, at the player's
-// bistro in Lyon.
-TEST_F(CampaignStartTest, Campaign1OpensOnTheTutorialsBistro) {
+// After its intro place campaign 1 opens on its tutorial: the city of
+// Lyon at street level, where the player's bistro stands.
+TEST_F(CampaignStartTest, Campaign1OpensOnTheTutorialsCity) {
     finish_logo();
     main_menu.hide();
     select_campaign_panel.open();
     select_campaign_panel.choose(1);
     skip_intro();
     EXPECT_STREQ(city_name(), "Lyon");
-    const Firm* bistro = city_view.current_firm();
+    EXPECT_LE(city_view.mode, 0);
+    const Firm* bistro = find_firm_by_name(Tutorial::kTutorialRestaurant);
     ASSERT_NE(bistro, nullptr);
-    EXPECT_STREQ(bistro->get_name(), Tutorial::kTutorialRestaurant);
     EXPECT_EQ(bistro->get_group(), group_array.player());
 }
 

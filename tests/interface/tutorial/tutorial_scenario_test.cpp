@@ -164,7 +164,8 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     Firm* cosa = find_firm_by_name(Tutorial::kLesson6Restaurant);
     ASSERT_NE(treize, nullptr) << "the name's a grave is the code page's 0xE0 in the map, table and scenario";
     ASSERT_NE(cosa, nullptr);
-    EXPECT_EQ(city_view.current_firm(), treize) << "the first view";
+    // Lesson 1 shows the city first, then takes the player inside.
+    EXPECT_LE(city_view.mode, 0) << "the first view is the city, at street level";
     EXPECT_EQ(tutorial.lesson, 0);
 
     script_frame();
@@ -205,8 +206,8 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
 
 // Per lesson, what a step's text asks of the player where a click in the
 // middle of the arrows does not do it: a control it names by its help code
-// where the arrows frame a row of them (a category row, a pair of tabs, the
-// speed buttons), a wall picture taken from the interior catalogue (the
+// where the arrows frame a row of them (the top bar's restaurant arrows, a
+// category row, a pair of tabs, the speed buttons), a wall picture taken from the interior catalogue (the
 // arrows frame the panel's preview of it), and the four staff kinds hired
 // from the staff panel's hire list. The steps the walk still moves on for
 // the player are those it cannot act on by clicks on panels: lesson 1's
@@ -221,7 +222,7 @@ struct LessonRow {
     std::vector<i32> moved_on;
 };
 const LessonRow kLessons[] = {
-    {1, {{13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
+    {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
     {2, {{6, CLICK_HELP, "TofoodON"}, {15, CLICK_HELP, "FdAddRec"}}, {5, 6, 11, 13, 15}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
