@@ -473,14 +473,32 @@ i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 
         }
     };
 
+    // A listening draw log is told each line drawn, as the line ends.
+    const char* line_from = text;
+    i32 line_y = y;
+    auto log_line = [&](const char* end) {
+        if (!draw_log || !draw || !shown()) return;
+        char line[kLineBuffer];
+        copy_line(line, line_from, end);
+        for (size_t n = std::strlen(line); n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t'); --n) line[n - 1] = 0;
+        if (line[0]) draw_log->text(this, line, x1, line_y, x - 1, line_y + lh - 1, colour, 0);
+    };
+    auto next_line = [&](const char* from) {
+        const bool more = new_line();
+        line_from = from;
+        line_y = y;
+        return more;
+    };
+
     MbPtr p;
     p.set(text);
     for (;;) {
         u32 c = p.get_char();
         if (c == 0 || c == kEndOfText) break;
         if (c == kNewline) {
+            log_line(p.get_ptr());
             p.next();
-            if (!new_line()) break;
+            if (!next_line(p.get_ptr())) break;
             continue;
         }
         if (c == kSpace || c == kTab) {
@@ -516,8 +534,10 @@ i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 
             place(p, q.get_ptr());
             p = q;
         }
-        if (!new_line()) break;
+        log_line(p.get_ptr());
+        if (!next_line(p.get_ptr())) break;
     }
+    log_line(p.get_ptr());
 
     MbPtr stop = p;
     if (stop.get_ptr() == text && stop.get_char() != 0) stop.next();

@@ -3,6 +3,8 @@
 // the world.
 #include "game/tutorial/tutorial.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -70,6 +72,8 @@ TagKind read_tag(const char* line, const char** content) {
     return TAG_NONE;
 }
 
+constexpr i32 kMaxNumber = 32767;
+
 // One unsigned number ended by a comma, blank, newline, CR or the end of
 // the text. A value that does not start with a digit or ends in another
 // character is 0 and leaves the position where it was.
@@ -78,7 +82,9 @@ i32 read_number(const char** pos) {
     i32 n = 0;
     while (n < Tutorial::kLineRoom && p[n] && p[n] != ',' && p[n] != ' ' && p[n] != '\n' && p[n] != '\r') ++n;
     if (n == 0 || p[0] < '0' || p[n - 1] > '9') return 0;
-    const i32 value = misc.field_to_int(p, n);
+    // Screen positions and sizes: a larger figure is held at the largest a
+    // screen could use, so that placing the window cannot overflow.
+    const i32 value = std::min(misc.field_to_int(p, n), kMaxNumber);
     *pos = p[n] ? p + n + 1 : p + n;
     return value;
 }

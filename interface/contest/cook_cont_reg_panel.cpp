@@ -26,6 +26,7 @@
 #include "game/res/recipe_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_chef.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_help2.h"
 
@@ -291,7 +292,7 @@ bool CookContRegPanel::detect_step1() {
 bool CookContRegPanel::detect_step2() {
     if (detect_chef_view()) return true;
     if (close_button.detect(0, 0, 255, 0, 0, 0) || input_device.event_char == kEscape) {
-        if (!game.tutorial_lesson) {
+        if (!tutorial.running()) {
             reg().back();
             join_button.visible = forget_button.visible = 1;
             enter_button.visible = drop_button.visible = 0;

@@ -30,6 +30,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_customer.h"
+#include "game/tutorial/tutorial.h"
 #include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/staff/staff_figure.h"
@@ -368,7 +369,7 @@ void CustomerDialogPanel::load_chef_portrait() {
 }
 
 void CustomerDialogPanel::render_portraits() {
-    if (!visible || (game.tutorial_lesson != 0 && panels().in_game_menu_shown())) return;
+    if (!visible || (tutorial.running() && panels().in_game_menu_shown())) return;
     for (View* v : views)
         if (v && v->is_valid()) v->render(1);
 }

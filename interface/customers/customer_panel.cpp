@@ -29,6 +29,7 @@
 #include "game/res/model_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "game/tutorial/tutorial.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_figure.h"
@@ -207,7 +208,7 @@ void CustomerInfoPanel::close() {
 }
 
 bool CustomerInfoPanel::blocked() const {
-    if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return true;
+    if (tutorial.running() && panels().in_game_menu_shown()) return true;
     return offer_favor_food_panel.visible != 0;
 }
 

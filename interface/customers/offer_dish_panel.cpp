@@ -34,6 +34,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_customer.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_custin.h"
 #include "interface/customers/customer_panel.h"
 #include "interface/menus/recipe_menu.h"
@@ -203,7 +204,7 @@ void OfferFavorFoodPanel::process() {
 
 bool OfferFavorFoodPanel::blocked() const {
     if (recipe_menu_interface.open_flag || chef_assignment_panel.visible) return true;
-    return game.tutorial_lesson != 0 && panels().in_game_menu_shown();
+    return tutorial.running() && panels().in_game_menu_shown();
 }
 
 // ---- previews -------------------------------------------------------------------------------------------------

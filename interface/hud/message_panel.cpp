@@ -20,6 +20,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/tutorial/tutorial.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/hud/control_bar.h"
@@ -86,7 +87,7 @@ i32 count_listed(const Firm* firm, i32 day, i16* unread) {
     return n;
 }
 
-bool lesson_under_menu() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_under_menu() { return tutorial.running() && option_menu.visible; }
 
 }  // namespace
 

@@ -83,7 +83,7 @@ i32 position_in_city(const Firm& firm) {
     return 0;
 }
 
-bool tutorial_blocks() { return game.tutorial_lesson != 0; }
+bool tutorial_blocks() { return tutorial.running(); }
 
 // Right-aligned value of a detail row.
 void value_text(Font2D& font, i32 y, const char* text) { font.put_text_right(kValueRight, y, text, kWhite, 0, {}, {}); }

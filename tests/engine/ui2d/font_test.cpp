@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -22,6 +23,7 @@
 #include "tests/support/sample_source.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/support/panel_draw_log.h"
 
 namespace {
 
@@ -380,6 +382,30 @@ TEST_F(FontTest, ParagraphFirstShownLineDrawsAtTheTop) {
     EXPECT_EQ(font.put_paragraph(0, 0, 640, 50, "AB", kInk, {.modes = {1, 2, 0}}), 0);
     EXPECT_EQ(font.put_paragraph(-1, 0, 20, 50, "AB", kInk, {.modes = {1, 2, 0}}), 0);
     EXPECT_EQ(font.put_paragraph(-1, 0, 20, 50, "AB", kInk, {.draw = 0, .modes = {1, 2, 0}}), 1);
+}
+
+// A listening draw log hears each line a paragraph draws, where it stands
+// (what a script's expect_text looks for); lines above the first shown
+// and a measuring call tell it nothing.
+TEST_F(FontTest, ParagraphTellsTheDrawLogEachLineItDraws) {
+    build();
+    ASSERT_NE(start_canvas(), nullptr);
+    PanelDrawLog log;
+    // One two-letter word per line in a 21-pixel column; advance 10 + 2.
+    ASSERT_EQ(font.put_paragraph(0, 100, 20, 300, "AB CD\nEF", kInk, {.gap = 2, .modes = {1, 2, 0}}), 1);
+    std::vector<std::pair<std::string, i32>> lines;
+    for (const PanelDrawLog::Entry& e : log.entries)
+        if (e.kind == PanelDrawLog::TEXT) lines.emplace_back(e.name, e.top);
+    const std::vector<std::pair<std::string, i32>> expected = {{"AB", 100}, {"CD", 112}, {"EF", 124}};
+    EXPECT_EQ(lines, expected);
+
+    log.entries.clear();
+    font.put_paragraph(0, 100, 20, 300, "AB CD EF", kInk, {.first_shown = 3, .modes = {1, 2, 0}});
+    ASSERT_EQ(log.count(PanelDrawLog::TEXT), 1);
+    EXPECT_EQ(log.entries.back().name, "EF");
+    log.entries.clear();
+    font.put_paragraph(0, 100, 20, 300, "AB CD EF", kInk, {.draw = 0, .modes = {1, 2, 0}});
+    EXPECT_EQ(log.count(PanelDrawLog::TEXT), 0);
 }
 
 TEST_F(FontTest, ParagraphBreaksALongWordAndStopsAtTheBottom) {

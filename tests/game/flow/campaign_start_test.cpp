@@ -29,11 +29,13 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/tutorial/tutorial.h"
 #include "game/business/company_recipe.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/flow/messages.h"
 #include "engine/texts/text_special.h"
@@ -65,6 +67,7 @@
 #include "platform/d3d9_headless.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/flow/title_game_fixture.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
@@ -420,24 +423,39 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_STREQ(city_name(), "Munich");
     EXPECT_EQ(city_view.view->scene, city_view.current_scene());
 
-    // Campaign 1 cannot show its intro place yet, so it starts at once.
+    // Campaign 1 cannot show its intro place yet, so it starts at once, on
+    // its first scenario: a new player's first game is the tutorial.
     select_campaign_panel.open();
     select_campaign_panel.choose(1);
     EXPECT_EQ(select_campaign_panel.pending_campaign, 0);
     EXPECT_EQ(game.game_type, 1);
+    EXPECT_EQ(game.scenario_number, scenario_titled(1, kTutorialScenarioTitle));
     EXPECT_EQ(game.scenario_number, 1);
-    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_STREQ(city_name(), "Lyon");
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
 }
 
-// After its intro place campaign 1 opens on the player's Le Petit Four;
-// opened bare it hears what it lacks, and the clock reports its complaints.
-TEST_F(CampaignStartTest, Campaign1OpensOnThePlayersBistro) {
+// After its intro place campaign 1 opens on its tutorial: the city of
+// Lyon at street level, where the player's bistro stands.
+TEST_F(CampaignStartTest, Campaign1OpensOnTheTutorialsCity) {
     finish_logo();
     main_menu.hide();
     select_campaign_panel.open();
     select_campaign_panel.choose(1);
     skip_intro();
+    EXPECT_STREQ(city_name(), "Lyon");
+    EXPECT_LE(city_view.mode, 0);
+    const Firm* bistro = find_firm_by_name(Tutorial::kTutorialRestaurant);
+    ASSERT_NE(bistro, nullptr);
+    EXPECT_EQ(bistro->get_group(), group_array.player());
+}
+
+// The Paris scenario opens on the player's Le Petit Four; opened bare it
+// hears what it lacks, and the clock reports its complaints.
+TEST_F(CampaignStartTest, TheParisScenarioOpensOnThePlayersBistro) {
+    finish_logo();
+    main_menu.hide();
+    ASSERT_TRUE(begin_campaign_at(1, kParisScenarioTitle));
     ASSERT_STREQ(city_name(), "Paris");
     Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
@@ -532,8 +550,8 @@ TEST_F(CampaignStartTest, Campaign1PlaysItsIntroPlaceFromTheTitleMenu) {
     EXPECT_EQ(game.game_type, 0);
     game_hooks.panels_and_tickers(sys.game_mode);
     EXPECT_EQ(game.game_type, 1);
-    EXPECT_EQ(game.scenario_number, 1);
-    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_EQ(game.scenario_number, scenario_titled(1, kTutorialScenarioTitle));
+    EXPECT_STREQ(city_name(), "Lyon");
     EXPECT_EQ(select_campaign_panel.pending_campaign, 0);
     // Leaving cleared the intro place for its next showing.
     EXPECT_EQ(place_view.get_current_place(), nullptr);
@@ -564,15 +582,13 @@ TEST_F(CampaignStartTest, EscapeSkipsCampaign1sIntro) {
     escape_tick();
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
     EXPECT_EQ(game.game_type, 1);
-    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_STREQ(city_name(), "Lyon");
 }
 
-TEST_F(CampaignStartTest, Campaign1ScriptSpeaksAndEndsWithTheGame) {
+TEST_F(CampaignStartTest, TheParisScriptSpeaksAndEndsWithTheGame) {
     finish_logo();
     main_menu.hide();
-    select_campaign_panel.open();
-    select_campaign_panel.choose(1);
-    skip_intro();
+    ASSERT_TRUE(begin_campaign_at(1, kParisScenarioTitle));
     ASSERT_STREQ(city_name(), "Paris");
     game_hooks.script_and_view_step(GAME_MODE_CITY);
     ASSERT_NE(game.compiled_script, nullptr);

@@ -16,6 +16,7 @@
 #include "interface/frontend/main_menu.h"
 #include "tests/game/flow/title_game_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class CityPlaceFileTest : public TitleGameTest {};
 
 TEST_F(CityPlaceFileTest, AWrittenCityKeepsItsPlaceBuildings) {
     main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(1));
+    ASSERT_TRUE(begin_campaign_at(1, kParisScenarioTitle));
     City* paris = city_view.current_city();
     ASSERT_NE(paris, nullptr);
     const i32 count = paris->list_count(City::PLACE_BUILDINGS);

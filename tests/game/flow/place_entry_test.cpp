@@ -54,6 +54,7 @@
 #include "interface/hud/adventure_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ public:
         TitleGameTest::SetUp();
         if (HasFatalFailure()) return;
         main_menu.hide();
-        ASSERT_TRUE(main_menu.begin_campaign(1));
+        ASSERT_TRUE(begin_campaign_at(1, kParisScenarioTitle));
         ASSERT_STREQ(city_name(), "Paris");
         market = place_building("MARKET");
         ASSERT_NE(market, nullptr);

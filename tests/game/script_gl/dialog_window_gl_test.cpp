@@ -37,6 +37,7 @@
 #include "platform/dinput.h"
 #include "platform/input_feed.h"
 #include "tests/support/title_game_gl_fixture.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ protected:
             for (int x = x1; x < x1 + e.width; ++x) (x < mid ? *left : *right) += ink(px[size_t(y) * W + x]);
     }
 
-    // A new game of the title menu's world, put away for campaign 1.
+    // A new game of the title menu's world, put away for campaign 1's
+    // scenario in Paris.
     void start_campaign_1() {
         misc.set_random_seed(2024);
         game.init();
@@ -126,7 +128,7 @@ protected:
         load_progress.end();
         sys.set_game_mode(GAME_MODE_CITY, true);
         main_menu.hide();
-        ASSERT_TRUE(main_menu.begin_campaign(1));
+        ASSERT_TRUE(begin_campaign_at(1, kParisScenarioTitle));
     }
 
     TickHooks* saved_hooks = nullptr;

@@ -81,6 +81,8 @@ TEST(TutorialReader, TagsNumbersAndParagraphs) {
          0},
         {"blanks inside the first line collapse", "[MESSAGE]One    two  three\r\n", 1, "One two three", 0, 0},
         {"no message, no step", "[POSITION]1,2\r\ntext\r\n", 0, "", 0, 0},
+        {"a figure past a screen's is held there", "[MESSAGE]Hi\r\n[POSITION]2147483647,99999999999\r\n", 1, "Hi",
+         32767, 32767},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +92,10 @@ TEST(TutorialReader, TagsNumbersAndParagraphs) {
         EXPECT_EQ(std::string(r.at(0).text), c.message);
         EXPECT_EQ(r.at(0).x, c.x);
         EXPECT_EQ(r.at(0).y, c.y);
+        // Placing the window on the largest screen stays in range.
+        i32 rect[4];
+        Tutorial::place_rect(r.at(0), 1024, 768, rect);
+        EXPECT_LE(rect[0], c.x + 1024);
     }
 }
 

@@ -69,6 +69,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ protected:
     // Starts the Rome sandbox from the title and checks its restaurant's
     // floors in the picture named.
     static void expect_rome_restaurant_floors(const char* picture);
-
-    // The title world, then campaign 2 (or the one asked) when asked, in game mode 3.
-    static void start_world(bool campaign, i32 which = 2) {
+    // The title world, then campaign 2 (or the one asked, at its scenario of
+    // that title) when asked, in game mode 3.
+    static void start_world(bool campaign, i32 which = 2, const char* title = nullptr) {
         misc.set_random_seed(2024);
         game.init();
         game.load_resources();
@@ -167,7 +168,9 @@ protected:
         load_progress.end();
         sys.set_game_mode(GAME_MODE_CITY, true);
         main_menu.hide();
-        if (campaign) {
+        if (campaign && title) {
+            ASSERT_TRUE(begin_campaign_at(which, title));
+        } else if (campaign) {
             ASSERT_TRUE(main_menu.begin_campaign(which));
         }
     }
@@ -236,7 +239,7 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
 // the full walls; at the campaign's first stage Close stays locked (its
 // grey disabled face) until the feature level unlocks it (its blue face).
 TEST_F(PlayScreensGlTest, InsideTheOpenBistroTheBarOffersCloseOnceUnlockedAndTheWallButton) {
-    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kParisScenarioTitle));
     Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
     ASSERT_NE(city_view.shown_floor(), nullptr);
@@ -287,7 +290,7 @@ TEST_F(PlayScreensGlTest, TheCampaignCityShowsItsGroundAndSky) {
 // at its building, drawn by its exterior upgrades, terracotta walls (200,
 // 110, 80 before the light) in the middle of the picture.
 TEST_F(PlayScreensGlTest, Campaign1OpensOnThePlayersBistroDrawnByItsUpgrades) {
-    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kParisScenarioTitle));
     ASSERT_STREQ(city_view.current_city()->record()->name, "Paris");
     const Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
@@ -413,7 +416,7 @@ TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
 // its strip, the stage's dates on the information strip), then the score
 // page with its rows and total.
 TEST_F(PlayScreensGlTest, TheFirstCampaignsGoalsAndScoreRead) {
-    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kParisScenarioTitle));
     ASSERT_GT(game.win_goal_count, 0);
     ASSERT_GT(game.bonus_goal_count, 0);
     ASSERT_TRUE(panels().city_key(DIK_F1 << PanelHooks::kKeyScanShift));
@@ -505,7 +508,7 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
 // occupies them without sharing), and its stars in gold, 3.5 of them for a
 // rating of 70.
 TEST_F(PlayScreensGlTest, TheTopBarShowsTheBistrosSeatOccupancyAndStars) {
-    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kParisScenarioTitle));
     Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
     Floor* floor = bistro->get_floor(bistro->get_main_floor_index());
@@ -633,7 +636,7 @@ namespace {
 // it with their caps and window openings, the stairs stand at the back and
 // the lobby door's cells leave a gap in the front wall.
 TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
-    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kParisScenarioTitle));
     Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
     Floor* floor = city_view.shown_floor();

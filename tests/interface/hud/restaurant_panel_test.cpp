@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/display_mode.h"
+#include "game/flow/game.h"
 #include "interface/hud/restaurant_panel.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/support/heap_allocations.h"
@@ -238,6 +239,12 @@ TEST_F(RestaurantPanelTest, ClicksCollapseACitySelectARowAndADoubleClickOpensIts
     EXPECT_EQ(panel().firm_index, 2);
     EXPECT_FALSE(g.row_buttons[2].down) << "one row is selected at a time";
     EXPECT_TRUE(panel().switch_button.enabled);
+    // Only a running lesson disables the switch: the game's tutorial stage
+    // (the lesson started last, which a finished lesson leaves) does not.
+    game.tutorial_lesson = 3;
+    for (i32 pass : {1, 2, 4}) panel().draw(pass);
+    EXPECT_TRUE(panel().switch_button.enabled);
+    game.tutorial_lesson = 0;
 
     EXPECT_TRUE(click(panel().switch_button));
     EXPECT_EQ(panel().view_mode, RestaurantPanel::LIST_VIEW);

@@ -4,6 +4,8 @@
 // and clicks where the window's arrows point, each followed by the
 // window's per-frame step as the main loop runs it. `Base` is a test
 // fixture that draws its panels in `frame` and feeds `input`.
+#include <gtest/gtest.h>
+
 #include "game/flow/game_hooks.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/tutorial/tutorial_panel.h"
@@ -22,9 +24,13 @@ protected:
         Frame2D::disp(&tutorial_panel, pass);
     }
 
-    // One tick of the window: its per-frame step, then a frame drawn.
+    // The panels' per-frame step: the window's alone, unless the fixture
+    // runs every panel's as the main loop does.
+    virtual void step_panels() { tutorial_panel.process(); }
+
+    // One tick: the panels' per-frame step, then a frame drawn.
     void tick() {
-        tutorial_panel.process();
+        step_panels();
         this->frame();
     }
 
@@ -39,25 +45,61 @@ protected:
         return true;
     }
 
-    // Where the window's arrows point in the frame last drawn, worked back
-    // from the corner arrows standing at the arrows' phase: the middle of
-    // the rectangle, or just inside the edges whose arrows were drawn (an
-    // arrow that would leave the 3D view is not drawn); false with none.
-    bool pointed_at(i32* x, i32* y) const {
+    // The rectangle the window's arrows frame in the frame last drawn,
+    // worked back from the corner arrows standing at the arrows' phase; an
+    // arrow that would leave the 3D view is not drawn, and the edges it
+    // marks are then unknown (`has_x1` ... false). False with no arrows.
+    struct Pointed {
+        i32 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        bool has_x1 = false, has_x2 = false, has_y1 = false, has_y2 = false;
+    };
+    bool pointed_rect(Pointed* r) const {
         const i32 p = tutorial_panel.arrow_phase - 1, a = TutorialPanel::kArrowSize;
         const PanelDrawLog::Entry* top_left = log.drew_picture(&tutorial_panel_res, "rightd");
         const PanelDrawLog::Entry* top_right = log.drew_picture(&tutorial_panel_res, "downl");
         const PanelDrawLog::Entry* bottom_left = log.drew_picture(&tutorial_panel_res, "upr");
         const PanelDrawLog::Entry* bottom_right = log.drew_picture(&tutorial_panel_res, "leftu");
         if (!top_left && !top_right && !bottom_left && !bottom_right) return false;
-        const bool has_x1 = top_left || bottom_left, has_x2 = top_right || bottom_right;
-        const bool has_y1 = top_left || top_right, has_y2 = bottom_left || bottom_right;
-        const i32 x1 = top_left ? top_left->left - p + a : bottom_left ? bottom_left->left - p + a : 0;
-        const i32 x2 = top_right ? top_right->left + p : bottom_right ? bottom_right->left + p : 0;
-        const i32 y1 = top_left ? top_left->top - p + a : top_right ? top_right->top - p + a : 0;
-        const i32 y2 = bottom_left ? bottom_left->top + p : bottom_right ? bottom_right->top + p : 0;
-        *x = has_x1 && has_x2 ? (x1 + x2) / 2 : has_x1 ? x1 + 4 : x2 - 4;
-        *y = has_y1 && has_y2 ? (y1 + y2) / 2 : has_y1 ? y1 + 4 : y2 - 4;
+        r->has_x1 = top_left || bottom_left, r->has_x2 = top_right || bottom_right;
+        r->has_y1 = top_left || top_right, r->has_y2 = bottom_left || bottom_right;
+        r->x1 = top_left ? top_left->left - p + a : bottom_left ? bottom_left->left - p + a : 0;
+        r->x2 = top_right ? top_right->left + p : bottom_right ? bottom_right->left + p : 0;
+        r->y1 = top_left ? top_left->top - p + a : top_right ? top_right->top - p + a : 0;
+        r->y2 = bottom_left ? bottom_left->top + p : bottom_right ? bottom_right->top + p : 0;
+        return true;
+    }
+
+    // Where the arrows point: the middle of their rectangle, or just inside
+    // the edges whose arrows were drawn; false with none.
+    bool pointed_at(i32* x, i32* y) const {
+        Pointed r;
+        if (!pointed_rect(&r)) return false;
+        *x = r.has_x1 && r.has_x2 ? (r.x1 + r.x2) / 2 : r.has_x1 ? r.x1 + 4 : r.x2 - 4;
+        *y = r.has_y1 && r.has_y2 ? (r.y1 + r.y2) / 2 : r.has_y1 ? r.y1 + 4 : r.y2 - 4;
+        return true;
+    }
+
+    // Whether the arrows of the frame last drawn frame the point (every
+    // known edge of their rectangle around it).
+    bool arrows_frame(i32 x, i32 y) const {
+        Pointed r;
+        if (!pointed_rect(&r)) return false;
+        return (!r.has_x1 || x >= r.x1) && (!r.has_x2 || x <= r.x2) && (!r.has_y1 || y >= r.y1) &&
+               (!r.has_y2 || y <= r.y2);
+    }
+
+    // The control a step's text names, clicked as the player reading it
+    // would; when the window draws arrows they must frame that control.
+    // False when the frame drew no control of that help code.
+    bool click_named(const char* help) {
+        log.clear();
+        this->frame();
+        const PanelDrawLog::Entry* b = log.button_with_help(help);
+        if (!b) return false;
+        const i32 x = (b->left + b->right) / 2, y = (b->top + b->bottom) / 2;
+        Pointed r;
+        if (pointed_rect(&r)) EXPECT_TRUE(arrows_frame(x, y)) << help << " lies outside the arrows";
+        press_and_release(x, y);
         return true;
     }
 
@@ -69,6 +111,11 @@ protected:
         if (!pointed_at(&x, &y)) return false;
         press_and_release(x, y);
         return true;
+    }
+
+    // A click in the middle of a control the frame last drawn showed.
+    void click_control(const Button2D& b) {
+        press_and_release((b.draw_rect[0] + b.draw_rect[2]) / 2, (b.draw_rect[1] + b.draw_rect[3]) / 2);
     }
 
     PanelDrawLog log;

@@ -17,20 +17,21 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/campaign_vars.h"
-#include "game/res/scenario_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/interior/interior_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
 #include "tests/interface/tutorial/lesson_walk.h"
+#include "tests/support/campaign_scenario.h"
 
 namespace {
 
 constexpr i32 kTutorialCampaign = 1;
-constexpr i32 kTutorialScenario = 3;
 constexpr i32 kMinutesPerHour = 60;
 // Lesson 1's step that goes back inside by a double click on the building.
 constexpr i32 kLesson1DoubleClick = 10;
@@ -59,26 +60,96 @@ protected:
     }
 
 private:
-    // The campaign's start on a fresh world, at the tutorial's scenario.
+    // The campaign begun as the title menu begins it: its first scenario
+    // is the tutorial, a new player's first game.
     void start_tutorial_scenario() {
         // The title menu goes, as the campaign book's choice takes it away.
         main_menu.hide();
-        game.game_type = kTutorialCampaign;
-        game.clear_world();
-        game.init_world();
-        game.world_ready = 1;
-        game.create_companies();
-        game.scenario_number = kTutorialScenario;
-        const ScenarioInfo* s = campaign_res.current_scenario();
-        ASSERT_NE(s, nullptr);
-        ASSERT_STREQ(s->title, "Cooking School");
-        ASSERT_TRUE(game.start_campaign());
-        game.create_residents();
+        ASSERT_EQ(scenario_titled(kTutorialCampaign, kTutorialScenarioTitle), 1);
+        ASSERT_TRUE(main_menu.begin_campaign(kTutorialCampaign));
     }
+};
+
+// A player's action at a step (see the lesson table below).
+enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS };
+struct StepAct {
+    i32 step;
+    Act act;
+    const char* help = nullptr;
 };
 
 class TutorialScenarioTest : public LessonWalk<TutorialCampaignGame> {
 protected:
+    // Every panel's per-frame step, the window's among them, as the main
+    // loop runs them (a report section closes the pages of the others).
+    void step_panels() override { panels().process(); }
+
+    // What the step's text asks, done by clicks.
+    void act(const StepAct& a) {
+        switch (a.act) {
+        case CLICK_HELP:
+            if (click_named(a.help)) tick();
+            break;
+        case CATALOGUE_ENTRY: {
+            frame();
+            const Button2D* entry = interior_panel.list_entry(InteriorPanel::CATALOGUE_LIST, 1);
+            ASSERT_NE(entry, nullptr) << "the catalogue offers the player something to hang";
+            click_control(*entry);
+            tick();
+            break;
+        }
+        case HIRE_FOUR_KINDS:
+            for (i32 job : {UNIT_CAPTAIN, UNIT_SERVER, UNIT_RECEPT, UNIT_PORTER}) ASSERT_NO_FATAL_FAILURE(hire(job));
+            break;
+        }
+    }
+
+    // One of the job's candidates hired from the staff panel's hire list:
+    // its group opened, the first candidate chosen, the hire confirmed.
+    void hire(i32 job) {
+        SCOPED_TRACE(testing::Message() << "job " << job);
+        Firm* firm = city_view.current_firm();
+        ASSERT_NE(firm, nullptr);
+        const i32 staff = firm->unit_count();
+        HireGroup& group = chef_panel.hire_groups[job];
+        frame();
+        // A hire ends the action: the next one starts at the Hire button.
+        if (chef_panel.shown_action() != ChefInfoPanel::HIRE) {
+            click_control(chef_panel.hire_button);
+            tick();
+        }
+        if (!group.expanded) {
+            click_control(group.header);
+            tick();
+        }
+        ASSERT_GE(group.count, 1) << "no candidate of the job on offer";
+        // The player scrolls the list down to the group's candidates.
+        if (!group.rows[1].button.visible) {
+            chef_panel.hire_slider.set_value(chef_panel.hire_slider.last_value());
+            frame();
+        }
+        ASSERT_TRUE(group.rows[1].button.visible) << "the candidate is on the list's page";
+        click_control(group.rows[1].button);
+        tick();
+        click_control(chef_panel.hire_ok_button);
+        tick();
+        EXPECT_EQ(firm->unit_count(), staff + 1);
+        // The panel says whom it hired; the player reads it and clicks OK.
+        ASSERT_TRUE(chef_panel.popup_hire.is_shown());
+        frame();
+        click_control(chef_panel.popup_hire.ok_button);
+        tick();
+        EXPECT_FALSE(chef_panel.popup_hire.is_shown());
+        // The group is closed again, so that the next one's candidates
+        // stand on the list's page.
+        frame();
+        if (group.expanded) {
+            click_control(group.toggle);
+            tick();
+        }
+        EXPECT_FALSE(group.expanded);
+    }
+
     // The game's script run once, as a city-view frame runs it.
     void script_frame() {
         game.script_step();
@@ -93,13 +164,18 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     Firm* cosa = find_firm_by_name(Tutorial::kLesson6Restaurant);
     ASSERT_NE(treize, nullptr) << "the name's a grave is the code page's 0xE0 in the map, table and scenario";
     ASSERT_NE(cosa, nullptr);
-    EXPECT_EQ(city_view.current_firm(), treize) << "the first view";
+    // Lesson 1 shows the city first, then takes the player inside.
+    EXPECT_LE(city_view.mode, 0) << "the first view is the city, at street level";
     EXPECT_EQ(tutorial.lesson, 0);
 
     script_frame();
     EXPECT_EQ(tutorial.lesson, 1);
     EXPECT_EQ(game.tutorial_lesson, 1);
     EXPECT_TRUE(tutorial_panel.visible);
+    // The step's text is on the screen, where a script can look for it.
+    log.clear();
+    frame();
+    EXPECT_NE(log.drew_text("Welcome to your"), nullptr);
     EXPECT_EQ(staff_of(treize), 2);
     EXPECT_EQ(staff_of(cosa), 2);
     // Lesson 11's chef is the bistro's, by its unit record.
@@ -128,23 +204,33 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     EXPECT_EQ(tutorial.lesson, 2);
 }
 
-// Per lesson, the steps the walk moves on for the player, because neither
-// the window's buttons nor a click where the arrows point finished them:
-// lesson 1 the double click back inside (the walk takes the player in as
-// it does) and the interior panel's category, picture and fireplace
-// choices; lesson 2 choosing a recipe and adding it, adding a drink, the
-// title style and the second Add; lesson 3 the hire and page buttons,
-// hiring the four kinds, placing the reception desk, selecting the porter
-// (none was hired), the speed step and the goals page. Every other step is
-// finished by the player's clicks alone.
+// Per lesson, what a step's text asks of the player where a click in the
+// middle of the arrows does not do it: a control it names by its help code
+// where the arrows frame a row of them (the top bar's restaurant arrows, a
+// category row, a pair of tabs, the speed buttons), a wall picture taken from the interior catalogue (the
+// arrows frame the panel's preview of it), and the four staff kinds hired
+// from the staff panel's hire list. The steps the walk still moves on for
+// the player are those it cannot act on by clicks on panels: lesson 1's
+// double click on the restaurant's building in the 3D city (the walk takes
+// the player inside as that double click does) and lesson 3's reception
+// desk placed on a floor cell of the 3D room; and lesson 2's steps in the
+// recipe list, the add confirmation, the drinks list and the title styles,
+// which the walk does not drive yet.
 struct LessonRow {
     i32 lesson;
+    std::vector<StepAct> acts;
     std::vector<i32> moved_on;
 };
 const LessonRow kLessons[] = {
-    {1, {10, 13, 15, 18}},
-    {2, {5, 6, 11, 13, 15}},
-    {3, {1, 2, 3, 4, 9, 12, 21}},
+    {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
+    {2, {{6, CLICK_HELP, "TofoodON"}, {15, CLICK_HELP, "FdAddRec"}}, {5, 6, 11, 13, 15}},
+    {3,
+     {{1, CLICK_HELP, "HireBut"},
+      {2, CLICK_HELP, "WSPane"},
+      {3, HIRE_FOUR_KINDS},
+      {12, CLICK_HELP, "BSp2"},
+      {21, CLICK_HELP, "ReGoal"}},
+     {4}},
 };
 
 // A player's walk: Next and Complete clicked by their help codes, then up
@@ -173,6 +259,10 @@ TEST_F(TutorialScenarioTest, LessonsOneToThreeReachComplete) {
             if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 step = tutorial.current_step();
             if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
+            for (const StepAct& a : row.acts)
+                if (a.step == step && tutorial.current_step() == step) act(a);
+            // What the text asks may first bring Next up (a speed chosen).
+            if (tutorial.current_step() == step && tutorial_panel.next_button.visible) click_help("HELPNEXT");
             for (i32 k = 0; k < 3 && tutorial.current_step() == step && follow_arrows(); ++k) tick();
             if (tutorial.current_step() == step) {
                 // A double click on the restaurant's building takes the
