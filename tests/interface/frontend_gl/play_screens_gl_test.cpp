@@ -158,6 +158,7 @@ protected:
     // Starts the Rome sandbox from the title and checks its restaurant's
     // floors in the picture named.
     static void expect_rome_restaurant_floors(const char* picture);
+
     // The title world, then campaign 2 (or the one asked, at its scenario of
     // that title) when asked, in game mode 3.
     static void start_world(bool campaign, i32 which = 2, const char* title = nullptr) {
