@@ -45,12 +45,14 @@ bool view_double_click() {
                                              kLeft) != 0;
 }
 
+// A panel or bar lies at the screen point: its buttons lie over the scene.
+bool on_panel(i32 x, i32 y) { return panels().covers_scene(x, y) || panels().over_bars(x, y); }
+
 // The player's right click that leaves a room tool: not one a panel took,
-// nor one on a panel or bar, whose buttons lie over the scene.
+// nor one on a panel or bar.
 bool leaves_room_tool(bool panel_took_input) {
     if (!input_device.click(kRight) || panel_took_input) return false;
-    const i32 x = input_device.right_button.release_x, y = input_device.right_button.release_y;
-    return !panels().covers_scene(x, y) && !panels().over_bars(x, y);
+    return !on_panel(input_device.right_button.release_x, input_device.right_button.release_y);
 }
 
 }  // namespace
@@ -95,6 +97,14 @@ void CityView::input_add_room() {
         return;
     }
     if (right) return;
+    // A left press a panel took, or one on a panel or bar, is the panel's:
+    // no drag starts from it, however far it is then held into the scene.
+    const InputButton& press = input_device.left_button;
+    if (!dragging && (panel_took_input || on_panel(press.press_x, press.press_y))) {
+        refused_room_press = press.press_time;
+        room_press_refused = 1;
+    }
+    if (!dragging && room_press_refused && refused_room_press == press.press_time) return;
     cx = clamp(cx, floor->bound_x1, floor->bound_x2);
     cy = clamp(cy, floor->bound_y1, floor->bound_y2);
     if (!dragging) {
