@@ -40,6 +40,9 @@ void play(const char* name) { sound_man.play_sound_effect(SoundEffect{name, 0.0f
 
 i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// A grabbed cell that no room corner can be.
+constexpr i16 kNoCell = -1;
+
 bool view_double_click() {
     return input_device.double_press_in_area(0, 0, current_display_mode.width - 1, current_display_mode.height - 1,
                                              kLeft) != 0;
@@ -246,11 +249,14 @@ void CityView::input_adjust_room() {
     }
 
     // Resizing by a corner; the opposite corner stays and cannot be passed.
+    // A press a panel took, or one on a panel or bar, grabs no corner.
     if (input_device.single_press_in_area(0, 0, current_display_mode.width - 1, current_display_mode.height - 1,
                                           kLeft)) {
+        const i32 px = input_device.left_button.press_x, py = input_device.left_button.press_y;
         i32 gx = 0, gy = 0;
-        if (screen_to_cell(input_device.left_button.press_x, input_device.left_button.press_y, &gx, &gy, storey,
-                           nullptr))
+        if (panel_took_input || on_panel(px, py))
+            grabbed_x = grabbed_y = kNoCell;
+        else if (screen_to_cell(px, py, &gx, &gy, storey, nullptr))
             grabbed_x = i16(gx), grabbed_y = i16(gy);
     }
     if (input_device.is_button_down(kLeft)) {

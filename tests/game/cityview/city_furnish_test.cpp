@@ -531,7 +531,8 @@ TEST_F(FurnishTest, ARightClickOnAPanelLeavesTheRoomToolsOn) {
 
 // A left press on a panel's button is the panel's: the room drawing tool,
 // whose handler runs under a panel that took the click, starts no room from
-// it, not even when the button is then held and dragged into the scene.
+// it, not even when the button is then held and dragged into the scene; the
+// adjusting tool grabs no corner with it.
 TEST_F(FurnishTest, ALeftPressOnAPanelStartsNoRoomDrag) {
     // A panel's button over cell (2, 5).
     struct ButtonPanels : QuietPanels {
@@ -580,6 +581,26 @@ TEST_F(FurnishTest, ALeftPressOnAPanelStartsNoRoomDrag) {
         release(9, 9);
         EXPECT_EQ(city_view.dragging, 0);
     }
+    // The adjusting tool grabs no corner of the chosen room with it either.
+    const i16 id = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(id, 0);
+    city_view.set_mode(CITY_MODE_ADJUST_ROOM);
+    click(5, 5);
+    ASSERT_EQ(city_view.room_id, id);
+    for (const u8 panel_took : {1, 0}) {
+        SCOPED_TRACE(panel_took ? "a panel took the press on the corner" : "the corner pressed in the scene");
+        city_view.panel_took_input = panel_took;
+        press(9, 9);
+        city_view.panel_took_input = 0;
+        drag(9, 9, 10, 10, 300);
+        EXPECT_EQ(city_view.room_edit_resizes, panel_took ? 0 : 1);
+        EXPECT_EQ(city_view.edit_x2, panel_took ? 9 : 10);
+        city_view.room_edit_resizes = 0;
+        city_view.edit_x1 = city_view.edit_y1 = 2;
+        city_view.edit_x2 = city_view.edit_y2 = 9;
+        input_device.left_held = 0;
+    }
+    city_view.set_mode(CITY_MODE_INSPECT);
     panel_hooks = saved_hooks;
 }
 
