@@ -3,6 +3,7 @@
 // material's state has been handed to the device layer and committed.
 #include "engine/app/config.h"
 #include "engine/base/error.h"
+#include "engine/device/pixel_shader_select.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
 #include "engine/device/texture.h"
@@ -20,6 +21,32 @@ constexpr ColorBGRA kOpaqueWhite{255, 255, 255, 255};
 constexpr i32 kPrimPoint = 1;
 constexpr i32 kPrimLine = 2;
 constexpr i32 kPrimTriangle = 4;
+// The stage modes that reflect a cube map over a base texture, and the one
+// that draws the diffuse colour alone.
+constexpr i32 kFirstCubeMapStageMode = 14;
+constexpr i32 kLastCubeMapStageMode = 18;
+constexpr u32 kDiffuseStageMode = 0;
+
+bool has_texture(const Material* material) {
+    for (const TextureBase* texture : material->textures)
+        if (texture) return true;
+    return false;
+}
+
+// A material without any texture (a restaurant's wall caps) has nothing for
+// the pixel shaders of the cube-map modes or of shadow receiving to read:
+// they would draw its missing base texture as black. It draws its own
+// colour, as the stages of those modes without shader effects do, and
+// receives no shadow.
+u32 drawn_stage_mode(const Material* material) {
+    const i32 mode = material->stage_mode;
+    if (mode < kFirstCubeMapStageMode || mode > kLastCubeMapStageMode || has_texture(material)) return u32(mode);
+    return kDiffuseStageMode;
+}
+
+u32 drawn_effect_flags(const Material* material, u32 flags) {
+    return has_texture(material) ? flags : flags & ~u32(PS_FLAG_SHADOW_RECEIVE);
+}
 
 // A billboard made for the 2D overlay, drawn in a 3D view.
 bool uses_canvas_projection(const Plane& mesh, const View* view) {
@@ -250,7 +277,7 @@ void Plane::set_material_state(View* view, const Material* material, i32 animati
     sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
     bind_textures(material);
     sys3d.set_blend_mode(static_cast<u32>(material->shade_mode));
-    sys3d.set_stage_mode(static_cast<u32>(material->stage_mode));
+    sys3d.set_stage_mode(drawn_stage_mode(material));
     sys3d.set_effect_clock(material->effect_control);
     sys3d.select_filter_preset(static_cast<u32>(material->filter_mode));
     const bool light_map = (flags_b & FLAG_B_LIGHT_MAP) && (material->material_flags & Material::MATERIAL_TINTABLE);
@@ -261,7 +288,8 @@ void Plane::set_material_state(View* view, const Material* material, i32 animati
         // A part lit by its own light map keeps its glow by night.
         sys3d.set_tint_color(tint_of(outdoor && !light_map ? view->daylight : kOpaqueWhite, own));
     }
-    sys3d.set_effect_flags(sys3d.filter_effect_flags(mesh_flags | material->shader_flags(view)));
+    sys3d.set_effect_flags(
+        sys3d.filter_effect_flags(drawn_effect_flags(material, mesh_flags | material->shader_flags(view))));
     sys3d.set_raster_word(material->flags);
     sys3d.set_glow_pass(hdr_pass);
     sys3d.set_light_map_allowed(light_map ? 1 : 0);

@@ -609,6 +609,10 @@ public:
     i16 new_room_type = 0;
     u8 dragging = 0;
     u8 new_room_valid = 0;
+    // The press time of the last left press a panel took: no room drag
+    // comes of it.
+    u32 refused_room_press = 0;
+    u8 room_press_refused = 0;
     i16 edit_x1 = 0, edit_x2 = 0, edit_y1 = 0, edit_y2 = 0;
     u8 move_state = 0;  // 0 not lifted, 1 lifted, 255 cannot be lifted
     u8 move_direction = 0;

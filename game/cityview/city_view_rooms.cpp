@@ -40,17 +40,22 @@ void play(const char* name) { sound_man.play_sound_effect(SoundEffect{name, 0.0f
 
 i32 clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// A grabbed cell that no room corner can be.
+constexpr i16 kNoCell = -1;
+
 bool view_double_click() {
     return input_device.double_press_in_area(0, 0, current_display_mode.width - 1, current_display_mode.height - 1,
                                              kLeft) != 0;
 }
 
+// A panel or bar lies at the screen point: its buttons lie over the scene.
+bool on_panel(i32 x, i32 y) { return panels().covers_scene(x, y) || panels().over_bars(x, y); }
+
 // The player's right click that leaves a room tool: not one a panel took,
-// nor one on a panel or bar, whose buttons lie over the scene.
+// nor one on a panel or bar.
 bool leaves_room_tool(bool panel_took_input) {
     if (!input_device.click(kRight) || panel_took_input) return false;
-    const i32 x = input_device.right_button.release_x, y = input_device.right_button.release_y;
-    return !panels().covers_scene(x, y) && !panels().over_bars(x, y);
+    return !on_panel(input_device.right_button.release_x, input_device.right_button.release_y);
 }
 
 }  // namespace
@@ -95,6 +100,14 @@ void CityView::input_add_room() {
         return;
     }
     if (right) return;
+    // A left press a panel took, or one on a panel or bar, is the panel's:
+    // no drag starts from it, however far it is then held into the scene.
+    const InputButton& press = input_device.left_button;
+    if (!dragging && (panel_took_input || on_panel(press.press_x, press.press_y))) {
+        refused_room_press = press.press_time;
+        room_press_refused = 1;
+    }
+    if (!dragging && room_press_refused && refused_room_press == press.press_time) return;
     cx = clamp(cx, floor->bound_x1, floor->bound_x2);
     cy = clamp(cy, floor->bound_y1, floor->bound_y2);
     if (!dragging) {
@@ -236,11 +249,14 @@ void CityView::input_adjust_room() {
     }
 
     // Resizing by a corner; the opposite corner stays and cannot be passed.
+    // A press a panel took, or one on a panel or bar, grabs no corner.
     if (input_device.single_press_in_area(0, 0, current_display_mode.width - 1, current_display_mode.height - 1,
                                           kLeft)) {
+        const i32 px = input_device.left_button.press_x, py = input_device.left_button.press_y;
         i32 gx = 0, gy = 0;
-        if (screen_to_cell(input_device.left_button.press_x, input_device.left_button.press_y, &gx, &gy, storey,
-                           nullptr))
+        if (panel_took_input || on_panel(px, py))
+            grabbed_x = grabbed_y = kNoCell;
+        else if (screen_to_cell(px, py, &gx, &gy, storey, nullptr))
             grabbed_x = i16(gx), grabbed_y = i16(gy);
     }
     if (input_device.is_button_down(kLeft)) {

@@ -529,6 +529,81 @@ TEST_F(FurnishTest, ARightClickOnAPanelLeavesTheRoomToolsOn) {
     panel_hooks = saved_hooks;
 }
 
+// A left press on a panel's button is the panel's: the room drawing tool,
+// whose handler runs under a panel that took the click, starts no room from
+// it, not even when the button is then held and dragged into the scene; the
+// adjusting tool grabs no corner with it.
+TEST_F(FurnishTest, ALeftPressOnAPanelStartsNoRoomDrag) {
+    // A panel's button over cell (2, 5).
+    struct ButtonPanels : QuietPanels {
+        i32 x = 0, y = 0;
+        bool covers_scene(i32 px, i32 py) override { return std::abs(px - x) <= 4 && std::abs(py - y) <= 4; }
+    } button_panels;
+    cell_point(2, 5, &button_panels.x, &button_panels.y);
+    PanelHooks* const saved_hooks = panel_hooks;
+    panel_hooks = &button_panels;
+    city_view.new_room_type = 2;
+    struct Case {
+        const char* what;
+        u8 panel_took;
+        i32 cx, cy;  // the pressed cell
+        bool drags;
+    };
+    const Case cases[] = {{"a panel took it", 1, 2, 2, false},
+                          {"on a panel", 0, 2, 5, false},
+                          {"in the scene", 0, 2, 2, true},
+                          {"a panel took it after a room was drawn", 1, 2, 2, false}};
+    u32 pressed_at = misc.get_time_ms();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        city_view.set_mode(CITY_MODE_ADD_ROOM);
+        // Each case its own press.
+        pressed_at += 100;
+        mouse_over(c.cx, c.cy);
+        input_device.left_held = 1;
+        input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, 1, pressed_at, 0};
+        input_device.event_type = InputDevice::LEFT_PRESS;
+        city_view.panel_took_input = c.panel_took;
+        city_view.dispatch_mode();
+        city_view.panel_took_input = 0;
+        input_device.event_type = -1;
+        EXPECT_EQ(city_view.dragging, c.drags ? 1 : 0) << "on the press";
+        // Held on into the scene.
+        mouse_over(9, 9);
+        idle_frame();
+        EXPECT_EQ(city_view.dragging, c.drags ? 1 : 0) << "held into the scene";
+        if (c.drags) {
+            EXPECT_EQ(city_view.new_room_x1, 2);
+            EXPECT_EQ(city_view.new_room_y1, 2);
+            EXPECT_EQ(city_view.new_room_x2, 9);
+            EXPECT_EQ(city_view.new_room_y2, 9);
+        }
+        release(9, 9);
+        EXPECT_EQ(city_view.dragging, 0);
+    }
+    // The adjusting tool grabs no corner of the chosen room with it either.
+    const i16 id = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(id, 0);
+    city_view.set_mode(CITY_MODE_ADJUST_ROOM);
+    click(5, 5);
+    ASSERT_EQ(city_view.room_id, id);
+    for (const u8 panel_took : {1, 0}) {
+        SCOPED_TRACE(panel_took ? "a panel took the press on the corner" : "the corner pressed in the scene");
+        city_view.panel_took_input = panel_took;
+        press(9, 9);
+        city_view.panel_took_input = 0;
+        drag(9, 9, 10, 10, 300);
+        EXPECT_EQ(city_view.room_edit_resizes, panel_took ? 0 : 1);
+        EXPECT_EQ(city_view.edit_x2, panel_took ? 9 : 10);
+        city_view.room_edit_resizes = 0;
+        city_view.edit_x1 = city_view.edit_y1 = 2;
+        city_view.edit_x2 = city_view.edit_y2 = 9;
+        input_device.left_held = 0;
+    }
+    city_view.set_mode(CITY_MODE_INSPECT);
+    panel_hooks = saved_hooks;
+}
+
 TEST_F(FurnishTest, ARoomIsFoundByItsWallAndAClickOnAWallSelectsIt) {
     const i16 id = floor->add_room(2, 2, 2, 9, 9);
     ASSERT_NE(id, 0);

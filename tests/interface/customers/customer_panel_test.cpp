@@ -28,6 +28,8 @@
 #include "interface/customers/customer_panel.h"
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/reports/report_list.h"
+#include "game/res/supplier_res.h"
 #include "platform/clock.h"
 #include "game/business/group.h"
 #include "game/flow/random_customer.h"
@@ -515,6 +517,56 @@ TEST_F(ConversationTest, TheSampleRecipeSellersQuestionIsAnsweredInThePanelAndTh
         EXPECT_FALSE(d.visible);
         EXPECT_EQ(offer->state, 2) << "the encounter is used";
     }
+}
+
+// The sample guest who tells of a supplier (TELL_SUPPLIER_1): a sandbox
+// company starts without suppliers, so the report hub's supplier list is
+// empty until such a guest comes; the script takes the supplier on, and the
+// list then holds every offer of that supplier.
+TEST_F(ConversationTest, TheSampleSupplierTellerGivesTheCompanyItsSupplierForTheReportList) {
+    std::ifstream file(sample_source_dir() + "/scripts/SSCRIPT/TELL_SUPPLIER_1.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Unit* teller = unit_array.get(guest);
+    UnitCustomer* customer = teller ? teller->as_customer() : nullptr;
+    ASSERT_NE(customer, nullptr);
+    ASSERT_NE(customer->get_visitor(), nullptr);
+    Group* company = script_lookup::player_company();
+    ASSERT_NE(company, nullptr);
+    const i32 farm = supplier_res.find("FARM");
+    ASSERT_GT(farm, 0);
+    const SupplierInfo* info = supplier_res.get(farm);
+    ASSERT_GT(info->offer_count, 0);
+    report_list_panel.process();
+    EXPECT_EQ(report_list_panel.count_supplier_entries(), 0) << "a new sandbox company deals with no supplier";
+
+    if (d.visible) d.close();
+    const std::string encounters = "[TOTAL_DIALOG_SCRIPT]\r\n<TELL_SUPPLIER>1\r\n[TELL_SUPPLIER]\r\n<Supplier>FARM\r\n";
+    random_customer_system.clear();
+    random_customer_system.parse(encounters.c_str(), i32(encounters.size()), 0);
+    random_customer_system.draw_month(1);
+    Encounter* offer = random_customer_system.get(1);
+    ASSERT_NE(offer, nullptr);
+    ASSERT_EQ(offer->supplier, farm);
+    customer->get_visitor()->encounter_id = 1;
+    ScriptRoot root(mem_new<ScriptStatementCompile>());
+    ASSERT_TRUE(root->compile(text.c_str()));
+    auto run = [&] { root->execute(SHK_CUSTOMER, teller); };
+
+    run();
+    EXPECT_TRUE(company->has_supplier(i16(farm)));
+    report_list_panel.process();
+    EXPECT_EQ(report_list_panel.count_supplier_entries(), info->offer_count) << "every offer of the farm is a row";
+    ASSERT_TRUE(d.visible) << "the guest says so";
+    for (i32 k = 0; k < 4 && d.visible; ++k) {
+        frame();
+        press_at(500, 300);
+        run();
+    }
+    EXPECT_FALSE(d.visible);
+    EXPECT_EQ(offer->state, 2) << "the encounter is used";
+    run();
+    EXPECT_EQ(company->suppliers.count, 1) << "taken on once";
 }
 
 }  // namespace

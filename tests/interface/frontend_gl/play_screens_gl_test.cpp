@@ -65,6 +65,8 @@
 #include "platform/files.h"
 #include "tests/support/pixels.h"
 #include "tests/support/sample_set.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/pso_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
@@ -158,6 +160,9 @@ protected:
     // Starts the Rome sandbox from the title and checks its restaurant's
     // floors in the picture named.
     static void expect_rome_restaurant_floors(const char* picture);
+    // Starts the Rome sandbox from the title and looks straight down on its
+    // restaurant's street storey; the storey shown.
+    static void look_into_rome_restaurant(Floor** shown);
 
     // The title world, then campaign 2 (or the one asked, at its scenario of
     // that title) when asked, in game mode 3.
@@ -728,7 +733,7 @@ namespace {
 // its layout file, its street storey cut open: looking straight down, the
 // dining room at the front shows its oak boards, the kitchen behind it its
 // pale tiles, and the stage stands on the oak where the layout put it.
-void PlayScreensGlTest::expect_rome_restaurant_floors(const char* picture) {
+void PlayScreensGlTest::look_into_rome_restaurant(Floor** shown) {
     set_up_rome_sandbox();
     std::strcpy(sand_box_panel.company_name, "Roma Foods");
     ASSERT_TRUE(sand_box_panel.start_game());
@@ -747,6 +752,12 @@ void PlayScreensGlTest::expect_rome_restaurant_floors(const char* picture) {
     camera.pitch = 1.5f;
     camera.distance = 700.0f / 16.0f * float(floor->width);
     city_view.view->set_camera(&camera);
+    *shown = floor;
+}
+
+void PlayScreensGlTest::expect_rome_restaurant_floors(const char* picture) {
+    Floor* floor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(look_into_rome_restaurant(&floor));
     draw_frames();
     const std::vector<u32> px = read_back_buffer(W, H, picture);
     // The pixel under the middle of a cell of the storey.
@@ -813,6 +824,69 @@ TEST_F(PlayScreensGlTest, TheMediumVideoPresetTakenAtTheTitleKeepsTheRestaurantF
     game_option_ex.close();
     draw_frames();
     expect_rome_restaurant_floors("sandbox_rome_floor_medium_preset");
+}
+
+// The same game on the capability set with pixel shaders 2.0, the sample
+// set's shader programs written beside its data.
+class PlayScreensShaderGlTest : public PlayScreensGlTest {
+protected:
+    void prepare_files() override {
+        PlayScreensGlTest::prepare_files();
+        datagen::sample_shaders(shader_source_dir(), tmp.path());
+        plat::d3d_select_caps_version(plat::D3D_CAPS_VERSION_SHADERS);
+    }
+};
+
+// On the shader device the Medium preset turns the shader effects on, and
+// with them the shadow receivers and cube maps of the restaurant's floor
+// materials. The walls' caps are texture-less lids of a grey-brown (red
+// 0x77, green 0x66, blue 0x55) whose baked light sets their shade: seen from
+// above, every wall cell shows a neutral to warm colour about as bright as
+// that brown, as the device without shaders draws it, not the black of a
+// pixel shader that reads a texture the caps do not have.
+TEST_F(PlayScreensShaderGlTest, TheWallCapsKeepTheirColourUnderTheMediumPreset) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    game_option_ex.open(GameOptionEX::TITLE_MODE);
+    game_option_ex.select_tab(GameOptionEX::VIDEO_TAB);
+    game_option_ex.video()->set_detail_level(kMediumDetail);
+    game_option_ex.video()->apply(true);
+    game_option_ex.close();
+    ASSERT_NE(sys3d.shader_effects, 0) << "effects on with pixel shaders";
+    Floor* floor = nullptr;
+    ASSERT_NO_FATAL_FAILURE(look_into_rome_restaurant(&floor));
+    city_view.wall_display = 2;
+    city_view.refresh_city(CityView::kRefreshFloorMeshes);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "sandbox_rome_wall_caps_shaders");
+    // The pixel over the middle of a cell at the caps' height.
+    auto cap_pixel = [&](i32 cx, i32 cy, u32* c) {
+        const D3DVECTOR at{16.0f * float(cx) + 8.0f, 16.0f * float(cy) + 8.0f, Floor::kStoreyHeight};
+        D3DVECTOR world;
+        D3DXVec3TransformCoord(&world, &at, &floor->transform);
+        i32 x = 0, y = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&world, &x, &y, &depth) || x < 0 || x >= W || y < 0 || y >= H) return false;
+        *c = rgb(px[size_t(y) * W + x]);
+        return true;
+    };
+    auto luma = [](int r, int g, int b) { return (299 * r + 587 * g + 114 * b) / 1000; };
+    const int cap_luma = luma(0x77, 0x66, 0x55);
+    i32 caps = 0, shown = 0;
+    for (i32 y = 0; y < floor->height; ++y)
+        for (i32 x = 0; x < floor->width; ++x) {
+            const u8 type = floor->cell(x, y)->type;
+            const bool capped =
+                (type >= Floor::WALL_CAN_SHARE && type <= Floor::DOOR_FRAME) || type == Floor::UNIT_ON_FRAME;
+            u32 c = 0;
+            if (!capped || !cap_pixel(x, y, &c)) continue;
+            ++caps;
+            const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+            const bool ok = r >= b && std::abs(luma(r, g, b) - cap_luma) <= 24;
+            shown += ok;
+            if (!ok && caps - shown <= 3) ADD_FAILURE() << "the cap over " << x << "," << y << ": " << std::hex << c;
+        }
+    ASSERT_GT(caps, 20) << "the walls' cells in the picture";
+    EXPECT_EQ(shown, caps) << shown << " of " << caps << " caps in their colour";
 }
 
 // A sandbox game in Rome opens with its restaurant whole on the screen:
