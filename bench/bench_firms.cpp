@@ -27,7 +27,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"

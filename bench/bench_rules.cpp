@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/base/mem.h"
-#include "game/flow/opinion_eval.h"
+#include "game/state/opinion_eval.h"
 #include "tests/support/heap_allocations.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/opinion_writer.h"

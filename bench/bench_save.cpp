@@ -22,7 +22,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/roads/car_array.h"
 #include "game/save/game_file.h"
 #include "game/save/save_sections.h"

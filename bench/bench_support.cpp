@@ -19,7 +19,7 @@
 #include "engine/ui2d/canvas.h"
 #include "game/business/group.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
 #include "platform/d3d9_headless.h"

@@ -37,7 +37,7 @@
 #include "game/city/walker_emitter.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/roads/car_array.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"

@@ -6,8 +6,8 @@
 
 #include "engine/base/file.h"
 #include "fuzz/fuzz_support.h"
-#include "game/flow/opinion_eval.h"
-#include "game/flow/opinion_res.h"
+#include "game/state/opinion_eval.h"
+#include "game/state/opinion_res.h"
 #include "tools/datagen/opinion_writer.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "game/flow/opinion_eval.h"
-#include "game/flow/opinion_res.h"
+#include "game/state/opinion_eval.h"
+#include "game/state/opinion_res.h"
 
 namespace {
 

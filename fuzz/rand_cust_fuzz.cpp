@@ -6,7 +6,7 @@
 
 #include "engine/base/misc.h"
 #include "fuzz/fuzz_support.h"
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 
 namespace {
 

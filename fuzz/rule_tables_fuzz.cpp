@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/place_names.h"
 #include "tools/datagen/dbf_writer.h"
 #include "tools/datagen/set_writer.h"

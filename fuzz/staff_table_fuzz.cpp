@@ -7,7 +7,7 @@
 
 #include "engine/base/game_set.h"
 #include "fuzz/fuzz_support.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "tools/datagen/dbf_writer.h"
 #include "tools/datagen/set_writer.h"
 

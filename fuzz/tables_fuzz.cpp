@@ -13,7 +13,7 @@
 #include "game/res/city_res.h"
 #include "game/city/decor.h"
 #include "game/res/end_cond_res.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/place_names.h"
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"

@@ -10,7 +10,7 @@
 #include "engine/ui2d/popup_window.h"
 #include "game/city/cinematics_panel.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/mysterious_item.h"
+#include "game/state/mysterious_item.h"
 #include "game/placeview/place_view.h"
 #include "game/script/dialog_system.h"
 #include "interface/build/build_rt_bd_panel.h"

@@ -4,7 +4,7 @@
 #include "engine/app/game_play_hook.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
-#include "game/flow/opinion_res.h"
+#include "game/state/opinion_res.h"
 #include "game/script/script_tools.h"
 #include "game/units/unit_morph.h"
 #include "platform/d3d9_headless.h"

@@ -10,7 +10,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/seating.h"
 

@@ -35,7 +35,7 @@
 #include "engine/fx/screen_glow.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/view_callbacks.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/flow/panel_hooks.h"
 #include "engine/app/config.h"
@@ -51,7 +51,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/animation_res.h"
 #include "game/flow/game.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "game/cityview/view_control.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/editor_host.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/interior/floor.h"
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"

@@ -23,7 +23,7 @@
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_preview.h"
 #include "game/interior/item_set.h"

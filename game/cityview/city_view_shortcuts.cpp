@@ -6,7 +6,7 @@
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "game/business/group.h"
-#include "game/flow/mysterious_item.h"
+#include "game/state/mysterious_item.h"
 #include "game/cityview/city_view.h"
 #include "game/city/city.h"
 #include "game/flow/game.h"

@@ -15,7 +15,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/model_res.h"
 #include "game/res/unit_constants.h"
-#include "game/units/unit_appearance.h"
+#include "game/res/unit_appearance.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/script_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 
 float ContestDef::difficulty_base = 1.0f;
 bool ContestDef::difficulty_base_read = false;

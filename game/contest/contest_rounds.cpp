@@ -19,7 +19,7 @@
 #include "game/flow/game.h"
 #include "game/res/game_play.h"
 #include "game/flow/panel_hooks.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "game/interior/place.h"
 #include "game/res/award_res.h"
 #include "game/res/ingredient_array.h"

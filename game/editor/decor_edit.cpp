@@ -19,7 +19,7 @@
 #include "game/editor/city_edit.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/editor_host.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 

@@ -11,7 +11,7 @@
 #include "game/editor/editor_host.h"
 #include "game/editor/place_scene.h"
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/script/dialog_system.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_light.h"
 #include "game/city/curve.h"
 #include "game/city/decor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/place.h"

@@ -1,4 +1,4 @@
-#include "game/flow/event_registry.h"
+#include "game/state/event_registry.h"
 
 #include <algorithm>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "game/flow/panel_hooks.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/state/event_script.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"

@@ -1,4 +1,4 @@
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 
 #include <cstring>
 
@@ -12,8 +12,8 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/event_registry.h"
-#include "game/flow/game_clock.h"
+#include "game/state/event_registry.h"
+#include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/table_reader.h"
 #include "game/res/unit_res.h"

@@ -1,7 +1,7 @@
 // MYSITEM's rows and the player's held items. Codes are found in any case,
 // but the held items stay ordered by the codes' bytes, which is the order
 // the panels list them in.
-#include "game/flow/mysterious_item.h"
+#include "game/state/mysterious_item.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // that the customer already holds as seriously, costs no allocation. Rules
 // 9, 18, 26 and 33 fill their texts with the dish, the firm type or the
 // judged staff member and keep their own copy.
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 
 #include <cstring>
 

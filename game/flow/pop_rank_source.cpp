@@ -1,10 +1,10 @@
 // The game's side of the popularity ranking: what it reads of the staff
 // table, the unit array and the company recipes. Until staff and units
 // exist there are no chefs to rank, so their answers are "none".
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 
 #include "game/business/company_recipe.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 

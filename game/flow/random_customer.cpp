@@ -3,7 +3,7 @@
 // reserved (a visitor carries it) -> free again when the visitor leaves
 // unused, or -> used for good when its dialogue marks it; a used encounter
 // is never offered again in the same campaign or sandbox game.
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 
 #include <strings.h>
 

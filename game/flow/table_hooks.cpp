@@ -5,7 +5,7 @@
 #include "game/res/table_hooks.h"
 
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/item.h"
 #include "game/interior/item_preview.h"
 #include "game/units/unit.h"

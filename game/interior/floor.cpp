@@ -16,7 +16,7 @@
 #include "game/city/building.h"
 #include "game/city/occupier_array.h"
 #include "game/city/game_view_hooks.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"

@@ -6,7 +6,7 @@
 #include "game/business/firm.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place_check_util.h"
 #include "game/interior/placement_hooks.h"

@@ -14,7 +14,7 @@
 #include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"

@@ -8,7 +8,7 @@
 #include "game/business/food_order.h"
 #include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/place_check_util.h"

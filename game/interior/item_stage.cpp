@@ -11,7 +11,7 @@
 #include "game/city/occupier_array.h"
 #include "game/state/game_clock.h"
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/res/cell_turn.h"
 #include "game/res/furni_res.h"
 #include "game/res/item_res.h"

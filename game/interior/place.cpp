@@ -26,7 +26,7 @@
 #include "game/city/game_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/res/game_play.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
 #include "game/res/dialog_text_res.h"

@@ -3,7 +3,7 @@
 // lie in this room. Texts go to the status line as the floor's do.
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/place_check_util.h"

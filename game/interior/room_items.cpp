@@ -4,7 +4,7 @@
 #include "engine/base/dyn_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"

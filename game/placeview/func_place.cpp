@@ -19,7 +19,7 @@
 #include "game/city/decor.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/event_registry.h"
+#include "game/state/event_registry.h"
 #include "game/interior/item.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/place.h"

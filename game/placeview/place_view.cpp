@@ -38,7 +38,7 @@
 #include "game/cityview/view_control.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/editor_host.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/units/unit_array.h"

@@ -19,7 +19,7 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/cam_man.h"
 #include "game/city/decor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"

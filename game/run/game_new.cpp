@@ -14,7 +14,7 @@
 #include "game/city/visitor.h"
 #include "game/city/game_view_hooks.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/res/recipe_res.h"
 #include "game/business/firm.h"

@@ -7,15 +7,15 @@
 // ingredient lines. Each table is checked at compile time to cover its
 // record's saved size exactly; flow_sections.cpp saves and loads through
 // them and nothing else.
-#include "game/flow/economy_index.h"
-#include "game/flow/event_registry.h"
+#include "game/state/economy_index.h"
+#include "game/state/event_registry.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
-#include "game/flow/messages.h"
-#include "game/flow/mysterious_item.h"
-#include "game/flow/opinion_array.h"
-#include "game/flow/pop_rank.h"
-#include "game/flow/random_customer.h"
+#include "game/state/game_clock.h"
+#include "game/state/messages.h"
+#include "game/state/mysterious_item.h"
+#include "game/state/opinion_array.h"
+#include "game/state/pop_rank.h"
+#include "game/state/random_customer.h"
 #include "game/save/save_fields.h"
 
 #pragma GCC diagnostic push

@@ -21,11 +21,11 @@
 #include "game/business/group_base.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/scenario_res.h"
 #include "game/save/save_fields.h"
 #include "game/save/save_io.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "platform/files.h"
 
 namespace {

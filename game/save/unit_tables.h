@@ -14,7 +14,7 @@
 // non-virtual inheritance like a plain record and gives the right offsets.
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_classes.h"
 #include "game/save/save_fields.h"
 

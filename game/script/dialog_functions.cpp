@@ -9,7 +9,7 @@
 #include "game/interior/place.h"
 #include "game/res/anim_sequence.h"
 #include "game/script/dialog_system.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_order.h"

@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "engine/base/file.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/script/script_statement.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/script/script_statement.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_staff.h"

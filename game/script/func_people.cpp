@@ -24,7 +24,7 @@
 #include "game/res/recipe_res.h"
 #include "game/city/city_array.h"
 #include "game/script/func_vocabulary.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"

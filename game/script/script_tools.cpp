@@ -9,7 +9,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 #include "platform/files.h"

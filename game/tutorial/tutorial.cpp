@@ -25,7 +25,7 @@
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"

@@ -12,7 +12,7 @@
 #include "game/res/item_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_chef.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/uniform_res.h"
-#include "game/units/staff_res.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_res.h"
+#include "game/res/staff_tuning.h"
 #include "game/res/unit_res.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 #include "game/res/uniform_res.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit.h"
 #include "game/res/unit_res.h"
 

@@ -16,7 +16,7 @@
 #include "engine/base/angle.h"
 #include "engine/base/dyn_array.h"
 #include "game/interior/path_finder.h"
-#include "game/units/unit_appearance.h"
+#include "game/res/unit_appearance.h"
 #include "game/res/story_characters.h"
 #include "game/units/unit_order.h"
 

@@ -18,8 +18,8 @@
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_res.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 

@@ -6,7 +6,7 @@
 #include "game/units/unit_perform.h"
 
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_stage.h"
 #include "game/res/item_res.h"

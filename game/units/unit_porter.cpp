@@ -8,7 +8,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_porter.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
 #include "game/units/prop_ids.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "game/units/unit_server.h"

@@ -14,8 +14,8 @@
 #include "game/state/pop_rank.h"
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
-#include "game/units/staff_res.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_res.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_array.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"

@@ -16,7 +16,7 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/firm_res.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"

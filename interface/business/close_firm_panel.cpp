@@ -18,7 +18,7 @@
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "generated/texts/t_botbar.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"

@@ -20,7 +20,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"

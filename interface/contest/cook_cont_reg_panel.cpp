@@ -24,7 +24,7 @@
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
 #include "generated/texts/t_ckcont.h"

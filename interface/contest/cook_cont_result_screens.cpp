@@ -13,7 +13,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"

@@ -10,7 +10,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/units/unit_chef.h"

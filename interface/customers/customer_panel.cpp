@@ -24,7 +24,7 @@
 #include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/model_res.h"
 #include "game/units/unit_array.h"

@@ -19,7 +19,7 @@
 #include "game/business/firm_sites.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/scenario_res.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_winlos.h"

@@ -26,7 +26,7 @@
 #include "game/placeview/place_view.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"

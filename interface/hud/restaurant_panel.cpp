@@ -23,7 +23,7 @@
 #include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/firm_res.h"
 #include "game/res/road_name_res.h"
 #include "game/tutorial/tutorial.h"

@@ -16,7 +16,7 @@
 #include "game/business/group.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/game.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "generated/texts/t_basic.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"

@@ -15,7 +15,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_gameop.h"

@@ -20,7 +20,7 @@
 #include "game/city/occupier_array.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/name_tables.h"
 #include "generated/texts/t_basic.h"
 #include "interface/reports/report_goal.h"

@@ -14,7 +14,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "generated/texts/t_basic.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"

@@ -15,7 +15,7 @@
 #include "engine/ui2d/font.h"
 #include "game/business/group.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_help.h"
 #include "interface/frontend/option_menu.h"

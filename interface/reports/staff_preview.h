@@ -5,7 +5,7 @@
 // rectangle and the body and head actors; the head hangs on the body's head
 // bone. A new uniform or gender keeps the idle animation where it was.
 #include "engine/base/types.h"
-#include "game/units/unit_appearance.h"
+#include "game/res/unit_appearance.h"
 
 class Actor;
 class ActorList;

@@ -28,7 +28,7 @@
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"

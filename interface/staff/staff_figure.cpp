@@ -24,7 +24,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/uniform_res.h"
 #include "game/res/unit_constants.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 

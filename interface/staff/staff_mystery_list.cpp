@@ -11,7 +11,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
-#include "game/flow/mysterious_item.h"
+#include "game/state/mysterious_item.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"

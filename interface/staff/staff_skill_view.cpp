@@ -10,7 +10,7 @@
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "interface/staff/staff_panel.h"

@@ -23,7 +23,7 @@
 #include "game/res/firm_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/clock.h"

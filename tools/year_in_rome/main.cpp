@@ -32,7 +32,7 @@
 #include "engine/device/video_config.h"
 #include "engine/ui2d/canvas.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/save/game_file.h"

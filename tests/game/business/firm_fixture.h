@@ -14,7 +14,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "tests/game/city/city_fixture.h"
 #include "tests/support/sample_source.h"

@@ -3,7 +3,7 @@
 // copying a menu, the monthly roll, and what bad ids look up as.
 #include <gtest/gtest.h>
 
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "tests/game/business/restaurant_fixture.h"
 
 namespace {

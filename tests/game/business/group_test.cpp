@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "game/business/group.h"
-#include "game/flow/economy_index.h"
-#include "game/flow/game_clock.h"
+#include "game/state/economy_index.h"
+#include "game/state/game_clock.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/item_set.h"

@@ -11,7 +11,7 @@
 #include "game/res/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/head_body_res.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "engine/base/mem.h"
 #include "tests/game/city/people_fixture.h"
 #include "tests/support/heap_allocations.h"

@@ -12,7 +12,7 @@
 #include "engine/base/mem.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "tests/game/city/people_fixture.h"
 
 namespace {

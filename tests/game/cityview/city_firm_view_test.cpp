@@ -22,7 +22,7 @@
 #include "game/res/item_res.h"
 #include "engine/app/sys.h"
 #include "engine/scene/view.h"
-#include "game/flow/event_registry.h"
+#include "game/state/event_registry.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/d3dx9math.h"

@@ -27,7 +27,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/panel_hooks.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/res/beverage_res.h"

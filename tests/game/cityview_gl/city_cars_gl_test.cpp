@@ -19,7 +19,7 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"

@@ -20,7 +20,7 @@
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_network.h"

@@ -36,7 +36,7 @@
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/loading_progress.h"

@@ -21,7 +21,7 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/base_view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
 
 namespace {

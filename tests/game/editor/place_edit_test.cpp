@@ -25,7 +25,7 @@
 #include "game/editor/edit_menu.h"
 #include "game/editor/place_scene.h"
 #include "game/interior/floor.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"

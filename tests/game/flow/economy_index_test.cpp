@@ -1,6 +1,6 @@
 // The economy index's monthly random walk: pulled back into its band, two
 // draws from the shared generator every month, and a band of width 0.
-#include "game/flow/economy_index.h"
+#include "game/state/economy_index.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace {

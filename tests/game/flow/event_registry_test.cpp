@@ -1,6 +1,6 @@
 // The event registry: one record per registered message or unit, found
 // from the end, kept in order, and emptied when the city view is left.
-#include "game/flow/event_registry.h"
+#include "game/state/event_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The game clock on the sample tuning table (PROSPEED 1, INITTIME 9): its
 // start, the minute rate by the time of day, day changes only in the city
 // view, the day step's stop days and the order of month and year steps.
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 #include "game/interior/floor.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"

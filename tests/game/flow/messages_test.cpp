@@ -1,12 +1,12 @@
 // Messages: the MESSAGE table's keywords, flags and values; the message
 // array's records; and the message tick, whose clock flags decide which
 // records go at the next pass of the city view.
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/base/game_set.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/table_schemas.h"

@@ -1,7 +1,7 @@
 // Mysterious items: MYSITEM's rows as the sample set holds them (the flags,
 // the target, the class bonuses in their stored order) and the player's
 // held items (counts, code order, removal).
-#include "game/flow/mysterious_item.h"
+#include "game/state/mysterious_item.h"
 
 #include <gtest/gtest.h>
 

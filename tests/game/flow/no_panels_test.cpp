@@ -3,7 +3,7 @@
 // is opened, drawn or asked.
 #include <gtest/gtest.h>
 
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "tests/game/flow/title_game_fixture.h"
 

@@ -1,7 +1,7 @@
 // The opinion conditions' interpreter: arithmetic with its two guarded
 // cases, the most serious condition that holds, token lists that are not a
 // sound program, the menu variety modifier and the missing-dish counts.
-#include "game/flow/opinion_eval.h"
+#include "game/state/opinion_eval.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the syntax check's rejections, the id checks, the signed-byte limits), the
 // OPINION tool's output against hand-computed bytes and the sample file,
 // and the reader's checks of a damaged OPINION.RES.
-#include "game/flow/opinion_res.h"
+#include "game/state/opinion_res.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // recipes: which chefs are ranked, the order (reputation, then full name
 // without regard to case), the lazy sort, rank queries and their misses, and
 // removing and freeing entries.
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // sandbox's rules), which encounters each campaign stage offers and keeps in
 // reserve, the sandbox month's draws, and reserving and releasing; then the
 // sample texts read through RANDCUST.RES against the sample tables.
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 
 #include <gtest/gtest.h>
 

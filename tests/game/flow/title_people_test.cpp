@@ -12,7 +12,7 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {

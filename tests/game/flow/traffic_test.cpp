@@ -23,7 +23,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"

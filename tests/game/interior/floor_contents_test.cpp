@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "tests/game/interior/item_fixture.h"
 
 namespace {

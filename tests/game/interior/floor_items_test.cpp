@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item_doors.h"
 #include "tests/game/interior/item_fixture.h"
 

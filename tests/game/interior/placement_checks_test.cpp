@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/interior/floor_queries.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"

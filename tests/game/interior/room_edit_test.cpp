@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "tests/game/interior/placement_fixture.h"
 
 namespace {

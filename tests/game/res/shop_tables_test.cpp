@@ -1,7 +1,7 @@
 // Suppliers, beverages, awards, shadow shapes and tableware.
 #include <gtest/gtest.h>
 
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/shadow_res.h"

@@ -17,7 +17,7 @@
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "game/city/building.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/roads/car_res.h"
 #include "game/roads/traffic_light.h"
 #include "tests/game/roads/car_world.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/scene/plane.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 

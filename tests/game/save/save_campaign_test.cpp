@@ -3,7 +3,7 @@
 // quick keys write and read "SAVE\QUICKSAV.SAV" with its picture, and a won
 // scenario's autosave is what a lost next scenario restarts from.
 #include "engine/scene/view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/placeview/place_view.h"
 #include "platform/dinput.h"
 #include "tests/game/save/title_save_fixture.h"

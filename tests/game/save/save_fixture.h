@@ -10,7 +10,7 @@
 #include "engine/base/config_file.h"
 #include "engine/texts/text_tables.h"
 #include "game/flow/game.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/campaign_vars.h"
 #include "game/save/game_file.h"
 #include "generated/texts/t_error.h"

@@ -22,7 +22,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/item_stage.h"

@@ -12,7 +12,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/model_res.h"
 #include "game/save/save_sections.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "game/res/unit_res.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/base/file.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "platform/msgbox.h"
 #include "tests/game/script/script_test_support.h"
 #include "tests/support/temp_dir.h"

@@ -22,7 +22,7 @@
 #include "game/res/campaign_vars.h"
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
-#include "game/script/dialog_text_res.h"
+#include "game/res/dialog_text_res.h"
 #include "game/res/script_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_order.h"

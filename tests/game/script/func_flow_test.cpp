@@ -12,7 +12,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "platform/clock.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/game/script/script_test_support.h"

@@ -10,7 +10,7 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/city/visitor.h"
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/base/misc.h"
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 #include "game/res/script_res.h"
 #include "game/script/script_tools.h"
 #include "platform/msgbox.h"

@@ -5,10 +5,10 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
-#include "game/flow/messages.h"
-#include "game/flow/mysterious_item.h"
+#include "game/state/messages.h"
+#include "game/state/mysterious_item.h"
 #include "game/res/unit_constants.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "game/res/ingred_res.h"

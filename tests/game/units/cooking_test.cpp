@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_chef.h"
 #include "tests/game/units/unit_fixture.h"
 

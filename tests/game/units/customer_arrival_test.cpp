@@ -9,7 +9,7 @@
 #include "engine/nav/path_nodes.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
-#include "game/interior/id_list.h"
+#include "game/res/id_list.h"
 #include "game/interior/item_doors.h"
 #include "tests/game/units/customer_fixture.h"
 

@@ -21,7 +21,7 @@
 #include "engine/base/misc.h"
 #include "game/city/visitor.h"
 #include "game/interior/item_doors.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/name_tables.h"
 #include "game/res/unit_constants.h"
 #include "game/units/customer_tasks.h"

@@ -8,7 +8,7 @@
 
 #include "game/business/firm_constants.h"
 #include "game/business/food_order.h"
-#include "game/flow/opinion_array.h"
+#include "game/state/opinion_array.h"
 #include "game/res/beverage_res.h"
 #include "game/res/item_res.h"
 #include "game/units/customer_tasks.h"

@@ -11,7 +11,7 @@
 
 #include "game/business/food_order.h"
 #include "game/interior/item_doors.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "tests/game/units/customer_fixture.h"
 
 namespace {

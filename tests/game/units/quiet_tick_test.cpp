@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/res/unit_res.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"

@@ -11,7 +11,7 @@
 #include "game/business/food_order.h"
 #include "game/res/beverage_res.h"
 #include "game/res/game_play.h"
-#include "game/units/staff_tuning.h"
+#include "game/res/staff_tuning.h"
 #include "game/units/unit_storey.h"
 #include "tests/game/units/customer_fixture.h"
 

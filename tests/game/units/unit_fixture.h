@@ -10,7 +10,7 @@
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/unit_constants.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"

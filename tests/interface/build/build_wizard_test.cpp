@@ -20,7 +20,7 @@
 #include "game/city/occupier_array.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/messages.h"
+#include "game/state/messages.h"
 #include "game/res/firm_res.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"

@@ -20,7 +20,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "game/business/firm_constants.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"

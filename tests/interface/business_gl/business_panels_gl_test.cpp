@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/ui2d/font.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/staff/purchase_panel.h"

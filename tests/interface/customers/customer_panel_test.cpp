@@ -32,7 +32,7 @@
 #include "game/res/supplier_res.h"
 #include "platform/clock.h"
 #include "game/business/group.h"
-#include "game/flow/random_customer.h"
+#include "game/state/random_customer.h"
 #include "game/script/func_call.h"
 #include "game/script/script_statement.h"
 #include "tests/game/script/script_test_support.h"

@@ -14,7 +14,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "generated/texts/t_gameop.h"
 #include "game/res/city_res.h"
 #include "game/cityview/base_view.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/base/misc.h"
-#include "game/flow/game_clock.h"
-#include "game/flow/messages.h"
+#include "game/state/game_clock.h"
+#include "game/state/messages.h"
 #include "interface/hud/message_panel.h"
 #include "platform/clock.h"
 #include "tests/interface/hud_gl/panel_pixels.h"

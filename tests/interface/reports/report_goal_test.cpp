@@ -9,7 +9,7 @@
 #include "engine/app/input_device.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "interface/panel_set.h"
 #include "interface/reports/report_goal.h"

@@ -14,7 +14,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/mem_array.h"
 #include "game/business/company_recipe.h"
-#include "game/flow/pop_rank.h"
+#include "game/state/pop_rank.h"
 #include "game/res/furni_res.h"
 #include "game/res/perform_group_res.h"
 #include "game/res/supplier_res.h"

@@ -13,7 +13,7 @@
 #include "game/business/group.h"
 #include "game/res/end_cond_res.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/res/recipe_res.h"
 #include "interface/reports/recipe_research_report.h"
 #include "interface/reports/report_goal.h"

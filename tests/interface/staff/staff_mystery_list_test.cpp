@@ -3,7 +3,7 @@
 // ends the action.
 #include <gtest/gtest.h>
 
-#include "game/flow/mysterious_item.h"
+#include "game/state/mysterious_item.h"
 #include "game/units/unit_array.h"
 #include "interface/staff/staff_panel.h"
 #include "platform/clock.h"

@@ -8,7 +8,7 @@
 #include "game/business/food_menu.h"
 #include "game/flow/game.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/res/unit_res.h"

@@ -24,7 +24,7 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "interface/hud/control_bar.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/tutorial/tutorial_panel.h"

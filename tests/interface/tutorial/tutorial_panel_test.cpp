@@ -18,7 +18,7 @@
 #include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
 #include "game/tutorial/tutorial.h"
-#include "game/units/staff_res.h"
+#include "game/res/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"

@@ -14,7 +14,7 @@
 #include "game/business/firm_sites.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_clock.h"
+#include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/campaign_vars.h"
 #include "game/units/unit.h"

@@ -1,4 +1,0 @@
-#pragma once
-// Stands on a lower floor now (game/res/id_list.h), beside what it belongs to;
-// this name stays for the includes above it until they move too.
-#include "game/res/id_list.h"

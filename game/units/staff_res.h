@@ -1,4 +1,0 @@
-#pragma once
-// Stands on a lower floor now (game/res/staff_res.h), beside what it belongs to;
-// this name stays for the includes above it until they move too.
-#include "game/res/staff_res.h"
