@@ -112,6 +112,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
                 {"click_picture", CLICK_PICTURE, true},
                 {"click_text", CLICK_TEXT, true},
                 {"click_at", CLICK_AT, true},
+                {"right_click_at", RIGHT_CLICK_AT, true},
                 {"drag", DRAG, true},
                 {"type", TYPE, true},
                 {"key", KEY, true},
@@ -134,7 +135,8 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
             line.command = word->command;
             bool bad = false;
             switch (line.command) {
-            case CLICK_AT: bad = std::sscanf(arg, "%d %d", &line.x, &line.y) != 2; break;
+            case CLICK_AT:
+            case RIGHT_CLICK_AT: bad = std::sscanf(arg, "%d %d", &line.x, &line.y) != 2; break;
             case DRAG: {
                 // drag <x> <y>|<help code> to <x> <y> [steps]
                 char* to = std::strstr(arg, " to ");
@@ -267,10 +269,12 @@ bool InputScript::run_line(const Line& line) {
         click_at(*s, line.command == RIGHT_CLICK ? 1 : 0, line.command == DOUBLE_CLICK ? 2 : 1);
         return true;
     }
-    case CLICK_AT: {
-        // A point of the scene, where no button lies (the floor of a room).
+    case CLICK_AT:
+    case RIGHT_CLICK_AT: {
+        // A point of the scene, where no button lies (the floor of a room);
+        // a right click there is the player ending a tool.
         const Shown point = {SHOWN_PICTURE, {}, line.x, line.y, line.x, line.y};
-        click_at(point, 0, 1);
+        click_at(point, line.command == RIGHT_CLICK_AT ? 1 : 0, 1);
         return true;
     }
     case DRAG: return drag_step(line);

@@ -62,6 +62,7 @@ private:
         CLICK_PICTURE,
         CLICK_TEXT,
         CLICK_AT,
+        RIGHT_CLICK_AT,
         DRAG,
         TYPE,
         KEY,
@@ -78,7 +79,7 @@ private:
         const char* arg;  // into `source`
         i32 ticks;        // wait and wait_until limits
         i32 key;          // a key's scan code
-        i32 x, y;         // click_at's point; drag's start when `arg` is empty
+        i32 x, y;         // click_at's and right_click_at's point; drag's start when `arg` is empty
         i32 to_x, to_y;   // drag's end
     };
 
