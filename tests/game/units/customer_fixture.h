@@ -248,6 +248,7 @@ protected:
                 }
         return true;
     }
+
     // A working staff: a kitchen door, a row of stations, a counter and
     // chefs who know the menu's dishes, a captain and a server.
     bool staff_the_restaurant() {
