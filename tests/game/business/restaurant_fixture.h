@@ -27,6 +27,7 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
+#include "game/res/room_res.h"
 #include "game/res/supplier_res.h"
 #include "game/res/tableware_res.h"
 #include "tests/game/business/firm_fixture.h"
@@ -75,6 +76,7 @@ protected:
         supplier_res.init();
         recipe_res.load();
         beverage_res.init();
+        room_res.init();  // the rooms each item type may stand in
         item_res.load();
         item_set_res.init();
         tableware_res.init();
@@ -107,6 +109,7 @@ protected:
         tableware_res.deinit();
         item_set_res.deinit();
         item_res.deinit();
+        room_res.deinit();
         beverage_res.free();
         recipe_res.free();
         supplier_res.deinit();

@@ -5,6 +5,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
+#include "game/interior/item_use.h"
 #include "game/state/messages.h"
 #include "game/state/mysterious_item.h"
 #include "game/res/unit_constants.h"
@@ -64,11 +65,21 @@ protected:
         unit->update_room();
         return unit->as_chef();
     }
-    i32 add_stove(i16 x, i16 y) {
+    static i32 stove_info() {
         for (i32 i = 1; i <= item_res.info_count; ++i)
-            if (item_res.get_info(i)->type == kChefStoveType) return floor()->add_item(i, 0, x, y, false, true);
+            if (item_res.get_info(i)->type == kChefStoveType) return i;
         return 0;
     }
+    // A stove at column x as the player places one: its back to the
+    // kitchen's bottom wall, its front to the room, where the floor's own
+    // check accepts it.
+    i32 add_stove(i16 x) {
+        const i32 info = stove_info();
+        if (!info || !floor()->can_place_item(info, kBackToBottomWall, x, kStoveRow)) return 0;
+        return floor()->add_item(info, kBackToBottomWall, x, kStoveRow, false, true);
+    }
+    static constexpr i32 kBackToBottomWall = 0;
+    static constexpr i16 kStoveRow = kKitchenRoom[3] - 1;
     // A waiting order of dish d (0-based) of the menu; its id.
     i32 order_dish(i32 d, u8 course = 1) {
         FoodOrderSpec spec;
@@ -218,7 +229,7 @@ TEST_F(ChefTest, AMasterTakesThreeApprenticesAndLosesFameForOneReleased) {
 }
 
 TEST_F(ChefTest, AChefClaimsCooksAndFinishesAnOrderAtTheStove) {
-    const i32 stove = add_stove(6, 18);
+    const i32 stove = add_stove(6);
     ASSERT_NE(stove, 0);
     UnitChef* chef = add_chef(4, 16);
     UnitChef* other = add_chef(8, 16);
@@ -257,10 +268,45 @@ TEST_F(ChefTest, AChefClaimsCooksAndFinishesAnOrderAtTheStove) {
     EXPECT_EQ(chef->current_order, 0);
 }
 
+// A stove stands with its back to a wall: against each of the kitchen's
+// four walls the floor accepts it facing the room and refuses it facing
+// the wall, and the cook's place in front of it lies on open kitchen floor,
+// facing the stove.
+TEST_F(ChefTest, AStoveAgainstEachKitchenWallIsPlacedFacingTheRoomWithTheCooksPlaceBeforeIt) {
+    struct Case {
+        const char* wall;
+        i16 x, y;
+        i32 direction;
+    };
+    const Case cases[] = {
+        {"bottom", 6, kKitchenRoom[3] - 1, 0},
+        {"top", 6, kKitchenRoom[1] + 1, 4},
+        {"left", kKitchenRoom[0] + 1, 17, 2},
+        {"right", kKitchenRoom[2] - 1, 17, 6},
+    };
+    const i32 info = stove_info();
+    ASSERT_NE(info, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wall);
+        EXPECT_FALSE(floor()->can_place_item(info, (c.direction + 4) % 8, c.x, c.y)) << "its back to the room";
+        ASSERT_TRUE(floor()->can_place_item(info, c.direction, c.x, c.y));
+        Item* stove = item_array.get(floor()->add_item(info, c.direction, c.x, c.y, false, true));
+        ASSERT_NE(stove, nullptr);
+        i32 x = 0, y = 0, facing = 0;
+        ItemPlacement placed;
+        stove->get_placement(&placed);
+        ASSERT_TRUE(placed.find_use_position(1, &x, &y, &facing, ORDER_COOK_FRY, 0, 0));
+        EXPECT_TRUE(floor()->is_area_open(x, y, x + 1, y + 1, true)) << x << "," << y;
+        for (i32 cx : {x, x + 1})
+            for (i32 cy : {y, y + 1}) EXPECT_EQ(floor()->get_room_at(cx, cy), kitchen_id) << cx << "," << cy;
+        EXPECT_EQ(facing % 8, (c.direction + 4) % 8) << "the cook faces the stove";
+    }
+}
+
 TEST_F(ChefTest, AStrictlyBetterIdleChefIsLeftTheOrder) {
     UnitChef* chef = add_chef(4, 16);
     UnitChef* better = add_chef(8, 16);
-    add_stove(6, 18);
+    add_stove(6);
     chef->add_recipe(definition(0), 40);
     better->add_recipe(definition(0), 40);
     const i32 id = order_dish(0);
@@ -274,7 +320,7 @@ TEST_F(ChefTest, AStrictlyBetterIdleChefIsLeftTheOrder) {
 }
 
 TEST_F(ChefTest, ADishBelowTheRatingThresholdIsReportedAndStillCooked) {
-    add_stove(6, 18);
+    add_stove(6);
     UnitChef* chef = add_chef(4, 16);
     for (i32 threshold : {-1000, 1000}) {
         message_res.get(11)->value_a = threshold;
@@ -319,7 +365,7 @@ TEST_F(ChefTest, WithoutAStoveTheOrderIsCancelledAndThePlayerTold) {
 }
 
 TEST_F(ChefTest, AStepOfAMethodNoChefKnowsIsCookedAsOneStep) {
-    add_stove(6, 18);
+    add_stove(6);
     UnitChef* chef = add_chef(4, 16);
     RecipeInfo* r = recipe_res.get_recipe(definition(0));
     const CookingStep kept = r->steps[0];

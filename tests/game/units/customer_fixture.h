@@ -223,14 +223,27 @@ protected:
         return types;
     }
 
-    // A row of the stations the menu needs along the kitchen at row y.
-    bool equip_kitchen(i16 y) {
-        i16 x = 3;
+    // A line of the stations the menu needs, side by side, each with its
+    // back to a kitchen wall and its front to the room, placed only where
+    // the floor's own check lets a player place it: along the wall with the
+    // kitchen door (direction 4), left of the door's passage, or along the
+    // opposite wall (direction 0). Items that stand on others are not the
+    // floor's to check.
+    enum class KitchenWall { kDoor, kBack };
+    bool equip_kitchen(KitchenWall wall) {
+        const bool back = wall == KitchenWall::kBack;
+        const i32 direction = back ? 0 : 4;
+        // A user stands on the two cells from the item's left at direction
+        // 0, from the cell left of it at direction 4.
+        i16 x = i16(kKitchenRoom[0] + (back ? 1 : 2));
+        const i16 y = back ? i16(kKitchenRoom[3] - 1) : i16(kKitchenRoom[1] + 1);
         for (i32 type : station_types())
             for (i32 i = 1; i <= item_res.info_count; ++i)
                 if (item_res.get_info(i)->type == type) {
-                    if (!floor()->add_item(i, 0, x, y, false, true)) return false;
-                    x = i16(x + item_res.get_info(i)->width + 1);
+                    const ItemType* t = item_res.get_type(type);
+                    if (t && t->placement != 'O' && !floor()->can_place_item(i, direction, x, y)) return false;
+                    if (!floor()->add_item(i, direction, x, y, false, true)) return false;
+                    x = i16(x + item_res.get_info(i)->width);
                     break;
                 }
         return true;
@@ -240,8 +253,8 @@ protected:
     // chefs who know the menu's dishes, a captain and a server.
     bool staff_the_restaurant() {
         if (!open_kitchen()) return false;
-        for (i16 row : kStationRows)
-            if (!equip_kitchen(row)) return false;
+        for (KitchenWall wall : kStationWalls)
+            if (!equip_kitchen(wall)) return false;
         if (!add_counter()) return false;
         // Two chefs, each with a row of stations: the sample dishes take
         // long enough that one chef cooking a party's two in turn keeps the
@@ -255,16 +268,21 @@ protected:
         hire<UnitServer>(UNIT_SERVER, 9, 14);
         return true;
     }
-    static constexpr i16 kStationRows[2] = {15, 18};
-    // The counter where the cooked dishes wait for the server. It takes up
-    // its cells, so it stands by the kitchen door rather than in the chefs'
-    // lane between the two rows of stations, where a chef idling at the
-    // counter walled the server off from the dishes.
+    static constexpr KitchenWall kStationWalls[2] = {KitchenWall::kDoor, KitchenWall::kBack};
+    // The counter where the cooked dishes wait for the server, against the
+    // right wall near the kitchen door, as the floor's check lets a player
+    // place it. It takes up its cells, so it stands out of the chefs' lane
+    // between the two lines of stations, where a chef idling at the counter
+    // walled the server off from the dishes; and the server's place in
+    // front of it keeps clear of the door's passage, where it stood in
+    // everyone's way.
     bool add_counter() {
-        return floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, kCounter[0], kCounter[1], false, true) !=
-               0;
+        const i32 table = item_res.find_info_by_name("WorkTable");
+        return floor()->can_place_item(table, kCounterFacing, kCounter[0], kCounter[1]) &&
+               floor()->add_item(table, kCounterFacing, kCounter[0], kCounter[1], false, true) != 0;
     }
-    static constexpr i16 kCounter[2] = {8, 14};
+    static constexpr i16 kCounter[2] = {10, 15};
+    static constexpr i32 kCounterFacing = 6;  // its back to the kitchen's right wall
     static constexpr i32 kChefMastery = 60;
 
     // One tick of the game at its speed as the firm runs it: the virtual

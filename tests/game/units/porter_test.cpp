@@ -180,7 +180,9 @@ class PorterLiftTest : public PorterTest {
 protected:
     static constexpr i16 kUpperKitchen[4] = {2, 2, 12, 12};
     static constexpr i16 kUpperDining[4] = {2, 2, 17, 20};
-    static constexpr i16 kLiftBottom[2] = {7, 9};
+    static constexpr i16 kLiftBottom[2] = {5, 3};
+    static constexpr i16 kCounterAt[2] = {8, 3};
+    static constexpr i32 kBackToTopWall = 4;
 
     void SetUp() override {
         PorterTest::SetUp();
@@ -203,13 +205,17 @@ protected:
         dining = above->add_room(kDiningType, kUpperDining[0], kUpperDining[1], kUpperDining[2], kUpperDining[3]);
         ASSERT_NE(kitchen, 0);
         ASSERT_NE(dining, 0);
-        counter = below->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 4, false, true);
+        // The work table and the lift stand against the kitchen's top wall,
+        // where the floor's own checks let a player place them; the lift's
+        // top end, at the same cell upstairs, stands against the dining
+        // room's top wall.
+        const i32 table = item_res.find_info_by_name("WorkTable");
+        ASSERT_TRUE(below->can_place_item(table, kBackToTopWall, kCounterAt[0], kCounterAt[1]));
+        counter = below->add_item(table, kBackToTopWall, kCounterAt[0], kCounterAt[1], false, true);
         ASSERT_NE(counter, 0);
-        // The lift's top end stands three cells left of and one above its
-        // bottom: at a bottom left of x 5 it would lie against the hall's
-        // wall, out of the dining room, where no server upstairs can reach it.
-        ASSERT_NE(
-            below->add_item(item_res.find_info_by_name("FoodLift"), 0, kLiftBottom[0], kLiftBottom[1], false, true), 0);
+        const i32 bottom = item_res.find_info_by_name("FoodLift");
+        ASSERT_TRUE(below->can_place_item(bottom, kBackToTopWall, kLiftBottom[0], kLiftBottom[1]));
+        ASSERT_NE(below->add_item(bottom, kBackToTopWall, kLiftBottom[0], kLiftBottom[1], false, true), 0);
         ASSERT_EQ(tall->food_lifts.count, 1);
         lift = tall->get_food_lift(1);
         tables = above->add_item_set(kTableForFour, 0, 8, 10, false, true);

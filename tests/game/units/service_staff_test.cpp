@@ -279,7 +279,7 @@ TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
     ASSERT_TRUE(open_kitchen());
     ASSERT_TRUE(add_counter());
     // Two rows of the stations the menu's dishes need.
-    for (i16 y : {15, 18}) ASSERT_TRUE(equip_kitchen(y));
+    for (KitchenWall wall : kStationWalls) ASSERT_TRUE(equip_kitchen(wall));
     for (i16 x : {3, 6}) {
         UnitChef* chef = hire<UnitChef>(UNIT_CHEF, x, 19);
         for (i32 d = 0; d < kDishes; ++d) chef->add_recipe(recipe_array.get(dish_recipes[d])->definition, 60);

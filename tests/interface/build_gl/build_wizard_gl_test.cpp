@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/nav/path_nodes.h"
+#include "game/city/city.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
@@ -170,3 +174,19 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
 }
 
 }  // namespace
+
+// Guests reach a restaurant the player builds: its door has a node of the
+// city's walkers' paths beside it, and a party sent to it sets out on foot.
+TEST_F(BuildWizardGlTest, APartyWalksToTheNewRestaurantInParis) {
+    ASSERT_NO_FATAL_FAILURE(start_free_game());
+    Firm* firm = open_new_restaurant();
+    ASSERT_NE(firm, nullptr);
+    CityMapSector* sector = nullptr;
+    const PathNode* door = WalkerArray::firm_door_node(*firm, &sector);
+    ASSERT_NE(door, nullptr) << "a walkers' path beside the door";
+    EXPECT_GT(door->link_count, 0);
+    const i32 leader = visitor_array.add_group(firm->get_city()->id, GROUP_SINGLE, firm->id);
+    ASSERT_NE(visitor_array.get(leader), nullptr);
+    visitor_array.get(leader)->target_firm_id = firm->id;
+    EXPECT_GT(walker_array.spawn_for_firm(firm->id, leader), 0) << "the guest sets out for it";
+}

@@ -29,6 +29,7 @@
 #include "game/business/firm_file.h"
 #include "game/res/id_list.h"
 #include "game/interior/item_lights.h"
+#include "game/interior/item_use.h"
 #include "game/interior/item_stage.h"
 #include "game/interior/room.h"
 #include "game/res/room_res.h"
@@ -425,6 +426,36 @@ TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     EXPECT_EQ(lamps, 1);
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(stages, 1);
+
+    // The kitchen line stands as a player could place it: every item that
+    // must stand against a wall has wall cells behind it, and every place a
+    // cook takes in front of it is open floor of the kitchen.
+    i32 wall_items = 0;
+    for (i32 i = 1; i <= floor->all_items.count; ++i) {
+        Item* item = item_array.get(id_list_at(floor->all_items, i));
+        const ItemType* type = item ? item_res.get_type(item->type) : nullptr;
+        if (!type || !type->against_wall || item->item_class == ITEM_CLASS_STAIR) continue;
+        ++wall_items;
+        SCOPED_TRACE(item->get_info()->name);
+        i32 bx = item->x2, by = item->y2 + 1;
+        if (item->direction == 2) bx = item->x1 - 1, by = item->y1;
+        if (item->direction == 4) bx = item->x1, by = item->y1 - 1;
+        if (item->direction == 6) bx = item->x2 + 1, by = item->y2;
+        const u8 behind = floor->cell_type(bx, by);
+        EXPECT_TRUE(behind == Floor::WALL_CAN_SHARE || behind == Floor::WALL_NOT_SHARE) << "behind " << bx << "," << by;
+        ItemPlacement placed;
+        item->get_placement(&placed);
+        for (i32 point = 0; point < ITEM_USE_POINTS; ++point) {
+            i32 x = 0, y = 0, facing = 0;
+            if (!placed.get_use_position(1, 2, 2, &x, &y, &facing, 0, point)) continue;
+            const ItemInfo* def = item->get_info();
+            if (!def->use_x[point] && !def->use_y[point]) continue;
+            EXPECT_TRUE(floor->is_area_open(x, y, x + 1, y + 1, true)) << "use point " << point;
+            EXPECT_EQ(floor->get_room_at(x, y), kitchen->id) << "use point " << point;
+            EXPECT_EQ(floor->get_room_at(x + 1, y + 1), kitchen->id) << "use point " << point;
+        }
+    }
+    EXPECT_EQ(wall_items, 9) << "three stoves, an oven, a grill, a counter, a work table, a sink and a dishwasher";
 }
 
 // The top bar lists the player's restaurants and its arrows step through
