@@ -350,6 +350,17 @@ protected:
         input->release(0, x, y);
         return used;
     }
+    // The text of a sample script, as the data set's source holds it.
+    static std::string sample_script(const char* name) {
+        std::ifstream file(sample_source_dir() + "/scripts/SSCRIPT/" + name + ".txt", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    // The guest the panel talks with, as a customer with its visitor record.
+    UnitCustomer* guest_customer() {
+        Unit* unit = unit_array.get(guest);
+        UnitCustomer* customer = unit ? unit->as_customer() : nullptr;
+        return customer && customer->get_visitor() ? customer : nullptr;
+    }
     CustomerDialogPanel& d = customer_dialog_panel;
     i16 guest = 0;
 };
@@ -448,13 +459,10 @@ TEST_F(ConversationTest, ClosingWhileAScriptWaitsEndsTheWaitWithNoAnswer) {
 // clicks reaches the script, which buys the recipe or not, says its last
 // line and closes the panel.
 TEST_F(ConversationTest, TheSampleRecipeSellersQuestionIsAnsweredInThePanelAndTheAnswerReachesTheScript) {
-    std::ifstream file(sample_source_dir() + "/scripts/SSCRIPT/BUY_RECIPE_1.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = sample_script("BUY_RECIPE_1");
     ASSERT_FALSE(text.empty());
-    Unit* seller = unit_array.get(guest);
-    UnitCustomer* customer = seller ? seller->as_customer() : nullptr;
+    UnitCustomer* customer = guest_customer();
     ASSERT_NE(customer, nullptr);
-    ASSERT_NE(customer->get_visitor(), nullptr);
     Group* company = script_lookup::player_company();
     ASSERT_NE(company, nullptr);
     // A dish the company does not know yet.
@@ -482,7 +490,7 @@ TEST_F(ConversationTest, TheSampleRecipeSellersQuestionIsAnsweredInThePanelAndTh
         const float cash = company->cash;
         ScriptRoot root(mem_new<ScriptStatementCompile>());
         ASSERT_TRUE(root->compile(text.c_str()));
-        auto run = [&] { root->execute(SHK_CUSTOMER, seller); };
+        auto run = [&] { root->execute(SHK_CUSTOMER, customer); };
 
         run();
         ASSERT_TRUE(d.visible) << "the script opened the conversation";
@@ -524,13 +532,10 @@ TEST_F(ConversationTest, TheSampleRecipeSellersQuestionIsAnsweredInThePanelAndTh
 // empty until such a guest comes; the script takes the supplier on, and the
 // list then holds every offer of that supplier.
 TEST_F(ConversationTest, TheSampleSupplierTellerGivesTheCompanyItsSupplierForTheReportList) {
-    std::ifstream file(sample_source_dir() + "/scripts/SSCRIPT/TELL_SUPPLIER_1.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = sample_script("TELL_SUPPLIER_1");
     ASSERT_FALSE(text.empty());
-    Unit* teller = unit_array.get(guest);
-    UnitCustomer* customer = teller ? teller->as_customer() : nullptr;
+    UnitCustomer* customer = guest_customer();
     ASSERT_NE(customer, nullptr);
-    ASSERT_NE(customer->get_visitor(), nullptr);
     Group* company = script_lookup::player_company();
     ASSERT_NE(company, nullptr);
     const i32 farm = supplier_res.find("FARM");
@@ -551,7 +556,7 @@ TEST_F(ConversationTest, TheSampleSupplierTellerGivesTheCompanyItsSupplierForThe
     customer->get_visitor()->encounter_id = 1;
     ScriptRoot root(mem_new<ScriptStatementCompile>());
     ASSERT_TRUE(root->compile(text.c_str()));
-    auto run = [&] { root->execute(SHK_CUSTOMER, teller); };
+    auto run = [&] { root->execute(SHK_CUSTOMER, customer); };
 
     run();
     EXPECT_TRUE(company->has_supplier(i16(farm)));
