@@ -490,16 +490,19 @@ TEST_F(FurnishTest, ADraggedRoomIsClampedToTheUsableCellsAndTheSameInEveryDirect
     }
 }
 
+// Panels whose one button covers the screen 4 pixels round (x, y).
+struct ButtonPanels : QuietPanels {
+    i32 x = 0, y = 0;
+    bool covers_scene(i32 px, i32 py) override { return std::abs(px - x) <= 4 && std::abs(py - y) <= 4; }
+};
+
 // A right click ends the room tools, but not one that a panel took or that
 // lies on a panel: the handlers run under a panel that used the click (so
 // that a drag may pass over the bars), and a right click on a panel's
 // button is no word to the scene.
 TEST_F(FurnishTest, ARightClickOnAPanelLeavesTheRoomToolsOn) {
     // A panel's button over cell (2, 5).
-    struct ButtonPanels : QuietPanels {
-        i32 x = 0, y = 0;
-        bool covers_scene(i32 px, i32 py) override { return std::abs(px - x) <= 4 && std::abs(py - y) <= 4; }
-    } button_panels;
+    ButtonPanels button_panels;
     cell_point(2, 5, &button_panels.x, &button_panels.y);
     PanelHooks* const saved_hooks = panel_hooks;
     panel_hooks = &button_panels;
@@ -535,10 +538,7 @@ TEST_F(FurnishTest, ARightClickOnAPanelLeavesTheRoomToolsOn) {
 // adjusting tool grabs no corner with it.
 TEST_F(FurnishTest, ALeftPressOnAPanelStartsNoRoomDrag) {
     // A panel's button over cell (2, 5).
-    struct ButtonPanels : QuietPanels {
-        i32 x = 0, y = 0;
-        bool covers_scene(i32 px, i32 py) override { return std::abs(px - x) <= 4 && std::abs(py - y) <= 4; }
-    } button_panels;
+    ButtonPanels button_panels;
     cell_point(2, 5, &button_panels.x, &button_panels.y);
     PanelHooks* const saved_hooks = panel_hooks;
     panel_hooks = &button_panels;
