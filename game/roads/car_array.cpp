@@ -97,6 +97,10 @@ void CarArray::process() {
     CameraParams camera{};
     if (View* view = game_views.city_camera()) view->get_camera(&camera);
     net.update_spawn_candidates(camera.target);
+    // While the game stands its traffic stands too: no car comes, leaves or
+    // gives up, and no random number is drawn, or a stopped game would
+    // change its world (and what it saves) by how long it stood.
+    if (sys.speed == 0) return;
     const i32 n = city->list_count(City::CARS);
     const i32 target = target_at(i32(game_clock.minute) / kMinutesPerHour, camera.distance);
 

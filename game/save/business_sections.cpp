@@ -233,9 +233,14 @@ bool get_menu_entry(File& file, i16* menu_id, i16* position) {
 // A dish or beverage is saved as its menu entry, and only while the order is
 // valid: an order whose dish left the menu, or whose customer left, comes
 // back without one.
+// The record says so too: an order that is not valid is written without its
+// dish and beverage pointers, as it comes back, so that the save made right
+// after its load holds the same bytes.
 bool save_order(File& file, const FoodOrder& o) {
     const bool valid = o.validate() == ORDER_VALID;
-    if (!save_block<kOrderBytes>(file, kOrder, &o) || !put_u8(file, valid ? 1 : 0)) return false;
+    FoodOrder record = o;
+    if (!valid) record.dish = nullptr, record.beverage = nullptr;
+    if (!save_block<kOrderBytes>(file, kOrder, &record) || !put_u8(file, valid ? 1 : 0)) return false;
     if (o.dish && valid) {
         const FoodMenu* menu = food_menu_array.get(o.dish->menu_id);
         if (!put_menu_entry(file, o.dish->menu_id, menu ? &menu->dishes : nullptr, o.dish)) return false;

@@ -7,6 +7,7 @@
 // the cars on it, deletes no drawn car, and runs the same twice from a seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -206,7 +207,6 @@ TEST_F(TrafficTest, SurplusCarsLeaveLeastRecentlyDrawnFirstAndOnlyOutOfView) {
     Car2* marked_first[5] = {car(3), car(7), car(1), car(2), car(4)};
     car_array.tuning.hourly_share[12] = float(20 / (camera_distance() * CarArray::kSharePerUnit)) + 1e-4f;
     sys.last_tick_time += u32(car_array.tuning.remove_interval) + 1;
-    sys.speed = 0;  // nothing drives in this round
     car_array.process();
     ASSERT_EQ(cars(), 25);  // all drawn: marked, none gone
     i32 leaving = 0;
@@ -255,14 +255,12 @@ TEST_F(TrafficTest, UnseenCarsMoveOnlyWhileSomeRoadIsInView) {
     RoadNetwork& net = *city->road_network;
     for (i32 n = 1; n <= net.road_count; ++n) net.get_road(n)->drawn = 0;
     Car2* c = car(1);
+    const i32 id = c->car_id;
     c->gave_up = 1;
-    const ObjectPoint at = c->position;
-    sys.speed = 0;
     car_array.process();
     EXPECT_EQ(net.visible_road_count, 0);
+    ASSERT_EQ(car_array.get(id), c) << "not moved to a fresh start";
     EXPECT_EQ(c->gave_up, 1);
-    EXPECT_FLOAT_EQ(c->position.x, at.x);
-    EXPECT_FLOAT_EQ(c->position.y, at.y);
     // With a piece in view the car that gave up is moved to a fresh start.
     for (i32 n = 1; n <= net.road_count; ++n) {
         const RoadLaneRecord* lane = net.get_road(n)->lane_record();
@@ -276,6 +274,44 @@ TEST_F(TrafficTest, UnseenCarsMoveOnlyWhileSomeRoadIsInView) {
     if (Car2* still = car_array.get(c->car_id)) {
         EXPECT_EQ(still->gave_up, 0);
     }
+}
+
+// While the game stands its traffic stands too: no car comes, leaves or
+// gives up, however long the tick clock runs, and no random number is
+// drawn, so a stopped game saved, loaded and saved again holds the same
+// cars and the same seed.
+TEST_F(TrafficTest, AStoppedGameKeepsItsCarsAndItsRandomNumbers) {
+    game_clock.minute = 12 * 60;
+    car_array.process();
+    ASSERT_GT(cars(), 2);
+    // A surplus to remove, a gap to fill, a car left unseen and one that
+    // gave up: each would change the array if the game ran.
+    car_array.remove_car(city->list_id(City::CARS, cars()));
+    car(1)->leaving = 1;
+    car(1)->drawn = 0;
+    car(2)->gave_up = 1;
+    car(2)->drawn = 0;
+    RoadNetwork& net = *city->road_network;
+    for (i32 n = 1; n <= net.road_count; ++n) net.get_road(n)->drawn = 1;
+    const i32 before = cars(), pending = car_array.pending;
+    const ObjectPoint at = car(2)->position;
+    misc.set_random_seed(77);
+    sys.speed = 0;
+    for (i32 i = 0; i < 4; ++i) {
+        sys.last_tick_time += u32(std::max(car_array.tuning.add_interval, car_array.tuning.remove_interval)) + 1;
+        car_array.process();
+    }
+    EXPECT_EQ(cars(), before);
+    EXPECT_EQ(car_array.pending, pending);
+    EXPECT_EQ(car(1)->leaving, 1);
+    EXPECT_EQ(car(2)->gave_up, 1);
+    EXPECT_FLOAT_EQ(car(2)->position.x, at.x);
+    EXPECT_FLOAT_EQ(car(2)->position.y, at.y);
+    EXPECT_EQ(misc.get_random_seed(), 77);
+    // Running again, the car left unseen goes.
+    sys.speed = 1;
+    car_array.process();
+    EXPECT_LT(cars(), before);
 }
 
 TEST_F(TrafficTest, ADayAtSpeedTwelve) {

@@ -473,6 +473,27 @@ TEST_F(SaveBusinessTest, RestaurantBusinessComesBackAndSavesTheSame) {
     EXPECT_EQ(firm_upgrade_array.get(1)->building, firm->id);
 }
 
+// An order whose customer has left keeps its dish in play but comes back
+// without it: it is saved so, and the save made after its load is the same.
+TEST_F(SaveBusinessTest, AnOrderWhoseCustomerLeftSavesAsItComesBack) {
+    fill_business();
+    unit_array.get(guest)->as_customer()->phase = PHASE_LEAVING;
+    ASSERT_NE(food_order_array.get(valid_order)->dish, nullptr);
+    auto orders = [&](const char* name) {
+        File file;
+        EXPECT_TRUE(file.create(path(name).c_str(), true, true));
+        EXPECT_TRUE(save_food_orders(file));
+        file.close();
+        return TempDir::read(path(name));
+    };
+    const std::string first = orders("ORDERS1.BIN");
+    ASSERT_TRUE(load_bytes(save_all("ALL.BIN")));
+    EXPECT_EQ(food_order_array.get(valid_order)->dish, nullptr);
+    const std::string second = orders("ORDERS2.BIN");
+    EXPECT_TRUE(second == first) << "differs first at byte "
+                                 << std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin();
+}
+
 // The companies section by hand: a count of 2, the player's slot (flag 0,
 // class 1, the 17612-byte block beginning with id and class, cash at 14412)
 // and the computer's, which ends in one empty block before the empty free list.

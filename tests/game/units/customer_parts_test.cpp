@@ -11,6 +11,7 @@
 #include "game/business/food_order.h"
 #include "game/business/group_base.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/item_use.h"
 #include "game/state/event_registry.h"
 #include "game/state/random_customer.h"
 #include "game/res/script_res.h"
@@ -197,6 +198,36 @@ TEST_F(CustomerPartsTest, TheRestroomTaskFailsWithoutAFreeToiletAndFreesWhatItRe
     // A woman looks in the women's room, which the firm does not have.
     UnitCustomer* woman = add_party(1, 50, GENDER_FEMALE)[0];
     EXPECT_EQ(woman->find_restroom_item(&p), 0);
+}
+
+// A washbasin hangs on a restroom wall facing the room: on each of the
+// room's four walls the floor accepts it, and the guest who washes stands
+// before it on open floor of the restroom, facing the basin.
+TEST_F(CustomerPartsTest, AWashbasinOnEachRestroomWallHasItsUserBeforeItInTheRoom) {
+    const i16 room = floor()->add_room(2, 12, 13, 17, 20);
+    ASSERT_NE(room, 0);
+    const i32 info = item_res.find_info_by_name("Washbasin");
+    ASSERT_NE(info, 0);
+    struct Case {
+        const char* wall;
+        i16 x, y;
+        i32 direction;
+    };
+    const Case cases[] = {{"bottom", 13, 20, 0}, {"top", 14, 13, 4}, {"left", 12, 16, 2}, {"right", 17, 15, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wall);
+        ASSERT_TRUE(floor()->can_place_wall_item(info, c.direction, c.x, c.y));
+        Item* basin = item_array.get(floor()->add_room_item(room, info, c.direction, c.x, c.y));
+        ASSERT_NE(basin, nullptr);
+        ItemPlacement placed;
+        basin->get_placement(&placed);
+        i32 x = 0, y = 0, facing = 0;
+        ASSERT_TRUE(placed.find_use_position(1, &x, &y, &facing, 0, 0, 0));
+        EXPECT_TRUE(floor()->is_area_open(x, y, x + 1, y + 1, true)) << x << "," << y;
+        for (i32 cx : {x, x + 1})
+            for (i32 cy : {y, y + 1}) EXPECT_EQ(floor()->get_room_at(cx, cy), room) << cx << "," << cy;
+        EXPECT_EQ(facing % 8, (c.direction + 4) % 8) << "the guest faces the basin";
+    }
 }
 
 TEST_F(CustomerPartsTest, NamesPhasesAndTheFavouriteWithoutRecipes) {
