@@ -223,7 +223,7 @@ struct LessonRow {
 };
 const LessonRow kLessons[] = {
     {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
-    {2, {{6, CLICK_HELP, "TofoodON"}, {15, CLICK_HELP, "FdAddRec"}}, {5, 6, 11, 13, 15}},
+    {2, {{6, CLICK_HELP, "TofoodON"}, {15, CLICK_HELP, "FdAddRec"}}, {6, 11, 13, 15}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},
