@@ -207,15 +207,16 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
 // Per lesson, what a step's text asks of the player where a click in the
 // middle of the arrows does not do it: a control it names by its help code
 // where the arrows frame a row of them (the top bar's restaurant arrows, a
-// category row, a pair of tabs, the speed buttons), a wall picture taken from the interior catalogue (the
-// arrows frame the panel's preview of it), and the four staff kinds hired
-// from the staff panel's hire list. The steps the walk still moves on for
-// the player are those it cannot act on by clicks on panels: lesson 1's
-// double click on the restaurant's building in the 3D city (the walk takes
-// the player inside as that double click does) and lesson 3's reception
-// desk placed on a floor cell of the 3D room; and lesson 2's steps in the
-// recipe list, the add confirmation, the drinks list and the title styles,
-// which the walk does not drive yet.
+// category row, a pair of tabs, the speed buttons) or in a box the step
+// brings up (the OK of the recipe panel's message that the dish is on the
+// menu), a wall picture taken from the interior catalogue (the arrows frame
+// the panel's preview of it), and the four staff kinds hired from the staff
+// panel's hire list. The steps the walk still moves on for the player are
+// those it cannot act on by clicks on panels: lesson 1's double click on the
+// restaurant's building in the 3D city (the walk takes the player inside as
+// that double click does) and lesson 3's reception desk placed on a floor
+// cell of the 3D room; and lesson 2's steps in the drinks list, the title
+// styles and the second Add, which the walk does not drive yet.
 struct LessonRow {
     i32 lesson;
     std::vector<StepAct> acts;
@@ -223,7 +224,7 @@ struct LessonRow {
 };
 const LessonRow kLessons[] = {
     {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
-    {2, {{6, CLICK_HELP, "TofoodON"}, {15, CLICK_HELP, "FdAddRec"}}, {6, 11, 13, 15}},
+    {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {15, CLICK_HELP, "FdAddRec"}}, {11, 13, 15}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},
