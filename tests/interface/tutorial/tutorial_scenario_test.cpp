@@ -23,6 +23,7 @@
 #include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/beverage_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
@@ -71,7 +72,7 @@ private:
 };
 
 // A player's action at a step (see the lesson table below).
-enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS };
+enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS, TICK_DRINK };
 struct StepAct {
     i32 step;
     Act act;
@@ -96,6 +97,19 @@ protected:
             ASSERT_NE(entry, nullptr) << "the catalogue offers the player something to hang";
             click_control(*entry);
             tick();
+            break;
+        }
+        case TICK_DRINK: {
+            // The first soft drink ticked in the drinks list, then its OK.
+            frame();
+            Button2D* drink = beverage_panel.row(beverage_panel.rows(BeveragePanel::kSoftType), 1);
+            ASSERT_TRUE(beverage_panel.visible && drink) << "the drinks list is open with a soft drink";
+            click_control(*drink);
+            tick();
+            EXPECT_TRUE(drink->down) << "the drink is ticked";
+            click_control(beverage_panel.ok_button);
+            tick();
+            EXPECT_FALSE(beverage_panel.visible);
             break;
         }
         case HIRE_FOUR_KINDS:
@@ -210,13 +224,13 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
 // category row, a pair of tabs, the speed buttons) or in a box the step
 // brings up (the OK of the recipe panel's message that the dish is on the
 // menu), a wall picture taken from the interior catalogue (the arrows frame
-// the panel's preview of it), and the four staff kinds hired from the staff
-// panel's hire list. The steps the walk still moves on for the player are
-// those it cannot act on by clicks on panels: lesson 1's double click on the
+// the panel's preview of it), a drink ticked in the drinks list and
+// confirmed, and the four staff kinds hired from the staff panel's hire
+// list. The steps the walk still moves on for the player are those it
+// cannot act on by clicks on panels: lesson 1's double click on the
 // restaurant's building in the 3D city (the walk takes the player inside as
 // that double click does) and lesson 3's reception desk placed on a floor
-// cell of the 3D room; and lesson 2's steps in the drinks list, the title
-// styles and the second Add, which the walk does not drive yet.
+// cell of the 3D room.
 struct LessonRow {
     i32 lesson;
     std::vector<StepAct> acts;
@@ -224,7 +238,7 @@ struct LessonRow {
 };
 const LessonRow kLessons[] = {
     {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
-    {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {15, CLICK_HELP, "FdAddRec"}}, {11, 13, 15}},
+    {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},
