@@ -6,20 +6,25 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
+#include "game/business/group.h"
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
+#include "game/state/mysterious_item.h"
 #include "game/tutorial/tutorial.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -28,6 +33,8 @@
 #include "interface/hud/control_bar.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/tutorial/tutorial_panel.h"
+#include "interface/menus/recipe_menu.h"
+#include "game/res/furni_res.h"
 #include "tests/interface/tutorial/lesson_walk.h"
 #include "tests/support/one_restaurant.h"
 
@@ -175,21 +182,71 @@ const ScriptRow kScript[] = {
     {9, 0, {"BReport", "RepoMana", "ReRcrsh"}, false},
     {10, 0, {"BReport", "RepoList", "ReFSpLst"}, true},
     {11, 0, {"BChef"}, true},
-    {12, 0, {"BChef"}, false},
+    {12, 0, {"BChef", "ChefPane"}, false},
 };
 
 // ---- every lesson from its first step to Complete ------------------------------------------------------------------
 
+// Per lesson, the steps the walk moves on for the player. Most wait for
+// what clicks on panels cannot give in the one-restaurant game:
+// - Lesson 4: 0 a dining room picked in the 3D room; 1, 3 and 7 a lift, a
+//   table and a table set placed on floor cells of the 3D room.
+// - Lesson 5: every step but the Next ones waits for a cooking contest to
+//   register for (its registration, stage and mini-game), which this game
+//   does not hold.
+// - Lesson 6: 4 a restroom drawn on the floor and 8 removed by a double
+//   click on its cells; 9 both restrooms fitted out in the 3D room; 10 a
+//   table and a lamp placed there; 11 an item double-clicked in the 3D room,
+//   so 13 and 15 (its detail panel's amenity, then closing it) have no
+//   panel; 25 a guest seated and 27 and 30 that guest in the customer panel.
+// - Lesson 7: 3 a stage placed in the 3D room and 4 double-clicked there;
+//   5 to 8 work in the stage's panels, which only that stage opens.
+// - Lesson 8: 2 a room drawn on the floor and 4 the five kitchen item
+//   types placed in the 3D room.
+// - Lesson 11: 1 links the chef to the company's master chef, which this
+//   game has none of, and 2 unlinks what 1 linked.
+// Still to be made walkable (a player following the arrows does not get
+// through them yet): lesson 4's 11 (the dessert picked, then the floor
+// below the top) and 15 (a recipe duplicated); lesson 6's 18 (a click on
+// the spicy dish's line in the food menu does not select it, so its chef
+// button never shows) with 19, 20 and 22 in the chef assignment it opens,
+// and 24 (the main-course tab the arrows point at).
+struct ForcedRow {
+    i32 lesson;
+    std::vector<i32> moved_on;
+};
+const ForcedRow kForced[] = {
+    {4, {0, 1, 3, 7, 11, 15}},
+    {5, {1, 2, 4, 5, 6, 7, 8, 10}},
+    {6, {4, 8, 9, 10, 11, 13, 15, 18, 19, 20, 22, 24, 25, 27, 30}},
+    {7, {3, 4, 5, 6, 7, 8}},
+    {8, {2, 4}},
+    {9, {}},
+    {10, {}},
+    {11, {1, 2}},
+    {12, {}},
+};
+
 // A player's walk: the window's Next and Complete and the controls that open
 // the lesson's panels clicked by their help codes, then clicks where the
-// arrows point; a step still waiting for the world (a room built, a dish
-// cooked) is moved on for the player. Every handler runs at every step on
-// the panels and the restaurant as those clicks left them.
+// arrows point, Next or Complete pressed as soon as either shows; a step
+// still waiting after that is moved on for the player and noted. Every
+// handler runs at every step on the panels and the restaurant as those
+// clicks left them. The world holds what the tutorial's script gives the
+// company: the performer group and furniture supplier lessons 7 and 10
+// name, lesson 11's chef, and for lesson 12 a mysterious item; lesson 9
+// runs past the campaign's second stage, where the research page is offered.
 TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
-    campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZ");
+    campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZTRIO");
+    const i32 jazz = perform_group_res.find_group("JAZZTRIO");
+    ASSERT_GT(jazz, 0);
+    group_array.player()->add_perform_group_type(i16(jazz));
     campaign_var_list.set("Tut7StartTime", CAMPAIGN_VAR_INT, "1200");
     campaign_var_list.set("Tut7EndTime", CAMPAIGN_VAR_INT, "1320");
-    campaign_var_list.set("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Furniture Plus");
+    campaign_var_list.set("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Art House Interiors");
+    const i16 art_house = furni_supplier_res.find_supplier("ARTHOUSE");
+    ASSERT_GT(art_house, 0);
+    group_array.player()->add_furni_supplier(art_house);
     char chef_record[8];
     for (i32 i = 1; i <= rome->unit_count(); ++i)
         if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) {
@@ -197,20 +254,39 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
             campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
             break;
         }
-    for (i32 lesson = 4; lesson <= 12; ++lesson) {
+    // The recipes the lessons name, as the tutorial scenario gives them.
+    for (const char* code : {"CREPESMA", "MIXEDCAS", "SPICYMAR"})
+        if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
+            ASSERT_GT(recipe_array.add(recipe_res.find_recipe(code), true, 0), 0) << code;
+    const i16 game_type = game.game_type, scenario = game.scenario_number;
+    // Next or Complete clicked when the window offers one; true once the
+    // lesson has ended.
+    auto press_offered = [&] {
+        // A message the recipe panel brought up is read and confirmed first.
+        if (recipe_menu_interface.third_popup().is_shown() && click_help("okD")) tick();
+        if (tutorial_panel.complete_button.visible && click_help("HELPCOMP")) return !tutorial.running();
+        if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
+        return false;
+    };
+    for (const ForcedRow& forced : kForced) {
+        const i32 lesson = forced.lesson;
         SCOPED_TRACE(testing::Message() << "lesson " << lesson);
         // What the last lesson left open is closed, as a new game would.
         city_view.close_panels(true, true, true);
+        game.game_type = lesson == 9 ? 2 : game_type;
+        game.scenario_number = lesson == 9 ? 3 : scenario;
+        mysterious_item_array.clear();
+        if (lesson == 12) ASSERT_GT(mysterious_item_array.add_by_name("TEABOX", 1), 0);
         ASSERT_TRUE(tutorial.start(lesson));
         tutorial_panel.show();
         OneRestaurantTest::show_inside(rome);
         const i32 steps = tutorial.step_count;
         ASSERT_GT(steps, 1);
+        std::vector<i32> moved_on;
         for (i32 guard = 0; guard < 4 * steps && tutorial.running(); ++guard) {
             tick();
-            if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 before = tutorial.current_step();
-            if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
+            if (press_offered()) break;
             for (const ScriptRow& row : kScript) {
                 if (row.lesson != lesson || row.step != before || tutorial.current_step() != before) continue;
                 for (const char* help : row.helps)
@@ -219,15 +295,29 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
                     EXPECT_NE(tutorial.current_step(), before) << "step " << before;
                 }
             }
-            // Up to three clicks where the arrows point (a panel's button,
-            // then the page it opens, then the entry on it).
-            for (i32 k = 0; k < 3 && tutorial.current_step() == before && follow_arrows(); ++k) tick();
-            if (tutorial.current_step() == before) tutorial.next_step();
+            // What the clicks did may first bring Next up (a list shown).
+            if (tutorial.current_step() == before && press_offered()) break;
+            // Up to five clicks where the arrows point (a panel's button,
+            // then the page it opens, then the entry on it, and on).
+            bool ended = false;
+            for (i32 k = 0; k < 3 && !ended && tutorial.current_step() == before && follow_arrows(); ++k) {
+                tick();
+                if (tutorial.current_step() == before) ended = press_offered();
+            }
+            if (ended) break;
+            if (tutorial.running() && tutorial.current_step() == before) {
+                moved_on.push_back(before);
+                tutorial.next_step();
+            }
         }
         EXPECT_FALSE(tutorial.running()) << "Complete ends the lesson";
         EXPECT_EQ(tutorial.finished, 1);
         EXPECT_FALSE(tutorial_panel.visible);
+        EXPECT_EQ(moved_on, forced.moved_on);
     }
+    game.game_type = game_type;
+    game.scenario_number = scenario;
+    mysterious_item_array.clear();
 }
 
 }  // namespace

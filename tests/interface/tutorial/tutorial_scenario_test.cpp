@@ -7,16 +7,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
+#include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/furni_res.h"
+#include "game/res/perform_group_res.h"
+#include "game/state/mysterious_item.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -201,6 +206,18 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     EXPECT_EQ(chef->get_firm(), treize);
     for (const char* name : {"Tut7Performer", "Tut7StartTime", "Tut7EndTime", "Tut10Supplier"})
         EXPECT_NE(campaign_var_list.get_value(name, 0), nullptr) << name;
+    // Lessons 7 and 10 point at the company's own performer group and
+    // furniture supplier: the ones the variables name are the company's.
+    Group* company = group_array.player();
+    ASSERT_NE(company, nullptr);
+    const char* performer = campaign_var_list.get_value("Tut7Performer", 0);
+    const char* supplier = campaign_var_list.get_value("Tut10Supplier", 0);
+    EXPECT_TRUE(performer && company->has_perform_group_type(i16(perform_group_res.find_group(performer))));
+    bool supplier_known = false;
+    for (i32 i = 1; supplier && i <= company->furni_suppliers.count; ++i)
+        if (const FurniSupplier* s = furni_supplier_res.get_supplier(company->get_furni_supplier_id(i)))
+            supplier_known |= std::strcmp(s->name, supplier) == 0;
+    EXPECT_TRUE(supplier_known) << (supplier ? supplier : "no supplier named");
 
     // A second frame neither staffs again nor restarts the lesson.
     tutorial.next_step();
@@ -216,6 +233,15 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     game_clock.minute = float(9 * kMinutesPerHour);
     script_frame();
     EXPECT_EQ(tutorial.lesson, 2);
+
+    // Lesson 12 shows a mysterious item in use: the script hands one over.
+    tutorial.quit_lesson();
+    mysterious_item_array.clear();
+    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "11");
+    game_clock.minute = float(19 * kMinutesPerHour);
+    script_frame();
+    EXPECT_EQ(tutorial.lesson, 12);
+    EXPECT_GE(mysterious_item_array.size(), 1);
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
