@@ -17,6 +17,7 @@
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/campaign_vars.h"
@@ -32,6 +33,7 @@
 #include "game/res/staff_res.h"
 #include "interface/hud/control_bar.h"
 #include "interface/interior/performance_panels.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "game/res/furni_res.h"
@@ -46,6 +48,10 @@ constexpr i16 kKitchenTypes[] = {12, 155, 151, 180, 149};
 
 class TutorialLessonsTest : public LessonWalk<OneRestaurantTest> {
 protected:
+    // Every panel's per-frame step, as the main loop runs them: a page of
+    // the food menu turns and a panel's timers run only there.
+    void step_panels() override { panels().process(); }
+
     // The lesson started as "run_tutorial" starts it, then moved on to `step`.
     void start_at(i32 lesson, i32 step) {
         ASSERT_TRUE(tutorial.start(lesson));
@@ -165,15 +171,19 @@ TEST_F(TutorialLessonsTest, LessonElevenWithoutItsChefEndsWithAMessage) {
 }
 
 // The controls a player clicks, by help code, at steps that open panels;
+// `control`: one more the step's arrows end at that has no help code;
 // `advances`: the step is done by those clicks alone.
 struct ScriptRow {
     i32 lesson, step;
     const char* helps[3];
     bool advances;
+    const Button2D* (*control)() = nullptr;
 };
 const ScriptRow kScript[] = {
     {4, 9, {"BRecipe"}, true},
     {6, 17, {"BRecipe"}, false},
+    // The assignment's check box, where the arrows' row ends.
+    {6, 19, {}, true, [] { return static_cast<const Button2D*>(&chef_assignment_panel.assign_check); }},
     {6, 26, {"BCust"}, true},
     {7, 0, {"BReport", "RepoList"}, true},
     {7, 1, {"RePfGLst"}, false},
@@ -198,7 +208,9 @@ const ScriptRow kScript[] = {
 //   click on its cells; 9 both restrooms fitted out in the 3D room; 10 a
 //   table and a lamp placed there; 11 an item double-clicked in the 3D room,
 //   so 13 and 15 (its detail panel's amenity, then closing it) have no
-//   panel; 25 a guest seated and 27 and 30 that guest in the customer panel.
+//   panel; 20 a row of the chef's stock of the dish's ingredients, which
+//   this chef holds none of; 25 a guest seated and 27 and 30 that guest in
+//   the customer panel.
 // - Lesson 7: 3 a stage placed in the 3D room and 4 double-clicked there;
 //   5 to 8 work in the stage's panels, which only that stage opens.
 // - Lesson 8: 2 a room drawn on the floor and 4 the five kitchen item
@@ -207,10 +219,8 @@ const ScriptRow kScript[] = {
 //   game has none of, and 2 unlinks what 1 linked.
 // Still to be made walkable (a player following the arrows does not get
 // through them yet): lesson 4's 11 (the dessert picked, then the floor
-// below the top) and 15 (a recipe duplicated); lesson 6's 18 (a click on
-// the spicy dish's line in the food menu does not select it, so its chef
-// button never shows) with 19, 20 and 22 in the chef assignment it opens,
-// and 24 (the main-course tab the arrows point at).
+// below the top) and 15 (a recipe duplicated), and lesson 6's 24 (a click on
+// the main-course tab the arrows point at leaves them there).
 struct ForcedRow {
     i32 lesson;
     std::vector<i32> moved_on;
@@ -218,7 +228,7 @@ struct ForcedRow {
 const ForcedRow kForced[] = {
     {4, {0, 1, 3, 7, 11, 15}},
     {5, {1, 2, 4, 5, 6, 7, 8, 10}},
-    {6, {4, 8, 9, 10, 11, 13, 15, 18, 19, 20, 22, 24, 25, 27, 30}},
+    {6, {4, 8, 9, 10, 11, 13, 15, 20, 24, 25, 27, 30}},
     {7, {3, 4, 5, 6, 7, 8}},
     {8, {2, 4}},
     {9, {}},
@@ -291,6 +301,13 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
                 if (row.lesson != lesson || row.step != before || tutorial.current_step() != before) continue;
                 for (const char* help : row.helps)
                     if (help && click_help(help)) tick();
+                if (row.control) {
+                    frame();
+                    const Button2D* b = row.control();
+                    ASSERT_TRUE(b && b->visible) << "step " << before << ": its control is on the screen";
+                    click_control(*b);
+                    tick();
+                }
                 if (row.advances) {
                     EXPECT_NE(tutorial.current_step(), before) << "step " << before;
                 }
