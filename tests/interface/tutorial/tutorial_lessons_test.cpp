@@ -112,6 +112,50 @@ TEST_F(TutorialLessonsTest, LessonEightStepFourWantsAllFiveKitchenTypes) {
     EXPECT_TRUE(next_offered());
 }
 
+// The arrows lead to the main course of a dish the company holds, a tab the
+// player can press; pressed, they move on to the dish's ingredients.
+TEST_F(TutorialLessonsTest, LessonSixStepTwentyFourPointsAtAMainCourseTabThatTakesTheClick) {
+    // The tutorial company's main dish and starter.
+    for (const char* code : {"MIXEDCAS", "SPICYMAR"})
+        if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
+            ASSERT_GT(recipe_array.add(recipe_res.find_recipe(code), true, 0), 0) << code;
+    ASSERT_NO_FATAL_FAILURE(start_at(6, 24));
+    recipe_menu_interface.show(RecipeMenuInterface::DISH_LIST);
+    tick();
+    ASSERT_TRUE(recipe_menu_interface.is_open());
+    // The player looks at the starters first.
+    auto tab_of = [](const char* code) {
+        const Recipe* r = recipe_array.get(recipe_array.find_recipe(recipe_res.find_recipe(code)));
+        return r ? RecipeMenuInterface::cuisine_type_of(*r) - 1 : -1;
+    };
+    const i32 main_tab = tab_of("MIXEDCAS"), starter_tab = tab_of("SPICYMAR");
+    ASSERT_GE(main_tab, 0);
+    ASSERT_GE(starter_tab, 0);
+    ASSERT_NE(main_tab, starter_tab);
+    if (recipe_menu_interface.current_tab != starter_tab) {
+        click_control(recipe_menu_interface.course_button(starter_tab));
+        tick();
+    }
+    ASSERT_EQ(recipe_menu_interface.current_tab, starter_tab);
+    log.clear();
+    frame();
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(pointed_at(&x, &y));
+    i32 pointed = -1;
+    for (i32 k = 0; k < RecipeMenuInterface::kCuisineTypes; ++k) {
+        const Button2D& tab = recipe_menu_interface.course_button(k);
+        if (tab.visible && x >= tab.draw_rect[0] && x <= tab.draw_rect[2] && y >= tab.draw_rect[1] &&
+            y <= tab.draw_rect[3])
+            pointed = k;
+    }
+    ASSERT_GE(pointed, 0) << "the arrows stand on a course tab";
+    EXPECT_TRUE(recipe_menu_interface.course_button(pointed).enabled) << "a tab with the company's dishes";
+    EXPECT_TRUE(follow_arrows());
+    tick();
+    EXPECT_EQ(recipe_menu_interface.current_tab, pointed);
+    EXPECT_EQ(pointed, main_tab) << "the course of the company's main dish";
+}
+
 // Lessons 7 and 11 fill their step texts as the lesson goes on.
 TEST_F(TutorialLessonsTest, LessonSevenWritesTheShowHoursIntoItsStep) {
     campaign_var_list.set("Tut7StartTime", CAMPAIGN_VAR_INT, "1230");
@@ -209,8 +253,9 @@ const ScriptRow kScript[] = {
 //   table and a lamp placed there; 11 an item double-clicked in the 3D room,
 //   so 13 and 15 (its detail panel's amenity, then closing it) have no
 //   panel; 20 a row of the chef's stock of the dish's ingredients, which
-//   this chef holds none of; 25 a guest seated and 27 and 30 that guest in
-//   the customer panel.
+//   this chef holds none of; 24 an ingredient of the main dish sold by a
+//   supplier of the city, which has none; 25 a guest seated and 27 and 30
+//   that guest in the customer panel.
 // - Lesson 7: 3 a stage placed in the 3D room and 4 double-clicked there;
 //   5 to 8 work in the stage's panels, which only that stage opens.
 // - Lesson 8: 2 a room drawn on the floor and 4 the five kitchen item
@@ -219,8 +264,7 @@ const ScriptRow kScript[] = {
 //   game has none of, and 2 unlinks what 1 linked.
 // Still to be made walkable (a player following the arrows does not get
 // through them yet): lesson 4's 11 (the dessert picked, then the floor
-// below the top) and 15 (a recipe duplicated), and lesson 6's 24 (a click on
-// the main-course tab the arrows point at leaves them there).
+// below the top) and 15 (a recipe duplicated).
 struct ForcedRow {
     i32 lesson;
     std::vector<i32> moved_on;
