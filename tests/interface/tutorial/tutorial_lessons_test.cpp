@@ -241,10 +241,11 @@ const ScriptRow kScript[] = {
 
 // ---- every lesson from its first step to Complete ------------------------------------------------------------------
 
-// Per lesson, the steps the walk moves on for the player. Most wait for
-// what clicks on panels cannot give in the one-restaurant game:
+// Per lesson, the steps the walk moves on for the player: each waits for
+// what clicks on panels cannot give in the one-restaurant game.
 // - Lesson 4: 0 a dining room picked in the 3D room; 1, 3 and 7 a lift, a
-//   table and a table set placed on floor cells of the 3D room.
+//   table and a table set placed on floor cells of the 3D room; 11 the floor
+//   below the top shown, which a restaurant of one floor does not have.
 // - Lesson 5: every step but the Next ones waits for a cooking contest to
 //   register for (its registration, stage and mini-game), which this game
 //   does not hold.
@@ -262,15 +263,12 @@ const ScriptRow kScript[] = {
 //   types placed in the 3D room.
 // - Lesson 11: 1 links the chef to the company's master chef, which this
 //   game has none of, and 2 unlinks what 1 linked.
-// Still to be made walkable (a player following the arrows does not get
-// through them yet): lesson 4's 11 (the dessert picked, then the floor
-// below the top) and 15 (a recipe duplicated).
 struct ForcedRow {
     i32 lesson;
     std::vector<i32> moved_on;
 };
 const ForcedRow kForced[] = {
-    {4, {0, 1, 3, 7, 11, 15}},
+    {4, {0, 1, 3, 7, 11}},
     {5, {1, 2, 4, 5, 6, 7, 8, 10}},
     {6, {4, 8, 9, 10, 11, 13, 15, 20, 24, 25, 27, 30}},
     {7, {3, 4, 5, 6, 7, 8}},
@@ -316,8 +314,10 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
     // Next or Complete clicked when the window offers one; true once the
     // lesson has ended.
     auto press_offered = [&] {
-        // A message the recipe panel brought up is read and confirmed first.
-        if (recipe_menu_interface.third_popup().is_shown() && click_help("okD")) tick();
+        // A message or question the recipe panel brought up is read and
+        // confirmed first.
+        const RecipeMenuInterface& recipes = recipe_menu_interface;
+        if ((recipes.third_popup().is_shown() || recipes.question_window.is_shown()) && click_help("okD")) tick();
         if (tutorial_panel.complete_button.visible && click_help("HELPCOMP")) return !tutorial.running();
         if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
         return false;
