@@ -358,8 +358,8 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
             }
             // What the clicks did may first bring Next up (a list shown).
             if (tutorial.current_step() == before && press_offered()) break;
-            // Up to five clicks where the arrows point (a panel's button,
-            // then the page it opens, then the entry on it, and on).
+            // Up to three clicks where the arrows point (a panel's button,
+            // then the page it opens, then the entry on it).
             bool ended = false;
             for (i32 k = 0; k < 3 && !ended && tutorial.current_step() == before && follow_arrows(); ++k) {
                 tick();
