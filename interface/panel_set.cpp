@@ -542,6 +542,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The win-or-lose screen and the research result card lie over all of these (CITY_OVER).
         // The recipe panel's body, then the food-menu book.
         recipe_menu_interface.disp(pass);
+        // Without a render target its overlay (the list, the message box) is drawn here; with one, over the dish.
+        if (!canvas.can_render()) recipe_menu_interface.disp_recipe_info(pass);
         food_menu_interface.disp(pass);
         restaurant_panel.draw(pass);
         adventure_panel.disp(pass);

@@ -80,11 +80,14 @@ void FoodMenuPanel::open_entry(MenuBookEntry& e) {
         beverage_panel.open();
         return;
     }
+    // Closing the book frees its lines, the entry among them: what it
+    // names is read first.
     if (e.kind == MenuBookEntry::DISH) {
+        const FoodMenuDish* dish = m->get_dish(e.index);
+        const i16 recipe = dish ? dish->recipe_id : 0;
         close_subpanels();
         close();
-        if (const FoodMenuDish* dish = m->get_dish(e.index))
-            recipe_menu_interface.show_recipe(dish->recipe_id, RecipeMenuInterface::DISH_LIST);
+        if (recipe) recipe_menu_interface.show_recipe(recipe, RecipeMenuInterface::DISH_LIST);
         return;
     }
     const i32 section = e.kind == MenuBookEntry::SET1_ITEM ? 1 : 2;
@@ -164,11 +167,13 @@ bool FoodMenuPanel::detect_entry(MenuBookEntry& e) {
         if (dish) chef_assignment_panel.open(menu_id, i16(dish));
         return true;
     }
-    if (input_device.single_press_in_area(e.left, e.top, e.right, e.bottom, 0)) {
-        const bool was = e.selected != 0;
+    // A press is single or double, never both: the second press of a
+    // double click comes as a double press alone.
+    const bool twice = input_device.double_press_in_area(e.left, e.top, e.right, e.bottom, 0) != 0;
+    if (twice || input_device.single_press_in_area(e.left, e.top, e.right, e.bottom, 0)) {
         deselect_all();
         e.selected = 1;
-        if (was && input_device.double_press_in_area(e.left, e.top, e.right, e.bottom, 0)) open_entry(e);
+        if (twice) open_entry(e);
         return true;
     }
     return false;

@@ -623,8 +623,7 @@ bool RecipeMenuInterface::handle_main_input() {
         }
         return true;
     }
-    const bool in_list_area = input_device.is_mouse_in_area(left + 12, top + 80, left + 268, top + 393) != 0;
-    if (dropdown_open && input_device.press_count(0) && !in_list_area) {
+    if (dropdown_open && input_device.press_count(0) && !mouse_on_dropdown_area()) {
         dropdown_open = 0;
         dropdown_close_time = sys.last_tick_time;
         return true;
@@ -725,9 +724,15 @@ bool RecipeMenuInterface::mouse_on_courses() const {
     return false;
 }
 
+bool RecipeMenuInterface::mouse_on_dropdown_area() const {
+    return input_device.is_mouse_in_area(left + kDropdownLeft, top + kDropdownTop, left + kDropdownRight,
+                                         top + kDropdownBottom) != 0;
+}
+
 bool RecipeMenuInterface::mouse_on_list_or_menu_controls() const {
-    // The list runs from the panel's left part down to its scroll bar.
-    if (input_device.is_mouse_in_area(left, top + 96, left + 263, top + 384)) return true;
+    // The list counts only while it is open: shut, its frame lies over the
+    // preview and the button row below it, which stay the player's.
+    if (dropdown_open && mouse_on_dropdown_area()) return true;
     return mouse_on(food_menu_button) || mouse_on(recipe_mode_button) || mouse_on(food_menu_mode_button);
 }
 

@@ -31,6 +31,9 @@ public:
     static constexpr i32 kWidth = 631, kHeight = 407;
     static constexpr i32 kCuisineTypes = 15, kTypesPerGroup = 5;
     static constexpr i32 kDropdownRows = 6;
+    // The open drop-down list's frame, from the panel's corner: a press
+    // outside it closes the list.
+    static constexpr i32 kDropdownLeft = 12, kDropdownTop = 80, kDropdownRight = 268, kDropdownBottom = 393;
     static constexpr i32 kPopupChars = 200;
     static constexpr u32 kReleaseAfterMs = 9999;
     // A click closing the drop-down list does not open the zoom window.
@@ -159,6 +162,8 @@ public:
     bool mouse_on_courses() const;
     bool mouse_on_list_or_menu_controls() const;
     bool mouse_on_contest_button() const;
+    // Whether the mouse lies on the drop-down list's frame (open or not).
+    bool mouse_on_dropdown_area() const;
     // The panel's corner, its drop-down list, its pop-ups (second: the zoom,
     // third: the message), a course tab (0..14) and the controls lessons point at.
     enum class Control : i32 { PREVIOUS, NEXT, FOOD_MENU, DUPLICATE, TO_FOOD_MENU, RECIPE_MODE };

@@ -338,7 +338,8 @@ void RecipeMenuInterface::disp_dropdown(i32 pass) {
         e->button.disp(pass);
     }
     scroll_bar.disp(pass);
-    if (pass == 1) help_system.set_help(x + 12, y + 80, x + 268, y + 393, nullptr);
+    if (pass == 1)
+        help_system.set_help(x + kDropdownLeft, y + kDropdownTop, x + kDropdownRight, y + kDropdownBottom, nullptr);
 }
 
 bool RecipeMenuInterface::draw_recipe_entry(Button2D* b, i32 pass) {

@@ -160,8 +160,7 @@ bool RecipeMenuInterface::handle_contest_input(CookContest* contest, bool used) 
         return true;
     }
     if (question_window.is_shown() || message_window.is_shown()) return used;
-    const bool in_list_area = input_device.is_mouse_in_area(left + 12, top + 80, left + 268, top + 393) != 0;
-    if (dropdown_open && input_device.press_count(0) && !in_list_area) {
+    if (dropdown_open && input_device.press_count(0) && !mouse_on_dropdown_area()) {
         dropdown_open = 0;
         dropdown_close_time = sys.last_tick_time;
         return true;

@@ -266,9 +266,12 @@ i32 TutorialPanel::lesson2_detect() {
         if (menu_control(FoodMenuPanel::TITLE_PREV).visible) lesson2_title_selector_seen = 1;
         break;
     case 15:
+        // The panel is the book and the control strip below it, where Add
+        // stands; its top 60 pixels (the book's headings) do not count.
         lesson2_over_add_button =
-            u8(menu.is_open() && input_device.is_mouse_in_area(menu.book_left(), menu.book_top() + 60,
-                                                               menu.book_right(), menu.book_bottom()));
+            u8(menu.is_open() && (input_device.is_mouse_in_area(menu.book_left(), menu.book_top() + 60,
+                                                                menu.book_right(), menu.book_bottom()) ||
+                                  menu.mouse_on_strip()));
         break;
     case 17: lesson2_over_food_menu_button = u8(recipes.is_open() && on(recipes.control(RecipeCtl::FOOD_MENU))); break;
     default: break;

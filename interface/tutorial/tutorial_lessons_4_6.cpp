@@ -50,7 +50,10 @@ constexpr i32 kLeft = 0;
 constexpr const char* kLesson4Recipe = "CREPESMA";
 constexpr const char* kLesson5Recipe = "MIXEDCAS";
 constexpr const char* kLesson6Recipe = "SPICYMAR";
-constexpr const char* kLesson6MainRecipe = "STUFFEDP";
+// The main course lesson 6 opens an ingredient's supplier from: its tab is
+// that of a main dish the tutorial company holds (stuffed peppers, named
+// before, is none of its recipes, so the arrows stood on an empty tab).
+constexpr const char* kLesson6MainRecipe = "MIXEDCAS";
 // Course tabs of the recipe panel (0-based) when the lesson's recipe is not the company's.
 constexpr i32 kAppetizerCourse = 1, kMainCourse = 3, kDessertCourse = 4;
 // Item classes and types the lessons build or pick.

@@ -9,6 +9,7 @@
 
 #include "engine/base/mem.h"
 #include "game/flow/game.h"
+#include "interface/menus/recipe_menu.h"
 #include "tests/interface/menus/menu_book_fixture.h"
 
 namespace {
@@ -338,6 +339,49 @@ TEST_F(FoodMenuBookTest, HeadingsOfBeverageTypesOpenTheBeveragePanelAndOthersOnl
     EXPECT_FALSE(beverage_panel.visible);
     EXPECT_TRUE(book().open);
     other.first_page = other.last_page = -1;
+}
+
+// A line opens with a double click on it or with Detail once selected; the
+// book closes for a dish, whose lines go with it.
+TEST_F(FoodMenuBookTest, ADoubleClickOrDetailOpensALineAndASingleClickOnlySelectsIt) {
+    struct Case {
+        const char* what;
+        i32 kind;
+        bool by_detail, book_stays, beverages_open;
+    };
+    const Case cases[] = {
+        {"a double-clicked dish opens in the recipe panel", Entry::DISH, false, false, false},
+        {"a double-clicked beverage opens the beverage panel", Entry::BEVERAGE, false, true, true},
+        {"Detail opens the selected dish in the recipe panel", Entry::DISH, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu()->set_beverage(beverage("COLA"), 2.0f);
+        open_book();
+        Entry* e = entry_of(c.kind, 1);
+        ASSERT_NE(e, nullptr);
+        book().current_page = i16(e->page % 2 ? e->page : e->page - 1);
+        frame();
+        const i32 x = e->left + 100, y = e->top + 10;
+        click_at(x, y);
+        EXPECT_TRUE(e->selected);
+        EXPECT_TRUE(book().open) << "one click only selects";
+        EXPECT_FALSE(beverage_panel.visible);
+        const i16 recipe = c.kind == Entry::DISH ? menu()->get_dish(1)->recipe_id : 0;
+        if (c.by_detail)
+            click(P::DETAIL);
+        else
+            click_at(x, y, 0, 2);
+        EXPECT_EQ(book().open != 0, c.book_stays);
+        EXPECT_EQ(beverage_panel.visible != 0, c.beverages_open);
+        if (recipe) {
+            EXPECT_TRUE(recipe_menu_interface.is_open());
+            EXPECT_EQ(recipe_menu_interface.selected_id, recipe);
+        }
+        book().close_subpanels();
+        recipe_menu_interface.hide();
+        book().close();
+    }
 }
 
 TEST_F(FoodMenuBookTest, TheBookClosesWithoutARestaurantAndFollowsAChangeOfRestaurant) {

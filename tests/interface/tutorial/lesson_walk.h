@@ -41,8 +41,22 @@ protected:
         this->frame();
         const PanelDrawLog::Entry* b = log.button_with_help(help);
         if (!b) return false;
-        press_and_release((b->left + b->right) / 2, (b->top + b->bottom) / 2);
+        const i32 x = (b->left + b->right) / 2, y = (b->top + b->bottom) / 2;
+        expect_uncovered(x, y, help);
+        press_and_release(x, y);
         return true;
+    }
+
+    // A control of the game the player is to click must not lie under the
+    // window, which takes every click on its frame.
+    void expect_uncovered(i32 x, i32 y, const char* what) const {
+        const TutorialPanel& w = tutorial_panel;
+        if (!w.visible || w.minimised || x < w.left || x > w.right || y < w.top || y > w.bottom) return;
+        for (const Button2D* own : {&w.minimise_button, &w.restore_button, &w.next_button, &w.complete_button})
+            if (x >= own->draw_rect[0] && x <= own->draw_rect[2] && y >= own->draw_rect[1] && y <= own->draw_rect[3])
+                return;
+        ADD_FAILURE() << "lesson " << i32(tutorial.lesson) << " step " << i32(tutorial.current_step())
+                      << ": the window covers " << what << " at " << x << "," << y;
     }
 
     // The rectangle the window's arrows frame in the frame last drawn,
@@ -99,6 +113,7 @@ protected:
         const i32 x = (b->left + b->right) / 2, y = (b->top + b->bottom) / 2;
         Pointed r;
         if (pointed_rect(&r)) EXPECT_TRUE(arrows_frame(x, y)) << help << " lies outside the arrows";
+        expect_uncovered(x, y, help);
         press_and_release(x, y);
         return true;
     }
@@ -109,6 +124,7 @@ protected:
         this->frame();
         i32 x = 0, y = 0;
         if (!pointed_at(&x, &y)) return false;
+        expect_uncovered(x, y, "where the arrows point");
         press_and_release(x, y);
         return true;
     }

@@ -6,20 +6,26 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
+#include "game/business/group.h"
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
+#include "game/state/mysterious_item.h"
 #include "game/tutorial/tutorial.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -27,7 +33,10 @@
 #include "game/res/staff_res.h"
 #include "interface/hud/control_bar.h"
 #include "interface/interior/performance_panels.h"
+#include "interface/staff/chef_assignment_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
+#include "interface/menus/recipe_menu.h"
+#include "game/res/furni_res.h"
 #include "tests/interface/tutorial/lesson_walk.h"
 #include "tests/support/one_restaurant.h"
 
@@ -39,6 +48,10 @@ constexpr i16 kKitchenTypes[] = {12, 155, 151, 180, 149};
 
 class TutorialLessonsTest : public LessonWalk<OneRestaurantTest> {
 protected:
+    // Every panel's per-frame step, as the main loop runs them: a page of
+    // the food menu turns and a panel's timers run only there.
+    void step_panels() override { panels().process(); }
+
     // The lesson started as "run_tutorial" starts it, then moved on to `step`.
     void start_at(i32 lesson, i32 step) {
         ASSERT_TRUE(tutorial.start(lesson));
@@ -97,6 +110,50 @@ TEST_F(TutorialLessonsTest, LessonEightStepFourWantsAllFiveKitchenTypes) {
     ASSERT_NO_FATAL_FAILURE(give_item_types(kKitchenTypes, 5));
     tutorial_panel.lesson8_disp_before(kPictures);
     EXPECT_TRUE(next_offered());
+}
+
+// The arrows lead to the main course of a dish the company holds, a tab the
+// player can press; pressed, they move on to the dish's ingredients.
+TEST_F(TutorialLessonsTest, LessonSixStepTwentyFourPointsAtAMainCourseTabThatTakesTheClick) {
+    // The tutorial company's main dish and starter.
+    for (const char* code : {"MIXEDCAS", "SPICYMAR"})
+        if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
+            ASSERT_GT(recipe_array.add(recipe_res.find_recipe(code), true, 0), 0) << code;
+    ASSERT_NO_FATAL_FAILURE(start_at(6, 24));
+    recipe_menu_interface.show(RecipeMenuInterface::DISH_LIST);
+    tick();
+    ASSERT_TRUE(recipe_menu_interface.is_open());
+    // The player looks at the starters first.
+    auto tab_of = [](const char* code) {
+        const Recipe* r = recipe_array.get(recipe_array.find_recipe(recipe_res.find_recipe(code)));
+        return r ? RecipeMenuInterface::cuisine_type_of(*r) - 1 : -1;
+    };
+    const i32 main_tab = tab_of("MIXEDCAS"), starter_tab = tab_of("SPICYMAR");
+    ASSERT_GE(main_tab, 0);
+    ASSERT_GE(starter_tab, 0);
+    ASSERT_NE(main_tab, starter_tab);
+    if (recipe_menu_interface.current_tab != starter_tab) {
+        click_control(recipe_menu_interface.course_button(starter_tab));
+        tick();
+    }
+    ASSERT_EQ(recipe_menu_interface.current_tab, starter_tab);
+    log.clear();
+    frame();
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(pointed_at(&x, &y));
+    i32 pointed = -1;
+    for (i32 k = 0; k < RecipeMenuInterface::kCuisineTypes; ++k) {
+        const Button2D& tab = recipe_menu_interface.course_button(k);
+        if (tab.visible && x >= tab.draw_rect[0] && x <= tab.draw_rect[2] && y >= tab.draw_rect[1] &&
+            y <= tab.draw_rect[3])
+            pointed = k;
+    }
+    ASSERT_GE(pointed, 0) << "the arrows stand on a course tab";
+    EXPECT_TRUE(recipe_menu_interface.course_button(pointed).enabled) << "a tab with the company's dishes";
+    EXPECT_TRUE(follow_arrows());
+    tick();
+    EXPECT_EQ(recipe_menu_interface.current_tab, pointed);
+    EXPECT_EQ(pointed, main_tab) << "the course of the company's main dish";
 }
 
 // Lessons 7 and 11 fill their step texts as the lesson goes on.
@@ -158,15 +215,19 @@ TEST_F(TutorialLessonsTest, LessonElevenWithoutItsChefEndsWithAMessage) {
 }
 
 // The controls a player clicks, by help code, at steps that open panels;
+// `control`: one more the step's arrows end at that has no help code;
 // `advances`: the step is done by those clicks alone.
 struct ScriptRow {
     i32 lesson, step;
     const char* helps[3];
     bool advances;
+    const Button2D* (*control)() = nullptr;
 };
 const ScriptRow kScript[] = {
     {4, 9, {"BRecipe"}, true},
     {6, 17, {"BRecipe"}, false},
+    // The assignment's check box, where the arrows' row ends.
+    {6, 19, {}, true, [] { return static_cast<const Button2D*>(&chef_assignment_panel.assign_check); }},
     {6, 26, {"BCust"}, true},
     {7, 0, {"BReport", "RepoList"}, true},
     {7, 1, {"RePfGLst"}, false},
@@ -175,21 +236,69 @@ const ScriptRow kScript[] = {
     {9, 0, {"BReport", "RepoMana", "ReRcrsh"}, false},
     {10, 0, {"BReport", "RepoList", "ReFSpLst"}, true},
     {11, 0, {"BChef"}, true},
-    {12, 0, {"BChef"}, false},
+    {12, 0, {"BChef", "ChefPane"}, false},
 };
 
 // ---- every lesson from its first step to Complete ------------------------------------------------------------------
 
+// Per lesson, the steps the walk moves on for the player: each waits for
+// what clicks on panels cannot give in the one-restaurant game.
+// - Lesson 4: 0 a dining room picked in the 3D room; 1, 3 and 7 a lift, a
+//   table and a table set placed on floor cells of the 3D room; 11 the floor
+//   below the top shown, which a restaurant of one floor does not have.
+// - Lesson 5: every step but the Next ones waits for a cooking contest to
+//   register for (its registration, stage and mini-game), which this game
+//   does not hold.
+// - Lesson 6: 4 a restroom drawn on the floor and 8 removed by a double
+//   click on its cells; 9 both restrooms fitted out in the 3D room; 10 a
+//   table and a lamp placed there; 11 an item double-clicked in the 3D room,
+//   so 13 and 15 (its detail panel's amenity, then closing it) have no
+//   panel; 20 a row of the chef's stock of the dish's ingredients, which
+//   this chef holds none of; 24 an ingredient of the main dish sold by a
+//   supplier of the city, which has none; 25 a guest seated and 27 and 30
+//   that guest in the customer panel.
+// - Lesson 7: 3 a stage placed in the 3D room and 4 double-clicked there;
+//   5 to 8 work in the stage's panels, which only that stage opens.
+// - Lesson 8: 2 a room drawn on the floor and 4 the five kitchen item
+//   types placed in the 3D room.
+// - Lesson 11: 1 links the chef to the company's master chef, which this
+//   game has none of, and 2 unlinks what 1 linked.
+struct ForcedRow {
+    i32 lesson;
+    std::vector<i32> moved_on;
+};
+const ForcedRow kForced[] = {
+    {4, {0, 1, 3, 7, 11}},
+    {5, {1, 2, 4, 5, 6, 7, 8, 10}},
+    {6, {4, 8, 9, 10, 11, 13, 15, 20, 24, 25, 27, 30}},
+    {7, {3, 4, 5, 6, 7, 8}},
+    {8, {2, 4}},
+    {9, {}},
+    {10, {}},
+    {11, {1, 2}},
+    {12, {}},
+};
+
 // A player's walk: the window's Next and Complete and the controls that open
 // the lesson's panels clicked by their help codes, then clicks where the
-// arrows point; a step still waiting for the world (a room built, a dish
-// cooked) is moved on for the player. Every handler runs at every step on
-// the panels and the restaurant as those clicks left them.
+// arrows point, Next or Complete pressed as soon as either shows; a step
+// still waiting after that is moved on for the player and noted. Every
+// handler runs at every step on the panels and the restaurant as those
+// clicks left them. The world holds what the tutorial's script gives the
+// company: the performer group and furniture supplier lessons 7 and 10
+// name, lesson 11's chef, and for lesson 12 a mysterious item; lesson 9
+// runs past the campaign's second stage, where the research page is offered.
 TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
-    campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZ");
+    campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZTRIO");
+    const i32 jazz = perform_group_res.find_group("JAZZTRIO");
+    ASSERT_GT(jazz, 0);
+    group_array.player()->add_perform_group_type(i16(jazz));
     campaign_var_list.set("Tut7StartTime", CAMPAIGN_VAR_INT, "1200");
     campaign_var_list.set("Tut7EndTime", CAMPAIGN_VAR_INT, "1320");
-    campaign_var_list.set("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Furniture Plus");
+    campaign_var_list.set("Tut10Supplier", CAMPAIGN_VAR_TEXT, "Art House Interiors");
+    const i16 art_house = furni_supplier_res.find_supplier("ARTHOUSE");
+    ASSERT_GT(art_house, 0);
+    group_array.player()->add_furni_supplier(art_house);
     char chef_record[8];
     for (i32 i = 1; i <= rome->unit_count(); ++i)
         if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) {
@@ -197,37 +306,79 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
             campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
             break;
         }
-    for (i32 lesson = 4; lesson <= 12; ++lesson) {
+    // The recipes the lessons name, as the tutorial scenario gives them.
+    for (const char* code : {"CREPESMA", "MIXEDCAS", "SPICYMAR"})
+        if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
+            ASSERT_GT(recipe_array.add(recipe_res.find_recipe(code), true, 0), 0) << code;
+    const i16 game_type = game.game_type, scenario = game.scenario_number;
+    // Next or Complete clicked when the window offers one; true once the
+    // lesson has ended.
+    auto press_offered = [&] {
+        // A message or question the recipe panel brought up is read and
+        // confirmed first.
+        const RecipeMenuInterface& recipes = recipe_menu_interface;
+        if ((recipes.third_popup().is_shown() || recipes.question_window.is_shown()) && click_help("okD")) tick();
+        if (tutorial_panel.complete_button.visible && click_help("HELPCOMP")) return !tutorial.running();
+        if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
+        return false;
+    };
+    for (const ForcedRow& forced : kForced) {
+        const i32 lesson = forced.lesson;
         SCOPED_TRACE(testing::Message() << "lesson " << lesson);
         // What the last lesson left open is closed, as a new game would.
         city_view.close_panels(true, true, true);
+        game.game_type = lesson == 9 ? 2 : game_type;
+        game.scenario_number = lesson == 9 ? 3 : scenario;
+        mysterious_item_array.clear();
+        if (lesson == 12) ASSERT_GT(mysterious_item_array.add_by_name("TEABOX", 1), 0);
         ASSERT_TRUE(tutorial.start(lesson));
         tutorial_panel.show();
         OneRestaurantTest::show_inside(rome);
         const i32 steps = tutorial.step_count;
         ASSERT_GT(steps, 1);
+        std::vector<i32> moved_on;
         for (i32 guard = 0; guard < 4 * steps && tutorial.running(); ++guard) {
             tick();
-            if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 before = tutorial.current_step();
-            if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
+            if (press_offered()) break;
             for (const ScriptRow& row : kScript) {
                 if (row.lesson != lesson || row.step != before || tutorial.current_step() != before) continue;
                 for (const char* help : row.helps)
                     if (help && click_help(help)) tick();
+                if (row.control) {
+                    frame();
+                    const Button2D* b = row.control();
+                    ASSERT_TRUE(b && b->visible) << "step " << before << ": its control is on the screen";
+                    click_control(*b);
+                    tick();
+                }
                 if (row.advances) {
                     EXPECT_NE(tutorial.current_step(), before) << "step " << before;
                 }
             }
+            // What the clicks did may first bring Next up (a list shown).
+            if (tutorial.current_step() == before && press_offered()) break;
             // Up to three clicks where the arrows point (a panel's button,
             // then the page it opens, then the entry on it).
-            for (i32 k = 0; k < 3 && tutorial.current_step() == before && follow_arrows(); ++k) tick();
-            if (tutorial.current_step() == before) tutorial.next_step();
+            bool ended = false;
+            for (i32 k = 0; k < 3 && !ended && tutorial.current_step() == before && follow_arrows(); ++k) {
+                tick();
+                if (tutorial.current_step() == before) ended = press_offered();
+            }
+            if (ended) break;
+            if (tutorial.running() && tutorial.current_step() == before) {
+                moved_on.push_back(before);
+                tutorial.next_step();
+            }
         }
         EXPECT_FALSE(tutorial.running()) << "Complete ends the lesson";
         EXPECT_EQ(tutorial.finished, 1);
         EXPECT_FALSE(tutorial_panel.visible);
+        EXPECT_EQ(moved_on, forced.moved_on);
     }
+    game.game_type = game_type;
+    game.scenario_number = scenario;
+    mysterious_item_array.clear();
 }
 
 }  // namespace

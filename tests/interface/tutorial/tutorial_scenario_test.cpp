@@ -7,22 +7,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
+#include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/furni_res.h"
+#include "game/res/perform_group_res.h"
+#include "game/state/mysterious_item.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/menus/beverage_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
@@ -71,7 +77,7 @@ private:
 };
 
 // A player's action at a step (see the lesson table below).
-enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS };
+enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS, TICK_DRINK };
 struct StepAct {
     i32 step;
     Act act;
@@ -96,6 +102,19 @@ protected:
             ASSERT_NE(entry, nullptr) << "the catalogue offers the player something to hang";
             click_control(*entry);
             tick();
+            break;
+        }
+        case TICK_DRINK: {
+            // The first soft drink ticked in the drinks list, then its OK.
+            frame();
+            Button2D* drink = beverage_panel.row(beverage_panel.rows(BeveragePanel::kSoftType), 1);
+            ASSERT_TRUE(beverage_panel.visible && drink) << "the drinks list is open with a soft drink";
+            click_control(*drink);
+            tick();
+            EXPECT_TRUE(drink->down) << "the drink is ticked";
+            click_control(beverage_panel.ok_button);
+            tick();
+            EXPECT_FALSE(beverage_panel.visible);
             break;
         }
         case HIRE_FOUR_KINDS:
@@ -187,6 +206,18 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     EXPECT_EQ(chef->get_firm(), treize);
     for (const char* name : {"Tut7Performer", "Tut7StartTime", "Tut7EndTime", "Tut10Supplier"})
         EXPECT_NE(campaign_var_list.get_value(name, 0), nullptr) << name;
+    // Lessons 7 and 10 point at the company's own performer group and
+    // furniture supplier: the ones the variables name are the company's.
+    Group* company = group_array.player();
+    ASSERT_NE(company, nullptr);
+    const char* performer = campaign_var_list.get_value("Tut7Performer", 0);
+    const char* supplier = campaign_var_list.get_value("Tut10Supplier", 0);
+    EXPECT_TRUE(performer && company->has_perform_group_type(i16(perform_group_res.find_group(performer))));
+    bool supplier_known = false;
+    for (i32 i = 1; supplier && i <= company->furni_suppliers.count; ++i)
+        if (const FurniSupplier* s = furni_supplier_res.get_supplier(company->get_furni_supplier_id(i)))
+            supplier_known |= std::strcmp(s->name, supplier) == 0;
+    EXPECT_TRUE(supplier_known) << (supplier ? supplier : "no supplier named");
 
     // A second frame neither staffs again nor restarts the lesson.
     tutorial.next_step();
@@ -202,20 +233,30 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     game_clock.minute = float(9 * kMinutesPerHour);
     script_frame();
     EXPECT_EQ(tutorial.lesson, 2);
+
+    // Lesson 12 shows a mysterious item in use: the script hands one over.
+    tutorial.quit_lesson();
+    mysterious_item_array.clear();
+    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "11");
+    game_clock.minute = float(19 * kMinutesPerHour);
+    script_frame();
+    EXPECT_EQ(tutorial.lesson, 12);
+    EXPECT_GE(mysterious_item_array.size(), 1);
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
 // middle of the arrows does not do it: a control it names by its help code
 // where the arrows frame a row of them (the top bar's restaurant arrows, a
-// category row, a pair of tabs, the speed buttons), a wall picture taken from the interior catalogue (the
-// arrows frame the panel's preview of it), and the four staff kinds hired
-// from the staff panel's hire list. The steps the walk still moves on for
-// the player are those it cannot act on by clicks on panels: lesson 1's
-// double click on the restaurant's building in the 3D city (the walk takes
-// the player inside as that double click does) and lesson 3's reception
-// desk placed on a floor cell of the 3D room; and lesson 2's steps in the
-// recipe list, the add confirmation, the drinks list and the title styles,
-// which the walk does not drive yet.
+// category row, a pair of tabs, the speed buttons) or in a box the step
+// brings up (the OK of the recipe panel's message that the dish is on the
+// menu), a wall picture taken from the interior catalogue (the arrows frame
+// the panel's preview of it), a drink ticked in the drinks list and
+// confirmed, and the four staff kinds hired from the staff panel's hire
+// list. The steps the walk still moves on for the player are those it
+// cannot act on by clicks on panels: lesson 1's double click on the
+// restaurant's building in the 3D city (the walk takes the player inside as
+// that double click does) and lesson 3's reception desk placed on a floor
+// cell of the 3D room.
 struct LessonRow {
     i32 lesson;
     std::vector<StepAct> acts;
@@ -223,7 +264,7 @@ struct LessonRow {
 };
 const LessonRow kLessons[] = {
     {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
-    {2, {{6, CLICK_HELP, "TofoodON"}, {15, CLICK_HELP, "FdAddRec"}}, {5, 6, 11, 13, 15}},
+    {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},
