@@ -4,7 +4,8 @@
 // tracked heap's blocks and `allocs_per_frame` the whole process's heap
 // allocations per frame, after the first frame: both 0 in steady state,
 // since each expression keeps its operand stack. Goal: under 50 us a frame.
-// The compile benchmark shows that compiling stays linear in the script's length.
+// The compile benchmark shows that compiling stays linear in the script's length,
+// and that the tree's memory stays proportional to it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -55,12 +56,14 @@ void BM_ScriptCompile(benchmark::State& state) {
     // tree too large for the caches costs most in its freeing.
     double compiling = 0, freeing = 0;
     u64 blocks = 0;
+    i64 tree_bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const u64 made = mem.blocks_made();
         auto* root = mem_new<ScriptStatementCompile>();
         benchmark::DoNotOptimize(root->compile(text.c_str()));
         blocks += mem.blocks_made() - made;
+        tree_bytes = root->tree_bytes();
         const auto compiled = std::chrono::steady_clock::now();
         mem_delete(root);
         const auto freed = std::chrono::steady_clock::now();
@@ -73,6 +76,7 @@ void BM_ScriptCompile(benchmark::State& state) {
     state.counters["compile_us_per_statement"] = compiling * 1e6 / statements;
     state.counters["free_us_per_statement"] = freeing * 1e6 / statements;
     state.counters["blocks_per_statement"] = double(blocks) / statements;
+    state.counters["tree_bytes_per_statement"] = double(tree_bytes) / double(state.range(0));
 }
 BENCHMARK(BM_ScriptCompile)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
 

@@ -476,6 +476,20 @@ void Sys3d::apply_blend_mode() {
         set_alphatestenable(0);
         set_localviewer(0);
         set_specularenable(0);
+    } else if ((mode >> 16) == 2) {
+        // A texture-operation word (colour op | 0x20000 | alpha op << 4), as
+        // the walls' caps and faded walls give it: it names how colour and
+        // alpha are taken, but no lighting and no blend factors, so the
+        // surface is drawn as the plain opaque mode draws: lit by its
+        // material colour, depth tested and written, unblended. Left alone,
+        // it kept whatever the material before it had set.
+        set_lighting(1);
+        set_zenable(1);
+        set_zwriteenable(1);
+        set_alphablendenable(0);
+        set_alphatestenable(0);
+        set_localviewer(0);
+        set_specularenable(0);
     }
     current.blend_mode = mode;
 }

@@ -29,11 +29,12 @@ void ScriptStatementBlockId::parse(EventSystemTokenizer& tokens) {
     tokens.next();
     parse_statements(tokens);
     // The root's entry for a GOTO: number, the block's index and parent.
-    auto* entry = mem_new<ScriptStatementBlockId>();
+    ScriptStatement* top = root();
+    auto* entry = static_cast<ScriptStatementBlockId*>(top->make_statement(SSK_BLOCK_ID));
     entry->number = number;
     entry->index = index;
     entry->block_parent = parent;
-    root()->add_block_entry(entry);
+    top->add_block_entry(entry);
     tokens.next();
     if (child_count()) rewind();
 }

@@ -52,7 +52,7 @@ bool ScriptStatementFunction::poll(void* holder) {
 void ScriptStatementFunctionCode::parse(EventSystemTokenizer& tokens) {
     ScriptToken* token = tokens.current();
     if (!token || token->type != STT_STRING) throw_script_error("Expecting a function name!");
-    function_name.assign(token->text);
+    function_name.assign(token->text, arena);
     vocabulary_row = nullptr;
     tokens.next();
     while (tokens.current_type() == STT_COMMA) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr i32 kPostfixGrowStep = 20;
-
 bool is_operator(i32 t) { return t >= STT_PLUS && t <= STT_OR; }
 
 bool starts_operand(i32 t) {
@@ -74,7 +72,9 @@ bool is_comparison(i32 op) { return op >= STT_LESS && op <= STT_NOT_EQUAL; }
 ScriptStatementMathExpression::~ScriptStatementMathExpression() { ScriptStatementMathExpression::clear(); }
 
 void ScriptStatementMathExpression::clear() {
-    postfix.release();
+    tree_free(postfix);
+    postfix = nullptr;
+    postfix_count = 0;
     operands.release();
     ScriptStatement::clear();
 }
@@ -123,7 +123,7 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
     // after an operator and must end on an operand or ")", which refuses
     // "( )" and "( 1 + )" here instead of at every run.
     i32 previous = STT_PLUS;
-    i32 postfix_count = 0;
+    i32 postfix_room = 0;
     for (i32 n = 1; n <= item_count; ++n) {
         const i32 item = item_at(n);
         const bool operand = item > 0;
@@ -134,12 +134,17 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
             illegal = item == STT_CLOSE_PAREN || is_operator(item);
         if (illegal) throw_script_error("Error: Illegal expression.");
         previous = item;
-        if (item != STT_OPEN_PAREN && item != STT_CLOSE_PAREN) ++postfix_count;
+        if (item != STT_OPEN_PAREN && item != STT_CLOSE_PAREN) ++postfix_room;
     }
     if (!(previous > 0 || previous == STT_CLOSE_PAREN)) throw_script_error("Error: Illegal expression.");
 
     // Every item but the parentheses goes to the postfix list once.
-    postfix.init(sizeof(i32), kPostfixGrowStep, postfix_count);
+    tree_free(postfix);
+    postfix = static_cast<i32*>(tree_alloc(postfix_room * i32(sizeof(i32))));
+    postfix_count = 0;
+    auto to_postfix = [&](i32 item) {
+        if (postfix_count < postfix_room) postfix[postfix_count++] = item;
+    };
     StackT& ops = tokens.expression_ops;
     const i32 ops_base = ops.count;
     auto pop_op = [&](i32* top) { return ops.count > ops_base && ops.pop(top); };
@@ -147,22 +152,22 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
     for (i32 n = 1; n <= item_count; ++n) {
         const i32 item = item_at(n);
         if (item > 0) {
-            postfix.append(&item);
+            to_postfix(item);
         } else if (item == STT_OPEN_PAREN) {
             ops.push(&item);
         } else if (item == STT_CLOSE_PAREN) {
-            while (pop_op(&top) && top != STT_OPEN_PAREN) postfix.append(&top);
+            while (pop_op(&top) && top != STT_OPEN_PAREN) to_postfix(top);
         } else {
             while (ops.count > ops_base) {
                 top = *static_cast<i32*>(ops.top());
                 if (top == STT_OPEN_PAREN || precedence(top) < precedence(item)) break;
-                postfix.append(&top);
+                to_postfix(top);
                 ops.pop(nullptr);
             }
             ops.push(&item);
         }
     }
-    while (pop_op(&top)) postfix.append(&top);
+    while (pop_op(&top)) to_postfix(top);
     while (items.count > base) items.pop(nullptr);
 
     operands.init(sizeof(ScriptOperand));
@@ -247,14 +252,14 @@ bool ScriptStatementMathExpression::apply(i32 op, const ScriptOperand& l, const 
 }
 
 i32 ScriptStatementMathExpression::execute(u8 holder_kind, void* holder) {
-    if (!postfix.count) return SR_FAILED;
+    if (!postfix_count) return SR_FAILED;
     // The deepest the evaluation can go is one record per operand, and an
     // operand record holds a whole string: the room is made on the first
     // run (an expression that never runs costs none) and kept.
     operands.reserve_exact(child_count());
     operands.clear();
-    for (i32 n = 1; n <= postfix.count; ++n) {
-        const i32 item = *static_cast<i32*>(postfix.get(n));
+    for (i32 n = 0; n < postfix_count; ++n) {
+        const i32 item = postfix[n];
         if (item > 0) {
             ScriptStatement* operand = child(item);
             if (operand->execute(holder_kind, holder) == SR_EXIT) return SR_EXIT;

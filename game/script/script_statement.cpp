@@ -13,6 +13,8 @@
 namespace {
 
 constexpr i32 kListGrowStep = 5;
+// Most statements have one or two children.
+constexpr i32 kFirstChildRoom = 2;
 constexpr const char* kCompiledOk = "0 error(s), you're good to go!";
 
 // Moves on whenever a variable is removed, which drops every kept lookup.
@@ -41,7 +43,7 @@ T* pointer_at(const DynArray* list, i32 n) {
 
 // Deletes the statements of a pointer list, last first.
 void delete_listed(DynArray& list) {
-    for (i32 n = list.count; n >= 1; --n) mem_delete(pointer_at<ScriptStatement>(&list, n));
+    for (i32 n = list.count; n >= 1; --n) ScriptStatement::destroy(pointer_at<ScriptStatement>(&list, n));
 }
 
 // The same, and the list.
@@ -62,48 +64,94 @@ i32 buffer_bytes(i32 value_type) {
     }
 }
 
-ScriptStatement* make_statement(i32 kind) {
+template <class T>
+ScriptStatement* make_in(MemArena* arena) {
+    ScriptStatement* statement = arena ? arena_new<T>(*arena) : make_in<T>(arena);
+    statement->in_arena = arena != nullptr;
+    return statement;
+}
+
+ScriptStatement* make_of_kind(i32 kind, MemArena* arena) {
     switch (kind) {
-    case SSK_COMPILE: return mem_new<ScriptStatementCompile>();
-    case SSK_BLOCK_ID: return mem_new<ScriptStatementBlockId>();
-    case SSK_INIT: return mem_new<ScriptStatementInit>();
-    case SSK_RESET: return mem_new<ScriptStatementReset>();
-    case SSK_SPEAKER: return mem_new<ScriptStatementSpeaker>();
-    case SSK_UNIT: return mem_new<ScriptStatementUnit>();
-    case SSK_OBJECT: return mem_new<ScriptStatementObject>();
-    case SSK_WAIT: return mem_new<ScriptStatementWait>();
-    case SSK_GOTO: return mem_new<ScriptStatementGoto>();
-    case SSK_EXIT: return mem_new<ScriptStatementExit>();
-    case SSK_CHOICE: return mem_new<ScriptStatementChoice>();
-    case SSK_IF: return mem_new<ScriptStatementIf>();
-    case SSK_IF_CONDITION: return mem_new<ScriptStatementIfCondition>();
-    case SSK_CONDITIONS: return mem_new<ScriptStatementConditions>();
-    case SSK_CONDITION_PARAMETER: return mem_new<ScriptStatementConditionParameter>();
-    case SSK_VARIABLE: return mem_new<ScriptStatementVariable>();
-    case SSK_VARIABLE_ASSIGNMENT: return mem_new<ScriptStatementVariableAssignment>();
-    case SSK_CONSTANT: return mem_new<ScriptStatementConstant>();
-    case SSK_FUNCTION: return mem_new<ScriptStatementFunction>();
-    case SSK_FUNCTION_CODE: return mem_new<ScriptStatementFunctionCode>();
-    case SSK_DIALOG_CODE: return mem_new<ScriptStatementDialogCode>();
-    case SSK_CAMERA_CODE: return mem_new<ScriptStatementCameraCode>();
-    case SSK_ACTION_CODE: return mem_new<ScriptStatementActionCode>();
-    case SSK_PARAMETER_CODE: return mem_new<ScriptStatementParameterCode>();
-    case SSK_POSITION: return mem_new<ScriptStatementPosition>();
-    case SSK_SCRIPT: return mem_new<ScriptStatementScript>();
-    case SSK_MATH_EXPRESSION: return mem_new<ScriptStatementMathExpression>();
+    case SSK_COMPILE: return make_in<ScriptStatementCompile>(arena);
+    case SSK_BLOCK_ID: return make_in<ScriptStatementBlockId>(arena);
+    case SSK_INIT: return make_in<ScriptStatementInit>(arena);
+    case SSK_RESET: return make_in<ScriptStatementReset>(arena);
+    case SSK_SPEAKER: return make_in<ScriptStatementSpeaker>(arena);
+    case SSK_UNIT: return make_in<ScriptStatementUnit>(arena);
+    case SSK_OBJECT: return make_in<ScriptStatementObject>(arena);
+    case SSK_WAIT: return make_in<ScriptStatementWait>(arena);
+    case SSK_GOTO: return make_in<ScriptStatementGoto>(arena);
+    case SSK_EXIT: return make_in<ScriptStatementExit>(arena);
+    case SSK_CHOICE: return make_in<ScriptStatementChoice>(arena);
+    case SSK_IF: return make_in<ScriptStatementIf>(arena);
+    case SSK_IF_CONDITION: return make_in<ScriptStatementIfCondition>(arena);
+    case SSK_CONDITIONS: return make_in<ScriptStatementConditions>(arena);
+    case SSK_CONDITION_PARAMETER: return make_in<ScriptStatementConditionParameter>(arena);
+    case SSK_VARIABLE: return make_in<ScriptStatementVariable>(arena);
+    case SSK_VARIABLE_ASSIGNMENT: return make_in<ScriptStatementVariableAssignment>(arena);
+    case SSK_CONSTANT: return make_in<ScriptStatementConstant>(arena);
+    case SSK_FUNCTION: return make_in<ScriptStatementFunction>(arena);
+    case SSK_FUNCTION_CODE: return make_in<ScriptStatementFunctionCode>(arena);
+    case SSK_DIALOG_CODE: return make_in<ScriptStatementDialogCode>(arena);
+    case SSK_CAMERA_CODE: return make_in<ScriptStatementCameraCode>(arena);
+    case SSK_ACTION_CODE: return make_in<ScriptStatementActionCode>(arena);
+    case SSK_PARAMETER_CODE: return make_in<ScriptStatementParameterCode>(arena);
+    case SSK_POSITION: return make_in<ScriptStatementPosition>(arena);
+    case SSK_SCRIPT: return make_in<ScriptStatementScript>(arena);
+    case SSK_MATH_EXPRESSION: return make_in<ScriptStatementMathExpression>(arena);
     default: return nullptr;
     }
 }
 
 }  // namespace
 
+// ---- names --------------------------------------------------------------------
+
+void ScriptText::assign(const char* from, MemArena* arena) {
+    drop();
+    const size_t length = from ? strnlen(from, size_t(String::kMaxLength)) : 0;
+    const i32 bytes = i32(length) + 1;
+    text = static_cast<char*>(arena ? arena->alloc(bytes) : MEM_ALLOC(bytes));
+    owned = !arena;
+    if (length) std::memcpy(text, from, length);
+    text[length] = 0;
+}
+
+void ScriptText::drop() {
+    if (text && owned) MEM_DEL(text);
+    text = nullptr;
+    owned = false;
+}
+
 // ---- the base ---------------------------------------------------------------
 
 ScriptStatement::~ScriptStatement() { ScriptStatement::clear(); }
 
+ScriptStatement* ScriptStatement::make_statement(i32 statement_kind) const {
+    return make_of_kind(statement_kind, arena);
+}
+
+void* ScriptStatement::tree_alloc(i32 bytes) const { return arena ? arena->alloc(bytes) : MEM_ALLOC_ZERO(bytes); }
+
+void ScriptStatement::tree_free(void* room) const {
+    if (room && !arena) MEM_DEL(room);
+}
+
+void ScriptStatement::destroy(ScriptStatement* statement) {
+    if (!statement) return;
+    if (statement->in_arena)
+        statement->~ScriptStatement();
+    else
+        mem_delete(statement);
+}
+
 void ScriptStatement::clear() {
-    delete_listed(children);
-    children.release();
+    // First to last: the children and their own children lie in the arena
+    // in the order they were made, so the walk reads it forward.
+    for (i32 n = 1; n <= children.count; ++n) destroy(children.items[n - 1]);
+    tree_free(children.items);
+    children = ChildList{};
     if (variables) ++variable_generation;
     delete_statements(variables);
     delete_statements(blocks);
@@ -120,9 +168,24 @@ void ScriptStatement::parse(EventSystemTokenizer&) {}
 i32 ScriptStatement::create_by_kind(i32 statement_kind) {
     ScriptStatement* statement = make_statement(statement_kind);
     if (!statement) return 0;
-    if (!children.elem_size) children.init(sizeof(void*), kListGrowStep, 0);
+    // An included script keeps its own arena; every other statement makes
+    // its children where it was made.
+    if (!statement->arena) statement->arena = arena;
+    if (children.count == children.room) {
+        // The room doubles: a block of many thousand statements would
+        // otherwise be copied again every few of them. Old room in an
+        // arena stays there, less than the newest room all together.
+        const i32 room = std::max(children.room * 2, kFirstChildRoom);
+        auto** items = static_cast<ScriptStatement**>(tree_alloc(room * i32(sizeof(ScriptStatement*))));
+        if (children.count) std::memcpy(items, children.items, size_t(children.count) * sizeof(ScriptStatement*));
+        tree_free(children.items);
+        children.items = items;
+        children.room = room;
+    }
     statement->set_parent(this);
-    statement->index = append_pointer(&children, &statement);
+    children.items[children.count++] = statement;
+    children.current = children.count;
+    statement->index = children.count;
     return statement->index;
 }
 
@@ -173,14 +236,17 @@ void ScriptStatement::set_current(i32 n) {
 void ScriptStatement::remove_child(i32 n) {
     ScriptStatement* statement = child(n);
     if (!statement) return;
-    mem_delete(statement);
-    children.remove(n);
+    destroy(statement);
+    std::memmove(children.items + (n - 1), children.items + n, size_t(children.count - n) * sizeof(ScriptStatement*));
+    --children.count;
+    if (children.current > children.count) children.current = children.count;
     for (i32 i = n; i <= children.count; ++i) child(i)->index = i;
 }
 
 i32 ScriptStatement::add_variable() {
     if (!variables) variables = make_pointer_list();
-    ScriptStatement* statement = mem_new<ScriptStatementVariable>();
+    ScriptStatement* statement = make_statement(SSK_VARIABLE);
+    statement->arena = arena;
     statement->set_parent(this);
     statement->index = append_pointer(variables, &statement);
     return statement->index;
@@ -212,7 +278,7 @@ void ScriptStatement::remove_variable(i32 n) {
     ScriptStatementVariable* v = variable(n);
     if (!v) return;
     ++variable_generation;
-    mem_delete(v);
+    destroy(v);
     variables->remove(n);
     for (i32 i = n; i <= variables->count; ++i) variable(i)->index = i;
 }
@@ -329,7 +395,17 @@ void ScriptStatement::parse_statements(EventSystemTokenizer& tokens) {
 
 ScriptStatementCompile::ScriptStatementCompile() {
     kind = SSK_COMPILE;
+    arena = &tree;
     status.assign(kCompiledOk);
+}
+
+// The tree goes before the arena it lives in (the base's own clear would
+// run after the arena is gone).
+ScriptStatementCompile::~ScriptStatementCompile() { ScriptStatementCompile::clear(); }
+
+void ScriptStatementCompile::clear() {
+    ScriptStatement::clear();
+    tree.release();
 }
 
 bool ScriptStatementCompile::compile(const char* text) { return compile_included(text, nullptr); }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "engine/base/dyn_array.h"
+#include "engine/base/mem_arena.h"
 #include "engine/base/stack_t.h"
 #include "engine/base/string.h"
 #include "engine/base/types.h"
@@ -57,6 +58,27 @@ enum ScriptStatementKind : i32 {
 
 // The holder kinds (ScriptHolderKind) are those of game/state/event_script.h.
 
+// A name a statement keeps from its token: a copy in the tree's arena (in a
+// tracked block of its own without one). A few bytes in the statement, where
+// a full-length text buffer in each of many thousand statements made a long
+// script's tree several times larger than its text.
+class ScriptText {
+public:
+    ScriptText() = default;
+    ~ScriptText() { drop(); }
+    ScriptText(const ScriptText&) = delete;
+    ScriptText& operator=(const ScriptText&) = delete;
+
+    // Keeps up to String::kMaxLength characters of the text.
+    void assign(const char* text, MemArena* arena = nullptr);
+    const char* c_str() const { return text ? text : ""; }
+
+private:
+    void drop();
+    char* text = nullptr;
+    bool owned = false;
+};
+
 // Execution results.
 enum ScriptResult : i32 { SR_FAILED = -2, SR_EXIT = -1, SR_WAIT = 0, SR_DONE = 1, SR_JUMPED = 2 };
 
@@ -82,12 +104,7 @@ public:
     // The statement a token starts (a declaration becomes a variable).
     ScriptStatement* create_by_token(i32 token_type);
 
-    ScriptStatement* child(i32 n) const {
-        if (n < 1 || n > children.count) return nullptr;
-        ScriptStatement* statement;
-        std::memcpy(&statement, children.body + size_t(n - 1) * sizeof statement, sizeof statement);
-        return statement;
-    }
+    ScriptStatement* child(i32 n) const { return n >= 1 && n <= children.count ? children.items[n - 1] : nullptr; }
     i32 child_count() const { return children.count; }
     ScriptStatement* current_child() const;
     i32 position() const { return children.current; }
@@ -135,9 +152,20 @@ public:
     void check_dialog_texts(const DialogTextRes& table, File& log);
     void extract_dialog_texts(i32& counter, File& file);
 
+    // The fields are ordered to leave no holes: a long script holds many
+    // thousand statements, and the walks over its tree read all of them.
     i32 index = 0;
-    ScriptStatement* parent = nullptr;
     i32 kind = -1;
+    ScriptStatement* parent = nullptr;
+    // Where the statements below this one are made: the root's arena, so
+    // that a tree is built in order in a few blocks and freed at once (null:
+    // each in a block of its own).
+    MemArena* arena = nullptr;
+
+    // Makes a statement of the kind in this tree's arena (a block of its own
+    // without one); `destroy` undoes either.
+    ScriptStatement* make_statement(i32 statement_kind) const;
+    static void destroy(ScriptStatement* statement);
 
 protected:
     // Runs the children from the current one, as every block does: 0 stays,
@@ -149,18 +177,33 @@ protected:
     // Reports a run-time failure to the root of this tree.
     void note_failure();
 
+    // Room for plain data that lives as long as the tree: from the arena the
+    // children are made in (a tracked block without one). `tree_free` gives
+    // back what `tree_alloc` gave; arena room goes with the arena.
+    void* tree_alloc(i32 bytes) const;
+    void tree_free(void* room) const;
+
     // Most statements have children: their list lives in the statement, and
-    // only its room is a block of its own (none for a leaf).
-    DynArray children;
+    // its room beside them in the tree's arena (none for a leaf).
+    struct ChildList {
+        ScriptStatement** items = nullptr;
+        i32 count = 0;
+        i32 room = 0;
+        i32 current = 0;
+    } children;
+    i32 type = 0;
+    i32 value_bytes = 0;
     DynArray* variables = nullptr;
     DynArray* blocks = nullptr;
-    i32 type = 0;
     void* value_buffer = nullptr;
-    i32 value_bytes = 0;
     // Ints, floats and vectors live here, beside the rest of the statement,
     // so that reading a value touches no other block; strings get a buffer
     // of their own.
     alignas(4) u8 small_value[12]{};
+
+public:
+    // This statement lives in an arena: it is destroyed, never freed alone.
+    bool in_arena = false;
 };
 
 class ScriptStatementCompile : public ScriptStatement {
@@ -171,6 +214,9 @@ public:
     static constexpr i32 kMaxJumpsPerExecute = 64;
 
     ScriptStatementCompile();
+    ~ScriptStatementCompile() override;
+    // Frees the tree, and with it the arena it was made in.
+    void clear() override;
     bool compile(const char* text);
     // Compiles a script included by another one; the chain names the files
     // around it.
@@ -181,6 +227,12 @@ public:
     String name;
     String status;
     bool failed_this_frame = false;
+    // Bytes of the tree in its arena (the statements, their lists and names).
+    i64 tree_bytes() const { return tree.bytes_used(); }
+
+private:
+    // Every statement, list and expression record below this root.
+    MemArena tree;
 };
 
 class ScriptStatementBlockId : public ScriptStatement {
@@ -326,7 +378,7 @@ public:
     void parse(EventSystemTokenizer& tokens) override;
     i32 execute(u8 holder_kind, void* holder) override;
 
-    String variable_name;
+    ScriptText variable_name;
 };
 
 class ScriptStatementVariable : public ScriptStatement {
@@ -338,7 +390,7 @@ public:
     // take each other's bits; anything else must match the declared type.
     bool assign(const ScriptStatement& source);
 
-    String name;
+    ScriptText name;
 };
 
 class ScriptStatementVariableAssignment : public ScriptStatement {
@@ -350,7 +402,7 @@ public:
     void parse(EventSystemTokenizer& tokens) override;
     i32 execute(u8 holder_kind, void* holder) override;
 
-    String variable_name;
+    ScriptText variable_name;
 };
 
 class ScriptStatementConstant : public ScriptStatement {
@@ -369,7 +421,7 @@ public:
     void parse(EventSystemTokenizer& tokens) override;
     i32 execute(u8 holder_kind, void* holder) override;
 
-    String script_name;
+    ScriptText script_name;
 };
 
 // One operand of an expression's evaluation stack.
@@ -396,9 +448,10 @@ public:
     static bool apply(i32 op, const ScriptOperand& left, const ScriptOperand& right, ScriptOperand& out);
 
 private:
-    // Operand numbers and operator tokens in evaluation order; empty until
-    // the expression has parsed.
-    DynArray postfix;
+    // Operand numbers and operator tokens in evaluation order, in the
+    // tree's room; empty until the expression has parsed.
+    i32* postfix = nullptr;
+    i32 postfix_count = 0;
     // Made on the first run and kept between evaluations, so that running
     // the expression allocates nothing after that.
     StackT operands;
@@ -445,7 +498,7 @@ public:
     bool argument_int(i32 n, i32* out) const;
     const char* argument_text(i32 n) const;
 
-    String function_name;
+    ScriptText function_name;
     // The vocabulary's row for the name, found on the first call (the name
     // does not change once parsed); null until then.
     const void* vocabulary_row = nullptr;

@@ -18,7 +18,7 @@ void ScriptStatementVariable::parse(EventSystemTokenizer& tokens) {
     default: prepare_value(SVT_VECTOR); break;
     }
     // Whatever follows the type keyword is the name.
-    name.assign(tokens.next()->text);
+    name.assign(tokens.next()->text, arena);
     tokens.next();
 }
 
@@ -39,7 +39,7 @@ bool ScriptStatementVariable::assign(const ScriptStatement& source) {
 }
 
 void ScriptStatementVariableAssignment::parse(EventSystemTokenizer& tokens) {
-    variable_name.assign(tokens.current()->text);
+    variable_name.assign(tokens.current()->text, arena);
     if (tokens.next()->type != STT_ASSIGN) throw_script_error("Expecting = after Variable Name.");
     tokens.next();
     child(create_by_kind(SSK_CONDITION_PARAMETER))->parse(tokens);
@@ -102,7 +102,7 @@ void ScriptStatementConditionParameter::parse(EventSystemTokenizer& tokens) {
     case STT_SCRIPT: child(create_by_kind(SSK_SCRIPT))->parse(tokens); break;
     case STT_OPEN_PAREN: child(create_by_kind(SSK_MATH_EXPRESSION))->parse(tokens); break;
     case STT_NAME:
-        variable_name.assign(tokens.current()->text);
+        variable_name.assign(tokens.current()->text, arena);
         tokens.next();
         break;
     default: throw_script_error("Expecting script/function/variable/constant/math expression!");
@@ -144,7 +144,7 @@ void ScriptStatementScript::parse(EventSystemTokenizer& tokens) {
     if (tokens.next()->type != STT_OPEN_PAREN) throw_script_error("Expecting ( after Script!");
     ScriptToken* name_token = tokens.next();
     if (name_token->type != STT_STRING) throw_script_error("Expecting script name");
-    script_name.assign(name_token->text);
+    script_name.assign(name_token->text, arena);
 
     const char* name = script_name.c_str();
     if (!plain_file_name(name)) throw_script_error("Cannot open script");

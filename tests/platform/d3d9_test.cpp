@@ -157,6 +157,46 @@ TEST_F(D3D9Test, SetTextureTakesOnlyTexturesOfThisDeviceThatItCanSample) {
     plain->Release();
 }
 
+// The draws find a bound texture's kind, and a level's texture, through the
+// layer object without a cross-cast: only the two texture kinds answer.
+TEST_F(D3D9Test, TextureKindsAreFoundFromTheLayerObject) {
+    IDirect3DTexture9* plain = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &plain), D3D_OK);
+    ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    IDirect3DSurface9* face = nullptr;
+    ASSERT_EQ(plain->GetSurfaceLevel(1, &level), D3D_OK);
+    ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Y, 0, &face), D3D_OK);
+
+    plat::ResourceCore* plain_core = plat::ResourceCore::of(plain);
+    plat::ResourceCore* cube_core = plat::ResourceCore::of(cube);
+    ASSERT_NE(plain_core, nullptr);
+    ASSERT_NE(cube_core, nullptr);
+    EXPECT_EQ(static_cast<IDirect3DTexture9*>(plain_core->as_texture()), plain);
+    EXPECT_EQ(plain_core->as_cube_texture(), nullptr);
+    EXPECT_EQ(static_cast<IDirect3DCubeTexture9*>(cube_core->as_cube_texture()), cube);
+    EXPECT_EQ(cube_core->as_texture(), nullptr);
+    for (IDirect3DResource9* other :
+         {static_cast<IDirect3DResource9*>(level), static_cast<IDirect3DResource9*>(buffer)}) {
+        EXPECT_EQ(plat::ResourceCore::of(other)->as_texture(), nullptr);
+        EXPECT_EQ(plat::ResourceCore::of(other)->as_cube_texture(), nullptr);
+    }
+    // A level or face leads to its texture.
+    auto* level_impl = static_cast<plat::SurfaceImpl*>(plat::ResourceCore::of(level));
+    auto* face_impl = static_cast<plat::SurfaceImpl*>(plat::ResourceCore::of(face));
+    EXPECT_EQ(plat::ResourceCore::of(level_impl->container_texture), plain_core);
+    EXPECT_EQ(plat::ResourceCore::of(face_impl->container_texture), cube_core);
+
+    face->Release();
+    level->Release();
+    buffer->Release();
+    cube->Release();
+    plain->Release();
+}
+
 TEST_F(D3D9Test, ResourcesKeepTheirDeviceAlive) {
     IDirect3DVertexBuffer9* buffer = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer), D3D_OK);

@@ -68,6 +68,7 @@ class DeviceImpl;
 class Direct3DImpl;
 class SurfaceImpl;
 class TextureImpl;
+class CubeTextureImpl;
 class ResourceCore;
 struct DrawCall;
 
@@ -184,9 +185,16 @@ public:
     virtual ULONG release_reference() { return external_release(); }
     // Null for an interface the layer did not make.
     static ResourceCore* of(IDirect3DResource9* resource) { return resource->layer_core; }
+    // The texture behind the core, null for any other resource: the draws
+    // ask this of every bound texture, where a cross-cast cost a type walk.
+    TextureImpl* as_texture();
+    CubeTextureImpl* as_cube_texture();
 
 protected:
     void set_interface(IDirect3DResource9* resource) { resource->layer_core = this; }
+    // Set by the two texture kinds' constructors.
+    enum class Kind : unsigned char { Other, Texture, CubeTexture };
+    Kind kind = Kind::Other;
 };
 
 // The methods every resource shares, once for each interface.
@@ -349,6 +357,13 @@ public:
     D3DTEXTUREFILTERTYPE autogen_filter = D3DTEXF_LINEAR;
     std::vector<SurfaceImpl*> surfaces;  // face-major: face * level_count + level
 };
+
+inline TextureImpl* ResourceCore::as_texture() {
+    return kind == Kind::Texture ? static_cast<TextureImpl*>(this) : nullptr;
+}
+inline CubeTextureImpl* ResourceCore::as_cube_texture() {
+    return kind == Kind::CubeTexture ? static_cast<CubeTextureImpl*>(this) : nullptr;
+}
 
 // Vertex and index buffers share their bookkeeping.
 struct BufferCore {

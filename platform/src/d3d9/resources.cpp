@@ -329,6 +329,7 @@ HRESULT SurfaceImpl::unlock() {
 TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT level_count, DWORD texture_usage,
                          D3DFORMAT texture_format, D3DPOOL texture_pool)
     : ResourceImpl(owner, texture_pool, texture_usage), format(texture_format) {
+    kind = Kind::Texture;
     for (UINT i = 0; i < level_count; ++i) {
         UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
         levels.push_back(new SurfaceImpl(owner, format, w, h, pool, usage, D3DMULTISAMPLE_NONE, 0,
@@ -445,6 +446,7 @@ HRESULT TextureImpl::AddDirtyRect(const RECT*) { return backend().enter(D3DCall:
 CubeTextureImpl::CubeTextureImpl(DeviceImpl* owner, UINT edge, UINT levels, DWORD texture_usage,
                                  D3DFORMAT texture_format, D3DPOOL texture_pool)
     : ResourceImpl(owner, texture_pool, texture_usage), format(texture_format), level_count(levels) {
+    kind = Kind::CubeTexture;
     for (DWORD face = 0; face < 6; ++face)
         for (UINT i = 0; i < levels; ++i) {
             UINT e = std::max(1u, edge >> i);

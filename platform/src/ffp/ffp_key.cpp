@@ -89,8 +89,8 @@ BYTE material_source(const DeviceImpl& device, D3DRENDERSTATETYPE state, const V
 BYTE texture_kind(const DeviceImpl& device, UINT stage) {
     ResourceCore* texture = device.textures[stage].get();
     if (!texture) return TEX_NONE;
-    if (dynamic_cast<TextureImpl*>(texture)) return TEX_2D;
-    if (dynamic_cast<CubeTextureImpl*>(texture)) return TEX_CUBE;
+    if (texture->as_texture()) return TEX_2D;
+    if (texture->as_cube_texture()) return TEX_CUBE;
     return TEX_NONE;
 }
 

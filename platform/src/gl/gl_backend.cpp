@@ -678,14 +678,17 @@ private:
 
     Image image_of(SurfaceImpl& surface, bool create) {
         Image image;
-        if (auto* texture = dynamic_cast<TextureImpl*>(surface.container)) {
+        // A level's texture through the pointer its interface keeps: this
+        // runs for every bound texture of every draw.
+        ResourceCore* container = surface.container_texture ? ResourceCore::of(surface.container_texture) : nullptr;
+        if (auto* texture = container ? container->as_texture() : nullptr) {
             const auto& levels = texture->levels;
             auto at = std::find(levels.begin(), levels.end(), &surface);
             if (at == levels.end() || levels.empty()) return image;
             image.texture = texture_for(texture->serial(), GL_TEXTURE_2D, texture->format, levels[0]->width,
                                         levels[0]->height, static_cast<UINT>(levels.size()), 1, create);
             image.level = image.index = static_cast<UINT>(at - levels.begin());
-        } else if (auto* cube = dynamic_cast<CubeTextureImpl*>(surface.container)) {
+        } else if (auto* cube = container ? container->as_cube_texture() : nullptr) {
             const auto& surfaces = cube->surfaces;
             auto at = std::find(surfaces.begin(), surfaces.end(), &surface);
             if (at == surfaces.end() || cube->level_count == 0) return image;
@@ -771,9 +774,9 @@ private:
         for (UINT stage = 0; stage < ffp::MAX_STAGES; ++stage) {
             ResourceCore* core = device.textures[stage].get();
             std::vector<SurfaceImpl*>* images = nullptr;
-            if (auto* texture = dynamic_cast<TextureImpl*>(core))
+            if (TextureImpl* texture = core ? core->as_texture() : nullptr)
                 images = &texture->levels;
-            else if (auto* cube = dynamic_cast<CubeTextureImpl*>(core))
+            else if (CubeTextureImpl* cube = core ? core->as_cube_texture() : nullptr)
                 images = &cube->surfaces;
             GlTexture* texture = nullptr;
             if (images && !images->empty()) texture = image_of(*images->front()).texture;

@@ -231,6 +231,28 @@ TEST_F(Sys3dTest, CustomBlendAndGlowMaskPass) {
     EXPECT_EQ(s->render_states[RS_blendop], static_cast<u32>(D3DBLENDOP_ADD));
 }
 
+// A texture-operation word given as the blend mode (the walls' caps give
+// 0x20011, faded walls 0x20000) sets its whole state whatever the material
+// before it left: lit, depth tested and written, unblended.
+TEST_F(Sys3dTest, TextureOperationBlendModesSetTheirOwnState) {
+    start();
+    for (const u32 before : {0u, 3u, 6u, 10u, 31u})
+        for (const u32 mode : {0x20011u, 0x20000u}) {
+            SCOPED_TRACE(testing::Message() << "after " << before << ", mode " << std::hex << mode);
+            set_material(*s, before, 19, 1, 0, 0);
+            s->apply_material_state();
+            set_material(*s, mode, 19, 1, 0, 0);
+            s->apply_material_state();
+            EXPECT_EQ(s->current_state().blend_mode, mode);
+            EXPECT_EQ(s->render_states[RS_lighting], 1u);
+            EXPECT_EQ(s->render_states[RS_zenable], 1u);
+            EXPECT_EQ(s->render_states[RS_zwriteenable], 1u);
+            EXPECT_EQ(s->render_states[RS_alphablendenable], 0u);
+            EXPECT_EQ(s->render_states[RS_alphatestenable], 0u);
+            EXPECT_EQ(s->render_states[RS_specularenable], 0u);
+        }
+}
+
 TEST_F(Sys3dTest, ResetReissuesTheMaterialState) {
     start();
     set_material(*s, 3, 19, 2, 0, 0x1);

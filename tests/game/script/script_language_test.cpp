@@ -170,6 +170,37 @@ TEST(ScriptCompile, SecondCompileReplacesTheTree) {
     EXPECT_EQ(root->execute(SHK_NONE, nullptr), SR_DONE);
 }
 
+// A long script's tree is made in its root's arena: a few dozen tracked
+// blocks however many statements (one or more per statement before), its
+// bytes in proportion to the text, and nothing left once the root goes,
+// with string values, variables, numbered blocks and the operand stacks a
+// run makes.
+TEST(ScriptCompile, ALongTreeTakesFewBlocksInProportionAndLeavesNone) {
+    auto script = [](int statements) {
+        std::string text = "\"t\" { INT total\n STRING s\n s = \"text\"\n";
+        for (int n = 0; n < statements; ++n)
+            text += "ID " + std::to_string(n) + " { total = ( total + " + std::to_string(n) +
+                    " ) IF ( total > 1000 ) { total = 0 } }\n";
+        return text + "}";
+    };
+    const i32 blocks_before = mem.block_count();
+    i64 bytes[2] = {};
+    u64 made[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const u64 before = mem.blocks_made();
+        ScriptRoot root = compile_script(script(i ? 4000 : 1000));
+        made[i] = mem.blocks_made() - before;
+        ASSERT_STREQ(root->status.c_str(), "0 error(s), you're good to go!");
+        bytes[i] = root->tree_bytes();
+        EXPECT_EQ(root->execute(SHK_NONE, nullptr), SR_DONE);
+        EXPECT_STREQ(root->variable(2)->value_text(), "text");
+    }
+    EXPECT_EQ(mem.block_count(), blocks_before);
+    EXPECT_LT(made[1], 100u);
+    EXPECT_LT(made[1] - made[0], 30u);
+    EXPECT_NEAR(double(bytes[1]) / double(bytes[0]), 4.0, 0.2);
+}
+
 // ---- expressions ---------------------------------------------------------------
 
 // Runs "IF <expression> { }" once; gives the IF's result and leaves the
