@@ -54,6 +54,7 @@ static void make_stale(MaterialState& state) {
 void Sys3d::prime_material_state() {
     make_stale(pending);
     make_stale(current);
+    forget_material_colours();
     pending.tint_color = current.tint_color;
     changed = 0;
     vertex_shader_in_use = 0;
@@ -75,6 +76,7 @@ void Sys3d::reprime_material_state() {
     const u32 raster = current.raster_word;
     const u32 flags = current.effect_flags;
     const u8 kind = current.vertex_kind;
+    forget_material_colours();
 
     pending.blend_mode = current.blend_mode = kStaleBlendMode;
     set_blend_mode(blend);

@@ -4,6 +4,8 @@
 // and current material state, the shared dynamic buffers, the extra render
 // targets, multisampling and gamma, and the list of device listeners that
 // are released and restored around a reset.
+#include <cstring>
+
 #include "engine/base/dyn_array.h"
 #include "engine/base/string.h"
 #include "engine/base/types.h"
@@ -217,6 +219,19 @@ public:
     // again.
     void forget_vertex_layout();
     const MaterialState& pending_state() const { return pending; }
+    // The lighting colours of the material on the device, as the mesh's
+    // material holds them (four BGRA colours and the power): the parts drawn
+    // in a row mostly share them, and only a change goes to the device.
+    // True when `colours` differ from what the device holds (now held).
+    static constexpr i32 kMaterialColourBytes = 20;
+    bool hold_material_colours(const void* colours) {
+        if (material_colours_held && std::memcmp(material_colours, colours, kMaterialColourBytes) == 0) return false;
+        std::memcpy(material_colours, colours, kMaterialColourBytes);
+        material_colours_held = 1;
+        return true;
+    }
+    // Whoever sets a material on the device another way calls this.
+    void forget_material_colours() { material_colours_held = 0; }
     const MaterialState& current_state() const { return current; }
 
     // ---- display modes, formats, multisampling, gamma ---------------------
@@ -349,6 +364,8 @@ public:
     MaterialState pending{};
     MaterialState current{};
     u32 changed = 0;
+    u8 material_colours[kMaterialColourBytes] = {};
+    u8 material_colours_held = 0;
     i32 effect_clock = 0;
     u8 vertex_shader_in_use = 0;
     // Stage 1 carries the fixed-function cel-shading coordinates.
