@@ -232,6 +232,11 @@ public:
     }
     // Whoever sets a material on the device another way calls this.
     void forget_material_colours() { material_colours_held = 0; }
+    // Whoever binds a shader or a vertex layout past the commit calls this.
+    void forget_fixed_function_bindings() {
+        fixed_function_fvf = 0;
+        no_pixel_shader = 0;
+    }
     const MaterialState& current_state() const { return current; }
 
     // ---- display modes, formats, multisampling, gamma ---------------------
@@ -306,6 +311,11 @@ public:
     i32 fog_mode = 0;
     i32 bound_vertex_shader = -1;
     i32 bound_pixel_shader = -1;
+    // What the commit's fixed-function path last left on the device: no
+    // vertex shader and this FVF (0: not known), and no pixel shader. Most
+    // draws keep them; only a change is sent.
+    u32 fixed_function_fvf = 0;
+    u8 no_pixel_shader = 0;
     u32 vertex_shader_switches = 0;
     u32 pixel_shader_switches = 0;
 
