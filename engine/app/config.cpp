@@ -616,6 +616,7 @@ void GameConfig::apply() {
     if (sys3d.vertex_shader_set) {
         sys3d.vertex_shader_set->release_all();
         sys3d.bound_vertex_shader = -1;
+        sys3d.forget_fixed_function_bindings();
     }
 }
 

@@ -54,6 +54,8 @@ static void make_stale(MaterialState& state) {
 void Sys3d::prime_material_state() {
     make_stale(pending);
     make_stale(current);
+    forget_material_colours();
+    forget_fixed_function_bindings();
     pending.tint_color = current.tint_color;
     changed = 0;
     vertex_shader_in_use = 0;
@@ -62,6 +64,7 @@ void Sys3d::prime_material_state() {
 }
 
 void Sys3d::forget_vertex_layout() {
+    forget_fixed_function_bindings();
     if (current.vertex_kind == kStaleVertexKind) return;
     current.vertex_kind = kStaleVertexKind;
     changed = 1;
@@ -75,6 +78,8 @@ void Sys3d::reprime_material_state() {
     const u32 raster = current.raster_word;
     const u32 flags = current.effect_flags;
     const u8 kind = current.vertex_kind;
+    forget_material_colours();
+    forget_fixed_function_bindings();
 
     pending.blend_mode = current.blend_mode = kStaleBlendMode;
     set_blend_mode(blend);
@@ -273,6 +278,7 @@ void Sys3d::bind_shaders() {
         if (variant->index != bound_vertex_shader) {
             device->SetVertexShader(variant->shader);
             device->SetVertexDeclaration(variant->declaration);
+            fixed_function_fvf = 0;
             bound_vertex_shader = variant->index;
             ++vertex_shader_switches;
             vertex_shader_set->changed_bits = VSCHANGE_ALL;
@@ -282,8 +288,12 @@ void Sys3d::bind_shaders() {
         vertex_shader_set->update_constants(variant);
     } else {
         current.vertex_shader_id = -1;
-        device->SetVertexShader(nullptr);
-        if (const VertexFormatInfo* info = vertex_format_info(current.vertex_kind)) device->SetFVF(info->fvf);
+        const VertexFormatInfo* info = vertex_format_info(current.vertex_kind);
+        if (!info || info->fvf != fixed_function_fvf) {
+            device->SetVertexShader(nullptr);
+            if (info) device->SetFVF(info->fvf);
+            fixed_function_fvf = info ? info->fvf : 0;
+        }
         bound_vertex_shader = -1;
         vertex_shader_in_use = 0;
     }
@@ -301,12 +311,14 @@ void Sys3d::bind_shaders() {
     PixelShaderEntry* pixel_shader = choose_pixel_shader(current);
     if (!pixel_shader) {
         current.pixel_shader_id = -1;
-        device->SetPixelShader(nullptr);
+        if (!no_pixel_shader) device->SetPixelShader(nullptr);
+        no_pixel_shader = 1;
         bound_pixel_shader = -1;
         return;
     }
     if (pixel_shader->index != bound_pixel_shader) {
         device->SetPixelShader(pixel_shader->shader);
+        no_pixel_shader = 0;
         bound_pixel_shader = pixel_shader->index;
         ++pixel_shader_switches;
     }

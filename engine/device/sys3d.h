@@ -4,6 +4,8 @@
 // and current material state, the shared dynamic buffers, the extra render
 // targets, multisampling and gamma, and the list of device listeners that
 // are released and restored around a reset.
+#include <cstring>
+
 #include "engine/base/dyn_array.h"
 #include "engine/base/string.h"
 #include "engine/base/types.h"
@@ -217,6 +219,24 @@ public:
     // again.
     void forget_vertex_layout();
     const MaterialState& pending_state() const { return pending; }
+    // The lighting colours of the material on the device, as the mesh's
+    // material holds them (four BGRA colours and the power): the parts drawn
+    // in a row mostly share them, and only a change goes to the device.
+    // True when `colours` differ from what the device holds (now held).
+    static constexpr i32 kMaterialColourBytes = 20;
+    bool hold_material_colours(const void* colours) {
+        if (material_colours_held && std::memcmp(material_colours, colours, kMaterialColourBytes) == 0) return false;
+        std::memcpy(material_colours, colours, kMaterialColourBytes);
+        material_colours_held = 1;
+        return true;
+    }
+    // Whoever sets a material on the device another way calls this.
+    void forget_material_colours() { material_colours_held = 0; }
+    // Whoever binds a shader or a vertex layout past the commit calls this.
+    void forget_fixed_function_bindings() {
+        fixed_function_fvf = 0;
+        no_pixel_shader = 0;
+    }
     const MaterialState& current_state() const { return current; }
 
     // ---- display modes, formats, multisampling, gamma ---------------------
@@ -291,6 +311,11 @@ public:
     i32 fog_mode = 0;
     i32 bound_vertex_shader = -1;
     i32 bound_pixel_shader = -1;
+    // What the commit's fixed-function path last left on the device: no
+    // vertex shader and this FVF (0: not known), and no pixel shader. Most
+    // draws keep them; only a change is sent.
+    u32 fixed_function_fvf = 0;
+    u8 no_pixel_shader = 0;
     u32 vertex_shader_switches = 0;
     u32 pixel_shader_switches = 0;
 
@@ -349,6 +374,8 @@ public:
     MaterialState pending{};
     MaterialState current{};
     u32 changed = 0;
+    u8 material_colours[kMaterialColourBytes] = {};
+    u8 material_colours_held = 0;
     i32 effect_clock = 0;
     u8 vertex_shader_in_use = 0;
     // Stage 1 carries the fixed-function cel-shading coordinates.

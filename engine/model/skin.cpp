@@ -21,9 +21,7 @@ constexpr u8 kKindDeviceSkinned = 7;
 constexpr u8 kKindBump = 5;
 constexpr u8 kKindProcessor = 1;
 
-void update_bones(Plane* mesh) {
-    for (i32 b = 0; b < mesh->node_count; b++) mesh->nodes[b].update_world(1);
-}
+void update_bones(Plane* mesh) { TransformNode::update_array(mesh->nodes, mesh->node_count); }
 
 }  // namespace
 

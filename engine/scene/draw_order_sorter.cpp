@@ -481,6 +481,7 @@ void DrawOrderSorter::hand_over_material(const SorterMaterial* record, View* vie
     const Material& m = record->material;
     D3DMATERIAL9 d3d_material;
     sys3d.device->SetMaterial(m.get_d3d_material(&d3d_material));
+    sys3d.forget_material_colours();
     for (i32 stage = 0; stage < Material::kStages; ++stage) {
         IDirect3DBaseTexture9* wanted = m.textures[stage] ? m.textures[stage]->device_texture : nullptr;
         if (wanted == sys3d.bound_texture[stage]) continue;

@@ -87,7 +87,7 @@ void upload_indices(Plane* mesh) {
 i32 Plane::upload() {
     if (nodes) {
         TransformNode* chain = nodes_split && unscale_nodes ? unscale_nodes : nodes;
-        for (i32 i = 0; i < node_count; i++) chain[i].update_world(1);
+        TransformNode::update_array(chain, node_count);
     }
     if (shared) return 0;
     if (!(dirty & (CHANGE_VERTICES | CHANGE_PRIMITIVES)) && (dynamic || (vertex_buffer && index_buffer))) return 0;

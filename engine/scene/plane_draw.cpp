@@ -1,6 +1,8 @@
 // Plane::draw: one mesh onto the device for one view and one pass, one
 // indexed draw per run of triangles of one material, each after the
 // material's state has been handed to the device layer and committed.
+#include <cstddef>
+
 #include "engine/app/config.h"
 #include "engine/base/error.h"
 #include "engine/device/pixel_shader_select.h"
@@ -273,8 +275,13 @@ void Plane::apply_fog(View* view) {
 }
 
 void Plane::set_material_state(View* view, const Material* material, i32 animation_index, u32 mesh_flags) {
-    D3DMATERIAL9 d3d_material;
-    sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
+    static_assert(offsetof(Material, diffuse) == 0 && offsetof(Material, power) + sizeof(float) ==
+                                                          static_cast<std::size_t>(Sys3d::kMaterialColourBytes),
+                  "the lighting colours lead the material");
+    if (sys3d.hold_material_colours(material)) {
+        D3DMATERIAL9 d3d_material;
+        sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
+    }
     bind_textures(material);
     sys3d.set_blend_mode(static_cast<u32>(material->shade_mode));
     sys3d.set_stage_mode(drawn_stage_mode(material));

@@ -120,6 +120,7 @@ void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material,
             set_vertex_range(index, &run);
             D3DMATERIAL9 d3d_material;
             sys3d.device->SetMaterial(used->get_d3d_material(&d3d_material));
+            sys3d.forget_material_colours();
             redraw_run(view, start, run);
         }
     }

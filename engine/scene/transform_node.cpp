@@ -1,5 +1,7 @@
 #include "engine/scene/transform_node.h"
 
+#include <cstdint>
+
 #include "platform/d3dx9math.h"
 #include "platform/vmath.h"
 
@@ -92,6 +94,17 @@ i32 TransformNode::update_world(i32 parent_test) {
     for (TransformNode* child = first_child; child; child = child->next_sibling) child->dirty = 1;
     dirty = 0;
     return 1;
+}
+
+void TransformNode::update_array(TransformNode* nodes, i32 count) {
+    const auto first = reinterpret_cast<std::uintptr_t>(nodes);
+    for (i32 i = 0; i < count; ++i) {
+        TransformNode& node = nodes[i];
+        const auto parent_at = reinterpret_cast<std::uintptr_t>(node.parent);
+        const bool parent_done =
+            node.parent && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
+        node.update_world(parent_done ? 0 : 1);
+    }
 }
 
 i32 TransformNode::update_tree() {

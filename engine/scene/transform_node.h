@@ -28,6 +28,12 @@ public:
     i32 update_world(i32 parent_test);
     // This node, then every child's subtree in order; the OR of the results.
     i32 update_tree();
+    // update_world(1) for every node of an array (a mesh's bones), in one
+    // pass: a node whose parent lies earlier in the array finds it brought up
+    // to date already, and marked dirty by it if it changed, so only the
+    // others walk up their ancestors. Asking each bone for its whole chain
+    // walked to the root once per bone.
+    static void update_array(TransformNode* nodes, i32 count);
 
     // What every writer of `local` owes the node: dirty, and the callback.
     void touch() {

@@ -83,6 +83,7 @@ void View::init() {
         material.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
         material.Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
         sys3d.device->SetMaterial(&material);
+        sys3d.forget_material_colours();
     }
 
     fog_mode = 0;

@@ -63,6 +63,7 @@ void View::begin_frame() {
     sys3d.pixel_shader_switches = 0;
     sys3d.bound_vertex_shader = -1;
     sys3d.bound_pixel_shader = -1;
+    sys3d.forget_fixed_function_bindings();
 }
 
 void View::send_transforms() {

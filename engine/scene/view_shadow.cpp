@@ -271,6 +271,7 @@ void View::filter_shadow_map(SceneLight* light, IDirect3DSurface9* kept_target, 
     material.Diffuse = {1, 1, 1, 1};
     material.Ambient = material.Specular = material.Emissive = {0, 0, 0, 1};
     device->SetMaterial(&material);
+    sys3d.forget_material_colours();
     for (i32 stage = 0; stage < 4; ++stage) {
         auto* map = static_cast<TextureRenderTarget*>(light->shadow_map);
         sys3d.bound_texture[stage] = map->texture;
@@ -303,6 +304,7 @@ void View::filter_shadow_map(SceneLight* light, IDirect3DSurface9* kept_target, 
 
     device->SetVertexShader(nullptr);
     sys3d.bound_vertex_shader = -1;
+    sys3d.forget_fixed_function_bindings();
     if (const VertexFormatInfo* info = vertex_format_info(kFilterVertexKind)) device->SetFVF(info->fvf);
     PixelShaderEntry* shader =
         sys3d.pixel_shader_pool ? sys3d.pixel_shader_pool->get_shader(kFilterVertexKind, 3, kShadowObjectStageMode, 0)

@@ -205,6 +205,36 @@ TEST_F(Sys3dTest, VertexKindEightSwitchesVertexBlending) {
     EXPECT_EQ(fvf, 0x152u);
 }
 
+// Materials drawn in a row on the fixed-function path keep its bindings:
+// the layout and the empty shader slots are sent again only after a draw
+// set its own layout, or for another vertex kind.
+TEST_F(Sys3dTest, FixedFunctionBindingsReachTheDeviceOnlyWhenTheyChange) {
+    start();
+    set_material(*s, 0, 19, 1, 0, 0);
+    s->apply_material_state();
+    plat::d3d_reset_log();
+    set_material(*s, 10, 2, 1, 0, 0x1);
+    s->apply_material_state();
+    EXPECT_EQ(d3d_call_count(D3DCall::SetFVF), 0u);
+    EXPECT_EQ(d3d_call_count(D3DCall::SetVertexShader), 0u);
+    EXPECT_EQ(d3d_call_count(D3DCall::SetPixelShader), 0u);
+
+    // As the device's vertex blending does for a person.
+    s->device->SetFVF(D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL);
+    s->forget_vertex_layout();
+    set_material(*s, 0, 19, 1, 0, 0);
+    s->apply_material_state();
+    DWORD fvf = 0;
+    s->device->GetFVF(&fvf);
+    EXPECT_EQ(fvf, 0x152u);
+    EXPECT_EQ(d3d_call_count(D3DCall::SetFVF), 2u);
+
+    s->set_vertex_kind(8);
+    s->apply_material_state();
+    s->device->GetFVF(&fvf);
+    EXPECT_EQ(fvf, 0x156u);
+}
+
 TEST_F(Sys3dTest, CustomBlendAndGlowMaskPass) {
     start();
     set_material(*s, 0x10000 | (D3DBLEND_INVSRCALPHA << 4) | 0xE, 19, 1, 0, 0);

@@ -108,6 +108,35 @@ TEST_F(PlaneDrawTest, EachMaterialRunIsOneDrawWithItsOwnState) {
     sys3d.bound_texture[0] = nullptr;
 }
 
+// Runs in a row whose materials light alike set the device's material once;
+// one set another way (a view's start) is not taken for the mesh's.
+TEST_F(PlaneDrawTest, MaterialColoursReachTheDeviceOnlyWhenTheyChange) {
+    Plane mesh;
+    build_mesh(mesh, {0, 1, 2}, 3);
+    mesh.materials[0].diffuse.color_bgra_from_argb(0xFF330000u);
+    mesh.materials[1] = mesh.materials[0];
+    mesh.materials[1].shade_mode = 6;  // another state, the same colours
+    mesh.materials[2].diffuse.color_bgra_from_argb(0xFF990000u);
+
+    mesh.draw(&view, 1, 0, nullptr);
+    ASSERT_EQ(d3d_draw_count(), 3u);
+    EXPECT_EQ(d3d_call_count(D3DCall::SetMaterial), 2u);
+    const float reds[] = {0x33 / 255.0f, 0x33 / 255.0f, 0x99 / 255.0f};
+    for (u32 i = 0; i < 3; ++i) EXPECT_NEAR(diffuse_red(d3d_draw(i)), reds[i], 1e-6) << i;
+
+    Plane second;
+    build_mesh(second, {0}, 1);
+    second.materials[0] = mesh.materials[2];
+    view.free();
+    view.init();  // sets a white material of its own
+    plat::d3d_reset_log();
+    second.draw(&view, 1, 0, nullptr);
+    ASSERT_EQ(d3d_draw_count(), 1u);
+    EXPECT_NEAR(diffuse_red(d3d_draw(0)), 0x99 / 255.0f, 1e-6);
+    mesh.free();
+    second.free();
+}
+
 TEST_F(PlaneDrawTest, EachPassDrawsOnlyItsMaterials) {
     // Material 0 opaque, 1 alpha blended, 2 opaque but translucent (glow
     // pass too), 3 glow only.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/scene/plane.h"
@@ -220,4 +221,62 @@ TEST(PlaneNodes, FreeingASplitMeshLeavesOuterNodesClean) {
     }
     EXPECT_EQ(anchor.first_child, nullptr);
     EXPECT_EQ(anchor.last_child, nullptr);
+}
+
+// A bone array in the shapes meshes give it: parents earlier in the array,
+// one parent later in it, and the root under a node outside (the actor's).
+// One pass over the array leaves every world matrix that asking each node
+// for its whole chain leaves, after the outside node moves and after a bone
+// in the middle does.
+TEST(TransformNode, UpdatingAnArrayMatchesAskingEachNode) {
+    struct Rig {
+        TransformNode outside;
+        TransformNode bones[6];
+        Rig() {
+            // 0 under outside; 1, 2 under 0; 3 under 5 (later); 4 under 3; 5 under 1.
+            const int parents[6] = {-1, 0, 0, 5, 3, 1};
+            for (int i = 0; i < 6; ++i) {
+                bones[i].set_parent(parents[i] < 0 ? &outside : &bones[parents[i]]);
+                D3DMATRIX local = translation(float(i + 1), float(2 * i), 0.5f * float(i));
+                local._11 = local._22 = 1.0f + 0.1f * float(i);
+                bones[i].set_local(&local);
+            }
+            D3DMATRIX at = translation(10, 20, 30);
+            outside.set_local(&at);
+        }
+    };
+    Rig by_array;
+    Rig by_node;
+    const auto same_worlds = [&](const char* when) {
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(std::memcmp(&by_array.bones[i].world, &by_node.bones[i].world, sizeof(D3DMATRIX)), 0)
+                << when << ", bone " << i;
+    };
+
+    TransformNode::update_array(by_array.bones, 6);
+    for (TransformNode& bone : by_node.bones) bone.update_world(1);
+    same_worlds("first pose");
+    expect_translation(by_array.bones[0].world, 11, 20, 30);
+
+    for (Rig* rig : {&by_array, &by_node}) {
+        D3DMATRIX moved = translation(-4, 1, 7);
+        rig->outside.set_local(&moved);
+    }
+    TransformNode::update_array(by_array.bones, 6);
+    for (TransformNode& bone : by_node.bones) bone.update_world(1);
+    same_worlds("actor moved");
+    expect_translation(by_array.bones[0].world, -3, 1, 7);
+
+    for (Rig* rig : {&by_array, &by_node}) {
+        D3DMATRIX turned = translation(0, 3, 0);
+        turned._11 = 0.0f;
+        turned._12 = 1.0f;
+        turned._21 = -1.0f;
+        turned._22 = 0.0f;
+        rig->bones[1].set_local(&turned);
+    }
+    TransformNode::update_array(by_array.bones, 6);
+    for (TransformNode& bone : by_node.bones) bone.update_world(1);
+    same_worlds("middle bone turned");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(by_array.bones[i].dirty, 0) << i;
 }
