@@ -280,6 +280,10 @@ void CityView::change_city(i16 index) {
     }
     if (view) view->set_scene(current_scene());
     if (entered && old_city != new_city) add_default_lights(current_scene());
+    // The refresh above takes the decors' actors with the city's groups, and
+    // outside the editing modes nothing else makes them again: the shown
+    // city's trees and houses would stay undrawn.
+    add_city_decor(new_city);
 }
 
 void CityView::goto_city_by_name(const char* name) {

@@ -119,6 +119,12 @@ void CustomerInfoPanel::init() {
     complaint_slider.create(203, 200, 212, scroll_bottom, 1, draw_slider, 0, 1, 1);
     for (VSlider2D* s : {&list_slider, &order_slider, &complaint_slider}) s->set_range(0, 0, 0);
 
+    // Laid out again (a display mode change), the panel gives back the
+    // figure and the scene of its last layout before making them afresh.
+    if (preview_view) {
+        remove_preview_actors();
+        preview_scene.free();
+    }
     staff_figure::make_view(preview_scene, preview_view, preview_actors, {});
     body_actor = head_actor = nullptr;
     preview_view->set_viewport(&screen_surface, &depth_surface, 26, 106, 94, 158);
@@ -126,7 +132,7 @@ void CustomerInfoPanel::init() {
 
 void CustomerInfoPanel::deinit() {
     remove_preview_actors();
-    preview_scene.reset();
+    preview_scene.free();
     for (TextureBase** t : {&pic_custom}) {
         if (*t) texture_manager.release(*t);
         *t = nullptr;

@@ -17,6 +17,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
+#include "tests/support/city_panel_layers.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
@@ -48,14 +49,7 @@ protected:
     }
 
     // Every layer of the city view's panels, as a frame draws them.
-    void draw_panels(i32 pass) override {
-        PanelHooks& shown = panels();
-        shown.draw(PanelHooks::CITY_PANELS, pass);
-        shown.draw(PanelHooks::CITY_OVER, pass);
-        shown.draw(PanelHooks::CITY_LISTS, pass);
-        shown.draw(PanelHooks::CITY_POPUPS, pass);
-        shown.draw(PanelHooks::CITY_TOP, pass);
-    }
+    void draw_panels(i32 pass) override { draw_city_panel_layers(pass); }
 
     // The restaurant's street floor shown inside.
     static void show_inside(Firm* firm) {

@@ -41,6 +41,7 @@
 #include "engine/texts/text_special.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/decor.h"
 #include "game/res/city_res.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
@@ -448,6 +449,32 @@ TEST_F(CampaignStartTest, Campaign1OpensOnTheTutorialsCity) {
     const Firm* bistro = find_firm_by_name(Tutorial::kTutorialRestaurant);
     ASSERT_NE(bistro, nullptr);
     EXPECT_EQ(bistro->get_group(), group_array.player());
+}
+
+// The tutorial's city shows its map's houses and trees: its first view shows
+// the city again after the bistro, and that refresh takes the decors' actors
+// with the city's groups; the city view makes them again. Before, they
+// stayed undrawn for the rest of the game.
+TEST_F(CampaignStartTest, TheTutorialsCityKeepsItsHousesAndTreesDrawn) {
+    finish_logo();
+    main_menu.hide();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    skip_intro();
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    ASSERT_GT(city->list_count(City::DECORS), 0);
+    auto undrawn = [city] {
+        int n = 0;
+        for (i32 i = 1; i <= city->list_count(City::DECORS); ++i)
+            n += CityView::world_actor(city->get_decor(i)->actor_index) == nullptr;
+        return n;
+    };
+    EXPECT_EQ(undrawn(), 0);
+    // Shown again, as a scenario's first view shows a city.
+    city_view.goto_city_by_name("Lyon");
+    ASSERT_EQ(city_view.current_city(), city);
+    EXPECT_EQ(undrawn(), 0);
 }
 
 // The Paris scenario opens on the player's Le Petit Four; opened bare it

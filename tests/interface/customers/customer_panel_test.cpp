@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene.h"
 #include "game/cityview/city_view.h"
@@ -110,6 +111,21 @@ TEST_F(CustomerPanelTest, TheListShowsAsManyRowsAsFitAndScrollsOverTheRest) {
     frame();
     EXPECT_EQ(p.first_row(), 1);
     EXPECT_EQ(shown_rows(), 21);
+}
+
+// Laying the panel out again, as a display mode change does, gives back the
+// figure scene of the last layout: its lights and queues stay allocated
+// no more (before, each layout left them behind).
+TEST_F(CustomerPanelTest, LayingOutAgainKeepsNoFigureSceneBehind) {
+    p.init();
+    p.reset_preview_scene();
+    const i32 blocks = mem.block_count();
+    for (i32 k = 0; k < 3; ++k) {
+        p.init();
+        p.reset_preview_scene();
+    }
+    EXPECT_EQ(mem.block_count(), blocks);
+    EXPECT_EQ(p.preview_scene.num_lights, 1);
 }
 
 TEST_F(CustomerPanelTest, TheListStopsAtItsRoomOf499) {

@@ -27,6 +27,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui2d/font.h"
 #include "game/city/city.h"
+#include "game/city/decor.h"
 #include "game/res/city_res.h"
 #include "game/business/firm.h"
 #include "game/cityview/cam_man.h"
@@ -317,6 +318,66 @@ TEST_F(PlayScreensGlTest, Campaign1OpensOnThePlayersBistroDrawnByItsUpgrades) {
         }
     EXPECT_GT(middle, 4000) << "the bistro's walls in the middle of the view";
     EXPECT_GT(middle * 2, total) << "the view is centred on the bistro, not the town house beside it";
+}
+
+// The tutorial's opening view, a new player's first sight of the game: the
+// city's default camera over Lyon's streets, where the first view leaves it,
+// then scrolled from there in the screen's four directions as the screen's
+// edges scroll it: two cells towards the map's near corners (the default
+// camera stands eight cells from them), twelve cells up over the quarter to
+// the restaurants and past them. Every probe along the screen's four edges
+// looks down at the city's ground inside the map, and none shows the sky's
+// blue; the map's houses and trees stand in the picture.
+TEST_F(PlayScreensGlTest, TheTutorialsOpeningViewShowsGroundToTheScreensEdges) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kTutorialScenarioTitle));
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    ASSERT_STREQ(city->record()->name, "Lyon");
+    const float side_x = float(city->width * CITY_CELL_SIZE), side_y = float(city->height * CITY_CELL_SIZE);
+    // The edge band the probes sample, clear of the top bar and control bar.
+    constexpr int kBand = 40, kTop = 30, kBottom = H - 50, kProbeStep = 16;
+    auto sky_blue = [](u32 c) {
+        return ground_probes::blue(c) > 170 && ground_probes::blue(c) > ground_probes::red(c) + 40;
+    };
+    // The map's decors have their actors in the city shown.
+    int decors_drawn = 0;
+    for (i32 n = 1; n <= city->list_count(City::DECORS); ++n)
+        decors_drawn += CityView::world_actor(city->get_decor(n)->actor_index) != nullptr;
+    EXPECT_GT(city->list_count(City::DECORS), 30) << "houses and trees round the restaurants";
+    EXPECT_EQ(decors_drawn, city->list_count(City::DECORS));
+    // The first view's camera move, played to its end as the frames play it.
+    CameraParams opening;
+    city_view.view->get_camera(&opening);
+    if (city_view.cam_man->moving()) opening = city_view.cam_man->to;
+    const struct {
+        const char* picture;
+        float dx, dy, cells;
+    } views[] = {{"tutorial_opening", 0, 0, 0},
+                 {"tutorial_scrolled_left", -1, 0, 2},
+                 {"tutorial_scrolled_right", 1, 0, 2},
+                 {"tutorial_scrolled_down", 0, 1, 2},
+                 {"tutorial_scrolled_up", 0, -1, 12}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.picture);
+        CameraParams camera = opening;
+        camera.pan(v.dx * v.cells * CITY_CELL_SIZE, v.dy * v.cells * CITY_CELL_SIZE);
+        city_view.apply_camera(&camera, true);
+        draw_frames();
+        const std::vector<u32> px = read_back_buffer(W, H, v.picture);
+        int probes = 0, off_map = 0, sky = 0;
+        for (int y = kTop; y < kBottom; y += kProbeStep / 2)
+            for (int x = 4; x < W; x += kProbeStep) {
+                if (x > kBand && x < W - kBand && y > kTop + kBand && y < kBottom - kBand) continue;
+                ++probes;
+                float wx = 0, wy = 0;
+                if (!city_view.screen_to_ground(x, y, &wx, &wy, 0.0f) || wx < 0 || wy < 0 || wx > side_x || wy > side_y)
+                    ++off_map;
+                sky += sky_blue(rgb(px[size_t(y) * W + size_t(x)]));
+            }
+        ASSERT_GT(probes, 100);
+        EXPECT_EQ(off_map, 0) << "of " << probes << " probes along the screen's edges";
+        EXPECT_EQ(sky, 0) << "of " << probes << " probes along the screen's edges";
+    }
 }
 
 // Relative luminance of an sRGB colour, and the contrast ratio of two.

@@ -153,12 +153,13 @@ TEST_F(TutorialPanelTest, StepsFinishOnWhatThePlayerDid) {
         {"lesson 2 step 6 waits on an empty menu", 2, 6, [](TutorialPanelTest&) {}, 6},
         {"lesson 2 step 6 advances at once on a menu that holds a dish", 2, 6,
          [](TutorialPanelTest& t) { ASSERT_TRUE(t.add_dish()); }, 7},
-        {"lesson 3 step 3 takes Next once all four staff kinds work here", 3, 3,
+        // The restaurant's layout has its reception desk, so step 4 passes at once.
+        {"lesson 3 step 3 takes Next once all four staff kinds work here, then step 4 on the desk", 3, 3,
          [](TutorialPanelTest& t) {
              t.tick();
              t.tick(kEnter);
          },
-         4},
+         5},
         {"lesson 3 step 15 advances when the report hub shows", 3, 15, [](TutorialPanelTest&) { open_report_hub(); },
          16},
     };

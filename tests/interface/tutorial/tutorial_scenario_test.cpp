@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/app/sys.h"
+#include "engine/device/surface.h"
+#include "engine/device/sys3d.h"
+#include "engine/scene/view.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
@@ -18,8 +22,11 @@
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/flow/panel_hooks.h"
+#include "tests/support/city_panel_layers.h"
+#include "game/interior/floor.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/furni_res.h"
+#include "game/res/item_res.h"
 #include "game/res/perform_group_res.h"
 #include "game/state/mysterious_item.h"
 #include "game/units/unit.h"
@@ -39,8 +46,11 @@ namespace {
 
 constexpr i32 kTutorialCampaign = 1;
 constexpr i32 kMinutesPerHour = 60;
-// Lesson 1's step that goes back inside by a double click on the building.
-constexpr i32 kLesson1DoubleClick = 10;
+// The interior catalogue's way to a reception desk: its category's and its
+// item entry's codes, and the desk's item type.
+constexpr i32 kOtherCategory = 6, kReceptionEntry = 12, kReceptionType = 117;
+// Where on a building a player aims: a storey's height above its ground.
+constexpr float kBuildingAimHeight = 150.0f;
 
 class TutorialCampaignGame : public TitleGameTest {
 protected:
@@ -56,14 +66,7 @@ protected:
         TitleGameTest::TearDown();
     }
 
-    void draw_panels(i32 pass) override {
-        PanelHooks& shown = panels();
-        shown.draw(PanelHooks::CITY_PANELS, pass);
-        shown.draw(PanelHooks::CITY_OVER, pass);
-        shown.draw(PanelHooks::CITY_LISTS, pass);
-        shown.draw(PanelHooks::CITY_POPUPS, pass);
-        shown.draw(PanelHooks::CITY_TOP, pass);
-    }
+    void draw_panels(i32 pass) override { draw_city_panel_layers(pass); }
 
 private:
     // The campaign begun as the title menu begins it: its first scenario
@@ -77,7 +80,7 @@ private:
 };
 
 // A player's action at a step (see the lesson table below).
-enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS, TICK_DRINK };
+enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS, TICK_DRINK, DOUBLE_CLICK_RESTAURANT, PLACE_RECEPTION };
 struct StepAct {
     i32 step;
     Act act;
@@ -86,6 +89,21 @@ struct StepAct {
 
 class TutorialScenarioTest : public LessonWalk<TutorialCampaignGame> {
 protected:
+    void SetUp() override {
+        LessonWalk<TutorialCampaignGame>::SetUp();
+        // The 3D view draws into the back buffer, so that culling marks what
+        // is in view and picking finds it; every kind of object is shown.
+        screen_surface.attach(sys3d.back_buffer);
+        std::memcpy(saved_flags, object_display_flags, sizeof saved_flags);
+        std::memset(object_display_flags, 1, sizeof object_display_flags);
+    }
+
+    void TearDown() override {
+        std::memcpy(object_display_flags, saved_flags, sizeof saved_flags);
+        screen_surface.release();
+        LessonWalk<TutorialCampaignGame>::TearDown();
+    }
+
     // Every panel's per-frame step, the window's among them, as the main
     // loop runs them (a report section closes the pages of the others).
     void step_panels() override { panels().process(); }
@@ -120,7 +138,132 @@ protected:
         case HIRE_FOUR_KINDS:
             for (i32 job : {UNIT_CAPTAIN, UNIT_SERVER, UNIT_RECEPT, UNIT_PORTER}) ASSERT_NO_FATAL_FAILURE(hire(job));
             break;
+        case DOUBLE_CLICK_RESTAURANT: ASSERT_NO_FATAL_FAILURE(double_click_restaurant()); break;
+        case PLACE_RECEPTION: ASSERT_NO_FATAL_FAILURE(place_reception()); break;
         }
+    }
+
+    // The 3D view drawn as a frame draws it: picking finds what it drew.
+    void draw_city() {
+        city_view.update_actors();
+        game_hooks.draw_view(GAME_MODE_CITY);
+    }
+
+    // Where a world point shows on the screen through the view's camera.
+    void screen_point(const D3DVECTOR& p, i32* x, i32* y) {
+        i32 vx = 0, vy = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&p, &vx, &vy, &depth));
+        ASSERT_TRUE(city_view.view->to_target_coords(vx, vy, x, y));
+        ASSERT_GE(*x, 0);
+        ASSERT_GE(*y, 0);
+        ASSERT_LT(*x, current_display_mode.width);
+        ASSERT_LT(*y, current_display_mode.height);
+    }
+
+    // The middle of a floor cell of the storey, in the world.
+    static D3DVECTOR floor_cell_point(const Floor& floor, i32 cx, i32 cy) {
+        const float cell = float(BaseView::kCellSize);
+        const D3DVECTOR local{(float(cx) + 0.5f) * cell, (float(cy) + 0.5f) * cell, 0.0f};
+        D3DVECTOR world;
+        D3DXVec3TransformCoord(&world, &local, &floor.transform);
+        return world;
+    }
+
+    // Whether a world point shows on the 3D scene, where no panel or bar
+    // lies over it; its screen point then.
+    bool on_scene(const D3DVECTOR& p, i32* x, i32* y) {
+        i32 vx = 0, vy = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&p, &vx, &vy, &depth) || !city_view.view->to_target_coords(vx, vy, x, y))
+            return false;
+        const DisplayMode& d = current_display_mode;
+        return *x >= d.view_left && *x <= d.view_right && *y >= d.view_top && *y <= d.view_bottom &&
+               !panels().covers_scene(*x, *y) && !panels().over_bars(*x, *y);
+    }
+
+    // The player's own restaurant double clicked where the city shows its
+    // building, a storey up its front.
+    void double_click_restaurant() {
+        Firm* firm = find_firm_by_name(Tutorial::kTutorialRestaurant);
+        ASSERT_NE(firm, nullptr);
+        draw_city();
+        i32 x = 0, y = 0;
+        ASSERT_NO_FATAL_FAILURE(
+            screen_point({firm->position.x, firm->position.y, firm->position.z + kBuildingAimHeight}, &x, &y));
+        click_at(x, y, 2);
+        tick();
+    }
+
+    // A press and release at a screen point through the input pass, the
+    // window's step after each as the main loop runs it.
+    void click_at(i32 x, i32 y, i32 clicks = 1) {
+        this->input->press(0, x, y, clicks);
+        game_hooks.view_input(GAME_MODE_CITY);
+        tutorial_panel.process();
+        this->input->release(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        tutorial_panel.process();
+        this->input->idle();
+    }
+
+    // A reception desk taken from the interior catalogue (its category, its
+    // item entry, the first desk on offer) and placed on the first floor
+    // cell of the shown storey where the game allows it, clicked where the
+    // room shows that cell.
+    void place_reception() {
+        if (!interior_panel.visible) {
+            ASSERT_TRUE(click_named("BInter"));
+            tick();
+        }
+        ASSERT_TRUE(interior_panel.visible);
+        ASSERT_NO_FATAL_FAILURE(click_entry(InteriorPanel::CATEGORY_LIST, [](i32 id) { return id == kOtherCategory; }));
+        ASSERT_NO_FATAL_FAILURE(click_entry(InteriorPanel::ITEM_LIST, [](i32 id) { return id == kReceptionEntry; }));
+        ASSERT_NO_FATAL_FAILURE(click_entry(InteriorPanel::CATALOGUE_LIST, [](i32 id) {
+            const ItemInfo* info = item_res.get_info(id);
+            return info && info->type == kReceptionType;
+        }));
+        ASSERT_EQ(city_view.mode, CITY_MODE_ADD_ITEM) << "a catalogue entry is held for placing";
+        Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        const i32 desk = city_view.held_item, facing = city_view.place_direction;
+        draw_city();
+        // The spot nearest the storey's middle where the game allows the
+        // desk and the player sees that floor cell, clear of the panels.
+        i32 cx = -1, cy = -1, x = 0, y = 0, best = 0;
+        for (i32 j = 0; j < floor->height; ++j)
+            for (i32 i = 0; i < floor->width; ++i) {
+                const i32 di = 2 * i - floor->width, dj = 2 * j - floor->height, d = di * di + dj * dj;
+                i32 sx = 0, sy = 0;
+                if ((cx >= 0 && d >= best) || !floor->can_place_item(desk, facing, i, j) ||
+                    !on_scene(floor_cell_point(*floor, i, j), &sx, &sy))
+                    continue;
+                cx = i, cy = j, x = sx, y = sy, best = d;
+            }
+        ASSERT_GE(cx, 0) << "the room shows a free spot for the desk";
+        // The cursor comes over the cell first, as a moving mouse does, so
+        // that the desk's footprint stands there when the button goes down.
+        this->input->idle();
+        this->input->mouse(x, y);
+        input_device.event_is_mouse = 1;
+        game_hooks.view_input(GAME_MODE_CITY);
+        EXPECT_EQ(city_view.place_x, cx);
+        EXPECT_EQ(city_view.place_y, cy);
+        click_at(x, y);
+        tick();
+    }
+
+    // The first entry of an interior list whose code passes, clicked.
+    template <class Fits>
+    void click_entry(InteriorPanel::EntryList list, Fits fits) {
+        frame();
+        for (i32 n = 1; n <= interior_panel.list_size(list); ++n)
+            if (const Button2D* b = interior_panel.list_entry(list, n); b && b->visible && fits(b->id)) {
+                click_control(*b);
+                tick();
+                return;
+            }
+        FAIL() << "no entry of list " << list << " fits";
     }
 
     // One of the job's candidates hired from the staff panel's hire list:
@@ -168,6 +311,8 @@ protected:
         }
         EXPECT_FALSE(group.expanded);
     }
+
+    u8 saved_flags[OBJECT_KIND_COUNT] = {};
 
     // The game's script run once, as a city-view frame runs it.
     void script_frame() {
@@ -251,27 +396,28 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
 // brings up (the OK of the recipe panel's message that the dish is on the
 // menu), a wall picture taken from the interior catalogue (the arrows frame
 // the panel's preview of it), a drink ticked in the drinks list and
-// confirmed, and the four staff kinds hired from the staff panel's hire
-// list. The steps the walk still moves on for the player are those it
-// cannot act on by clicks on panels: lesson 1's double click on the
-// restaurant's building in the 3D city (the walk takes the player inside as
-// that double click does) and lesson 3's reception desk placed on a floor
-// cell of the 3D room.
+// confirmed, the four staff kinds hired from the staff panel's hire list,
+// the double click on the restaurant's building in the 3D city and the
+// reception desk placed on a floor cell of the 3D room. No step is moved on
+// for the player.
 struct LessonRow {
     i32 lesson;
     std::vector<StepAct> acts;
     std::vector<i32> moved_on;
 };
 const LessonRow kLessons[] = {
-    {1, {{8, CLICK_HELP, "NextRest"}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}}, {10}},
+    {1,
+     {{8, CLICK_HELP, "NextRest"}, {10, DOUBLE_CLICK_RESTAURANT}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}},
+     {}},
     {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},
       {3, HIRE_FOUR_KINDS},
+      {4, PLACE_RECEPTION},
       {12, CLICK_HELP, "BSp2"},
       {21, CLICK_HELP, "ReGoal"}},
-     {4}},
+     {}},
 };
 
 // A player's walk: Next and Complete clicked by their help codes, then up
@@ -306,13 +452,6 @@ TEST_F(TutorialScenarioTest, LessonsOneToThreeReachComplete) {
             if (tutorial.current_step() == step && tutorial_panel.next_button.visible) click_help("HELPNEXT");
             for (i32 k = 0; k < 3 && tutorial.current_step() == step && follow_arrows(); ++k) tick();
             if (tutorial.current_step() == step) {
-                // A double click on the restaurant's building takes the
-                // player inside; the walk cannot aim at a building.
-                if (row.lesson == 1 && step == kLesson1DoubleClick) {
-                    Firm* firm = find_firm_by_name(Tutorial::kTutorialRestaurant);
-                    ASSERT_NE(firm, nullptr);
-                    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
-                }
                 moved_on.push_back(step);
                 tutorial.next_step();
             }
