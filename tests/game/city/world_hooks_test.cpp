@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "tests/game/business/firm_fixture.h"
+
 namespace {
 
 using Hook = void (*)();
@@ -28,6 +30,23 @@ TEST(WorldHooksTest, IdsOfNothingAnswerNothing) {
         EXPECT_EQ(world_hooks.door_walkers(id), nullptr) << id;
         EXPECT_EQ(world_hooks.place_curves(id), nullptr) << id;
         EXPECT_EQ(world_hooks.place_decors(id), nullptr) << id;
+    }
+}
+
+class WorldHooksFirmTest : public FirmFixture {};
+
+// A restaurant's building keeps its night lights on only while the
+// restaurant is open or serving its last customers.
+TEST_F(WorldHooksFirmTest, ARestaurantIsLitWhileOpenOrServingItsLastCustomers) {
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    const struct {
+        FirmOpenState state;
+        bool lit;
+    } cases[] = {{FIRM_OPEN, true}, {FIRM_LAST_CUSTOMERS, true}, {FIRM_CLOSING, false}, {FIRM_CLOSED, false}};
+    for (const auto& c : cases) {
+        f->open_state = c.state;
+        EXPECT_EQ(world_hooks.firm_lit(*f), c.lit) << c.state;
     }
 }
 
