@@ -9,11 +9,11 @@
 #include "engine/fx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/scene/view.h"
-#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/city/game_view_hooks.h"
+#include "game/city/world_hooks.h"
 #include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/res/catalogue.h"
@@ -140,7 +140,7 @@ void Building::update_night_light() {
         if (!actor) continue;
         // A restaurant lights up only while open or serving its last customers.
         const Firm* firm = as_firm();
-        const bool dark = firm && firm->open_state != FIRM_OPEN && firm->open_state != FIRM_LAST_CUSTOMERS;
+        const bool dark = firm && !world_hooks.firm_lit(*firm);
         show_night_glow(actor, dark ? 0 : night_glow(i32(game_clock.minute)));
     }
 }
@@ -174,7 +174,8 @@ float Building::construction_cost(i32 storeys_, i32 width, i32 height, i32 firm_
 float Building::maintenance_cost(i32 storeys_, i32 width, i32 height, i32 firm_type) const {
     // A restaurant's own type stands in for type 0.
     const Firm* firm = const_cast<Building*>(this)->as_firm();
-    return building_maintenance_cost(storeys_, width, height, firm && firm_type == 0 ? firm->firm_type : firm_type);
+    return building_maintenance_cost(storeys_, width, height,
+                                     firm && firm_type == 0 ? world_hooks.firm_type(*firm) : firm_type);
 }
 
 i32 Building::land_cost_rating() const {
@@ -243,7 +244,7 @@ void Building::init_upgrade_items() {
     const BuildingRecord* r = building_res.get(building_record);
     // A restaurant's own type stands in for the record's.
     const Firm* firm = as_firm();
-    const i32 firm_type = firm ? firm->firm_type : r->firm_type;
+    const i32 firm_type = firm ? world_hooks.firm_type(*firm) : r->firm_type;
     for (i32 n = 1; n <= firm_upgrade_item_res.count; ++n) {
         const FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n);
         if (u->default_level != 0 || u->building_code1 != r->footprint_width ||

@@ -13,7 +13,6 @@
 #include "engine/fx/water.h"
 #include "engine/scene/scene.h"
 #include "engine/math/vector.h"
-#include "game/business/firm.h"
 #include "game/city/city_box.h"
 #include "game/res/city_res.h"
 #include "game/city/decor.h"
@@ -21,6 +20,7 @@
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/city/game_view_hooks.h"
+#include "game/city/world_hooks.h"
 #include "game/res/game_play.h"
 #include "game/res/recipe_res.h"
 #include "game/roads/road_intersect.h"
@@ -433,8 +433,9 @@ void City::init_customer_pools() {
     const i32 average = game_play_int("DEMAND", "AVEORAT"), per_item = i16(game_play_int("DEMAND", "MULTIEF"));
     for (i32 n = list_count(FIRMS); n >= 1; --n)
         if (Firm* f = get_firm(n)) {
-            const i32 rating = f->update_overall_rating();
-            if (rating > average) gain += (rating - average) * f->count_items(kChairClass, 0) * per_item / 100;
+            const i32 rating = world_hooks.update_overall_rating(*f);
+            if (rating > average)
+                gain += (rating - average) * world_hooks.count_items(*f, kChairClass, 0) * per_item / 100;
         }
     for (i32 k = 1; k <= 5; ++k) pools[k].count += std::min(gain, max_added * pools[k].count / 100);
 }

@@ -206,7 +206,9 @@ public:
     void init_customer_pools();
     i32 get_base_customers() const;
     // Estimates of the customers a firm, or a new firm of a cuisine, may
-    // expect (city_demand.cpp).
+    // expect. These and the two set-ups below weigh and make firms, which
+    // stand above the city: they are defined on the world floor
+    // (game/world/city_demand.cpp).
     i32 restaurant_demand(i16 firm_occupier_id) const;
     i32 market_demand(i32 cuisine_type, i32 cuisine_class) const;
     void create_demo_restaurants();

@@ -1,15 +1,15 @@
 // A city's map, scene and content: the CityMap of MAP\<map>\ is created and
 // loaded, its scene built sector by sector, and the map items of the sectors
 // turned into what the city holds (decors, occupiers, street lights, roads);
-// all of it is taken down again when the city view leaves the city.
+// all of it is taken down again when the city view leaves the city. The
+// map's restaurants and story places stand on floors above the city: the
+// world floor makes them, and links the map's chains, through world_hooks.h.
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
-#include "game/business/firm.h"
-#include "game/business/firm_file.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
@@ -18,11 +18,9 @@
 #include "game/city/map_text.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
-#include "game/interior/place.h"
-#include "game/interior/place_building.h"
 #include "game/city/game_view_hooks.h"
+#include "game/city/world_hooks.h"
 #include "game/res/map_item_res.h"
-#include "game/res/name_tables.h"
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_network.h"
 #include "game/roads/street_light.h"
@@ -121,30 +119,6 @@ void build_roads(City& city, RoadNetwork& net, const char* cache) {
     net.link_pieces();
 }
 
-// A restaurant of the map: its storeys count as one from the street up,
-// its company is the player's (1) or the computer's (2).
-i32 add_map_firm(City& city, const ObjectPoint& p, float angle, const MapItemInfoFirm& f) {
-    FirmSettings s;
-    s.storeys = s.storeys_above = f.value_a;
-    s.group_id = f.owner;
-    s.cuisine_class = f.cuisine_class;
-    s.second_class = f.level;
-    s.firm_type = f.firm_type;
-    s.name = "";
-    s.franchise_id = 0;
-    s.layout_file = f.layout_file[0] ? firm_file_array.find_file(f.layout_file) : 0;
-    s.view_rating = f.value_b;
-    const i32 id = occupier_array.add_firm(city.id, p.x, p.y, p.z, angle, f.building, s);
-    Occupier* o = occupier_array.get_occupier(id);
-    Firm* firm = o ? o->as_firm() : nullptr;
-    if (!firm) return id;
-    if (firm->is_ai_owned() && f.script_name[0]) firm->attach_script(f.script_name, true);
-    if (f.restaurant_name >= 1 && f.restaurant_name <= restaurant_name_res.count)
-        firm->set_name_from_table(f.restaurant_name);
-    firm->street = f.road_name;
-    return id;
-}
-
 }  // namespace
 
 void City::load_roads() {
@@ -169,7 +143,7 @@ void City::load_roads() {
 
 void City::link_firms_to_roads() {
     for (i32 n = 1; n <= list_count(FIRMS); ++n)
-        if (Firm* firm = occupier_array.get_firm(list_id(FIRMS, n))) firm->find_door_path_node();
+        if (Firm* firm = occupier_array.get_firm(list_id(FIRMS, n))) world_hooks.find_door_path_node(*firm);
 }
 
 void City::unload_roads() {
@@ -293,27 +267,17 @@ void City::load_content() {
                 break;
             case MAP_ITEM_FIRM:
                 if (MapItemInfoFirm* f = const_cast<MapItemInfo*>(info)->as_firm())
-                    item->occupier_id = add_map_firm(*this, p, angle, *f);
+                    item->occupier_id = world_hooks.add_map_firm(*this, p, angle, *f);
                 break;
             case MAP_ITEM_PLACE:
-                if (MapItemInfoPlace* e = const_cast<MapItemInfo*>(info)->as_place()) {
-                    const i32 occupier = occupier_array.add_place_building(id, p.x, p.y, p.z, angle, e->place);
-                    item->occupier_id = occupier;
-                    Occupier* o = occupier_array.get_occupier(occupier);
-                    PlaceBuilding* building = o ? o->as_place_building() : nullptr;
-                    if (building && e->place_name) {
-                        Place* place = building->create_place(Place::kMapPlaceSize, Place::kMapPlaceSize);
-                        place->place_name = e->place_name;
-                        building->mode = e->build_type;
-                        place->set_script_name(e->script_file);
-                    }
-                }
+                if (MapItemInfoPlace* e = const_cast<MapItemInfo*>(info)->as_place())
+                    item->occupier_id = world_hooks.add_map_place(*this, p, angle, *e);
                 break;
             default: break;
             }
         }
     }
-    create_preset_franchises();
+    world_hooks.link_map_chains(*this);
 }
 
 void City::unload_content() {

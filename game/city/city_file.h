@@ -57,7 +57,9 @@ struct CityFile {
     // answers the bytes its sections took (bytes after them are ignored).
     i32 read_image(const u8* data, i32 size, City& city, u32 flags);
     // Writes the city as version 33 at `path`, through a temporary file that
-    // replaces the old one only once it is whole.
+    // replaces the old one only once it is whole. The map names the city's
+    // firms and places, so the writer stands on the world floor
+    // (game/world/city_file_write.cpp).
     void write(const City& city);
     // Kind 1, version 33 and the city's size.
     void set_header(const City& city);

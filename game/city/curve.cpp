@@ -10,8 +10,8 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/world_hooks.h"
 #include "game/res/id_list.h"
-#include "game/interior/place.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ i32 CurveArray::add(Curve* curve, i16 city_id, i16 place_id) {
     curve->city_id = city_id;
     curve->place_id = place_id;
     if (City* city = city_array.get_city(city_id)) city->append_list_id(City::CURVES, id);
-    if (Place* place = place_of(place_id)) id_list_append(place->curves, id);
+    if (DynArray* listed = world_hooks.place_curves(place_id)) id_list_append(*listed, id);
     return id;
 }
 
@@ -232,7 +232,7 @@ void CurveArray::remove(i32 id) {
     Curve* curve = get_curve(id);
     if (!curve) return;
     if (City* city = city_array.get_city(curve->city_id)) city->remove_list_id(City::CURVES, id);
-    if (Place* place = place_of(curve->place_id)) id_list_remove_all(place->curves, id);
+    if (DynArray* listed = world_hooks.place_curves(curve->place_id)) id_list_remove_all(*listed, id);
     curve->deinit();
     mem_delete(curve);
     curves.remove(id);

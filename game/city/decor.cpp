@@ -24,10 +24,10 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/world_hooks.h"
 #include "game/city/game_view_hooks.h"
 #include "game/res/id_list.h"
 #include "game/state/game_clock.h"
-#include "game/interior/place.h"
 
 namespace {
 
@@ -336,7 +336,7 @@ i32 DecorArray::add(i16 city, i16 place, DecorInfo* info) {
     const i32 id = decors.add(&decor);
     decor->id = id;
     if (City* c = city_array.get_city(city)) c->append_list_id(City::DECORS, id);
-    if (Place* p = place_of(place)) id_list_append(p->decors, id);
+    if (DynArray* listed = world_hooks.place_decors(place)) id_list_append(*listed, id);
     if (info) info->add_use();
     return id;
 }
@@ -346,7 +346,7 @@ void DecorArray::remove(i32 id) {
     if (!decor) return;
     decor_info_array.release_use(decor->info);
     if (City* c = city_array.get_city(decor->city_id)) c->remove_list_id(City::DECORS, id);
-    if (Place* p = place_of(decor->place_id)) id_list_remove_all(p->decors, id);
+    if (DynArray* listed = world_hooks.place_decors(decor->place_id)) id_list_remove_all(*listed, id);
     decor->deinit();
     decor->~Decor();
     MEM_DEL(decor);

@@ -1,9 +1,9 @@
 #include "game/city/firm_upgrade_array.h"
 
 #include "engine/base/mem.h"
-#include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/occupier_array.h"
+#include "game/city/world_hooks.h"
 #include "game/res/firm_upgrade_res.h"
 
 namespace {
@@ -31,7 +31,7 @@ i32 FirmUpgradeArray::add(i32 building, i32 upgrade) {
     entry->id = i16(id);
     b->add_upgrade_item(i16(id));
     b->remove_upgrade_of_slot(upgrade);
-    if (Firm* firm = b->as_firm()) firm->update_environment_rating();
+    if (Firm* firm = b->as_firm()) world_hooks.upgrades_changed(*firm);
     return id;
 }
 
@@ -44,7 +44,7 @@ void FirmUpgradeArray::del(i32 id) {
                 b->remove_upgrade_item(n);
                 break;
             }
-        if (Firm* firm = b->as_firm()) firm->update_environment_rating();
+        if (Firm* firm = b->as_firm()) world_hooks.upgrades_changed(*firm);
     }
     release(id);
 }

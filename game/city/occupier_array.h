@@ -2,7 +2,10 @@
 // The two occupier arrays: `occupier_array` holds place buildings,
 // buildings, firms and empty plots, `road_occupier_array` the road
 // occupiers. Adders make, initialise and register an occupier (its id, the
-// cells it covers, its city's list); `remove` undoes all of it.
+// cells it covers, its city's list); `remove` undoes all of it. Firms and
+// place buildings stand above the city: their adders, a firm pulled down or
+// sold, are defined on the world floor (game/world/occupier_firms.cpp), and
+// `remove` and `rebuild_firm` reach it through game/city/world_hooks.h.
 #include "engine/base/dyn_array.h"
 
 class Occupier;

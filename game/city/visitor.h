@@ -102,7 +102,8 @@ public:
     void free_group();
     void release() { free_group(); }
 
-    // Generation (visitor_generate.cpp).
+    // Generation (visitor_generate.cpp; the step and the guests it sends to
+    // the firms, which stand above the city, in game/world/visitor_firms.cpp).
     i32 leave_walker_emitter(bool spawn);
     void add_friends(i32 n);
     void set_expectations(i32 firm);
@@ -174,7 +175,8 @@ public:
     i32 count() const { return visitors.count; }
     void next_month();
 
-    // Generation (visitor_generate.cpp).
+    // Generation (visitor_generate.cpp; the step and the guests it sends to
+    // the firms, which stand above the city, in game/world/visitor_firms.cpp).
     void load_generation_tables();
     void process();
     void process_visitors_generate_walker();

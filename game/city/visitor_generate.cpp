@@ -2,7 +2,8 @@
 // population x base share x POPRATIO x the hour's GENERATE entry by letting
 // groups of residents leave their emitters or taking groups off the street;
 // groups are formed, dressed and given their expectations here. Groups sent
-// to the player's restaurants and scripted visitors are made here too, and a
+// to the player's restaurants (each interval's, from game/world/
+// visitor_firms.cpp) and scripted visitors are made here too, and a
 // visitor bound for a restaurant may be handed one of the random customers'
 // encounters, with its script and, for a named person, that person's look.
 #include <algorithm>
@@ -12,18 +13,17 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "game/business/company_recipe.h"
-#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/res/city_res.h"
+#include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
+#include "game/city/world_hooks.h"
 #include "game/state/game_clock.h"
-#include "game/state/front_end.h"
 #include "game/res/game_play.h"
 #include "game/state/game_record.h"
 #include "game/state/random_customer.h"
@@ -33,8 +33,6 @@
 #include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/staff_res.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_customer.h"
 
 namespace {
 
@@ -134,46 +132,6 @@ i32 VisitorArray::street_target(i32 city_id, i32 hour) {
     // A large city's target would wrap the 16-bit count: it stops at the top.
     if (target >= kMaxStreetTarget) return kMaxStreetTarget;
     return target <= 0 ? 0 : misc.round(target);
-}
-
-void VisitorArray::process() {
-    process_visitors_generate_walker();
-    process_visitors_random_generate_walker();
-}
-
-void VisitorArray::process_visitors_generate_walker() {
-    if (front_end_screen_up(true)) return;
-    if (last_firm_run < 0) last_firm_run = now_minute();
-    if (game_clock.minutes_since(last_firm_run) <= tuning().firm_interval) return;
-    last_firm_run = now_minute();
-    const i32 hour = hour_index(now_minute());
-    for (i32 c = city_array.count(); c >= 1; --c) {
-        City* city = city_array.get_city(c);
-        if (!city) continue;
-        for (i32 n = city->list_count(City::FIRMS); n >= 1; --n) {
-            Firm* firm = occupier_array.get_firm(city->list_id(City::FIRMS, n));
-            if (!firm || firm->is_ai_owned()) continue;
-            const i32 capacity = firm->get_customer_capacity();
-            if (capacity == 0) continue;
-            const i32 cuisine_group = RecipeRes::cuisine_class_group(firm->cuisine_class);
-            firm->visitor_accumulator += firm_visitor_rate(capacity, cuisine_group, hour);
-            const i32 kind = firm_group_kind(firm->visitor_accumulator);
-            if (kind < 0) continue;
-            const i32 leader_id = add_group(c, kind, firm->id);
-            Visitor* leader = get(leader_id);
-            if (!leader) continue;
-            leader->target_firm_id = firm->accepts_walker() ? firm->id : 0;
-            const float size = float(leader->group_size());
-            if (!walker_array.spawn_for_firm(firm->id, leader_id)) {
-                // No way to the firm from out of sight now: the group, made
-                // for this walk only, is not kept without a walker, a unit
-                // or a home, where nothing would ever free it.
-                Visitor* members[VisitorGroup::kMaxMembers];
-                for (i32 k = leader->members(members) - 1; k >= 0; --k) WalkerArray::send_home(*members[k]);
-            }
-            firm->visitor_accumulator = std::max(0.0f, firm->visitor_accumulator - size);
-        }
-    }
 }
 
 float VisitorArray::firm_visitor_rate(i32 customers, i32 cuisine_group, i32 hour) {
@@ -463,7 +421,10 @@ void Visitor::set_expectations(i32 firm) {
     // One of the firm's price and food ratings is taken as it is and the
     // other drawn around it, or both meet halfway.
     const VisitorTuning& t = visitor_array.tuning();
-    const i32 price = f->price_rating / 2, food = i32(f->food_rating);
+    i32 price_rating = 0;
+    float food_rating = 0;
+    world_hooks.guest_ratings(*f, &price_rating, &food_rating);
+    const i32 price = price_rating / 2, food = i32(food_rating);
     auto around = [&t](i32 value) {
         return std::clamp(value + misc.random(t.expectation_spread) - t.expectation_offset, 0, kMaxExpectation);
     };
@@ -550,50 +511,38 @@ bool Visitor::choose_named_pair() {
 
 namespace {
 
-// A recipe definition a tell-recipe encounter may name in this firm: of the
-// firm's cuisine class, of the encounter's cuisine type and grade when it
-// gives them, and not yet in the recipe book.
-bool free_recipe_for(i32 definition, const Firm& firm, const Encounter& e) {
+// A recipe definition a tell-recipe encounter may name in a firm of that
+// cuisine class: of the firm's class, of the encounter's cuisine type and
+// grade when it gives them, and not yet in the recipe book.
+bool free_recipe_for(i32 definition, i32 cuisine_class, const Encounter& e) {
     const RecipeInfo* info = recipe_res.get_recipe(definition);
-    if (!info || !info->find_cuisine_class(firm.cuisine_class)) return false;
+    if (!info || !info->find_cuisine_class(cuisine_class)) return false;
     if (e.recipe_type && !info->find_cuisine_type(e.recipe_type)) return false;
     if (e.recipe_grade && info->grade != e.recipe_grade) return false;
-    return recipe_array.find_recipe(definition) == 0;
+    return !world_hooks.recipe_in_book(definition);
 }
 
-// A tell-recipe encounter fits the firm with the recipe it names, or with a
-// free recipe drawn now; false when it cannot.
-bool fit_recipe(Encounter& e, const Firm& firm) {
-    if (e.recipe_class && e.recipe_class != firm.cuisine_class) return false;
+// A tell-recipe encounter fits a firm of that cuisine class with the recipe
+// it names, or with a free recipe drawn now; false when it cannot.
+bool fit_recipe(Encounter& e, i32 cuisine_class) {
+    if (e.recipe_class && e.recipe_class != cuisine_class) return false;
     if (e.recipe) {
         const RecipeInfo* info = recipe_res.get_recipe(e.recipe);
-        return info && info->find_cuisine_class(firm.cuisine_class);
+        return info && info->find_cuisine_class(cuisine_class);
     }
     i32 n = 0;
     for (i32 r = 1; r <= recipe_res.count; ++r)
-        if (free_recipe_for(r, firm, e)) ++n;
+        if (free_recipe_for(r, cuisine_class, e)) ++n;
     if (n == 0) return false;
     i32 pick = misc.random(n);
     for (i32 r = 1; r <= recipe_res.count; ++r) {
-        if (!free_recipe_for(r, firm, e)) continue;
+        if (!free_recipe_for(r, cuisine_class, e)) continue;
         if (pick-- == 0) {
             e.recipe = i16(r);
             break;
         }
     }
     return true;
-}
-
-// Customers of the firm who carry an encounter now.
-i32 firm_encounter_customers(const Firm& firm) {
-    i32 n = 0;
-    for (i32 i = 1; i <= firm.unit_count(); ++i) {
-        Unit* unit = unit_array.get(firm.get_unit_id(i));
-        const UnitCustomer* c = unit ? unit->as_customer() : nullptr;
-        const Visitor* v = c ? c->get_visitor() : nullptr;
-        if (v && v->encounter_id) ++n;
-    }
-    return n;
 }
 
 }  // namespace
@@ -606,15 +555,15 @@ void Visitor::assign_encounter() {
     if (game_record.game_type != 0)
         if (const ScenarioInfo* s = campaign_res.current_scenario(); s && s->visitor_chance) chance = s->visitor_chance;
     if (misc.random(kPercent) > chance) return;
-    if (firm_encounter_customers(*firm) >= t.encounters_per_firm) return;
+    if (world_hooks.encounter_customers(*firm) >= t.encounters_per_firm) return;
     encounter_id = random_customer_system.pick_encounter();
     Encounter* e = random_customer_system.get(encounter_id);
     if (!e) {
         encounter_id = 0;
         return;
     }
-    const bool gives_back =
-        (e->kind == ENCOUNTER_CHEF_JOIN && group) || (e->kind == ENCOUNTER_TELL_RECIPE && !fit_recipe(*e, *firm));
+    const bool gives_back = (e->kind == ENCOUNTER_CHEF_JOIN && group) ||
+                            (e->kind == ENCOUNTER_TELL_RECIPE && !fit_recipe(*e, world_hooks.cuisine_class(*firm)));
     if (gives_back) {
         random_customer_system.release_encounter(encounter_id);
         encounter_id = 0;

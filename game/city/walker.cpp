@@ -9,7 +9,6 @@
 #include "engine/base/misc.h"
 #include "engine/model/actor.h"
 #include "engine/nav/path_nodes.h"
-#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
@@ -17,6 +16,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/city/game_view_hooks.h"
+#include "game/city/world_hooks.h"
 #include "engine/scene/view.h"
 #include "game/roads/road2.h"
 #include "game/roads/traffic_light.h"
@@ -248,8 +248,8 @@ void Walker::advance_window() {
     if (route) ++route_position;
     if (path_nodes[1] && choose_restaurant_at_node(path_nodes[1])) {
         // The group walks on to the door; the firm counts it arriving.
-        if (Firm* firm = occupier_array.get_firm(restaurant_firm_id); firm && firm->lobby_door_id)
-            firm->count_arriving_walker();
+        if (Firm* firm = occupier_array.get_firm(restaurant_firm_id); firm && world_hooks.lobby_door_id(*firm))
+            world_hooks.count_arriving_walker(*firm);
         return;
     }
     if (path_nodes[1]) {

@@ -18,7 +18,6 @@
 class AnimDef;
 class CityMapSector;
 class Firm;
-class ItemLobbyDoor;
 class PathLink;
 class PathNode;
 class PathNodes;
@@ -97,9 +96,9 @@ public:
     // From the waiting area to the path node of the firm the group came
     // out of, and from there on along the pavement.
     void head_to_road();
-    // Joins or leaves the lobby door's list of walkers, which holds the
-    // door open while anyone walks through it.
-    void bind_door(ItemLobbyDoor& door);
+    // Joins or leaves the list of walkers of a lobby door (its item id),
+    // which holds the door open while anyone walks through it.
+    void bind_door(i32 door_item);
     void unbind_door();
     void smooth_path_corner();
     bool move_to_destination(float& distance, float& turn);

@@ -12,15 +12,16 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/nav/path_nodes.h"
-#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
+#include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_emitter.h"
 #include "game/city/game_view_hooks.h"
+#include "game/city/world_hooks.h"
 #include "game/res/game_play.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_network.h"
@@ -163,14 +164,15 @@ i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
         if (members[k] != v) members[k]->target_firm_id = v->target_firm_id;
         members[k]->assign_encounter();
     }
+    const Occupier* site = occupier_array.get_occupier(firm_id);
     const Firm* firm = occupier_array.get_firm(firm_id);
     City* city = city_array.get_city(v->city_id);
     CityMapSector* sector = nullptr;
-    PathNode* goal = firm && city ? firm_door_node(*firm, &sector) : nullptr;
+    PathNode* goal = firm && city ? firm_door_node(*site, &sector) : nullptr;
     if (!goal || goal->link_count == 0) return 0;
     PathNodes* graph = sector->path_graph;
     D3DVECTOR at;
-    firm->door_centre(&at);
+    world_hooks.door_centre(*firm, &at);
     // Start out of sight within reach of the firm's node; with no hidden
     // node, the reachable node farthest from where the camera looks.
     DynArray nodes;
@@ -254,7 +256,8 @@ bool WalkerArray::can_remove(i32 id) {
     if (w->restaurant_firm_id) return false;
     const Visitor* lead = w->leading_visitor();
     Occupier* target = lead && lead->target_firm_id ? occupier_array.get_occupier(lead->target_firm_id) : nullptr;
-    if (const Firm* firm = target ? target->as_firm() : nullptr; firm && firm->accepts_walker()) return false;
+    if (const Firm* firm = target ? target->as_firm() : nullptr; firm && world_hooks.accepts_walker(*firm))
+        return false;
     return w->update_interval > kRemovableInterval;
 }
 
@@ -278,15 +281,18 @@ void WalkerArray::remove_walker(i32 id) {
     if (get(id)) remove(id);
 }
 
-PathNode* WalkerArray::firm_door_node(const Firm& firm, CityMapSector** sector_out) {
-    City* city = firm.get_city();
+PathNode* WalkerArray::firm_door_node(const Occupier& site, CityMapSector** sector_out) {
+    const Firm* firm = const_cast<Occupier&>(site).as_firm();
+    City* city = site.get_city();
     D3DVECTOR at;
-    if (!city || !city->city_map || !firm.door_path_node || !firm.door_centre(&at)) return nullptr;
+    if (!firm || !city || !city->city_map) return nullptr;
+    const i32 door_node = world_hooks.door_path_node(*firm);
+    if (!door_node || !world_hooks.door_centre(*firm, &at)) return nullptr;
     CityMapSector* sector = nullptr;
     SceneGroup* group = nullptr;
     city->city_map->find_group_at(&sector, &group, at);
     PathNodes* graph = sector ? sector->path_graph : nullptr;
-    PathNode* node = graph ? graph->get_node(firm.door_path_node) : nullptr;
+    PathNode* node = graph ? graph->get_node(door_node) : nullptr;
     if (sector_out) *sector_out = node ? sector : nullptr;
     return node;
 }

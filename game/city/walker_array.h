@@ -8,6 +8,7 @@
 
 class CityMapSector;
 class Firm;
+class Occupier;
 class PathNode;
 class PathNodes;
 class PathLink;
@@ -58,8 +59,9 @@ public:
     // or a firm without its pavement node.
     i32 add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading, bool walk_out);
     // The firm's pavement node in front of its door, in the path graph of
-    // the map sector the door stands in (`sector`, when given, gets it).
-    static PathNode* firm_door_node(const Firm& firm, CityMapSector** sector);
+    // the map sector the door stands in (`sector`, when given, gets it);
+    // null for an occupier that is no firm.
+    static PathNode* firm_door_node(const Occupier& firm, CityMapSector** sector);
 
     // A speed drawn between the tuned minimum and maximum.
     float draw_speed();

@@ -10,17 +10,15 @@
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
 #include "engine/nav/path_nodes.h"
-#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
-#include "game/interior/floor.h"
-#include "game/interior/item.h"
-#include "game/interior/item_doors.h"
+#include "game/city/world_hooks.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -30,9 +28,10 @@ namespace {
 constexpr float kWaitSpreadCells = 2.0f;
 constexpr float kWaitDepthCells = 5.5f;
 
-ItemLobbyDoor* lobby_door(const Firm& firm) {
-    Item* item = item_array.get(firm.lobby_door_id);
-    return item ? item->as_lobby_door() : nullptr;
+// The item id of the firm's lobby door and where it stands; 0 without one.
+i32 lobby_door(const Firm& firm, DoorSpot* spot) {
+    const i32 door = world_hooks.lobby_door_id(firm);
+    return world_hooks.door_spot(door, spot) ? door : 0;
 }
 
 // The walker of another member of `v`'s group that came out of the same
@@ -52,14 +51,13 @@ Walker* gathering_member(const Visitor& v, i16 firm) {
 // centre in the firm's own cells, scattered and moved out into the street,
 // carried into the world by the firm's placement. A lobby door stands on
 // the firm's front row of cells, so its outside lies toward smaller y.
-D3DVECTOR group_waiting_point(const Firm& firm, const ItemLobbyDoor& door, const D3DVECTOR& offset) {
-    const float cell = Floor::kCellSize;
-    D3DVECTOR local{float(((door.x1 + door.x2 + 1) * i32(cell)) / 2), float(((door.y1 + door.y2 + 1) * i32(cell)) / 2),
-                    0};
+D3DVECTOR group_waiting_point(const D3DMATRIX& placement, const DoorSpot& door, const D3DVECTOR& offset) {
+    const float cell = door.cell;
+    D3DVECTOR local{door.x, door.y, 0};
     local.x += misc.random_float(-kWaitSpreadCells, kWaitSpreadCells) * cell + offset.x;
     local.y += (misc.random_float(-kWaitSpreadCells, kWaitSpreadCells) - kWaitDepthCells) * cell + offset.y;
     D3DVECTOR world;
-    D3DXVec3TransformCoord(&world, &local, &firm.matrix);
+    D3DXVec3TransformCoord(&world, &local, &placement);
     return world;
 }
 
@@ -88,9 +86,10 @@ i32 WalkerArray::add_group_from_firm(i32 visitor_id, i32 firm_id, i32 road, floa
     // counts as heading for it, which would keep it on the street.
     v->will_go = 0;
     v->target_firm_id = 0;
-    Firm* firm = occupier_array.get_firm(firm_id);
+    Occupier* site = occupier_array.get_occupier(firm_id);
+    Firm* firm = site ? site->as_firm() : nullptr;
     CityMapSector* sector = nullptr;
-    PathNode* node = firm ? firm_door_node(*firm, &sector) : nullptr;
+    PathNode* node = firm ? firm_door_node(*site, &sector) : nullptr;
     if (!node) {
         // No way from this door to the street: the member goes home at once.
         send_home(*v);
@@ -109,16 +108,17 @@ i32 WalkerArray::add_group_from_firm(i32 visitor_id, i32 firm_id, i32 road, floa
     }
     w->position = {x, y, z};
     w->angle_x = heading;
-    w->origin_firm_id = i16(firm->id);
-    ItemLobbyDoor* door = lobby_door(*firm);
-    if (door) w->bind_door(*door);
+    w->origin_firm_id = site->id;
+    DoorSpot spot;
+    const i32 door = lobby_door(*firm, &spot);
+    if (door) w->bind_door(door);
     D3DVECTOR point;
-    if (Walker* other = grouped ? gathering_member(*v, i16(firm->id)) : nullptr) {
+    if (Walker* other = grouped ? gathering_member(*v, site->id) : nullptr) {
         const D3DVECTOR theirs = other->formation_offset(heading), own = w->formation_offset(heading);
         point = {other->destination.x + own.x - theirs.x, other->destination.y + own.y - theirs.y,
                  other->destination.z};
     } else if (grouped && door) {
-        point = group_waiting_point(*firm, *door, w->formation_offset(0));
+        point = group_waiting_point(site->as_dir_occupier()->matrix, spot, w->formation_offset(0));
     } else {
         const D3DVECTOR at = w->node_world(node), offset = w->formation_offset(0);
         point = {at.x + offset.x, at.y + offset.y, at.z};
@@ -140,7 +140,8 @@ void Walker::process_move_from_restaurant_to_waiting_area(float& distance, float
         if (move_to_destination(distance, turn)) {
             unbind_door();
             wait_start = sys.game_time_ms;
-            if (const Firm* firm = occupier_array.get_firm(origin_firm_id)) angle_x = firm->angle_z;
+            if (Occupier* site = occupier_array.get_occupier(origin_firm_id); site && site->as_firm())
+                angle_x = site->angle_z;
             set_moving(0);
         }
         return;
@@ -179,9 +180,9 @@ void Walker::process_move_from_restaurant_to_waiting_area(float& distance, float
 }
 
 void Walker::head_to_road() {
-    const Firm* firm = occupier_array.get_firm(origin_firm_id);
+    const Occupier* site = occupier_array.get_occupier(origin_firm_id);
     CityMapSector* at = nullptr;
-    PathNode* node = firm ? WalkerArray::firm_door_node(*firm, &at) : nullptr;
+    PathNode* node = site ? WalkerArray::firm_door_node(*site, &at) : nullptr;
     if (node && at == sector) {
         if (on_link && path_links[0]) path_links[0]->leave();
         on_link = 0;

@@ -29,6 +29,7 @@ put game/flow/game_hooks.cpp '#include "game/flow/panel_hooks.h"'
 put game/res/firm_res.cpp '#include "game/res/table_hooks.h"'
 put game/units/unit.cpp '#include "game/interior/item.h"'
 put game/save/game_file.cpp '#include "game/cityview/city_view.h"'
+put game/world/visitor_firms.cpp '#include "game/units/unit_array.h"'
 put tests/engine/base/mem_test.cpp '#include <gtest/gtest.h>'
 
 if ! out=$(bash "$check" "$tree" 2>&1); then
@@ -63,6 +64,8 @@ cases=(
     "game/city/city.cpp|#include \"game/cityview/city_view.h\""
     "game/units/unit.cpp|# include \"game/save/unit_tables.h\""
     "game/flow/game_hooks.cpp|#include \"game/tutorial/tutorial.h\""
+    "game/city/walker.cpp|#include \"game/world/occupier_firms.h\""
+    "game/units/unit.cpp|#include \"game/world/occupier_firms.h\""
 )
 for c in "${cases[@]}"; do
     file=${c%%|*}

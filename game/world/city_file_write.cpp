@@ -1,7 +1,9 @@
 // Writing a city as a city map file of version 33: the header and the
 // thirteen sections, each list of the city from its last entry to its first.
 // The file is built in memory and put in place through a temporary file, so
-// a failed save leaves the old map whole.
+// a failed save leaves the old map whole. A map names the city's
+// restaurants and story places, which stand above the city, so the writer
+// (CityFile::write, asked for by the city editor) stands on the world floor.
 #include <cstring>
 #include <string>
 

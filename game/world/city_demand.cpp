@@ -3,7 +3,9 @@
 // estimates share the city's base customers among firms of a cuisine by
 // their weights. Also the demonstration set-up that opens four restaurants
 // in two franchises on a city's empty plots, and the chains a city map
-// places.
+// places. These City members weigh and make firms, which stand above the
+// city, so they are defined on the world floor; the city's map loading
+// links its chains through world_hooks.h.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
