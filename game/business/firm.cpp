@@ -14,7 +14,7 @@
 #include "game/state/event_registry.h"
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/name_tables.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"

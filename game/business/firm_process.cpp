@@ -10,7 +10,7 @@
 #include "engine/math/vector.h"
 #include "engine/nav/path_nodes.h"
 #include "game/business/firm.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
 #include "game/city/city.h"
