@@ -175,16 +175,12 @@ void Firm::staff_month() {
             i32& left = counts[std::clamp<i32>(member->unit_type, 0, kLastUnitType)];
             if (left > 0) --left;
             if (left > 0)
-                message_res.post_to_firm(MESSAGE_STAFF_QUIT, id, member->get_name(), left, job ? job : "",
-                                         get_name());
+                message_res.post_to_firm(MESSAGE_STAFF_QUIT, id, member->get_name(), left, job ? job : "", get_name());
             else
-                message_res.post_to_firm(MESSAGE_LAST_OF_JOB_QUIT, id, member->get_name(), job ? job : "",
-                                         get_name());
+                message_res.post_to_firm(MESSAGE_LAST_OF_JOB_QUIT, id, member->get_name(), job ? job : "", get_name());
             break;
         }
-        case StaffMoraleVerdict::WARNED:
-            message_res.post_to_firm(MESSAGE_STAFF_UNHAPPY, id, member->get_name());
-            break;
+        case StaffMoraleVerdict::WARNED: message_res.post_to_firm(MESSAGE_STAFF_UNHAPPY, id, member->get_name()); break;
         case StaffMoraleVerdict::STAYS: break;
         }
     }
