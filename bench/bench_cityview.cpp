@@ -59,7 +59,7 @@
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/business/company_recipe.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/place.h"

@@ -29,7 +29,7 @@
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/floor.h"
 #include "game/interior/place.h"

@@ -35,7 +35,7 @@
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 #include "interface/reports/report_list.h"
 #include "interface/reports/report_management.h"

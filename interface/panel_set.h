@@ -4,7 +4,7 @@
 // program's globals install as panel_hooks.
 #include <span>
 
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 class InterfacePanels final : public PanelHooks {
 public:

@@ -14,12 +14,9 @@
 #include "game/state/event_registry.h"
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/name_tables.h"
-#include "game/units/unit.h"
-#include "game/units/unit_array.h"
 #include "game/interior/item_stage.h"
-#include "game/script/keyword_script.h"
 
 namespace {
 
@@ -182,29 +179,6 @@ bool Firm::is_ai_owned() const {
     return g && g->as_group_ai();
 }
 
-// ---- the restaurant script
-
-void Firm::attach_script(const char* script_name, bool apply) {
-    release_script();
-    restaurant_script = new AiRestaurantScript;
-    script_handle = 1;
-    // An empty name (one too long to have been kept) has no text to read.
-    if (script_name && script_name[0]) {
-        char file_name[AiRestaurantScript::kMaxLine + 1];
-        std::snprintf(file_name, sizeof file_name, "%s.TXT", script_name);
-        restaurant_script->load(file_name);
-    }
-    if (apply) restaurant_script->apply(*this);
-}
-
-void Firm::release_script() {
-    delete restaurant_script;
-    restaurant_script = nullptr;
-    script_handle = 0;
-}
-
-const char* Firm::get_script_name() const { return restaurant_script ? restaurant_script->name : ""; }
-
 // ---- lists
 
 i16 Firm::get_floor_id(i32 i) const { return list_entry(floors, i); }
@@ -219,20 +193,6 @@ void Firm::add_unit_id(i16 unit_id, bool staff) {
     if (!staff) return;
     ++history.staff_count[FINANCE_CURRENT];
     if (Franchise* fr = get_franchise()) fr->sum_staff_count();
-}
-
-void Firm::remove_unit_id(i16 unit_id, bool staff) {
-    // A chef leaving takes back what the menu's dishes reserved of its stock.
-    Unit* unit = unit_array.get(unit_id);
-    if (FoodMenu* menu = get_food_menu(); menu && unit && unit->as_chef())
-        for (i32 i = 1; i <= menu->dish_count(); ++i) menu->get_dish(i)->release_stock(unit_id);
-    const i32 at = find_entry(units, unit_id);
-    if (!at) return;
-    units.remove(at);
-    if (staff)
-        --history.staff_count[FINANCE_CURRENT];
-    else
-        --customer_count;
 }
 
 i32 Firm::add_room_id(i16 room_id) {

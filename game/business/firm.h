@@ -223,7 +223,20 @@ public:
     i32 unit_count() const { return units.count; }
     i16 get_unit_id(i32 i) const;
     void add_unit_id(i16 unit_id, bool staff);
+    // A chef leaving also takes back what the menu's dishes reserved of its
+    // stock; defined with the units (game/units/firm_units.cpp).
     void remove_unit_id(i16 unit_id, bool staff);
+    // What the ratings read of a staff member, copied out of its unit.
+    struct StaffView {
+        i32 unit_id = 0;
+        i16 unit_type = 0;
+        bool chef = false;
+        u8 reputation = 0;
+        float skill = 0;
+    };
+    // The firm's unit i as a staff member; false when it is none (or gone).
+    // Defined with the units (game/units/firm_staff_units.cpp).
+    bool get_staff_view(i32 i, StaffView* out) const;
     i32 room_count() const { return rooms.count; }
     i16 get_room_id(i32 i) const;
     i32 add_room_id(i16 room_id);
@@ -267,6 +280,8 @@ public:
     bool begin_closing();
     bool close_when_empty();
     void close();
+    // The people's part of the tick, of opening and of closing is defined
+    // with the people (game/units/firm_units.cpp).
     void process_units();
     // Takes a unit that set its removed flag out of the firm: off its floor,
     // and a departing guest's group back onto the street.
@@ -406,7 +421,9 @@ public:
     void draw_from_pool();
     void draw_from_competitors();
 
-    // Staff, uniforms and menu queries (firm_staff.cpp).
+    // Staff, uniforms and menu queries (firm_staff.cpp; the training, a new
+    // uniform put on, the reseating, the count of a kind and the noise read
+    // the units and are defined with them, in game/units/firm_staff_units.cpp).
     void train_staff(float amount);
     void choose_uniforms();
     bool set_uniform(i16 unit_type, i16 uniform);
@@ -414,6 +431,8 @@ public:
     void change_uniform(i16 unit_type, i16 uniform);
     bool find_spot_for_unit_kind(i32 unit_type, i32* x, i32* y, i16* floor_id, float* height);
     bool may_hire_staff_kind(i32 unit_type) const;
+    // The firm's units of the type.
+    i32 count_units_of_type(i32 unit_type) const;
     void reseat_units();
     float light_surplus() const;
     i32 count_off_cuisine_dishes() const;
@@ -424,12 +443,19 @@ public:
     bool meets_course_minimums() const;
     float noise_level(const void* customer) const;
 
-    // Day and month close (firm_close.cpp).
+    // Day and month close (firm_close.cpp; the staff's month, their pay and
+    // the chef's part of a kitchen order read the units and are defined with
+    // them, in game/units/firm_staff_units.cpp).
     float sum_accrued_pay() const;
     float sum_performance_fees() const;
     float get_upkeep() const;
     float sum_cost_components() const;
     void pay_staff(i16 unit_id);
+    // A staff member's pay owed, handed over and cleared; false for a unit
+    // that is no staff member or a chef with linked chefs, who keeps it.
+    bool take_owed_wage(i16 unit_id, float* wage);
+    // The staff's month: morale, resignations and the mentor's teaching.
+    void staff_month();
     void pay_performance_group(i16 group_id);
 
     // Hired performance groups (firm_perform.cpp).
@@ -447,6 +473,13 @@ public:
     // replaced by the most served dish of its cuisine type, or a beverage
     // of its group, and what is served is booked.
     void settle_kitchen_order(const FoodOrder& order);
+    // The order's chef, when it cooks for this firm, checks the order: it
+    // kept the dish or beverage, or it must be replaced; `chef_id` is the
+    // chef's unit id.
+    enum class ChefCheck : u8 { NO_CHEF, REPLACED, KEPT };
+    ChefCheck chef_check_order(const FoodOrder& order, i32* chef_id);
+    // The chef gains skill from cooking the dish.
+    void chef_learns_dish(i32 chef_id, i16 recipe_id);
     FoodMenuDish* substitute_dish(const FoodMenu& menu, i16 ordered_recipe) const;
     FoodMenuBeverage* substitute_beverage(const FoodMenu& menu, i16 ordered_beverage) const;
     void update_average_bill();
@@ -501,7 +534,8 @@ public:
 
     // The restaurant script of a computer company's firm: made from
     // name + ".TXT" in the firm-script archive and, when `apply` is set,
-    // written into the firm. A script already attached is replaced.
+    // written into the firm. A script already attached is replaced. Defined
+    // with the scripts (game/script/firm_script.cpp).
     void attach_script(const char* script_name, bool apply);
     void release_script();
     // The attached script's name ("" for none or a name too long to keep).
@@ -514,6 +548,10 @@ private:
     // One unit of the tick's step; true when it was released (the list
     // closed up over it).
     bool step_unit(i32 i);
+    // At opening: every staff member to its post; how many receptionists.
+    i32 send_staff_to_posts();
+    // At closing: the customers leave, the others wait on the layout floor.
+    void stop_units_for_closing();
     // Closes at once without customers inside, else waits for the last of
     // them (state 3); true when closed.
     bool close_or_wait();

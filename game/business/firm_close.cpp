@@ -33,8 +33,6 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/staff_tuning.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_classes.h"
 #include "game/res/unit_res.h"
 
 namespace {
@@ -57,67 +55,6 @@ float pooled(Each each, Top top, Bottom bottom) {
     return b != 0.0f ? t / b : 0.0f;
 }
 
-UnitStaff* staff_at(const Firm& firm, i32 i) {
-    Unit* unit = unit_array.get(firm.get_unit_id(i));
-    return unit ? unit->as_staff() : nullptr;
-}
-
-// The staff's month: every member but the special chefs takes the month's
-// working hours and result to heart, then resigns (messages 16 and 17) or is
-// warned (message 15) by its bounded morale; the first master in the list
-// teaches its apprentices the recipes it cooks better.
-void staff_month(Firm& firm) {
-    i32 counts[kLastUnitType + 1] = {};
-    const float profit = firm.get_last_month_profit();
-    for (i32 i = firm.unit_count(); i >= 1; --i) {
-        UnitStaff* member = staff_at(firm, i);
-        if (!member || member->is_special_member()) continue;
-        if (member->unit_type >= 0 && member->unit_type <= kLastUnitType) ++counts[member->unit_type];
-        member->apply_working_hours();
-        member->apply_month_result(profit);
-    }
-    const float resign_level = staff_tuning.resign_morale;
-    UnitChef* mentor = nullptr;
-    for (i32 i = firm.unit_count(); i >= 1; --i) {
-        UnitStaff* member = staff_at(firm, i);
-        if (!member) continue;
-        if (UnitChef* chef = member->as_chef(); chef && chef->apprentice_count > 0) mentor = chef;
-        if (member->is_special_member()) continue;
-        const float rating = member->get_morale(true);
-        const i32 draw = rating < resign_level ? misc.random(i32(resign_level)) : 0;
-        const char* job = unit_res.get_job_name(member->unit_type);
-        switch (staff_morale_verdict(rating, resign_level, draw)) {
-        case StaffMoraleVerdict::RESIGNS: {
-            member->flags |= Unit::FLAG_REMOVED;
-            i32& left = counts[std::clamp<i32>(member->unit_type, 0, kLastUnitType)];
-            if (left > 0) --left;
-            if (left > 0)
-                message_res.post_to_firm(MESSAGE_STAFF_QUIT, firm.id, member->get_name(), left, job ? job : "",
-                                         firm.get_name());
-            else
-                message_res.post_to_firm(MESSAGE_LAST_OF_JOB_QUIT, firm.id, member->get_name(), job ? job : "",
-                                         firm.get_name());
-            break;
-        }
-        case StaffMoraleVerdict::WARNED:
-            message_res.post_to_firm(MESSAGE_STAFF_UNHAPPY, firm.id, member->get_name());
-            break;
-        case StaffMoraleVerdict::STAYS: break;
-        }
-    }
-    if (!mentor) return;
-    for (i32 a = 0; a < mentor->apprentice_count; ++a) {
-        Unit* unit = unit_array.get(mentor->apprentices[a]);
-        UnitChef* pupil = unit ? unit->as_chef() : nullptr;
-        if (!pupil) continue;
-        for (i32 r = pupil->recipe_count(); r >= 1; --r) {
-            ChefRecipe* own = pupil->get_recipe(r);
-            const ChefRecipe* taught = mentor->get_recipe(mentor->find_recipe(own->recipe));
-            if (taught) pupil->raise_recipe_skill(own->recipe, float(mentor_skill_gain(taught->skill, own->skill)));
-        }
-    }
-}
-
 }  // namespace
 
 StaffMoraleVerdict staff_morale_verdict(float rating, float resign_level, i32 draw) {
@@ -138,14 +75,6 @@ i32 mentor_skill_gain(float mentor_skill, float chef_skill) {
 }
 
 // ---- running costs
-
-float Firm::sum_accrued_pay() const {
-    float sum = 0.0f;
-    for (i32 i = 1; i <= units.count; ++i)
-        if (const Unit* unit = unit_array.get(get_unit_id(i)))
-            if (UnitStaff* member = const_cast<Unit*>(unit)->as_staff()) sum += member->owed_wage;
-    return sum;
-}
 
 float Firm::get_upkeep() const {
     float upkeep = maintenance_cost(floors.count, footprint_w, footprint_h, firm_type);
@@ -176,21 +105,16 @@ float Firm::sum_cost_components() const {
 }
 
 void Firm::pay_staff(i16 unit_id) {
-    Unit* unit = unit_array.get(unit_id);
-    UnitStaff* member = unit ? unit->as_staff() : nullptr;
-    if (!member) return;
-    // A chef with linked chefs keeps its pay accrued.
-    if (const UnitChef* chef = unit->as_chef(); chef && chef->apprentice_count > 0) return;
-    book_expense(kStaffPayCategory, member->owed_wage);
-    member->owed_wage = 0;
+    float wage = 0.0f;
+    if (take_owed_wage(unit_id, &wage)) book_expense(kStaffPayCategory, wage);
 }
 
 void Firm::settle_kitchen_order(const FoodOrder& order) {
-    Unit* unit = unit_array.get(order.chef);
-    UnitChef* chef = unit ? unit->as_chef() : nullptr;
     FoodMenu* menu = get_food_menu();
-    if (!chef || chef->get_firm() != this || !menu) return;
-    const bool kept = chef->check_order(order);
+    i32 chef_id = 0;
+    const ChefCheck check = menu ? chef_check_order(order, &chef_id) : ChefCheck::NO_CHEF;
+    if (check == ChefCheck::NO_CHEF) return;
+    const bool kept = check == ChefCheck::KEPT;
     if (order.is_beverage_order()) {
         FoodMenuBeverage* beverage = kept ? menu->get_beverage(menu->find_beverage(order.beverage_id)) : nullptr;
         if (!kept) beverage = substitute_beverage(*menu, order.beverage_id);
@@ -206,8 +130,8 @@ void Firm::settle_kitchen_order(const FoodOrder& order) {
     if (!kept) dish = substitute_dish(*menu, order.recipe_id);
     const Recipe* recipe = dish ? dish->get_recipe() : nullptr;
     if (!recipe) return;
-    add_food_rating_sample(float(recipe->food_rating(chef->id, Recipe::RATE_OWN_STOCK, true)), false);
-    chef->gain_skill_from_dish(dish->recipe_id, false);
+    add_food_rating_sample(float(recipe->food_rating(chef_id, Recipe::RATE_OWN_STOCK, true)), false);
+    chef_learns_dish(chef_id, dish->recipe_id);
     book_income(kSalesCategory, kept ? order.price : dish->discounted_price());
     book_expense(kIngredientCategory, recipe->ingredient_cost());
 }
@@ -306,7 +230,7 @@ void Firm::next_month() {
     last_admission_time = next_last_admission_time;
     state_change_time = close_time;
     // The daily closing sum is cleared here once the day close keeps it.
-    staff_month(*this);
+    staff_month();
     for (i32 i = 1; i <= perform_groups.count; ++i)
         if (PerformGroup* g = get_perform_group(i)) g->set_schedule(-1, -1);
 }

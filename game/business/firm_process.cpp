@@ -10,7 +10,7 @@
 #include "engine/math/vector.h"
 #include "engine/nav/path_nodes.h"
 #include "game/business/firm.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
 #include "game/city/city.h"
@@ -29,8 +29,6 @@
 #include "game/roads/road2.h"
 #include "game/res/road_lane_res.h"
 #include "game/roads/road_network.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_classes.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -46,112 +44,9 @@ constexpr i32 kDoorNodeRoads = 9;
 constexpr float kDoorNodeReach = 1024, kDoorNodeHeight = 128;
 constexpr i8 kDoorNodeMaxClass = 2;
 
-// Quota processing steps about this many of all live units a tick, each
-// firm its share.
-constexpr float kQuotaFactor = 5.0f, kQuotaScale = 0.1f;
-// The most movement time one step of a unit takes; the rest of a fast
-// tick comes in catch-up slices of this size.
-constexpr float kCatchUpSlice = 15.0f;
-// The customer's walker leaves from the middle of its 2 x 2 footprint.
-constexpr float kFootprintCentre = 16.0f;
-
 float now() { return firm_day_time(game_clock.minute); }
 
-bool stands_in_kitchen_room(const Unit& unit) {
-    const Room* room = room_array.get(unit.room_id);
-    return room && room->room_type == Room::kKitchen;
-}
-
-// The floor's index of the unit in its list; 0 when it is not there.
-i32 floor_index(const Floor& floor, i16 unit_id) {
-    for (i32 i = floor.units.count; i >= 1; --i)
-        if (*static_cast<const i16*>(floor.units.get(i)) == unit_id) return i;
-    return 0;
-}
-
-// A visitor named like one of the firm's staff is one of them, not a guest
-// who walks away.
-bool is_staff_name(const Firm& firm, const char* name) {
-    if (!name || !*name) return false;
-    for (i32 i = firm.unit_count(); i >= 1; --i) {
-        Unit* unit = unit_array.get(firm.get_unit_id(i));
-        UnitStaff* staff = unit ? unit->as_staff() : nullptr;
-        const char* staff_name = staff ? staff->get_name() : nullptr;
-        if (staff_name && std::strcmp(staff_name, name) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-bool Firm::on_layout_floor(const Unit& unit) const { return layout_floor_id && unit.floor_id == layout_floor_id; }
-
-void Firm::send_to_post(Unit& unit) {
-    if (on_layout_floor(unit)) {
-        Floor* first = get_floor(1);
-        i32 x = 0, y = 0;
-        i16 room = 0;
-        unit.stop(true);
-        if (first && first->find_spot_for_unit(unit.unit_type, &x, &y, &room)) unit.move_to_floor(i16(first->id), x, y);
-    }
-    if (is_kitchen_staff(unit.unit_type)) {
-        if (stands_in_kitchen_room(unit)) return;
-        UnitStaff* staff = unit.as_staff();
-        const Room* room = room_array.get(staff ? staff->find_work_room() : 0);
-        Floor* floor = room ? floor_array.get(room->floor_id) : nullptr;
-        if (!floor) return;
-        const i32 mx = (room->x1 + room->x2) / 2, my = (room->y1 + room->y2) / 2;
-        const u8 rings = u8(std::min(std::max(room->width(), room->y2 - room->y1 + 1), 255));
-        i32 x = mx, y = my;
-        if (floor->find_free_cell(mx, my, &x, &y, room->id, rings, false)) unit.move_to_floor(i16(floor->id), x, y);
-        return;
-    }
-    if (!unit.room_id) return;
-    Floor* first = get_floor(1);
-    i32 x = 0, y = 0;
-    if (first && first->find_random_free_cell(&x, &y, -1)) unit.move_to_floor(i16(first->id), x, y);
-}
-
-void Firm::release_leaving_unit(Unit& unit) {
-    const i16 unit_id = i16(unit.id);
-    if (UnitChef* chef = unit.as_chef(); chef && (chef->apprentice || chef->apprentice_count)) {
-        // Its master forgets a departing apprentice; a departing master lets
-        // its first apprentice go. No id of a freed unit stays behind.
-        auto linked = [](const UnitChef& master, i32 apprentice) {
-            for (i32 k = 0; k < master.apprentice_count; ++k)
-                if (master.apprentices[k] == apprentice) return true;
-            return false;
-        };
-        for (i32 i = 1; i <= unit_array.size(); ++i) {
-            UnitChef* other = unit_array.get(i) ? unit_array.get(i)->as_chef() : nullptr;
-            if (!other || other == chef) continue;
-            if (linked(*other, unit_id)) {
-                other->remove_linked_chef(unit_id);
-                break;
-            }
-            if (linked(*chef, other->id)) {
-                chef->remove_linked_chef(i16(other->id));
-                break;
-            }
-        }
-    }
-    Visitor* visitor = nullptr;
-    D3DVECTOR local{unit.pos_x + kFootprintCentre, unit.pos_y + kFootprintCentre, unit.pos_z};
-    if (UnitCustomer* customer = unit.as_customer()) visitor = customer->get_visitor();
-    Floor* floor = unit.get_floor();
-    if (const i32 at = floor ? floor_index(*floor, unit_id) : 0) {
-        floor->remove_unit(at);
-    } else {
-        remove_unit_id(unit_id, unit.unit_type != UNIT_CUSTOMER);
-        unit_array.del_unit(unit_id);
-    }
-    // A guest alone walks out as a group does: were it left without a unit
-    // and without a walker, it would be neither inside nor at home again.
-    if (!visitor || is_staff_name(*this, visitor->name)) return;
-    D3DVECTOR world;
-    D3DXVec3TransformCoord(&world, &local, &matrix);
-    walker_array.add_group_from_firm(i32(visitor->id), id, 0, world.x, world.y, world.z, angle_z, false);
-}
 
 void Firm::process(bool share) {
     if (is_ai_owned()) return;
@@ -234,13 +129,7 @@ void Firm::process_opening_hours() {
 
 bool Firm::open() {
     set_light_level(light_open);
-    i32 receptionists = 0;
-    for (i32 i = units.count; i >= 1; --i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        if (!unit || unit->is_removed()) continue;
-        if (unit->unit_type == UNIT_RECEPT) ++receptionists;
-        send_to_post(*unit);
-    }
+    const i32 receptionists = send_staff_to_posts();
     if (count_items(kKitchenClass, kCookerType) == 0 && count_items(kKitchenClass, kStoveType) == 0)
         message_res.post_to_firm(MESSAGE_NO_KITCHEN, id);
     if (count_items(kReceptionDeskClass, 0) == 0) message_res.post_to_firm(MESSAGE_NO_RECEPTION_DESK, id);
@@ -279,81 +168,13 @@ void Firm::close() {
             g->remove_all_performers();
             g->lights_off();
         }
-    Floor* layout = get_layout_floor();
-    for (i32 i = units.count; i >= 1; --i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        if (!unit) continue;
-        game_views.forget_followed_unit(unit->id);
-        unit->stop(true);
-        if (UnitCustomer* customer = unit->as_customer()) {
-            if (Visitor* v = customer->get_visitor()) v->script_file[0] = 0;
-            unit->flags |= Unit::FLAG_REMOVED;
-        } else if (layout && unit->floor_id != layout->id) {
-            unit->move_to_floor(i16(layout->id), unit->cell_x(), unit->cell_y());
-        }
-    }
+    stop_units_for_closing();
     clear_orders_and_places();
     light_level = light_closed;
     if (game_views.shown_firm() == this) light_refresh = 1;
     detach_walkers(false);
     state_change_time = game_clock.minute;
     open_state = FIRM_CLOSED;
-}
-
-bool Firm::step_unit(i32 i) {
-    Unit* unit = unit_array.get(get_unit_id(i));
-    if (!unit) return false;
-    if (unit->is_removed()) {
-        release_leaving_unit(*unit);
-        return true;
-    }
-    if ((open_state != FIRM_OPEN && open_state != FIRM_LAST_CUSTOMERS) || on_layout_floor(*unit)) return false;
-    unit->process();
-    if (unit->extra_step && !unit->is_removed()) {
-        const i16 unit_id = i16(unit->id);
-        firm_array.catch_up.append(&unit_id);
-    }
-    return false;
-}
-
-void Firm::process_units() {
-    float budget = unit_step_time();
-    // At game speed 1 a tick's movement fits one step: no catch-up.
-    const bool catch_up = sys.speed > 1;
-    unit_array.movement_step = 0;
-    if (catch_up) {
-        unit_array.movement_step = std::min(budget, kCatchUpSlice);
-        budget -= unit_array.movement_step;
-    }
-    DynArray& noted = firm_array.catch_up;
-    noted.clear(false);
-    if (process_mode == FIRM_PROCESS_ALL) {
-        // A released unit leaves the list; the next index down is still next.
-        for (i32 i = units.count; i >= 1; --i)
-            if (i <= units.count) step_unit(i);
-    } else if (process_mode == FIRM_PROCESS_QUOTA && units.count > 0) {
-        const i32 live = std::max(unit_array.live_count(), 1);
-        const i32 quota = std::clamp(i32(std::lround(float(units.count) * kQuotaFactor / float(live) / kQuotaScale)), 1,
-                                     i32(units.count));
-        const i32 pass = units.count;
-        if (unit_cursor < 1 || unit_cursor > units.count) unit_cursor = 1;
-        for (i32 n = 0; n < quota && n < pass && units.count > 0; ++n) {
-            if (unit_cursor > units.count) unit_cursor = 1;
-            // A released unit's place is taken by the next one.
-            if (!step_unit(unit_cursor)) ++unit_cursor;
-        }
-        unit_quota = i16(quota);
-    }
-    while (catch_up && budget > 0 && noted.count > 0) {
-        unit_array.movement_step = std::min(budget, kCatchUpSlice);
-        for (i32 i = 1; i <= noted.count; ++i) {
-            Unit* unit = unit_array.get(*static_cast<const i16*>(noted.get(i)));
-            if (unit && !unit->is_removed() && unit->extra_step) unit->process();
-        }
-        budget -= kCatchUpSlice;
-    }
-    noted.clear(false);
-    unit_array.movement_step = 0;
 }
 
 void Firm::refresh_lights() {

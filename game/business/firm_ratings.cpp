@@ -33,8 +33,7 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/perform_group_res.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_classes.h"
+#include "game/res/unit_types.h"
 
 namespace {
 
@@ -193,13 +192,12 @@ void Firm::update_staff_rating() {
     const float w = float(k.server_weight) + float(k.captain_weight) + float(k.receptionist_weight);
     float sums[3] = {}, counts[3] = {};
     for (i32 i = units.count; i >= 1 && w != 0.0f; --i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        const UnitStaff* staff = unit ? unit->as_staff() : nullptr;
-        if (!staff) continue;
-        const i32 kind = service_kind(unit->unit_type);
+        StaffView staff;
+        if (!get_staff_view(i, &staff)) continue;
+        const i32 kind = service_kind(staff.unit_type);
         if (kind < 0) continue;
         const float weights[3] = {float(k.server_weight), float(k.captain_weight), float(k.receptionist_weight)};
-        sums[kind] += weights[kind] / w * staff->skill;
+        sums[kind] += weights[kind] / w * staff.skill;
         ++counts[kind];
     }
     for (i32 kind = 0; kind < 3; ++kind)
@@ -452,10 +450,9 @@ void Firm::calc_chef_reputation() {
     // The three highest levels (reputations) of the firm's chefs; missing ones are 0.
     float best[3] = {};
     for (i32 i = units.count; i >= 1; --i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        const UnitChef* chef = unit ? unit->as_chef() : nullptr;
-        if (!chef) continue;
-        float level = float(chef->reputation);
+        StaffView staff;
+        if (!get_staff_view(i, &staff) || !staff.chef) continue;
+        float level = float(staff.reputation);
         for (float& b : best)
             if (level > b) std::swap(level, b);
     }
@@ -514,9 +511,9 @@ u8 Firm::get_customer_attraction() const {
 i32 Firm::popularity_bonus() const {
     i32 a = 0;
     for (i32 i = units.count; i >= 1; --i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        if (!unit || !unit->as_chef()) continue;
-        const i32 rank = pop_rank.chef_rank(unit->id);
+        StaffView staff;
+        if (!get_staff_view(i, &staff) || !staff.chef) continue;
+        const i32 rank = pop_rank.chef_rank(staff.unit_id);
         if (rank >= 1 && rank <= kRankedPlaces) a += kRankedPlaces + 1 - rank;
     }
     i32 b = 0;

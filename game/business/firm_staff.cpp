@@ -20,46 +20,20 @@
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/uniform_res.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_classes.h"
 #include "game/res/unit_res.h"
 
 namespace {
 
 // The uniformed staff kinds, in the order their uniforms are chosen.
 constexpr i16 kUniformedTypes[FIRM_UNIFORM_SLOTS] = {11, 5, 7, 9};
-constexpr i32 kTrainingCategory = 4;
 constexpr i32 kLightClass = 10;
 constexpr float kCellUnits = 16.0f;
 constexpr float kStoreyHeight = 160.0f;
 constexpr i32 kKitchenRoomType = 1;
 // The building sides the job table's staff limits are given for.
 constexpr i32 kSmallSide = 3, kLargeSide = 4;
-// Partitions screen the customers behind them from the noise.
-constexpr i16 kPartitionType = 41;
-constexpr float kMaxNoise = 100.0f;
 
 }  // namespace
-
-void Firm::train_staff(float amount) {
-    if (amount == 0.0f || is_ai_owned()) return;
-    // Every staff member that is not a chef shares amount x SkilIncC /
-    // MaxTrSpn skill points (times the company's training factor in a
-    // campaign), up to 100; a firm without such staff spends nothing.
-    i32 trainees = 0;
-    for (i32 i = 1; i <= units.count; ++i)
-        if (Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->as_staff() && !unit->as_chef()) ++trainees;
-    if (trainees == 0) return;
-    float gain = amount * firm_tuning_float("FIRMMISC", "SkilIncC") / firm_tuning_float("FIRMMISC", "MaxTrSpn") /
-                 float(trainees);
-    GroupBase* group = get_group();
-    if (const Group* company = group ? group->as_group() : nullptr; company && game_record.game_type == 2)
-        gain *= company->training_factor;
-    for (i32 i = 1; i <= units.count; ++i)
-        if (Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->as_staff() && !unit->as_chef())
-            unit->as_staff()->skill = std::min(unit->as_staff()->skill + gain, 100.0f);
-    book_expense(kTrainingCategory, amount);
-}
 
 // ---- uniforms
 
@@ -93,17 +67,6 @@ i16 Firm::get_uniform(i16 unit_type) const {
     for (const FirmUniformSlot& slot : uniforms)
         if (slot.unit_type == unit_type) return slot.uniform_id;
     return 0;
-}
-
-void Firm::change_uniform(i16 unit_type, i16 uniform) {
-    set_uniform(unit_type, uniform);
-    for (i32 i = units.count; i >= 1; --i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        if (!unit || unit->unit_type != unit_type || !unit->as_staff()) continue;
-        unit->wear_uniform(uniform);
-        // The view builds the new body where it shows the unit next.
-        unit->delete_actors();
-    }
 }
 
 // ---- units
@@ -142,32 +105,7 @@ bool Firm::may_hire_staff_kind(i32 unit_type) const {
     if (small == kLargeSide && large == kLargeSide) slot = 2;
     const UnitJob* job = unit_res.job(unit_type);
     if (slot < 0 || !job) return true;
-    i32 count = 0;
-    for (i32 i = units.count; i >= 1; --i)
-        if (const Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->unit_type == unit_type) ++count;
-    return count < job->staff_limit[slot];
-}
-
-void Firm::reseat_units() {
-    // By unit type, kept in order within a type.
-    for (i32 i = 2; i <= units.count; ++i) {
-        for (i32 j = i; j >= 2; --j) {
-            i16* a = static_cast<i16*>(units.get(j - 1));
-            i16* b = static_cast<i16*>(units.get(j));
-            const Unit* ua = unit_array.get(*a);
-            const Unit* ub = unit_array.get(*b);
-            if (!ua || !ub || ua->unit_type <= ub->unit_type) break;
-            std::swap(*a, *b);
-        }
-    }
-    for (i32 i = 1; i <= units.count; ++i) {
-        Unit* unit = unit_array.get(get_unit_id(i));
-        if (!unit || unit->init_state == Unit::kInitialised) continue;
-        const UnitStaff* staff = unit->as_staff();
-        const UnitAppearance look = unit->look;
-        unit->init(unit->unit_type, unit->floor_id, i16(unit->cell_x()), i16(unit->cell_y()), look,
-                   staff ? staff->staff_id : 0, 0, 0);
-    }
+    return count_units_of_type(unit_type) < job->staff_limit[slot];
 }
 
 float Firm::light_surplus() const {
@@ -285,50 +223,4 @@ bool Firm::meets_course_minimums() const {
         if (info && counts[type] < info->min_dishes) return false;
     }
     return true;
-}
-
-float Firm::noise_level(const void* customer) const {
-    const Unit* self = static_cast<const Unit*>(customer);
-    const UnitCustomer* guest = self ? const_cast<Unit*>(self)->as_customer() : nullptr;
-    const Floor* floor = self ? self->get_floor() : nullptr;
-    if (!floor) return 0.0f;
-    const Visitor* visitor = guest ? guest->get_visitor() : nullptr;
-    const VisitorGroup* party = visitor && visitor->in_group ? visitor->group : nullptr;
-    const float reach = firm_tuning_float("NOISE", "EFFCUSDI");
-    const i32 cx = self->cell_x(), cy = self->cell_y();
-    // The neighbours, in the unit array's scratch list.
-    DynArray& near = unit_array.scratch_d;
-    near.clear(false);
-    for (i32 i = floor->units.count; i >= 1; --i) {
-        Unit* other = floor->get_unit(i);
-        UnitCustomer* c = other && other != self ? other->as_customer() : nullptr;
-        if (!c) continue;
-        const Visitor* v = c->get_visitor();
-        if (party && v && v->in_group && v->group == party) continue;
-        if (float(std::abs(other->cell_x() - cx)) > reach || float(std::abs(other->cell_y() - cy)) > reach) continue;
-        const i16 other_id = i16(other->id);
-        near.append(&other_id);
-    }
-    const i32 listed = near.count;
-    const i32 widen = i32(firm_tuning_float("NOISE", "EFFPATDI"));
-    i32 screened = 0;
-    for (i32 i = floor->all_items.count; i >= 1 && near.count; --i) {
-        const Item* item = floor->get_item(i);
-        if (!item || item->type != kPartitionType) continue;
-        for (i32 k = near.count; k >= 1; --k) {
-            const Unit* u = unit_array.get(*static_cast<const i16*>(near.get(k)));
-            const i32 ux = u ? u->cell_x() : -1, uy = u ? u->cell_y() : -1;
-            if (u && ux >= item->x1 - widen && ux <= item->x2 + widen && uy >= item->y1 - widen &&
-                uy <= item->y2 + widen) {
-                near.remove(k);
-                ++screened;
-                break;
-            }
-        }
-    }
-    near.clear(false);
-    const float noise = firm_tuning_float("NOISE", "BASENOIS") +
-                        std::max(0.0f, float(listed) * firm_tuning_float("NOISE", "CUSTOMER") -
-                                           float(screened) * firm_tuning_float("NOISE", "PARTITIO"));
-    return std::clamp(noise, 0.0f, kMaxNoise);
 }

@@ -18,8 +18,6 @@
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/seating.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_customer.h"
 
 namespace {
 
@@ -72,9 +70,7 @@ i32 FoodOrder::validate() const {
     }
     // A customer that is gone, is no customer, or waits for no food (not
     // yet started or leaving) has no use for the order.
-    Unit* unit = unit_array.get(customer);
-    const UnitCustomer* c = unit ? unit->as_customer() : nullptr;
-    if (!c || c->phase == PHASE_STARTING || c->phase == PHASE_LEAVING) return ORDER_CUSTOMER_GONE;
+    if (!customer_awaits_food(customer)) return ORDER_CUSTOMER_GONE;
     // The place is the customer's dining chair (or, for orders made
     // without one, its table).
     Item* t = item_array.get(table);

@@ -25,6 +25,11 @@ enum FoodOrderState : i32 {
     ORDER_CANCELLED = 6,
 };
 
+// Whether the unit is a customer waiting for food (started and not yet
+// leaving). It reads the unit, so it is defined with the customers
+// (game/units/unit_customer.cpp).
+bool customer_awaits_food(i32 unit_id);
+
 // What `FoodOrder::validate` finds wrong, first match wins.
 enum FoodOrderFault : i32 {
     ORDER_VALID = 0,

@@ -12,7 +12,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/state/messages.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 
 namespace {

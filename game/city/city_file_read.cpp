@@ -25,7 +25,7 @@
 #include "game/city/game_view_hooks.h"
 #include "game/city/walker_emitter.h"
 #include "game/roads/street_light.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "game/cityview/view_callbacks.h"
 #include "game/state/game_clock.h"
 #include "game/res/game_play.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "engine/app/config.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"

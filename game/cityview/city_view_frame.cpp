@@ -36,7 +36,7 @@
 #include "game/interior/floor.h"
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/state/lessons.h"
 
 // The handlers of the interaction modes: selection, inspection and none

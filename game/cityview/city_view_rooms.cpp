@@ -16,7 +16,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/scene.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/place_check_util.h"

@@ -9,7 +9,7 @@
 // in on the building, and only then does the place view take over (the
 // frame's step, `place_entry_step`). Until then the view takes no picking.
 #include "engine/app/input_device.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/config.h"
 #include "engine/app/sys.h"

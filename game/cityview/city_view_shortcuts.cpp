@@ -11,7 +11,7 @@
 #include "game/city/city.h"
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "platform/dinput.h"
 
 namespace {

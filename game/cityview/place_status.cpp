@@ -14,7 +14,7 @@
 #include "game/cityview/city_view.h"
 #include "game/interior/room.h"
 #include "game/res/room_res.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

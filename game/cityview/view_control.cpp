@@ -19,7 +19,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/res/game_play.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 u32 scroll_start_time = 0;
 

@@ -18,7 +18,7 @@
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
 #include "game/res/game_play.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/state/pop_rank.h"
 #include "game/interior/place.h"
 #include "game/res/award_res.h"

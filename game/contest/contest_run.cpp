@@ -18,7 +18,7 @@
 #include "game/contest/contest_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"

@@ -24,7 +24,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "game/units/unit_chef.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/state/lessons.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/dialog_text_res.h"
 #include "game/state/event_script.h"
 #include "game/res/script_res.h"

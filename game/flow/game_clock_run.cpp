@@ -18,7 +18,7 @@
 #include "game/city/visitor.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/state/economy_index.h"
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"

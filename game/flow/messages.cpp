@@ -14,7 +14,7 @@
 #include "game/city/occupier_array.h"
 #include "game/state/event_registry.h"
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/table_reader.h"
 #include "game/res/unit_res.h"
 

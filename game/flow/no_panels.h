@@ -2,7 +2,7 @@
 // The panels the game runs with when the program installed none: nothing is
 // loaded, drawn or shown, no input is taken and no panel is open. Tests that
 // need quiet panels start from these too.
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 class NoPanels : public PanelHooks {
 public:

@@ -1,5 +1,5 @@
 // The panel hooks in use: the program's, or none.
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 #include "game/flow/no_panels.h"
 

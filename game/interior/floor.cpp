@@ -25,8 +25,6 @@
 #include "game/res/item_res.h"
 #include "game/res/texture_res.h"
 #include "platform/d3dx9math.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit.h"
 
 namespace {
 
@@ -216,14 +214,7 @@ void Floor::deinit() {
     for (i32 i = loose_items.count; i >= 1; --i) item_array.del(id_list_at(loose_items, i));
     loose_items.clear(true);
     all_items.clear(true);
-    Firm* firm = get_firm();
-    for (i32 i = units.count; i >= 1; --i)
-        if (Unit* unit = get_unit(i)) {
-            if (firm && unit->as_staff()) firm->pay_staff(i16(unit->id));
-            unit->stop(true);
-            unit_array.del_unit(i16(unit->id));
-        }
-    units.clear(true);
+    release_units();
     free_grid();
     if (reflection_target) {
         texture_manager.release(reflection_target);

@@ -7,8 +7,9 @@
 // grid. Floors live in `floor_array` under their 1-based id.
 //
 // The grid, its life cycle and the free-cell searches are defined in
-// floor.cpp and floor_search.cpp; what the floor does with rooms, items, item
-// sets and units in floor_contents.cpp.
+// floor.cpp and floor_search.cpp; what the floor does with rooms, items and
+// item sets in floor_contents.cpp; what it does with its units, which steps
+// and reads the people, with them in game/units/floor_units.cpp.
 #include "engine/base/dyn_array.h"
 #include "engine/math/vector.h"
 #include "platform/d3d9types.h"
@@ -24,6 +25,7 @@ class Room;
 class SceneGroup;
 class TextureBase;
 class Unit;
+struct CellBox;
 struct ItemPlacement;
 struct UnitAppearance;
 
@@ -192,6 +194,15 @@ public:
     void attach_unit(i16 unit_id, bool notify);
     void remove_unit(i32 i);
     void detach_unit(i32 i, bool notify);
+    // Every unit of the floor goes, its staff paid first (at the floor's end).
+    void release_units();
+    // Whether a unit of the floor stands in the room, or one of the items it
+    // uses or heads for lies in it; whether every unit standing in the room
+    // keeps its 2 x 2 cells inside the box; whether a unit's 2 x 2 cells
+    // overlap the box.
+    bool unit_uses_room(const Room& room) const;
+    bool units_fit(const Room& room, const CellBox& box) const;
+    bool unit_over(const CellBox& box) const;
     void step();
     void process_items();
     // The 2 x 2 footprints of units (unit_walk.cpp): every cell open or an

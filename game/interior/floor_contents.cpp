@@ -17,13 +17,6 @@
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
-#include "game/res/staff_res.h"
-#include "game/units/unit.h"
-#include "game/state/opinion_array.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit_classes.h"
-#include "game/units/unit_customer.h"
-#include "game/city/visitor.h"
 
 namespace {
 
@@ -327,65 +320,6 @@ float Floor::remove_item_set(i32 index, bool refund, bool immediate) {
         value += remove_loose_item_set(i, 0, refund, immediate);
     }
     return value;
-}
-
-// ---- units ------------------------------------------------------------------------
-
-i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, const UnitAppearance* look, i32 arg_a, i32 arg_b, i32 arg_c) {
-    // While a firm is closing or closed its people wait on its layout floor.
-    if (Firm* firm = get_firm(); firm && firm->open_state != FIRM_OPEN && firm->open_state != FIRM_LAST_CUSTOMERS)
-        if (Floor* layout = firm->get_layout_floor(); layout && layout != this)
-            return layout->add_unit(unit_type, x, y, look, arg_a, arg_b, arg_c);
-    const i16 unit_id = unit_array.add_unit(i16(unit_type));
-    Unit* unit = unit_array.get(unit_id);
-    if (!unit) return 0;
-    attach_unit(unit_id, true);
-    UnitAppearance none{};
-    unit->init(i16(unit_type), i16(id), i16(x), i16(y), look ? *look : none, arg_a, arg_b, arg_c);
-    if (const UnitStaff* staff = unit->as_staff())
-        if (StaffInfo* record = staff_res.get(staff->staff_id)) record->employer = unit_id;
-    return unit_id;
-}
-
-void Floor::attach_unit(i16 unit_id, bool notify) {
-    id_list_append(units, unit_id);
-    if (!notify) return;
-    Firm* firm = get_firm();
-    const Unit* unit = unit_array.get(unit_id);
-    if (!firm || !unit) return;
-    firm->add_unit_id(unit_id, unit->unit_type != UNIT_CUSTOMER);
-    firm->update_staff_rating();
-}
-
-void Floor::remove_unit(i32 i) {
-    if (i < 1 || i > units.count) return;
-    Unit* unit = get_unit(i);
-    if (unit) unit->stop(true);
-    // A customer's visitor no longer names the unit that goes.
-    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr)
-        if (Visitor* v = c->get_visitor(); v && v->unit_id == i16(unit->id)) v->unit_id = 0;
-    // Its opinions stay with the restaurant until the day ends.
-    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr) opinion_array.release_customer(*c);
-    if (UnitStaff* staff = unit ? unit->as_staff() : nullptr) {
-        if (Firm* firm = get_firm()) firm->pay_staff(i16(unit->id));
-        if (StaffInfo* record = staff_res.get(staff->staff_id); record && record->employer == unit->id)
-            record->employer = 0;
-    }
-    detach_unit(i, true);
-    if (unit) unit_array.del_unit(i16(unit->id));
-}
-
-void Floor::detach_unit(i32 i, bool notify) {
-    if (i < 1 || i > units.count) return;
-    const i16 unit_id = id_list_at(units, i);
-    if (Unit* unit = unit_array.get(unit_id)) unit->delete_actors();
-    units.remove(i);
-    if (!notify) return;
-    Firm* firm = get_firm();
-    const Unit* unit = unit_array.get(unit_id);
-    if (!firm || !unit) return;
-    firm->remove_unit_id(unit_id, unit->unit_type != UNIT_CUSTOMER);
-    firm->update_staff_rating();
 }
 
 // ---- per frame ---------------------------------------------------------------------

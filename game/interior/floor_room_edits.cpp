@@ -17,7 +17,6 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/room_res.h"
-#include "game/units/unit.h"
 #include "generated/texts/t_inter.h"
 
 namespace {
@@ -84,31 +83,6 @@ bool room_in_use(const Room& room) {
         if (item && item->is_in_use(-1)) return true;
     }
     return false;
-}
-
-// A unit of the floor stands in the room, or one of the items it uses or
-// heads for lies in it.
-bool unit_uses_room(const Floor& floor, const Room& room) {
-    for (i32 i = floor.units.count; i >= 1; --i) {
-        const Unit* unit = floor.get_unit(i);
-        if (!unit) continue;
-        if (floor.get_room_at(unit->cell_x(), unit->cell_y()) == room.id) return true;
-        for (i32 item_id : unit->target_items)
-            if (const Item* item = item_array.get(item_id); item && item->room == room.id) return true;
-    }
-    return false;
-}
-
-// Every unit standing in the room keeps its 2 x 2 cells inside the box.
-bool units_fit(const Floor& floor, const Room& room, const CellBox& box) {
-    for (i32 i = floor.units.count; i >= 1; --i) {
-        const Unit* unit = floor.get_unit(i);
-        if (!unit) continue;
-        const i32 cx = unit->cell_x(), cy = unit->cell_y();
-        if (floor.get_room_at(cx, cy) != room.id) continue;
-        if (cx < box.x1 || cx + 1 > box.x2 || cy < box.y1 || cy + 1 > box.y2) return false;
-    }
-    return true;
 }
 
 bool any_cell(const Floor& floor, const CellBox& r, bool (*test)(u8)) {
@@ -191,7 +165,7 @@ bool Floor::can_remove_room(const Room* room) {
     const char* name = room_name(room->room_type);
     if (any_cell(*this, rect_of(*room), [](u8 t) { return t == BLOCKED_UNIT || t == UNIT_ON_FRAME; }))
         return place_refuse(t_inter_room_7(name));
-    if (unit_uses_room(*this, *room)) return place_refuse(t_inter_room_7(name));
+    if (unit_uses_room(*room)) return place_refuse(t_inter_room_7(name));
     if (room_in_use(*room)) return place_refuse(t_inter_room_7(name));
     for (i32 i = loose_items.count; i >= 1; --i) {
         const Item* item = get_loose_item(i);
@@ -228,7 +202,7 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
         if (for_each_use_spot(p, false, [&](i32, const CellBox& spot) { return on_border(spot); }))
             return place_refuse(t_inter_room_21(name));
     }
-    if (!units_fit(*this, *room, n)) return place_refuse(t_inter_room_2(name));
+    if (!units_fit(*room, n)) return place_refuse(t_inter_room_2(name));
     for (i32 i = room->items.count; i >= 1; --i) {
         Item* item = room->get_item(i);
         ItemInfo* def = item ? item->get_info() : nullptr;
@@ -259,7 +233,7 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
         if (any_cell(*this, front_area(d, r, false), is_wall_cell))
             return place_refuse(door ? t_inter_room_12(name) : t_inter_room_11(name));
     }
-    if (unit_uses_room(*this, *room) || room_in_use(*room)) return place_refuse(t_inter_room_7(name));
+    if (unit_uses_room(*room) || room_in_use(*room)) return place_refuse(t_inter_room_7(name));
     return can_place_room(n.x1, n.y1, n.x2, n.y2, room->room_type, ROOM_EDIT_RESIZE, room_id);
 }
 

@@ -29,8 +29,6 @@
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
-#include "game/units/unit_array.h"
-#include "game/units/unit.h"
 
 namespace {
 
@@ -176,13 +174,6 @@ i32 Item::find_user_slot(i32 unit) const {
     return -1;
 }
 
-void Item::clear_stale_users() {
-    for (i32 i = 0; i < user_slot_count; ++i) {
-        const Unit* unit = unit_array.get(user_slots[i]);
-        if (!unit || unit->is_removed()) user_slots[i] = 0;
-    }
-}
-
 void Item::get_placement(ItemPlacement* out) {
     out->item = this;
     out->item_class = item_class;
@@ -267,8 +258,6 @@ void Item::set_anim_name(const char* text) {
     std::strncpy(anim_name, text ? text : "", kAnimNameSize - 1);
     anim_name[kAnimNameSize - 1] = 0;
 }
-
-Unit* Item::get_carrier() { return unit_array.get(carrier_id); }
 
 AnimDef* item_anim_def(i32 info) {
     const ItemInfo* def = item_res.get_info(info);

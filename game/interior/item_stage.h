@@ -78,6 +78,8 @@ public:
     void release_stage();
     // The show step, run each tick while the restaurant is open.
     void process();
+    // The performers are units: making, finding and removing them is
+    // defined with the units (stage_performers.cpp).
     // One performer per PERFGUNI row of the group type, on its spot.
     void spawn_performers();
     // A performer of the PERFGUNI row on the floor's cell, listed with the

@@ -9,15 +9,12 @@
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
 #include "game/res/item_res.h"
-#include "game/units/unit.h"
-#include "game/units/unit_array.h"
 
 namespace {
 
 // A stored use-point coordinate of this value stands for the middle of the
 // item's side.
 constexpr i32 kUseMiddle = 255;
-constexpr i32 kUnitBlock = 2;
 
 i32 half_down(i32 n) { return n / 2; }
 i32 half_up(i32 n) { return (n + 1) / 2; }
@@ -208,21 +205,6 @@ i32 ItemPlacement::find_use_position(i32 kind, i32* x, i32* y, i32* dir, i32 ord
         return 0;
     default: return get_use_position(kind, b, b, x, y, dir, order, point);
     }
-}
-
-i32 door_use_position(const ItemPlacement& door, i32* x, i32* y, i32* dir, i32 order, i32 unit) {
-    // The unit's room, brought up to date from its position.
-    Unit* walker = unit_array.get(unit);
-    if (walker) walker->update_room();
-    const Floor* on = door.item ? floor_array.get(door.item->floor) : nullptr;
-    const i16 unit_room = walker ? walker->room_id : 0;
-    const i32 first = unit_room ? 2 : 0;
-    for (i32 point = first; point < first + 2; ++point) {
-        if (!door.get_use_position(1, kUnitBlock, kUnitBlock, x, y, dir, order, point)) continue;
-        // 0 counts as no room, so a unit outside every room matches cells outside rooms.
-        if (on && on->get_room_at(*x, *y) == unit_room) return 1;
-    }
-    return 0;
 }
 
 bool use_spot_overlaps(Item& item, i32 x1, i32 y1, i32 x2, i32 y2) {

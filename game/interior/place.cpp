@@ -24,7 +24,6 @@
 #include "game/city/decor.h"
 #include "game/city/occupier_array.h"
 #include "game/city/game_view_hooks.h"
-#include "game/contest/cook_contest.h"
 #include "game/res/game_play.h"
 #include "game/res/id_list.h"
 #include "game/interior/place_building.h"
@@ -71,8 +70,7 @@ bool Place::init(i16 owner_id, i32 grid_width, i32 grid_height, const char** fai
 }
 
 void Place::deinit() {
-    mem_delete(contest);
-    contest = nullptr;
+    free_contest();
     free_areas();
     release_script();
     free_scene();
@@ -195,16 +193,6 @@ void Place::run_script() {
     }
     if (!compiled_script) compile_script();
     if (compiled_script && !script_failed) run_event_script(compiled_script, SHK_PLACE, this);
-}
-
-bool Place::has_contest() const { return contest && contest->has_definition(); }
-
-ContestServices* Place::contest_services() const { return has_contest() ? contest : nullptr; }
-
-void Place::make_contest() {
-    if (contest) return;
-    contest = mem_new<CookContest>();
-    contest->init(i16(id));
 }
 
 namespace {

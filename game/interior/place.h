@@ -139,8 +139,10 @@ public:
 private:
     void create_areas();
     void free_areas();
-    // The contest record, made once with the place's floor id.
+    // The contest record, made once with the place's floor id, and freed
+    // with the place (both in game/contest/place_contest.cpp).
     void make_contest();
+    void free_contest();
     void create_scene();
     void free_scene();
 };

@@ -11,7 +11,6 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/room_res.h"
-#include "game/units/unit.h"
 #include "generated/texts/t_inter.h"
 
 namespace {
@@ -21,13 +20,7 @@ constexpr i16 kFloorCoveringType = 25;
 // A unit of the door's floor stands with its 2 x 2 cells over the door.
 bool unit_in_door(const Item& door) {
     const Floor* on = floor_array.get(door.floor);
-    if (!on) return false;
-    const CellBox box{door.x1, door.y1, door.x2, door.y2};
-    for (i32 i = on->units.count; i >= 1; --i)
-        if (const Unit* unit = on->get_unit(i))
-            if (box.overlaps(CellBox{unit->cell_x(), unit->cell_y(), unit->cell_x() + 1, unit->cell_y() + 1}))
-                return true;
-    return false;
+    return on && on->unit_over(CellBox{door.x1, door.y1, door.x2, door.y2});
 }
 
 }  // namespace

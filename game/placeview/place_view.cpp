@@ -44,7 +44,7 @@
 #include "game/units/unit_array.h"
 #include "game/script/dialog_system.h"
 #include "game/units/unit.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

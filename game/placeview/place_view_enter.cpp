@@ -25,7 +25,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_player.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/animation_res.h"
 
 namespace {

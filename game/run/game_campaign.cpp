@@ -38,7 +38,7 @@
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
 #include "game/res/staff_res.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_res.h"

@@ -105,7 +105,7 @@
 #include "game/res/dialog_text_res.h"
 #include "game/roads/traffic_light.h"
 #include "game/res/script_res.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/staff_res.h"
 #include "game/res/staff_tuning.h"
 #include "game/units/unit_array.h"

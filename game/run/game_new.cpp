@@ -21,7 +21,7 @@
 #include "game/city/city.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/res/firm_upgrade_res.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/save/game_file.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

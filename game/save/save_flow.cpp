@@ -11,7 +11,7 @@
 #include "game/placeview/place_view.h"
 #include "game/save/game_file.h"
 #include "game/script/dialog_system.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/tutorial/tutorial.h"
 #include "generated/texts/t_rg.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/base/misc.h"
 #include "game/city/game_view_hooks.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/res/anim_sequence.h"
 #include "game/script/dialog_system.h"

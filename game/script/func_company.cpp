@@ -25,7 +25,7 @@
 #include "game/city/occupier_array.h"
 #include "game/city/game_view_hooks.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"

@@ -29,7 +29,7 @@
 #include "game/script/func_vocabulary.h"
 #include "game/state/lessons.h"
 #include "game/units/unit.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 namespace {
 

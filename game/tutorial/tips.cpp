@@ -9,7 +9,7 @@
 #include "engine/base/misc.h"
 #include "game/flow/game.h"
 #include "game/res/game_play.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/table_reader.h"
 #include "game/tutorial/tutorial.h"
 

@@ -21,7 +21,7 @@
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"

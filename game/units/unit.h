@@ -17,6 +17,7 @@
 #include "engine/base/dyn_array.h"
 #include "game/interior/path_finder.h"
 #include "game/res/unit_appearance.h"
+#include "game/res/unit_types.h"
 #include "game/res/story_characters.h"
 #include "game/units/unit_order.h"
 
@@ -38,20 +39,6 @@ class UnitStaff;
 struct ItemPlacement;
 struct MorphKeyframe;
 struct UnitMorph;
-
-// Unit types (job table record numbers).
-enum UnitType : i16 {
-    UNIT_CUSTOMER = 1,
-    UNIT_CHEF = 2,
-    UNIT_CAPTAIN = 5,
-    UNIT_SERVER = 7,
-    UNIT_PORTER = 9,
-    UNIT_RECEPT = 11,
-    UNIT_PLAYER = 12,
-    UNIT_PLAYER_UNIQUE = 13,
-    UNIT_PERFORM = 14,
-};
-constexpr i16 kLastUnitType = 14;
 
 #pragma pack(push, 1)
 // One task with its state; saved byte for byte.

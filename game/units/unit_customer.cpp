@@ -498,3 +498,9 @@ void customer_item_use(Unit& unit, i32 item_id, bool on, i32 slot) {
     else
         item->release_user(unit.id);
 }
+
+bool customer_awaits_food(i32 unit_id) {
+    Unit* unit = unit_array.get(unit_id);
+    const UnitCustomer* c = unit ? unit->as_customer() : nullptr;
+    return c && c->phase != PHASE_STARTING && c->phase != PHASE_LEAVING;
+}

@@ -19,7 +19,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "generated/texts/t_basic.h"
 #include "interface/reports/recipe_research_report.h"
 

@@ -25,7 +25,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/model_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"

@@ -27,7 +27,7 @@
 #include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/model_res.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"

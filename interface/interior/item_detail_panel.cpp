@@ -23,7 +23,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item.h"

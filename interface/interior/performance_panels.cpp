@@ -20,7 +20,7 @@
 #include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/item.h"
 #include "game/interior/item_stage.h"
 #include "game/res/item_res.h"

@@ -17,7 +17,7 @@
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
 #include "game/business/firm_constants.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_help2.h"

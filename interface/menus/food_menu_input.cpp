@@ -10,7 +10,7 @@
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/food_menu_bg_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/beverage_panel.h"

@@ -17,7 +17,7 @@
 #include "game/business/food_menu.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/frontend/option_menu.h"

@@ -12,7 +12,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
 

@@ -29,7 +29,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"

@@ -22,7 +22,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/state/mysterious_item.h"
 #include "game/res/recipe_res.h"
 #include "game/res/staff_res.h"

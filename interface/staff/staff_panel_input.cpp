@@ -15,7 +15,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/res/model_res.h"
 #include "game/res/staff_res.h"

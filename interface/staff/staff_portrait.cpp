@@ -12,7 +12,7 @@
 #include "engine/ui2d/canvas.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/staff_res.h"
 #include "interface/staff/staff_figure.h"
 #include "interface/tutorial/tutorial_lesson_support.h"

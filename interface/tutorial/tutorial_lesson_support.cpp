@@ -8,7 +8,7 @@
 #include "engine/ui2d/popup_window.h"
 #include "game/business/firm.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/tutorial/tutorial.h"

@@ -6,7 +6,7 @@
 // come with the last pass: with a render target they draw the recipe
 // panel's overlay (its list, its message box) over its dish.
 #include "engine/base/types.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 
 inline void draw_city_panel_layers(i32 pass) {
     constexpr i32 kLastPass = 4;

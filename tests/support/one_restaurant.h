@@ -16,7 +16,7 @@
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "tests/support/city_panel_layers.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"

@@ -26,7 +26,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {

@@ -40,7 +40,7 @@
 #include "game/interior/item.h"
 #include "game/res/award_res.h"
 #include "game/business/group.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "platform/clock.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/model_res.h"

@@ -15,7 +15,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/city/decor.h"
 #include "game/contest/cook_contest.h"
 #include "game/cityview/cam_man.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "tests/support/quiet_panels.h"
 #include "game/script/dialog_system.h"
 #include "tests/game/script/script_test_support.h"

@@ -9,7 +9,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "tests/support/quiet_panels.h"
 #include "game/res/campaign_vars.h"
 #include "game/tutorial/tutorial.h"

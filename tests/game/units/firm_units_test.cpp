@@ -2,10 +2,12 @@
 // tick while the interior is shown, a share of all live units otherwise,
 // departed units taken out; and what opening and closing do with them: the
 // staff wait on the layout floor while the firm is closed and go to their
-// posts when it opens, the guests leave at the close.
+// posts when it opens, the guests leave at the close; and the firm's ratings
+// read from its staff.
 #include <gtest/gtest.h>
 
 #include "game/business/firm_array.h"
+#include "game/business/firm_constants.h"
 #include "game/interior/room.h"
 #include "tests/game/units/customer_fixture.h"
 
@@ -142,6 +144,42 @@ TEST_F(FirmUnitsTest, StaffWaitOnTheLayoutFloorWhileClosedAndGoToTheirPostsAtOpe
     layout->remove_unit(id_list_find(layout->units, i16(receptionist->id)));
     firm->open();
     EXPECT_EQ(messages(14), 1) << "no receptionist";
+}
+
+TEST_F(FirmUnitsTest, TheServiceRatingAndChefReputationReadTheStaffSkillsAndReputations) {
+    const FirmRatingConstants saved = firm_constants;
+    firm_constants.server_weight = 2;
+    firm_constants.captain_weight = 1;
+    firm_constants.receptionist_weight = 1;
+    firm_constants.chef_second = 0.5f;
+    firm_constants.chef_third = 0.25f;
+    firm_constants.chef_divisor = 2.0f;
+    struct Hire {
+        i16 type;
+        float skill;
+        u8 reputation;
+    } hires[] = {
+        {UNIT_SERVER, 80, 100},  // the servers' skills average 60; a server's reputation is no chef's
+        {UNIT_SERVER, 40, 0},   {UNIT_CAPTAIN, 40, 0},
+        {UNIT_RECEPT, 60, 0},   {UNIT_CHEF, 100, 90},  // a chef's skill is no service
+        {UNIT_CHEF, 10, 30},
+    };
+    i16 x = 4;
+    for (const Hire& h : hires) {
+        Unit* unit = hire(h.type, x, 16);
+        UnitStaff* staff = unit ? unit->as_staff() : nullptr;
+        ASSERT_NE(staff, nullptr) << "type " << h.type;
+        staff->skill = h.skill;
+        staff->reputation = h.reputation;
+        x = i16(x + 3);
+    }
+    // Weights 2, 1 and 1 of 4: 60 x 0.5 + 40 x 0.25 + 60 x 0.25.
+    firm->update_staff_rating();
+    EXPECT_FLOAT_EQ(firm->service_rating, 55.0f);
+    // The two best chefs' reputations, the second at half: (90 + 15) / 2.
+    firm->calc_chef_reputation();
+    EXPECT_FLOAT_EQ(firm->chef_reputation_target, 52.5f);
+    firm_constants = saved;
 }
 
 }  // namespace

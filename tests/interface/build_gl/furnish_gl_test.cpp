@@ -16,7 +16,7 @@
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"

@@ -9,7 +9,7 @@
 #include "engine/device/display_mode.h"
 #include "game/cityview/city_view.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/panel_set.h"
 #include "platform/clock.h"

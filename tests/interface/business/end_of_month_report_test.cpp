@@ -9,7 +9,7 @@
 
 #include "engine/device/display_mode.h"
 #include "game/cityview/city_view.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/panel_set.h"
 #include "interface/reports/recipe_research_report.h"

@@ -7,7 +7,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/ui2d/canvas.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "platform/clock.h"
 #include "tests/support/contest_hall.h"
 #include "tests/support/one_restaurant.h"

@@ -15,7 +15,7 @@
 #include "game/city/city.h"
 #include "game/interior/place_building.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/recipe_res.h"

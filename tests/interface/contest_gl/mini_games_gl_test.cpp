@@ -12,7 +12,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "game/city/city.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"

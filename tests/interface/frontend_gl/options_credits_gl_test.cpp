@@ -21,7 +21,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/frontend/credits_screen.h"
 #include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/loading_progress.h"

@@ -48,7 +48,7 @@
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/reports/report_goal.h"
 #include "platform/dinput.h"
 #include "interface/reports/report_panel.h"

@@ -14,7 +14,7 @@
 #include "game/cityview/city_view.h"
 #include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/res/model_res.h"
 #include "game/res/recipe_res.h"

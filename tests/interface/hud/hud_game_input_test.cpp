@@ -10,7 +10,7 @@
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
 #include "engine/app/input_device.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/mini_map.h"

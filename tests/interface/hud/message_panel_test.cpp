@@ -12,7 +12,7 @@
 #include "engine/texts/text_tables.h"
 #include "game/state/event_registry.h"
 #include "game/state/messages.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
 #include "interface/panel_set.h"

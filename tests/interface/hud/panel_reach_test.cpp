@@ -13,7 +13,7 @@
 #include "game/cityview/city_view.h"
 #include "game/business/firm.h"
 #include "game/flow/game.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"

@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "game/cityview/city_view.h"
 #include "game/business/firm.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_stage.h"

@@ -16,7 +16,7 @@
 #include "game/cityview/city_view.h"
 #include "game/res/furni_res.h"
 #include "interface/hud/top_menu_bar.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"

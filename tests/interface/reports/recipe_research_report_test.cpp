@@ -14,7 +14,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/texts/text_tables.h"
 #include "game/business/recipe_research.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/panel_set.h"

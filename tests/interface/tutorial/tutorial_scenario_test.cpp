@@ -21,7 +21,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
-#include "game/flow/panel_hooks.h"
+#include "game/state/panel_hooks.h"
 #include "tests/support/city_panel_layers.h"
 #include "game/interior/floor.h"
 #include "game/res/campaign_vars.h"
