@@ -404,6 +404,34 @@ void ChefInfoPanel::disp_buttons(i32 pass) {
             }
         }
         break;
+    case LINK:
+    case UNLINK:
+        if (page == CHEF_PAGE && member && member->as_chef()) {
+            const UnitChef* chef = member->as_chef();
+            Button2D& ok = action == LINK ? link_ok_button : unlink_ok_button;
+            Button2D& cancel = action == LINK ? link_cancel_button : unlink_cancel_button;
+            const UnitChef* master = UnitChef::find_master();
+            // A chef the master cannot take yet keeps the pair as it was, unseen.
+            const bool offered = action == UNLINK || (master && master->can_link(chef->id) == 1);
+            if (!chef->is_linkable()) {
+                ok.enabled = cancel.enabled = 0;
+            } else if (offered) {
+                ok.enabled = cancel.enabled = 1;
+                ok.disp(pass);
+                cancel.disp(pass);
+            }
+        }
+        break;
+    case MYSTERY_ITEM:
+        if (member && mystery_selected > 0) {
+            const MysteriousItemEntry* held = mysterious_item_array.get(mystery_selected);
+            if (held && member->can_use_mysterious_item(i16(held->item))) {
+                mystery_ok_button.enabled = mystery_cancel_button.enabled = 1;
+                mystery_ok_button.disp(pass);
+                mystery_cancel_button.disp(pass);
+            }
+        }
+        break;
     case PAY:
         if (member && current_firm) {
             raise_ok_button.enabled = raise_cancel_button.enabled = 1;

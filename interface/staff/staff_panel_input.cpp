@@ -295,9 +295,18 @@ void ChefInfoPanel::end_action(i16 old_action) {
         raise_button.down = 0;
         raise_ok_button.enabled = raise_cancel_button.enabled = 0;
         break;
-    case LINK: link_button.down = 0; break;
-    case UNLINK: unlink_button.down = 0; break;
-    case MYSTERY_ITEM: mystery_button.down = 0; break;
+    case LINK:
+        link_button.down = 0;
+        link_ok_button.enabled = link_cancel_button.enabled = 0;
+        break;
+    case UNLINK:
+        unlink_button.down = 0;
+        unlink_ok_button.enabled = unlink_cancel_button.enabled = 0;
+        break;
+    case MYSTERY_ITEM:
+        mystery_button.down = 0;
+        mystery_ok_button.enabled = mystery_cancel_button.enabled = 0;
+        break;
     default: break;
     }
 }
@@ -591,21 +600,24 @@ bool ChefInfoPanel::detect_confirmations() {
         if (action == HIRE) end_action(action), action = NO_ACTION;
         return true;
     }
-    if (clicked(fire_ok_button)) {
+    // The fire, link, unlink, mystery and pay confirmations stand on one
+    // spot, and a pair once drawn keeps its place: only the shown action's
+    // OK is asked, so another's left over from before cannot take its click.
+    if (action == FIRE && clicked(fire_ok_button)) {
         fire();
         return true;
     }
-    if (clicked(link_ok_button)) {
-        if (action == LINK) confirm_link(true);
+    if (action == LINK && clicked(link_ok_button)) {
+        confirm_link(true);
         return true;
     }
-    if (clicked(unlink_ok_button)) {
-        if (action == UNLINK) confirm_link(false);
+    if (action == UNLINK && clicked(unlink_ok_button)) {
+        confirm_link(false);
         return true;
     }
     // A refused item says nothing and leaves the input to the steps below.
-    if (clicked(mystery_ok_button) && confirm_mystery_item()) return true;
-    if (clicked(raise_ok_button)) {
+    if (action == MYSTERY_ITEM && clicked(mystery_ok_button) && confirm_mystery_item()) return true;
+    if (action == PAY && clicked(raise_ok_button)) {
         confirm_pay();
         return true;
     }
@@ -619,11 +631,9 @@ bool ChefInfoPanel::detect_confirmations() {
         {&ChefInfoPanel::unlink_cancel_button, UNLINK}, {&ChefInfoPanel::mystery_cancel_button, MYSTERY_ITEM},
     };
     for (const Cancel& c : kCancels)
-        if (clicked(this->*c.button)) {
-            if (action == c.code) {
-                end_action(action);
-                action = NO_ACTION;
-            }
+        if (action == c.code && clicked(this->*c.button)) {
+            end_action(action);
+            action = NO_ACTION;
             return true;
         }
     return false;

@@ -417,7 +417,8 @@ i32 TutorialPanel::lesson11_disp_before(i32 pass) {
     UnitChef* chef = lesson11_chef_unit(lesson11_chef);
     const i16 chef_id = chef ? chef->id : 0;
     if (staff.link_popup_open()) {
-        draw_arrows_at(staff.link_ok_button);
+        // The message that says the link was made, closed by its own OK.
+        draw_arrows_at(staff.popup_link.ok_button);
     } else if (staff.page == ChefInfoPanel::OVERVIEW_PAGE) {
         if (const Button2D* entry = staff.entry_of_unit(chef_id); entry && pictures_pass(pass)) draw_arrows_at(*entry);
     } else if (staff.page != ChefInfoPanel::CHEF_PAGE) {

@@ -18,6 +18,7 @@
 #include "game/interior/floor.h"
 #include "game/res/staff_res.h"
 #include "game/res/staff_tuning.h"
+#include "game/state/mysterious_item.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/res/unit_res.h"
@@ -350,6 +351,89 @@ TEST_F(StaffPanelTest, ActionsEndEachOtherAndTheViewsCycle) {
     ASSERT_TRUE(driver->click_help("Switch"));
     EXPECT_EQ(panel().page, ChefInfoPanel::OVERVIEW_PAGE);
     EXPECT_EQ(panel().action, ChefInfoPanel::INVENTORY_VIEW);
+}
+
+// The fire, link, unlink and mystery item confirmations stand on one spot.
+// A player runs them one after another on a chef, clicking the OK each time
+// where it shows: each click does the shown action, never one whose pair
+// stood there before.
+TEST_F(StaffPanelTest, OnlyTheShownConfirmationTakesTheClickOnTheSharedSpot) {
+    while (members(rome, UNIT_CHEF).size() < 2) ASSERT_GT(staffed_bistro::hire(rome, UNIT_CHEF), 0);
+    mysterious_item_array.clear();
+    ASSERT_GT(mysterious_item_array.add_by_name("GOLDLADLE", 1), 0);
+    ASSERT_NO_FATAL_FAILURE(chef_page_action(ChefInfoPanel::NO_ACTION));
+    // The shown chef is an ordinary one (a famous chef is never fired); the
+    // master is another.
+    UnitChef* shown = nullptr;
+    UnitChef* master = nullptr;
+    for (i16 id : members(rome, UNIT_CHEF)) {
+        UnitChef* chef = unit_array.get(id)->as_chef();
+        chef->master = chef->apprentice = 0;
+        chef->apprentice_count = 0;
+        if (!shown && !chef->is_special())
+            shown = chef;
+        else if (!master)
+            master = chef;
+    }
+    ASSERT_TRUE(shown && master);
+    panel().chef_unit_id = shown->id;
+    panel().chef_chosen = 1;
+    master->master = 1;
+    const i32 start = staff_count(rome);
+    const Button2D& fire_ok = panel().fire_ok_button;
+    for (const Button2D* ok : {&panel().link_ok_button, &panel().unlink_ok_button, &panel().mystery_ok_button})
+        EXPECT_TRUE(ok->draw_rect[0] == fire_ok.draw_rect[0] && ok->draw_rect[1] == fire_ok.draw_rect[1]);
+
+    // The fire pair shown on the spot, then cancelled.
+    ASSERT_TRUE(driver->click_help("FireBut"));
+    frame();
+    ASSERT_TRUE(fire_ok.drawn && fire_ok.enabled);
+    click(panel().fire_cancel_button);
+    EXPECT_EQ(panel().action, ChefInfoPanel::NO_ACTION);
+
+    // Linked by the OK where the link pair shows; nobody fired.
+    ASSERT_TRUE(driver->click_help("OAppBut"));
+    ASSERT_EQ(panel().action, ChefInfoPanel::LINK);
+    click(panel().link_ok_button);
+    EXPECT_EQ(shown->apprentice, 1);
+    EXPECT_EQ(master->apprentice_count, 1);
+    EXPECT_EQ(staff_count(rome), start);
+    EXPECT_TRUE(panel().popup_link.is_shown());
+    driver->key(13);
+
+    // Released again by the unlink pair's OK.
+    ASSERT_TRUE(driver->click_help("TAppBut"));
+    ASSERT_EQ(panel().action, ChefInfoPanel::UNLINK);
+    click(panel().unlink_ok_button);
+    EXPECT_EQ(shown->apprentice, 0);
+    EXPECT_TRUE(panel().popup_unlink.is_shown());
+    driver->key(13);
+    driver->click_help("TAppBut");  // the action ends by its button's second press
+    EXPECT_EQ(panel().action, ChefInfoPanel::NO_ACTION);
+
+    // The ladle chosen and given by the mystery pair's OK: the last item
+    // ends the action.
+    ASSERT_TRUE(driver->click_help("MysBut"));
+    ASSERT_EQ(panel().action, ChefInfoPanel::MYSTERY_ITEM);
+    ASSERT_EQ(panel().mystery_row_count, 1);
+    // The row takes its place with its first frame, where the click aims.
+    frame();
+    click(panel().mystery_rows[0].button);
+    ASSERT_EQ(panel().mystery_selected, 1);
+    click(panel().mystery_ok_button);
+    EXPECT_EQ(mysterious_item_array.size(), 0);
+    EXPECT_EQ(panel().action, ChefInfoPanel::NO_ACTION);
+    EXPECT_EQ(staff_count(rome), start);
+
+    // With the other pairs left behind, the fire pair's OK still fires.
+    ASSERT_TRUE(driver->click_help("FireBut"));
+    ASSERT_EQ(panel().action, ChefInfoPanel::FIRE);
+    const i16 fired = shown->id;
+    click(fire_ok);
+    EXPECT_EQ(staff_count(rome), start - 1);
+    EXPECT_EQ(unit_array.get(fired), nullptr);
+    driver->key(13);
+    mysterious_item_array.clear();
 }
 
 TEST_F(StaffPanelTest, FiringTakesOnlyAMemberWhoIsThereAndWorksHere) {

@@ -5,7 +5,8 @@
 // skill bars; the staff page on the pay action with the proposed wage; and
 // the transfer list with the second restaurant's row; the chef page's
 // recipes by cuisine type with their skill bars; the status view with the
-// dish being cooked and the queue; the inventory with its quality bars. The pictures go to
+// dish being cooked and the queue; the inventory with its quality bars; the
+// link action's confirmation pair. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -339,6 +340,48 @@ TEST_P(StaffPanelGlTest, TheMysteryListGreysWhatTheChefCannotReceive) {
     EXPECT_GT(count(px, 239, 35, 400, 52, bright), 15) << "the list's title";
     mysterious_item_array.clear();
     performance_panel_res.free();
+}
+
+// The link confirmation on an ordinary chef whom the company's master chef
+// can take: its OK and cancel, gold-edged boxes with a white Y and N, stand
+// under the chef's picture where nothing stood before the action.
+TEST_P(StaffPanelGlTest, TheLinkActionShowsItsConfirmationPair) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    UnitChef* ordinary = nullptr;
+    UnitChef* master = nullptr;
+    for (i32 i = 1; i <= firm->unit_count(); ++i) {
+        Unit* u = unit_array.get(firm->get_unit_id(i));
+        UnitChef* chef = u ? u->as_chef() : nullptr;
+        if (!chef) continue;
+        if (!ordinary && !chef->is_special())
+            ordinary = chef;
+        else if (!master)
+            master = chef;
+    }
+    ASSERT_TRUE(ordinary && master) << "two chefs, one of them ordinary";
+    master->master = 1;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    p.chef_unit_id = i16(ordinary->id);
+    p.chef_chosen = 1;
+    ASSERT_EQ(p.action, ChefInfoPanel::NO_ACTION);
+    std::vector<u32> before = picture("staff_no_action");
+    p.start_action(ChefInfoPanel::LINK);
+    ASSERT_EQ(p.action, ChefInfoPanel::LINK);
+    std::vector<u32> px = picture("staff_link_pair");
+    struct Spot {
+        const Button2D& button;
+        const char* name;
+    };
+    for (const Spot& s : {Spot{p.link_ok_button, "OK"}, Spot{p.link_cancel_button, "cancel"}}) {
+        SCOPED_TRACE(s.name);
+        const i32 x1 = s.button.draw_rect[0], y1 = s.button.draw_rect[1];
+        EXPECT_EQ(y1, 277);
+        EXPECT_GT(count(px, x1, y1, x1 + 17, y1 + 17, orange), 30) << "the gold edge";
+        EXPECT_GT(count(px, x1 + 3, y1 + 3, x1 + 14, y1 + 14, bright), 3) << "the letter";
+        EXPECT_LT(count(before, x1, y1, x1 + 17, y1 + 17, orange), 10) << "nothing there without the action";
+    }
+    master->master = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),

@@ -62,6 +62,14 @@ protected:
         OneRestaurantTest::show_inside(rome);
     }
 
+    // The restaurant's chefs, in staff-list order.
+    std::vector<UnitChef*> rome_chefs() const {
+        std::vector<UnitChef*> chefs;
+        for (i32 i = 1; i <= rome->unit_count(); ++i)
+            if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) chefs.push_back(u->as_chef());
+        return chefs;
+    }
+
     // The restaurant's loose items take the given item types, one each.
     void give_item_types(const i16* types, i32 count) {
         i32 given = 0;
@@ -261,8 +269,6 @@ const ScriptRow kScript[] = {
 //   5 to 8 work in the stage's panels, which only that stage opens.
 // - Lesson 8: 2 a room drawn on the floor and 4 the five kitchen item
 //   types placed in the 3D room.
-// - Lesson 11: 1 links the chef to the company's master chef, which this
-//   game has none of, and 2 unlinks what 1 linked.
 struct ForcedRow {
     i32 lesson;
     std::vector<i32> moved_on;
@@ -275,7 +281,7 @@ const ForcedRow kForced[] = {
     {8, {2, 4}},
     {9, {}},
     {10, {}},
-    {11, {1, 2}},
+    {11, {}},
     {12, {}},
 };
 
@@ -286,8 +292,9 @@ const ForcedRow kForced[] = {
 // handler runs at every step on the panels and the restaurant as those
 // clicks left them. The world holds what the tutorial's script gives the
 // company: the performer group and furniture supplier lessons 7 and 10
-// name, lesson 11's chef, and for lesson 12 a mysterious item; lesson 9
-// runs past the campaign's second stage, where the research page is offered.
+// name, lesson 11's chef with a master chef to link him to, and for lesson
+// 12 a mysterious item; lesson 9 runs past the campaign's second stage,
+// where the research page is offered.
 TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
     campaign_var_list.set("Tut7Performer", CAMPAIGN_VAR_TEXT, "JAZZTRIO");
     const i32 jazz = perform_group_res.find_group("JAZZTRIO");
@@ -299,13 +306,21 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
     const i16 art_house = furni_supplier_res.find_supplier("ARTHOUSE");
     ASSERT_GT(art_house, 0);
     group_array.player()->add_furni_supplier(art_house);
+    // Lesson 11 links an ordinary chef of the restaurant to the company's
+    // master chef, another of its chefs.
+    while (rome_chefs().size() < 2) ASSERT_GT(staffed_bistro::hire(rome, UNIT_CHEF), 0);
+    UnitChef* apprentice = nullptr;
+    UnitChef* master = nullptr;
+    for (UnitChef* chef : rome_chefs()) {
+        if (!apprentice && !chef->is_special())
+            apprentice = chef;
+        else if (!master)
+            master = chef;
+    }
+    ASSERT_TRUE(apprentice && master);
     char chef_record[8];
-    for (i32 i = 1; i <= rome->unit_count(); ++i)
-        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_chef()) {
-            std::snprintf(chef_record, sizeof chef_record, "%d", u->id);
-            campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
-            break;
-        }
+    std::snprintf(chef_record, sizeof chef_record, "%d", apprentice->id);
+    campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
     // The recipes the lessons name, as the tutorial scenario gives them.
     for (const char* code : {"CREPESMA", "MIXEDCAS", "SPICYMAR"})
         if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
@@ -331,6 +346,7 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
         game.scenario_number = lesson == 9 ? 3 : scenario;
         mysterious_item_array.clear();
         if (lesson == 12) ASSERT_GT(mysterious_item_array.add_by_name("TEABOX", 1), 0);
+        master->master = u8(lesson == 11);
         ASSERT_TRUE(tutorial.start(lesson));
         tutorial_panel.show();
         OneRestaurantTest::show_inside(rome);
@@ -358,10 +374,11 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
             }
             // What the clicks did may first bring Next up (a list shown).
             if (tutorial.current_step() == before && press_offered()) break;
-            // Up to three clicks where the arrows point (a panel's button,
-            // then the page it opens, then the entry on it).
+            // Up to four clicks where the arrows point (a panel's button,
+            // then the page it opens, the entry on it, and the message its
+            // confirmation answers with).
             bool ended = false;
-            for (i32 k = 0; k < 3 && !ended && tutorial.current_step() == before && follow_arrows(); ++k) {
+            for (i32 k = 0; k < 4 && !ended && tutorial.current_step() == before && follow_arrows(); ++k) {
                 tick();
                 if (tutorial.current_step() == before) ended = press_offered();
             }
@@ -379,6 +396,7 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
     game.game_type = game_type;
     game.scenario_number = scenario;
     mysterious_item_array.clear();
+    master->master = 0;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/beverage_panel.h"
+#include "interface/reports/report_management.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
@@ -387,6 +388,26 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     script_frame();
     EXPECT_EQ(tutorial.lesson, 12);
     EXPECT_GE(mysterious_item_array.size(), 1);
+}
+
+// Lesson 9 teaches the management page's recipe research budgets, which the
+// first campaign never offers: the script goes from lesson 8 straight to
+// lesson 10 at its hour, so no lesson waits on a tab the player cannot see.
+TEST_F(TutorialScenarioTest, LessonNineIsNotGivenWhereResearchIsNotOffered) {
+    script_frame();
+    tutorial.quit_lesson();
+    EXPECT_EQ(game.game_type, kTutorialCampaign);
+    EXPECT_FALSE(report_management_panel.research_tab_offered());
+    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "8");
+    for (i32 hour : {16, 17}) {
+        SCOPED_TRACE(testing::Message() << "hour " << hour);
+        game_clock.minute = float(hour * kMinutesPerHour);
+        script_frame();
+        EXPECT_NE(tutorial.lesson, 9);
+    }
+    EXPECT_EQ(tutorial.lesson, 10);
+    const char* reached = campaign_var_list.get_value("tut_lesson", 0);
+    EXPECT_TRUE(reached && std::strcmp(reached, "10") == 0) << (reached ? reached : "none");
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
