@@ -18,7 +18,9 @@
 // step; and last the free game in Paris with the wizard's new restaurant
 // shown cut open: one tick of the main loop over it, the same tick while a
 // table or a table set is placed on it, and the meshes of its 48 x 48
-// street floor, with rooms drawn on it, built again from its cells.
+// street floor, with rooms drawn on it, built again from its cells. Very
+// last, the sample set's year in Rome, made, saved and loaded as a player
+// loads it, and one tick of the main loop over it at the top speed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,6 +53,7 @@
 #include "engine/scene/scene_group.h"
 #include "game/city/city.h"
 #include "game/business/firm.h"
+#include "game/state/game_clock.h"
 #include "game/business/group.h"
 #include "game/city/city_box.h"
 #include "game/city/city_map.h"
@@ -77,6 +80,9 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/roads/car_array.h"
+#include "game/save/game_file.h"
+#include "game/save/save_flow.h"
+#include "interface/business/end_of_month_report.h"
 #include "game/roads/road_network.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
@@ -93,6 +99,7 @@
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
 #include "platform/video.h"
+#include "tests/support/aged_world.h"
 #include "tests/support/heap_allocations.h"
 #include "interface/business/upgrade_exterior_panel.h"
 
@@ -811,6 +818,89 @@ void BM_FloorMeshBuild(benchmark::State& state) {
     floor_counters(state);
 }
 
+// ---- the sandbox in Rome -------------------------------------------------------
+
+// The sample set's saved game "A year in Rome" as a player gets it: the free
+// game in Rome with its Italian restaurant staffed, on the full menu and
+// open, run through a year of days (made as the sample-data step makes it,
+// from its seed), saved, and loaded back by the game. Made once, after the
+// Paris benchmarks (the sandbox form starts a new game over theirs).
+constexpr u32 kYearInRomeSeed = 2024;
+constexpr const char* kYearInRomeSave = "SAVE\\BENCHROM.SAV";
+Firm* sandbox_firm = nullptr;
+
+bool headless_sandbox() {
+    static bool tried = false;
+    if (tried) return sandbox_firm != nullptr;
+    tried = true;
+    if (!ensure_headless()) return false;
+    city_view.set_mode(CITY_MODE_INSPECT);
+    main_menu.hide();
+    misc.set_random_seed(kYearInRomeSeed);
+    const char* why = nullptr;
+    const Firm* built = aged_world::build(&why);
+    if (!built) {
+        std::fprintf(stderr, "bench_cityview: %s\n", why);
+        return false;
+    }
+    end_of_month_report.close();
+    const i32 firm_id = built->id;
+    GameFile* entry = save_entry_named(kYearInRomeSave);
+    SaveLoadOptions options;
+    options.with_screen = false;
+    if (!entry->save_game("A year in Rome") || !load_saved_game(entry, options)) {
+        std::fprintf(stderr, "bench_cityview: %s\n", game_file_array.last_error);
+        return false;
+    }
+    sandbox_firm = occupier_array.get_firm(firm_id);
+    return sandbox_firm != nullptr;
+}
+
+// A restaurant's day fills it from the morning to the evening rush: the
+// records its guests leave come from pools that grow to the busiest hour
+// seen. In a Release build the warm-up runs a whole game day from the load
+// first, so that the figures are those of the days after; the sanitizer
+// build's run only proves it runs.
+#ifdef NDEBUG
+constexpr int kMostTicksOfADay = 400000;
+#else
+constexpr int kMostTicksOfADay = 0;
+#endif
+
+int run_a_game_day() {
+    const i32 day = game_clock.day;
+    int ran = 0;
+    while (ran < kMostTicksOfADay && game_clock.day == day) ++ran, tick();
+    return ran;
+}
+
+// One tick of the main loop over the loaded year in Rome at `speed`: the
+// whole game as a player runs it after loading that save, counted as ticks
+// per second and the process's allocations per tick (goal 0).
+void BM_HeadlessSandboxTick(benchmark::State& state) {
+    if (!headless_sandbox()) {
+        state.SkipWithError("the year in Rome did not load");
+        return;
+    }
+    const i16 speed_before = sys.speed;
+    sys.speed = i16(state.range(0));
+    const int warm_up = run_a_game_day() + warm_up_to_steady_state();
+    const u64 made = mem.blocks_made();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    for (auto _ : state) tick();
+    const unsigned long allocations = heap.made();
+    sys.speed = speed_before;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["warm_up_ticks"] = warm_up;
+    state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
+    state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_iteration(double(allocations));
+    state.counters["units"] = sandbox_firm->unit_count();
+    state.counters["minute"] = int(game_clock.minute);
+    state.counters["floor_shown"] = city_view.shown_floor() != nullptr;
+}
+
 BENCHMARK(BM_GlCityFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -827,6 +917,7 @@ BENCHMARK(BM_HeadlessPlacementTick)
     ->Arg(CITY_MODE_ADD_ITEM)
     ->Arg(CITY_MODE_ADD_ITEM_SET)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessSandboxTick)->ArgName("speed")->Arg(12)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

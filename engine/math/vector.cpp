@@ -298,10 +298,6 @@ D3DXPLANE* plane_from_point_normal(D3DXPLANE* out, const D3DVECTOR* point, const
     return D3DXPlaneFromPointNormal(out, point, normal);
 }
 
-float plane_dot_coord(const D3DXPLANE* plane, const D3DVECTOR* p) {
-    return plane->a * p->x + plane->b * p->y + plane->c * p->z + plane->d;
-}
-
 // near: per axis min when the normal component is >= 0, else max.
 static D3DVECTOR box_corner(const D3DXPLANE* plane, const Box3* box, bool near_corner) {
     auto pick = [&](float n, float lo, float hi) { return (n >= 0) == near_corner ? lo : hi; };

@@ -92,7 +92,10 @@ struct Segment {
 // Planes (a, b, c, d): signed distance a x + b y + c z + d.
 D3DXPLANE* plane_from_points(D3DXPLANE* out, const D3DVECTOR* a, const D3DVECTOR* b, const D3DVECTOR* c);
 D3DXPLANE* plane_from_point_normal(D3DXPLANE* out, const D3DVECTOR* point, const D3DVECTOR* normal);
-float plane_dot_coord(const D3DXPLANE* plane, const D3DVECTOR* p);
+// Inline: the view's culling asks it six times for every actor drawn.
+inline float plane_dot_coord(const D3DXPLANE* plane, const D3DVECTOR* p) {
+    return plane->a * p->x + plane->b * p->y + plane->c * p->z + plane->d;
+}
 // Distance of the box corner farthest against the normal; corner may be null.
 float plane_box_near_distance(const D3DXPLANE* plane, const Box3* box, D3DVECTOR* corner);
 float plane_box_far_distance(const D3DXPLANE* plane, const Box3* box, D3DVECTOR* corner);

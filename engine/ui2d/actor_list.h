@@ -19,8 +19,11 @@ public:
     ActorList(const ActorList&) = delete;
     ActorList& operator=(const ActorList&) = delete;
 
-    // Actors kept for reuse at most; one more is freed.
-    static constexpr i32 kMaxSpares = 64;
+    // Actors kept for reuse at most; one more is freed. A city's street
+    // brings people of some dozens of looks (a body and a head each) in and
+    // out of view: with room for 64, the sandbox's Rome freed the looks seen
+    // less often and built them again all day.
+    static constexpr i32 kMaxSpares = 256;
 
     // A new actor of the loaded definition; its 1-based position. A kept
     // actor of the definition is taken first.

@@ -248,6 +248,7 @@ bool ItemRes::read_bin(const u8* data, i32 size) {
     type_count = t;
     class_count = c;
     recipe_item_count = recipe_item_capacity = r;
+    forget_recipe_index();
     info_capacity = n;
     for (i32 i = 0; i < t; ++i) {
         ItemType& y = types[i];

@@ -1,5 +1,6 @@
 #include "game/res/item_res.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -245,6 +246,10 @@ void ItemRes::load() {
 }
 
 void ItemRes::deinit() {
+    if (recipe_entry_of_info) MEM_DEL(recipe_entry_of_info);
+    recipe_entry_of_info = nullptr;
+    recipe_index_size = 0;
+    forget_recipe_index();
     if (!loaded && !infos && !types && !classes) return;
     // Recipe food items first forget their recipe's models.
     for (i32 i = 0; i < info_count; ++i) infos[i].free();
@@ -409,6 +414,7 @@ void ItemRes::add_recipe_item(i32 recipe, i32 stage, i32 info) {
         recipe_item_capacity = capacity;
     }
     recipe_items[recipe_item_count++] = {recipe, stage, info};
+    forget_recipe_index();
 }
 
 i32 ItemRes::get_recipe_item(i32 recipe, i32 stage) const {
@@ -418,10 +424,35 @@ i32 ItemRes::get_recipe_item(i32 recipe, i32 stage) const {
     return recipe_items[at].info;
 }
 
+void ItemRes::index_recipe_items() const {
+    i32 size = 0;
+    for (i32 i = 0; i < recipe_item_count; ++i) size = std::max(size, recipe_items[i].info + 1);
+    if (size > recipe_index_size) {
+        const size_t bytes = size_t(size) * sizeof(i32);
+        recipe_entry_of_info =
+            static_cast<i32*>(recipe_entry_of_info ? MEM_RESIZE(recipe_entry_of_info, bytes) : MEM_ALLOC(bytes));
+        recipe_index_size = size;
+    }
+    if (recipe_index_size) std::memset(recipe_entry_of_info, 0, size_t(recipe_index_size) * sizeof(i32));
+    // The first entry naming a definition answers for it, as a search from
+    // the front found it.
+    for (i32 i = 0; i < recipe_item_count; ++i) {
+        const i32 info = recipe_items[i].info;
+        if (info >= 0 && !recipe_entry_of_info[info]) recipe_entry_of_info[info] = i + 1;
+    }
+    recipe_index_stale = false;
+}
+
 const RecipeItemEntry* ItemRes::find_recipe_item_entry(i32 info) const {
-    for (i32 i = 0; i < recipe_item_count; ++i)
-        if (recipe_items[i].info == info) return &recipe_items[i];
-    return nullptr;
+    if (info < 0) {
+        for (i32 i = 0; i < recipe_item_count; ++i)
+            if (recipe_items[i].info == info) return &recipe_items[i];
+        return nullptr;
+    }
+    if (recipe_index_stale) index_recipe_items();
+    if (info >= recipe_index_size) return nullptr;
+    const i32 entry = recipe_entry_of_info[info];
+    return entry ? &recipe_items[entry - 1] : nullptr;
 }
 
 i32 ItemRes::get_recipe_of_item(i32 info) const {
@@ -434,6 +465,7 @@ void ItemRes::remove_recipe_item(i32 recipe, i32 stage) {
     for (i32 i = 0; i < recipe_item_count; ++i)
         if (recipe_items[i].recipe != recipe || recipe_items[i].stage != stage) recipe_items[kept++] = recipe_items[i];
     recipe_item_count = kept;
+    forget_recipe_index();
 }
 
 i32 ItemRes::pick_random_info(i32 type, const char* must, const char* must_not) const {

@@ -244,6 +244,15 @@ private:
     void load_infos();
     void build_recipe_items();
     void load_themes();
+    // Which recipe food item entry each definition is (its index + 1, 0 for
+    // none), so that finding a food item's recipe, which every item actor
+    // drawn asks, costs no search through the entries. Made on the first
+    // question after the entries or definitions change.
+    void index_recipe_items() const;
+    void forget_recipe_index() const { recipe_index_stale = true; }
+    mutable i32* recipe_entry_of_info = nullptr;
+    mutable i32 recipe_index_size = 0;
+    mutable bool recipe_index_stale = true;
 };
 
 // The use-direction code of a table text ("N" 0 .. "NW" 7); -1 for any other.

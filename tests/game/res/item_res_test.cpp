@@ -238,6 +238,15 @@ TEST_F(ItemResTest, RecipeItemsVariantsAndRandomPicks) {
     EXPECT_FALSE(item_res.is_recipe_item(rows));
     item_res.add_recipe_item(1, 2, 99);
     EXPECT_EQ(item_res.get_recipe_item(1, 2), rows + 2) << "a stage is added once";
+    // A food item's entry follows the table as it changes after a lookup:
+    // a removed stage is no food item, the entries behind it moved up.
+    item_res.remove_recipe_item(1, 2);
+    EXPECT_FALSE(item_res.is_recipe_item(rows + 2));
+    ASSERT_NE(item_res.find_recipe_item_entry(rows + 3), nullptr);
+    EXPECT_EQ(item_res.find_recipe_item_entry(rows + 3)->stage, 3);
+    item_res.add_recipe_item(2, 1, rows + 2);
+    EXPECT_EQ(item_res.get_recipe_of_item(rows + 2), 2);
+    EXPECT_EQ(item_res.find_recipe_item_entry(rows + 100), nullptr);
 
     // Random picks among the last ten chairs, never a food item.
     misc.set_random_seed(7);
