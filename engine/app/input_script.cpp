@@ -227,6 +227,22 @@ void InputScript::before_draw() {
     }
 }
 
+bool InputScript::frame_unseen() const {
+    if (!running() || settle > 0) return false;
+    const Line& line = lines[current];
+    if (line.ticks < kLongWait) return false;
+    switch (line.command) {
+    // The frame on which the wait ends is the next line's screen.
+    case WAIT: return waited < line.ticks;
+    // The last frame before the limit is looked at too, for the failure's
+    // report of what the screen showed.
+    case WAIT_UNTIL_HELP:
+    case WAIT_UNTIL_TEXT:
+    case WAIT_UNTIL_PICTURE: return waited % kLookEvery != 0 && waited != line.ticks;
+    default: return false;
+    }
+}
+
 const InputScript::Shown* InputScript::find(Kind kind, const char* name) const {
     for (i32 i = shown_count - 1; i >= 0; --i) {
         const Shown& s = shown[i];
@@ -247,7 +263,7 @@ void InputScript::after_draw() {
         waited = 0;
         if (++current == line_count) {
             finished = true;
-            std::printf("vantrello: the input script ran to its end after %u frames\n", unsigned(frames));
+            std::printf("vantrello: the input script ran to its end after %u ticks\n", unsigned(frames));
             sys.quit = 1;
             draw_log = saved;
         }

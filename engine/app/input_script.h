@@ -28,6 +28,17 @@ public:
     // script's next steps run after it, before the frame's input is read.
     void before_draw();
     void after_draw();
+    // True when the script will not read the coming frame: it is inside a
+    // long wait, and this is not one of the frames it looks at (every
+    // kLookEvery-th of a wait_until, the last of a wait). The headless
+    // program then leaves that frame's picture undrawn and calls
+    // after_draw without before_draw, so the record keeps the last frame
+    // drawn; the tick's logic runs as on any other. A day at the fastest
+    // speed is some 60,000 ticks, most of a scripted road's processor time
+    // if each drew the city.
+    bool frame_unseen() const;
+    static constexpr i32 kLongWait = 1000;
+    static constexpr i32 kLookEvery = 50;
 
     // What the toolkit drew.
     void picture(const BmpRes* set, const char* name, i32 left, i32 top, i32 right, i32 bottom, u32 colour,
@@ -50,7 +61,7 @@ public:
     // (texts: contains it).
     const Shown* find(Kind kind, const char* name) const;
 
-    // Ticks drawn since the script started, for its closing line.
+    // Ticks since the script started, drawn or not, for its closing line.
     u32 frames = 0;
     bool finished = false;
 

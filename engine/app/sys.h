@@ -68,7 +68,11 @@ public:
     void draw_movie();
 
     i32 ticks_processed = 0;
+    // Frames the ticks made, pictured or not: the actors' update rota and the
+    // draw order count by it, so a frame a script leaves undrawn counts as
+    // one. frames_pictured counts only those drawn, for a run's figures.
     i32 frames_drawn = 0;
+    i32 frames_pictured = 0;
     float frame_rate = 0;
     u32 last_tick_time = 0;
     u32 elapsed_ms = 0;

@@ -10,6 +10,7 @@
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/base/misc.h"
+#include "engine/fx/video.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 
@@ -74,6 +75,7 @@ void Sys::begin_main_loop(i32 resume_flag) {
     u32 now = misc.get_time_ms();
     frame_regulator.init(kTickRate, kTickRate, 0, now);
     frames_drawn = 0;
+    frames_pictured = 0;
     last_tick_time = now;
     game_time_ms = now;
     SetCursor(nullptr);
@@ -103,7 +105,7 @@ void Sys::loop_pass() {
     if (wait != WAIT_TIMEOUT || frame_regulator.ms_to_next_tick(misc.get_time_ms()) != 0) return;
     run_tick();
     frame_regulator.end_frame();
-    if (frames_drawn > 0 && first_frame_seconds == 0) {
+    if (frames_pictured > 0 && first_frame_seconds == 0) {
         first_frame_seconds = plat::seconds_since_process_start();
         first_frame_cpu_seconds = plat::process_cpu_seconds();
     }
@@ -120,7 +122,7 @@ void Sys::main_loop(i32 resume_flag) {
         std::printf(
             "vantrello: ran %u ticks, drew %d frames, first frame %.3f s after start (%.3f s of processor "
             "time), %.3f s of processor time in all\n",
-            unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds,
+            unsigned(ticks_run), int(frames_pictured), first_frame_seconds, first_frame_cpu_seconds,
             plat::process_cpu_seconds());
     cpu_usage.release();
 }
@@ -153,10 +155,19 @@ void Sys::run_tick() {
     if (active && !deactivated) {
         bool drew = false;
         const u32 ticks_before = ticks_run;
+        // A headless scripted run leaves undrawn the frames its script does
+        // not look at; the tick takes its input and runs as a drawn one.
+        bool pictured = true;
         if (force_draw || draw_allowed()) {
             const bool scripted = input_script.running();
-            if (scripted) input_script.before_draw();
-            draw_frame();
+            if (scripted && plat::virtual_clock_active() && !video.open_flag && !modal && tick_hooks &&
+                input_script.frame_unseen())
+                pictured = !tick_hooks->unseen_frame(game_mode);
+            if (scripted && pictured) input_script.before_draw();
+            if (pictured) {
+                draw_frame();
+                ++frames_pictured;
+            }
             ++frames_drawn;
             if (scripted) input_script.after_draw();
             drew = true;
@@ -204,7 +215,7 @@ void Sys::run_tick() {
 
         force_draw = draw_allowed() ? 1 : 0;
         if (force_draw) after_draw();
-        if (drew && !held && present_skip_count == 0) present();
+        if (drew && pictured && !held && present_skip_count == 0) present();
         if (present_skip_count > 0) --present_skip_count;
     }
 

@@ -14,6 +14,12 @@ public:
     // Sys::draw_frame: the current view's scene, then the performance stage.
     virtual void draw_view(i32 mode) = 0;
     virtual void draw_stage() = 0;
+    // A frame no one looks at (a headless script's long wait): the view's
+    // frame without its picture, for what drawing tells the world (the
+    // actors placed, what culling marks drawn, the drawn actors' updates,
+    // finished sounds let go). False when the mode has no such step: the
+    // frame is drawn.
+    virtual bool unseen_frame(i32) { return false; }
     // Sys::after_draw: prepare and render the next frame's 3D scene.
     virtual void render_scene_step(i32 mode) = 0;
 

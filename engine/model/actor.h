@@ -101,6 +101,9 @@ public:
     void set_mesh_level(i32 i, i32 value, bool clear);
     bool has_glow(const View* view) const;
     void draw(View* view, i32 pass);
+    // What drawing tells the world when View::picture_off: the pose's clock
+    // set as a pose would, the event callback, the owner's night light.
+    void draw_unpictured(View* view, i32 pass, bool night_light);
     // Prepares the meshes as a draw would and hands each to the view's
     // draw-order sorter; a mesh without blended materials sits out pass 2.
     void queue_sorted(class DrawOrderSorter* sorter, View* view, i32 pass);

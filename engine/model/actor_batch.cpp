@@ -17,6 +17,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "engine/scene/view.h"
 
 namespace {
 
@@ -146,6 +147,19 @@ i32 ActorDef::queue_batched(Actor* actor, View* view, i32 pass, BatchList* list)
     if (!own || !data) return 0;
     if (kind == BatchKind::Static && !own->has_pass(pass)) {
         if (own->has_pass(3)) view->batch_skipped++;
+        return 1;
+    }
+    if (View::picture_off) {
+        // Taken, as drawn; a posed shader-skinned actor's callback runs.
+        const i32 now = actor->clock_now();
+        if (kind == BatchKind::ShaderSkinned && pass == 1 && (actor->pose_due || now != actor->posed_at) &&
+            actor->anim) {
+            actor->posed_at = now;
+            actor->pose_due = 0;
+            i32 none = 0;
+            TransformNode* no_node = nullptr;
+            if (actor->draw_callback) actor->draw_callback(actor, view, 1, nullptr, &none, &no_node);
+        }
         return 1;
     }
     if (batch_count[n] >= batch_capacity[n]) flush_batches(view, pass, n);

@@ -216,6 +216,10 @@ void Actor::draw(View* view, i32 pass) {
     if (!multi_part && pass == 2 && !mesh->has_pass(2)) return;
     if (pass == 1 && owner && owner->kind == OWNER_UNIT && grace == kGraceCulls) view->actors_drawn_in_range++;
     if (fade_rate != 0.0f) advance_timed_fade();
+    if (View::picture_off) {
+        draw_unpictured(view, pass, true);
+        return;
+    }
     i32 count = 0;
     TransformNode* unused = nullptr;
     prepare_draw(view, pass, draw_list, &count, &unused);
@@ -232,8 +236,23 @@ void Actor::draw(View* view, i32 pass) {
     listed->draw(view, pass, texfx_id, nullptr);
 }
 
+void Actor::draw_unpictured(View* view, i32 pass, bool night_light) {
+    if (anim) {
+        posed_at = clock_now();
+        pose_due = 0;
+    }
+    i32 count = 0;
+    TransformNode* unused = nullptr;
+    if (draw_callback) draw_callback(this, view, pass, draw_list, &count, &unused);
+    if (night_light && owner) owner->update_night_light();
+}
+
 void Actor::queue_sorted(DrawOrderSorter* sorter, View* view, i32 pass) {
     if (!multi_part && pass == 2 && mesh && mesh->all_opaque == 1) return;
+    if (View::picture_off) {
+        draw_unpictured(view, pass, false);
+        return;
+    }
     i32 count = 0;
     TransformNode* unused = nullptr;
     prepare_draw(view, pass, draw_list, &count, &unused);

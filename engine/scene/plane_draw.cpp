@@ -436,6 +436,7 @@ void Plane::draw_blended_run(i32 cursor, const DrawRun& run) const {
 
 void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     (void)effect;  // the commit of this device layer takes no effect number
+    if (View::picture_off) return;
 
     Scene* lights_off;
     if (!begin_full_draw(view, pass, &lights_off)) return;

@@ -148,7 +148,7 @@ void Plane::redraw(View* view, i32 pass, i32 effect) {
 
 void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     (void)reserved;
-    if (pass == 2 && all_opaque == 1) return;
+    if (View::picture_off || (pass == 2 && all_opaque == 1)) return;
     const u32 stage_filter = static_cast<u32>(filter);
     if (stage_filter >= 1 && stage_filter <= 0x3000000) {
         bool any = false;

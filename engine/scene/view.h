@@ -46,6 +46,12 @@ public:
     static constexpr u32 kClipSentWorld = 0x10001;
     static constexpr u32 kClipSentClipSpace = 0x10002;
 
+    // Set while a frame no one looks at is drawn (a headless script's long
+    // wait): the draw runs for what it tells the world (culling's drawn
+    // marks, the drawn actors' event callbacks, the pose clock) and makes
+    // no picture: no actor is posed or skinned, no mesh is drawn.
+    static inline bool picture_off = false;
+
     // ---- life cycle (view.cpp) ----------------------------------------------
     void reset();
     void init();

@@ -65,6 +65,11 @@ struct GameViewHooks {
     // The city view renders its scene; false, with nothing drawn, while it
     // has no valid View or no scene.
     bool (*render_city)();
+    // The city view's frame without its picture (its scene drawn for what
+    // drawing tells the world, its sounds' end of frame), for a frame no one
+    // looks at; false, with nothing done, while it has no valid View or no
+    // scene.
+    bool (*city_frame_unseen)();
     // The panels over the city view, in their layers.
     void (*draw_city_panels)();
     // The place view's frame, and its step after the frame is drawn.

@@ -284,10 +284,15 @@ public:
     u8 process_input();
     void step();
     // The scene of the frame; the panels follow with draw_panels.
-    void render();
+    // Unpictured (a frame no one looks at), the scene is drawn for what
+    // drawing tells the world and no picture is made.
+    void render(bool pictured = true);
     // The panels in their four layers over the scene, with the canvas
     // flushed between layers.
     void draw_panels();
+    // The frame's last step, drawn or not: finished sounds released (their
+    // slots free for the next), the listener at the camera.
+    void end_frame_sounds();
     void pre_render();
     // The handler of the current mode, with in_dispatch set while it runs.
     void dispatch_mode();

@@ -173,19 +173,24 @@ void CityView::prepare_scene() {
     view->daylight_on = 1;
 }
 
-void CityView::render() {
+void CityView::render(bool pictured) {
     if (!view) return;
     if (!view->sorter) prepare_scene();
+    // Unpictured, the scene is still drawn for what drawing tells the world
+    // (what culling marks drawn, the drawn actors' updates), with no picture.
+    const bool picture_was_off = View::picture_off;
+    View::picture_off = picture_was_off || !pictured;
     if (view->is_valid()) {
         if (game_config.hdr)
             hdr_render_configured(view);
         else
             view->draw(1);
     }
+    View::picture_off = picture_was_off;
     // The overlay holds one frame's shapes; it keeps its storage for the next.
     if (Scene* city_scene = current_scene())
         if (city_scene->extra_mesh) city_scene->extra_mesh->clear();
-    if (game_config.screen_glow) {
+    if (pictured && game_config.screen_glow) {
         if (!screen_effect) screen_effect = mem_new<ScreenGlow>();
         screen_effect->render();
     }
@@ -233,6 +238,10 @@ void CityView::draw_panels() {
     for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_TOP, pass);
     help_system.disp(ViewHooks::kAllPasses);
     flush_canvas();
+    end_frame_sounds();
+}
+
+void CityView::end_frame_sounds() {
     // Last of the frame: finished sounds are released and the listener
     // follows the camera the frame was drawn from.
     sound_man.update_sound_cityview(view, current_city());

@@ -38,6 +38,13 @@ const GameViewHooks game_views = {
             city_view.render();
             return true;
         },
+    .city_frame_unseen =
+        [] {
+            if (!city_view.view || !city_view.view->is_valid() || !city_view.current_scene()) return false;
+            city_view.render(false);
+            city_view.end_frame_sounds();
+            return true;
+        },
     .draw_city_panels = [] { city_view.draw_panels(); },
     .draw_place = [] { place_view.draw(); },
     .place_after_draw = [] { place_view.after_draw(); },

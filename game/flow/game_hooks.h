@@ -13,6 +13,7 @@ class GameHooks : public TickHooks {
 public:
     void draw_view(i32 mode) override;
     void draw_stage() override;
+    bool unseen_frame(i32 mode) override;
     void render_scene_step(i32 mode) override;
     void view_input(i32 mode) override;
     // Ctrl+L loads the quick save, Ctrl+S writes it (Alt up for both).

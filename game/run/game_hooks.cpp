@@ -67,6 +67,8 @@ void GameHooks::draw_view(i32 mode) {
 
 void GameHooks::draw_stage() { performance_stage.draw(); }
 
+bool GameHooks::unseen_frame(i32 mode) { return mode == GAME_MODE_CITY && game_views.city_frame_unseen(); }
+
 void GameHooks::render_scene_step(i32 mode) {
     if (mode == GAME_MODE_PLACE) game_views.place_after_draw();
 }

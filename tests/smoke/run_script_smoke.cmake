@@ -7,6 +7,8 @@
 # (comma-separated) the script makes: a second run must make them with the
 # same bytes. SAME_AS_FIRST names a save made right after loading the first
 # of SAVES: it must hold the first's bytes, the world as it was saved.
+# SCRIPT_AGAIN, when set, is the second run's script in place of SCRIPT: a
+# script that must make the same saves by another way.
 set(ENV{VANTRELLO_VIDEO} headless)
 # An upper bound only: every wait of the script has its own, smaller limit.
 set(ENV{VANTRELLO_TICKS} 200000)
@@ -87,6 +89,9 @@ if(DEFINED SAME_AS_FIRST)
     message(FATAL_ERROR "${SAME_AS_FIRST}, saved right after loading ${first_save}, holds other bytes")
   endif()
 endif()
+if(DEFINED SCRIPT_AGAIN)
+  set(ENV{VANTRELLO_INPUT_SCRIPT} ${SCRIPT_AGAIN})
+endif()
 run_script(${WORK}/run2)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "the second run ended with ${rc}\n${err}")
@@ -95,6 +100,6 @@ foreach(save ${SAVES})
   saved_bytes("${WORK}/run1/${folder}/${save}" first)
   saved_bytes("${WORK}/run2/${folder}/${save}" second)
   if(NOT first STREQUAL second)
-    message(FATAL_ERROR "two runs of the road saved different bytes in ${save}")
+    message(FATAL_ERROR "two runs of ${SCRIPT} and ${SCRIPT_AGAIN} saved different bytes in ${save}")
   endif()
 endforeach()

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/input_device.h"
 #include "engine/app/input_script.h"
@@ -91,6 +92,41 @@ TEST(InputScript, ADragPressesAtItsStartAndMovesAStepATickToItsEnd) {
         EXPECT_EQ(input_device.x, 50) << "the cursor stays where the drag ended";
     }
     EXPECT_TRUE(script->finished);
+    draw_log = saved;
+    sys.quit = 0;
+}
+
+TEST(InputScript, ALongWaitLooksOnlyAtTheFramesItReads) {
+    // The frames a long wait does not read go undrawn; short waits and
+    // the frame each wait ends on (the next line's screen) are drawn, and a
+    // wait_until sees a text drawn on one of its looks.
+    auto script = std::make_unique<InputScript>();
+    char error[256] = "";
+    const i32 long_wait = InputScript::kLongWait + 200;
+    const std::string text = "wait " + std::to_string(long_wait) + "\nwait_until text Done " +
+                             std::to_string(InputScript::kLongWait * 3) + "\nwait 20\n";
+    ASSERT_TRUE(script->parse(text.c_str(), error, sizeof error)) << error;
+    DrawLog* const saved = draw_log;
+    // The text appears part-way between two looks of the wait_until.
+    const i32 done_from = long_wait + 1 + InputScript::kLookEvery * 3 + 7;
+    std::vector<i32> drawn;
+    for (i32 tick = 0; tick < 5000 && script->running(); ++tick) {
+        if (!script->frame_unseen()) {
+            drawn.push_back(tick);
+            script->before_draw();
+            if (tick >= done_from) script->text(nullptr, "Done", 0, 0, 9, 9, 0, 0);
+        }
+        script->after_draw();
+    }
+    EXPECT_TRUE(script->finished);
+    // wait N ends on its (N + 1)-th tick, drawn, which is the wait_until's
+    // first look; it looks each kLookEvery-th tick after, up to the first
+    // look after the text appeared; the short wait draws all its ticks.
+    std::vector<i32> want = {long_wait};
+    i32 look = long_wait;
+    while (look < done_from) want.push_back(look += InputScript::kLookEvery);
+    for (i32 t = look + 1; t <= look + 20; ++t) want.push_back(t);
+    EXPECT_EQ(drawn, want);
     draw_log = saved;
     sys.quit = 0;
 }

@@ -42,6 +42,11 @@ public:
         calls.push_back("draw " + std::to_string(mode));
     }
     void draw_stage() override { calls.push_back("stage"); }
+    bool unseen_frame(i32 mode) override {
+        calls.push_back("unseen " + std::to_string(mode));
+        return unseen_frame_done;
+    }
+    bool unseen_frame_done = true;
     View* config_view() override { return view; }
     bool showing_firm() override { return in_firm; }
     void render_scene_step(i32 mode) override { calls.push_back("render " + std::to_string(mode)); }

@@ -8,6 +8,7 @@
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "platform/dinput.h"
+#include "engine/app/input_script.h"
 #include "sys_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,6 +63,40 @@ TEST_F(TickSteps, OneTickRunsItsStepsInOrder) {
     app.run_tick();
     EXPECT_EQ(hooks.calls,
               (Calls{"draw 4", "stage", "input 4", "keys", "clock", "script 4", "panels", "cues", "render 4"}));
+}
+
+TEST_F(TickSteps, AFrameTheScriptDoesNotReadIsNotDrawnButItsTickRuns) {
+    // A headless scripted run inside a long wait: the picture is left out,
+    // the tick's input, clock and steps are not.
+    app.active = 1;
+    app.speed = 1;
+    app.running = 1;
+    app.game_mode = GAME_MODE_PLACE;
+    char error[256] = "";
+    const std::string text = "wait " + std::to_string(InputScript::kLongWait) + "\n";
+    ASSERT_TRUE(input_script.parse(text.c_str(), error, sizeof error)) << error;
+    ASSERT_TRUE(input_script.frame_unseen());
+    const i32 drawn = app.frames_drawn, pictured = app.frames_pictured;
+    app.run_tick();
+    EXPECT_EQ(hooks.calls, (Calls{"unseen 4", "input 4", "keys", "clock", "script 4", "panels", "cues", "render 4"}));
+    EXPECT_EQ(app.frames_pictured, pictured);
+    EXPECT_EQ(app.frames_drawn, drawn + 1) << "the actors' rota counts the frame all the same";
+    // A mode with no unseen step draws its frame; so does every frame off
+    // the virtual clock (a window someone may watch).
+    hooks.unseen_frame_done = false;
+    hooks.calls.clear();
+    app.run_tick();
+    EXPECT_EQ(hooks.calls[0], "unseen 4");
+    EXPECT_EQ(hooks.calls[1], "draw 4");
+    EXPECT_EQ(app.frames_pictured, pictured + 1);
+    hooks.unseen_frame_done = true;
+    plat::use_virtual_clock(false);
+    hooks.calls.clear();
+    app.run_tick();
+    plat::use_virtual_clock(true);
+    EXPECT_EQ(hooks.calls.front(), "draw 4");
+    EXPECT_EQ(app.frames_pictured, pictured + 2);
+    input_script.parse("", error, sizeof error);
 }
 
 TEST_F(TickSteps, PresentSkipCounterCountsDownPerTick) {

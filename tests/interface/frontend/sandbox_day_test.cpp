@@ -6,11 +6,13 @@
 // game day runs at speed 12 on fixed ticks of the virtual clock from a fixed
 // seed. Guests walk in from the street, are greeted, order, eat, pay and
 // leave; the day's visits and takings are logged, the takings (income
-// category 0) equal the paid orders' prices, no customer stays on long
-// after it set out to leave, and no order stays claimed by a unit that is
-// gone.
+// category 0) equal the paid orders' prices, the report page's income
+// statement for the restaurant this month reads the same sales at every
+// tick with its net following its lines, no customer stays on long after
+// it set out to leave, and no order stays claimed by a unit that is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +25,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
+#include "game/business/group.h"
 #include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
@@ -33,6 +36,8 @@
 #include "game/units/unit_customer.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
+#include "interface/reports/report_panel.h"
+#include "interface/reports/report_report.h"
 #include "platform/clock.h"
 #include "tests/game/flow/title_game_fixture.h"
 
@@ -44,6 +49,11 @@ constexpr i32 kItalianCuisine = 3;
 constexpr i32 kDaySeed = 57;
 // A leaving customer is through the front door well within this.
 constexpr float kLeaveMinutes = 120;
+// The income statement's expense lines by finance category (salaries,
+// training, performances, advertising, research, maintenance, one-off
+// costs, licences) and its other income.
+constexpr i32 kExpenseLines[] = {3, 4, 5, 7, 8, 9, 10, 11};
+constexpr i32 kOtherIncome = 12;
 
 struct Hire {
     i16 job;
@@ -106,6 +116,19 @@ protected:
         game_hooks.cues_and_transitions(GAME_MODE_CITY);
     }
 
+    // The report page's income statement as a player opening it now reads
+    // it: the restaurant's scope, this month.
+    IncomeStatement this_months_statement() {
+        const Group* company = group_array.player();
+        report_panel.scope = ReportPanel::RESTAURANT;
+        report_panel.firm_index = 0;
+        for (i32 i = 1; company && i <= company->firm_count(); ++i)
+            if (company->get_firm_id(i) == firm->id) report_panel.firm_index = i16(i);
+        report_report_panel.period = ReportReport::THIS_MONTH;
+        report_report_panel.process();
+        return report_report_panel.income_statement();
+    }
+
     Firm* firm = nullptr;
 };
 
@@ -128,8 +151,13 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
         float leave_at = -1;  // game minutes since the start when LEAVE began
         bool paid = false;
     };
-    std::map<i32, Seen> customers;                // by unit id
-    std::map<std::pair<i32, float>, float> paid;  // orders by id and stamp: their price
+    std::map<i32, Seen> customers;  // by unit id
+    struct Paid {
+        float price;
+        i32 month;  // the game month it was paid in
+    };
+    std::map<std::pair<i32, float>, Paid> paid;  // orders by id and stamp
+    float best_month_sales = 0;
     float takings = 0, booked = firm->get_month_figure(0);
     float elapsed = 0, last = game_clock.minute;
     i32 visits = 0, arrivals = 0;
@@ -170,7 +198,23 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
         // by a unit that is gone.
         for (i32 i = 1; i <= firm->customer_orders.count; ++i)
             if (const FoodOrder* o = firm->get_order(i); o && o->state == ORDER_PAID)
-                paid.emplace(std::make_pair(i32(o->id), o->stamp), o->price);
+                paid.emplace(std::make_pair(i32(o->id), o->stamp), Paid{o->price, game_clock.month});
+        // The statement's sales are the restaurant's income category 0 for
+        // the month and the sum of the orders paid in it; its gross and net
+        // follow from its lines (research is the company's alone, other
+        // income adds).
+        const IncomeStatement s = this_months_statement();
+        float month_paid = 0;
+        for (const auto& [key, order] : paid)
+            if (order.month == game_clock.month) month_paid += order.price;
+        ASSERT_NEAR(s.sales, firm->get_month_figure(0), 0.01f) << "tick " << t;
+        ASSERT_NEAR(s.sales, month_paid, 0.01f) << "tick " << t;
+        float expense_lines = 0;
+        for (i32 c : kExpenseLines) expense_lines += s.line[c];
+        ASSERT_NEAR(s.expenses, expense_lines, 0.01f) << "tick " << t;
+        ASSERT_NEAR(s.gross, s.sales - s.cost_of_sales, 0.01f) << "tick " << t;
+        ASSERT_NEAR(s.net, s.gross - expense_lines + s.line[kOtherIncome], 0.01f) << "tick " << t;
+        best_month_sales = std::max(best_month_sales, s.sales);
         for (i32 id = 1; id <= food_order_array.size(); ++id) {
             const FoodOrder* o = food_order_array.get(id);
             for (i16 claimer : {o ? o->server : i16(0), o ? o->porter : i16(0)}) {
@@ -180,7 +224,7 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
         }
     }
     float prices = 0;
-    for (const auto& [key, price] : paid) prices += price;
+    for (const auto& [key, order] : paid) prices += order.price;
     std::printf("sandbox day: %d guests came in, %d visits completed, %zu orders paid, takings %.2f\n", arrivals,
                 visits, paid.size(), double(takings));
     // With the kitchen and the serving staff keeping pace, several parties
@@ -190,6 +234,7 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
     EXPECT_GE(visits, 3);
     EXPECT_GE(paid.size(), size_t(visits));
     EXPECT_NEAR(takings, prices, 0.01f);
+    EXPECT_GT(best_month_sales, 0.0f) << "the statement showed the paid orders' sales";
 }
 
 }  // namespace
