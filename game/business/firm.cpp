@@ -11,6 +11,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/business/rule_hooks.h"
 #include "game/state/event_registry.h"
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"
@@ -117,7 +118,7 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
 }
 
 void Firm::deinit() {
-    release_script();
+    rule_hooks.release_firm_script(*this);
     return_customers();
     detach_walkers(true);
     food_menu_array.del(food_menu_id);
