@@ -11,13 +11,13 @@
 #include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
-#include "game/business/rule_hooks.h"
 #include "game/state/event_registry.h"
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"
 #include "game/state/panel_hooks.h"
 #include "game/res/name_tables.h"
 #include "game/interior/item_stage.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/staff_tuning.h"
 #include "game/res/unit_res.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ void Firm::next_day(i32 days) {
     std::memset(today_balance, 0, sizeof(float) * BALANCE_ASSET_COUNT);
     while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
-    opinion_array.delete_firm_opinions(*this);
+    rule_hooks.delete_firm_opinions(*this);
     // Each entry of the firm's message list is processed, from the last to the first, here once its daily step exists.
 }
 

@@ -4,7 +4,6 @@
 // Curves and decor are created and deleted by the city's arrays, which keep
 // the place's id lists; the place only reads them.
 #include "game/business/people_hooks.h"
-#include "game/business/rule_hooks.h"
 #include "game/interior/place.h"
 
 #include <cstdlib>
@@ -33,6 +32,7 @@
 #include "game/res/dialog_text_res.h"
 #include "game/state/event_script.h"
 #include "game/res/script_res.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 

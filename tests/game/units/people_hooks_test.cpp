@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "game/business/rule_hooks.h"
+#include "game/res/table_hooks.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/res/unit_types.h"
@@ -24,13 +25,16 @@ void expect_every_hook_filled(const Table& table, const char* what) {
     for (size_t i = 0; i < kCount; ++i) EXPECT_NE(slots[i], nullptr) << what << " hook " << i << " is empty";
 }
 
-// The firms, places and items call up through these tables without asking
-// whether a hook is there: one added to a table but left out of the floor
-// above's answers would be a null call the first time a firm ticked, a room
-// was edited or a place was made.
+// The floors below call up through these tables without asking whether a
+// hook is there: one added to a table but left out of the floor above's
+// answers would be a null call the first time a firm ticked, a room was
+// edited, a guest formed an opinion or a place was made. (The tables'
+// hooks may be asked empty, but the game fills every one: an item left in
+// a city sector's list would dangle.)
 TEST(PeopleHooksTest, EveryHookIsFilledIn) {
     expect_every_hook_filled(people_hooks, "people");
     expect_every_hook_filled(rule_hooks, "rule");
+    expect_every_hook_filled(table_hooks, "table");
 }
 
 // An item frees the use slots whose unit went and keeps the others: a live
