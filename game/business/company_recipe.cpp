@@ -14,6 +14,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/business/group_base.h"
+#include "game/business/people_hooks.h"
 #include "game/state/contest_stock.h"
 #include "game/state/game_record.h"
 #include "game/res/game_play.h"
@@ -262,7 +263,8 @@ float Recipe::score(i32 unit_id, bool place_stock) const {
         if (!e || !e->in_use) continue;
         float q = float(e->get_quality());
         // At a contest the stock the player chose for the dish gives the quality instead.
-        if (const InventoryEntry* stock = place_stock ? contest_stock(*row) : reserved_stock(unit_id, *row))
+        if (const InventoryEntry* stock =
+                place_stock ? contest_stock(*row) : people_hooks.reserved_stock(*this, unit_id, *row))
             q = float(stock->quality);
         total += q * weight;
     }
@@ -276,7 +278,7 @@ float Recipe::ingredient_score_place(i32 unit_id) const { return score(unit_id, 
 float Recipe::get_star_rating(i32 unit_id, bool by_food_rating, bool place_stock, u8* half) const {
     float rating = 0;
     if (by_food_rating) {
-        rating = float(food_rating(unit_id, RATE_OWN_STOCK, true));
+        rating = float(people_hooks.recipe_food_rating(*this, unit_id, RATE_OWN_STOCK, true));
     } else {
         const RecipeInfo* def = get_definition();
         const float base = def ? float(def->base_rating) : 0.0f;

@@ -82,12 +82,15 @@ public:
     float popularity = 0;
     DynArray ingredients;  // i32 IngredientEntry ids, by shown name
 
+    // The stock the menu reserved for this dish that its cook, the unit,
+    // cooks an ingredient row with; null when there is none to use. Defined
+    // with the units (game/units/recipe_cooks.cpp) and asked through
+    // game/business/people_hooks.h.
+    const InventoryEntry* reserved_stock(i32 unit_id, const RecipeIngredient& row) const;
+
 private:
     void sort_ingredients();
     float score(i32 unit_id, bool place_stock) const;
-    // The stock the menu reserved for this dish that its cook, the unit,
-    // cooks an ingredient row with; null when there is none to use.
-    const InventoryEntry* reserved_stock(i32 unit_id, const RecipeIngredient& row) const;
     static const InventoryEntry* contest_stock(const RecipeIngredient& row);
 };
 

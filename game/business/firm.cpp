@@ -17,6 +17,7 @@
 #include "game/state/panel_hooks.h"
 #include "game/res/name_tables.h"
 #include "game/interior/item_stage.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
 }
 
 void Firm::deinit() {
-    release_script();
+    rule_hooks.release_firm_script(*this);
     return_customers();
     detach_walkers(true);
     food_menu_array.del(food_menu_id);

@@ -541,6 +541,12 @@ public:
     // The attached script's name ("" for none or a name too long to keep).
     const char* get_script_name() const;
     AiRestaurantScript* restaurant_script = nullptr;
+    // At opening: every staff member to its post; how many receptionists.
+    // At closing: the customers leave, the others wait on the layout floor.
+    // Defined with the units (game/units/firm_units.cpp) and asked through
+    // game/business/people_hooks.h.
+    i32 send_staff_to_posts();
+    void stop_units_for_closing();
 
 private:
     void init_lists();
@@ -548,10 +554,6 @@ private:
     // One unit of the tick's step; true when it was released (the list
     // closed up over it).
     bool step_unit(i32 i);
-    // At opening: every staff member to its post; how many receptionists.
-    i32 send_staff_to_posts();
-    // At closing: the customers leave, the others wait on the layout floor.
-    void stop_units_for_closing();
     // Closes at once without customers inside, else waits for the last of
     // them (state 3); true when closed.
     bool close_or_wait();

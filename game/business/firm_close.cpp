@@ -19,6 +19,7 @@
 #include "game/business/food_order.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/business/people_hooks.h"
 #include "game/city/city.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
@@ -34,6 +35,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/staff_tuning.h"
 #include "game/res/unit_res.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ float Firm::get_upkeep() const {
 float Firm::sum_cost_components() const {
     constexpr float kDaysPerMonth = 30.0f;
     const Franchise* fr = get_franchise();
-    return kDaysPerMonth * (month_totals[1] + month_totals[2]) + sum_accrued_pay() +
+    return kDaysPerMonth * (month_totals[1] + month_totals[2]) + people_hooks.sum_accrued_pay(*this) +
            (fr ? float(fr->training_budget) : float(training_budget)) + sum_performance_fees() +
            (fr ? float(fr->advert_budget) : float(advert_budget)) + get_upkeep() + month_totals[FINANCE_WRITE_OFFS] +
            month_totals[FINANCE_LICENCES_INTEREST];
@@ -106,13 +108,13 @@ float Firm::sum_cost_components() const {
 
 void Firm::pay_staff(i16 unit_id) {
     float wage = 0.0f;
-    if (take_owed_wage(unit_id, &wage)) book_expense(kStaffPayCategory, wage);
+    if (people_hooks.take_owed_wage(*this, unit_id, &wage)) book_expense(kStaffPayCategory, wage);
 }
 
 void Firm::settle_kitchen_order(const FoodOrder& order) {
     FoodMenu* menu = get_food_menu();
     i32 chef_id = 0;
-    const ChefCheck check = menu ? chef_check_order(order, &chef_id) : ChefCheck::NO_CHEF;
+    const ChefCheck check = menu ? people_hooks.chef_check_order(*this, order, &chef_id) : ChefCheck::NO_CHEF;
     if (check == ChefCheck::NO_CHEF) return;
     const bool kept = check == ChefCheck::KEPT;
     if (order.is_beverage_order()) {
@@ -130,8 +132,9 @@ void Firm::settle_kitchen_order(const FoodOrder& order) {
     if (!kept) dish = substitute_dish(*menu, order.recipe_id);
     const Recipe* recipe = dish ? dish->get_recipe() : nullptr;
     if (!recipe) return;
-    add_food_rating_sample(float(recipe->food_rating(chef_id, Recipe::RATE_OWN_STOCK, true)), false);
-    chef_learns_dish(chef_id, dish->recipe_id);
+    add_food_rating_sample(float(people_hooks.recipe_food_rating(*recipe, chef_id, Recipe::RATE_OWN_STOCK, true)),
+                           false);
+    people_hooks.chef_learns_dish(*this, chef_id, dish->recipe_id);
     book_income(kSalesCategory, kept ? order.price : dish->discounted_price());
     book_expense(kIngredientCategory, recipe->ingredient_cost());
 }
@@ -200,7 +203,7 @@ void Firm::next_day(i32 days) {
     settle_kitchen_orders(days);
     for (i32 i = units.count; i >= 1; --i) pay_staff(get_unit_id(i));
     const Franchise* fr = get_franchise();
-    train_staff(fr ? float(fr->training_budget) : float(training_budget));
+    people_hooks.train_staff(*this, fr ? float(fr->training_budget) : float(training_budget));
     // The ticked advertising media swing the day's awareness gain.
     const float awareness_change = float(advert_media.daily_bonus());
     const float advert = fr ? float(fr->advert_budget) : float(advert_budget);
@@ -215,7 +218,7 @@ void Firm::next_day(i32 days) {
     std::memset(today_balance, 0, sizeof(float) * BALANCE_ASSET_COUNT);
     while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
-    opinion_array.delete_firm_opinions(*this);
+    rule_hooks.delete_firm_opinions(*this);
     // Each entry of the firm's message list is processed, from the last to the first, here once its daily step exists.
 }
 
@@ -230,7 +233,7 @@ void Firm::next_month() {
     last_admission_time = next_last_admission_time;
     state_change_time = close_time;
     // The daily closing sum is cleared here once the day close keeps it.
-    staff_month();
+    people_hooks.staff_month(*this);
     for (i32 i = 1; i <= perform_groups.count; ++i)
         if (PerformGroup* g = get_perform_group(i)) g->set_schedule(-1, -1);
 }

@@ -10,6 +10,7 @@
 #include "engine/math/vector.h"
 #include "engine/nav/path_nodes.h"
 #include "game/business/firm.h"
+#include "game/business/people_hooks.h"
 #include "game/state/panel_hooks.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
@@ -56,7 +57,7 @@ void Firm::process(bool share) {
     sweep_orders();
     for (i32 i = floors.count; i >= 1; --i)
         if (Floor* floor = get_floor(i)) floor->step();
-    process_units();
+    people_hooks.process_units(*this);
     process_perform_groups();
     record_satisfaction(false);
     drift_attraction();
@@ -129,7 +130,7 @@ void Firm::process_opening_hours() {
 
 bool Firm::open() {
     set_light_level(light_open);
-    const i32 receptionists = send_staff_to_posts();
+    const i32 receptionists = people_hooks.send_staff_to_posts(*this);
     if (count_items(kKitchenClass, kCookerType) == 0 && count_items(kKitchenClass, kStoveType) == 0)
         message_res.post_to_firm(MESSAGE_NO_KITCHEN, id);
     if (count_items(kReceptionDeskClass, 0) == 0) message_res.post_to_firm(MESSAGE_NO_RECEPTION_DESK, id);
@@ -168,7 +169,7 @@ void Firm::close() {
             g->remove_all_performers();
             g->lights_off();
         }
-    stop_units_for_closing();
+    people_hooks.stop_units_for_closing(*this);
     clear_orders_and_places();
     light_level = light_closed;
     if (game_views.shown_firm() == this) light_refresh = 1;

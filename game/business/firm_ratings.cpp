@@ -17,6 +17,7 @@
 #include "game/business/food_order.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/business/people_hooks.h"
 #include "game/city/city.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
@@ -193,7 +194,7 @@ void Firm::update_staff_rating() {
     float sums[3] = {}, counts[3] = {};
     for (i32 i = units.count; i >= 1 && w != 0.0f; --i) {
         StaffView staff;
-        if (!get_staff_view(i, &staff)) continue;
+        if (!people_hooks.get_staff_view(*this, i, &staff)) continue;
         const i32 kind = service_kind(staff.unit_type);
         if (kind < 0) continue;
         const float weights[3] = {float(k.server_weight), float(k.captain_weight), float(k.receptionist_weight)};
@@ -451,7 +452,7 @@ void Firm::calc_chef_reputation() {
     float best[3] = {};
     for (i32 i = units.count; i >= 1; --i) {
         StaffView staff;
-        if (!get_staff_view(i, &staff) || !staff.chef) continue;
+        if (!people_hooks.get_staff_view(*this, i, &staff) || !staff.chef) continue;
         float level = float(staff.reputation);
         for (float& b : best)
             if (level > b) std::swap(level, b);
@@ -512,7 +513,7 @@ i32 Firm::popularity_bonus() const {
     i32 a = 0;
     for (i32 i = units.count; i >= 1; --i) {
         StaffView staff;
-        if (!get_staff_view(i, &staff) || !staff.chef) continue;
+        if (!people_hooks.get_staff_view(*this, i, &staff) || !staff.chef) continue;
         const i32 rank = pop_rank.chef_rank(staff.unit_id);
         if (rank >= 1 && rank <= kRankedPlaces) a += kRankedPlaces + 1 - rank;
     }
@@ -651,8 +652,8 @@ void Firm::record_dish_served(const FoodOrder& order) {
     FoodMenuDish* dish = order.dish;
     const Recipe* recipe = dish->get_recipe();
     const float quality = order.food_rating >= 0 ? float(order.food_rating)
-                          : recipe               ? float(recipe->food_rating(0, Recipe::RATE_OWN_STOCK, false))
-                                                 : 0.0f;
+                          : recipe ? float(people_hooks.recipe_food_rating(*recipe, 0, Recipe::RATE_OWN_STOCK, false))
+                                   : 0.0f;
     add_food_rating_sample(quality, false);
     City* c = get_city();
     RecipeStats* stats = c && recipe ? c->get_entry(c->find_entry(recipe->definition)) : nullptr;

@@ -12,6 +12,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/business/people_hooks.h"
 #include "game/city/visitor.h"
 #include "game/state/game_record.h"
 #include "game/interior/floor.h"
@@ -105,7 +106,7 @@ bool Firm::may_hire_staff_kind(i32 unit_type) const {
     if (small == kLargeSide && large == kLargeSide) slot = 2;
     const UnitJob* job = unit_res.job(unit_type);
     if (slot < 0 || !job) return true;
-    return count_units_of_type(unit_type) < job->staff_limit[slot];
+    return people_hooks.count_units_of_type(*this, unit_type) < job->staff_limit[slot];
 }
 
 float Firm::light_surplus() const {
@@ -195,7 +196,8 @@ bool Firm::meets_firm_type_menu() const {
     case 1: {
         const i32 least = tuning_count("SFRENCH", "FDRATING");
         return count_dishes(*menu, [&](const FoodMenuDish& dish, const RecipeInfo&) {
-                   return dish.get_recipe()->food_rating(0, Recipe::RATE_OWN_STOCK, false) >= least;
+                   return people_hooks.recipe_food_rating(*dish.get_recipe(), 0, Recipe::RATE_OWN_STOCK, false) >=
+                          least;
                }) >= tuning_count("SFRENCH", "NQUALIFY");
     }
     case 2:

@@ -13,6 +13,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/franchise.h"
+#include "game/business/people_hooks.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/res/beverage_res.h"
@@ -317,7 +318,8 @@ void FoodMenu::set_dish(i16 recipe_id, float value, u8 origin, const char* note,
     if (Firm* firm = get_firm()) {
         firm->update_price_rating();
         if (const Recipe* recipe = dish->get_recipe())
-            firm->add_food_rating_sample(float(recipe->food_rating(0, Recipe::RATE_OWN_STOCK, false)), false);
+            firm->add_food_rating_sample(
+                float(people_hooks.recipe_food_rating(*recipe, 0, Recipe::RATE_OWN_STOCK, false)), false);
         firm->update_exclusivity_rating();
     }
 }

@@ -312,10 +312,6 @@ void CityMapSector::unlink_object(MapItem* item) {
     item->next = item->previous = nullptr;
 }
 
-// A map item belongs to the table of map items, its sector list to the city
-// map: the item leaves its list here.
-void MapItem::leave_sector() { CityMapSector::unlink_object(this); }
-
 // The map's query of its sectors' graphs lives beside the sectors that own them.
 PathNode* CityMap::find_path_node(i32 kind, const D3DVECTOR& point) {
     CityMapSector* sector = nullptr;

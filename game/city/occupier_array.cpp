@@ -8,6 +8,7 @@
 #include "game/city/occupier.h"
 #include "game/city/world_hooks.h"
 #include "game/state/opinion_array.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void OccupierArray::remove(i32 id) {
         PlaceBuilding* place = o->as_place_building();
         const bool covers_cells = place ? world_hooks.release_place_building(*place) : true;
         if (Building* b = o->as_building()) b->delete_upgrade_actors();
-        if (Firm* f = o->as_firm()) opinion_array.delete_firm_opinions(*f);
+        if (Firm* f = o->as_firm()) rule_hooks.delete_firm_opinions(*f);
         if (covers_cells) c->free_cells(id);
         if (Firm* f = o->as_firm()) {
             world_hooks.firm_leaving(*f);

@@ -33,6 +33,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/staff_res.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 
@@ -556,7 +557,7 @@ void Visitor::assign_encounter() {
         if (const ScenarioInfo* s = campaign_res.current_scenario(); s && s->visitor_chance) chance = s->visitor_chance;
     if (misc.random(kPercent) > chance) return;
     if (world_hooks.encounter_customers(*firm) >= t.encounters_per_firm) return;
-    encounter_id = random_customer_system.pick_encounter();
+    encounter_id = rule_hooks.pick_encounter();
     Encounter* e = random_customer_system.get(encounter_id);
     if (!e) {
         encounter_id = 0;

@@ -63,22 +63,6 @@ const char* current_dish_name(UnitCustomer& customer) {
 
 // ---- the record -------------------------------------------------------------------------
 
-const OpinionCondition* Opinion::get_condition() const {
-    const OpinionInfo* rule = get_rule();
-    return rule ? rule->get_condition(condition) : nullptr;
-}
-
-const char* Opinion::get_text() const {
-    if (text) return text;
-    const OpinionCondition* c = get_condition();
-    return c ? c->text : "";
-}
-
-i8 Opinion::seriousness() const {
-    const OpinionCondition* c = get_condition();
-    return c ? c->seriousness : 0;
-}
-
 void Opinion::evaluate(UnitCustomer& customer) {
     const OpinionInfo* rule = get_rule();
     CustomerOpinionVariables variables(customer);
@@ -86,11 +70,6 @@ void Opinion::evaluate(UnitCustomer& customer) {
 }
 
 // ---- the array ---------------------------------------------------------------------------
-
-Opinion* OpinionArray::get(i32 index) const {
-    void* slot = index >= 1 && index <= records.count ? records.get(index) : nullptr;
-    return slot ? *static_cast<Opinion**>(slot) : nullptr;
-}
 
 i32 OpinionArray::live_count() const {
     i32 n = 0;
@@ -211,11 +190,6 @@ void OpinionArray::deinit() {
     records.clear(false);
     pool.release();
     judged_staff = 0;
-}
-
-void OpinionArray::reserve(i32 n) {
-    pool.reserve(n);
-    if (records.capacity < records.count + n) records.set_capacity(records.count + n);
 }
 
 void OpinionArray::reevaluate(u8 class_filter, u8 type_filter, i16 excluded) {

@@ -202,11 +202,6 @@ RandomCustomerSystem::RandomCustomerSystem() {
     encounters.init(sizeof(Encounter*), kEncounterGrow, 0);
 }
 
-Encounter* RandomCustomerSystem::get(i32 id) const {
-    if (id < 1 || id > encounters.count) return nullptr;
-    return *static_cast<Encounter**>(encounters.get(id));
-}
-
 void RandomCustomerSystem::clear() {
     distribution.clear(false);
     current_list.clear(false);
@@ -359,12 +354,4 @@ i16 RandomCustomerSystem::pick_from(DynArray& list) {
 i16 RandomCustomerSystem::pick_encounter() {
     if (i16 id = pick_from(current_list)) return id;
     return pick_from(earlier_list);
-}
-
-i8 RandomCustomerSystem::release_encounter(i16 id) {
-    Encounter* e = get(id);
-    if (!e) return 0;
-    i8 had = e->state;
-    if (had == ENCOUNTER_RESERVED) e->state = ENCOUNTER_FREE;
-    return had;
 }

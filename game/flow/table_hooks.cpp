@@ -4,6 +4,7 @@
 // table is read.
 #include "game/res/table_hooks.h"
 
+#include "game/city/city_map.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/interior/item.h"
@@ -18,4 +19,5 @@ TableHooks table_hooks = {
     [](Object* item) -> const char* { return static_cast<Item*>(item)->anim_name; },
     [](Object* preview) -> const ItemInfo* { return static_cast<const ItemPreview*>(preview)->info; },
     [](Object* unit) { return static_cast<Unit*>(unit)->get_clip_pose_name(); },
+    [](MapItem* item) { CityMapSector::unlink_object(item); },
 };

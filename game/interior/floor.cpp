@@ -4,6 +4,7 @@
 // finder's stamp grid covers, and every write is clipped to the grid, so
 // neither a large layout nor a rectangle off the edge can reach memory
 // beyond the cells.
+#include "game/business/people_hooks.h"
 #include "game/interior/floor.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ void Floor::deinit() {
     for (i32 i = loose_items.count; i >= 1; --i) item_array.del(id_list_at(loose_items, i));
     loose_items.clear(true);
     all_items.clear(true);
-    release_units();
+    people_hooks.release_units(*this);
     free_grid();
     if (reflection_target) {
         texture_manager.release(reflection_target);

@@ -6,6 +6,7 @@
 // stands.
 #include "game/business/firm.h"
 #include "game/business/food_order.h"
+#include "game/business/people_hooks.h"
 #include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/res/id_list.h"
@@ -165,7 +166,7 @@ bool Floor::can_remove_room(const Room* room) {
     const char* name = room_name(room->room_type);
     if (any_cell(*this, rect_of(*room), [](u8 t) { return t == BLOCKED_UNIT || t == UNIT_ON_FRAME; }))
         return place_refuse(t_inter_room_7(name));
-    if (unit_uses_room(*room)) return place_refuse(t_inter_room_7(name));
+    if (people_hooks.unit_uses_room(*this, *room)) return place_refuse(t_inter_room_7(name));
     if (room_in_use(*room)) return place_refuse(t_inter_room_7(name));
     for (i32 i = loose_items.count; i >= 1; --i) {
         const Item* item = get_loose_item(i);
@@ -202,7 +203,7 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
         if (for_each_use_spot(p, false, [&](i32, const CellBox& spot) { return on_border(spot); }))
             return place_refuse(t_inter_room_21(name));
     }
-    if (!units_fit(*room, n)) return place_refuse(t_inter_room_2(name));
+    if (!people_hooks.units_fit(*this, *room, n)) return place_refuse(t_inter_room_2(name));
     for (i32 i = room->items.count; i >= 1; --i) {
         Item* item = room->get_item(i);
         ItemInfo* def = item ? item->get_info() : nullptr;
@@ -233,7 +234,7 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
         if (any_cell(*this, front_area(d, r, false), is_wall_cell))
             return place_refuse(door ? t_inter_room_12(name) : t_inter_room_11(name));
     }
-    if (unit_uses_room(*room) || room_in_use(*room)) return place_refuse(t_inter_room_7(name));
+    if (people_hooks.unit_uses_room(*this, *room) || room_in_use(*room)) return place_refuse(t_inter_room_7(name));
     return can_place_room(n.x1, n.y1, n.x2, n.y2, room->room_type, ROOM_EDIT_RESIZE, room_id);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/scene/view.h"
 #include "game/interior/item_lights.h"
 #include "game/business/food_order.h"
+#include "game/business/people_hooks.h"
 #include "game/city/game_view_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
@@ -49,6 +50,13 @@ void Item::free_user_slots() {
     if (user_slots) MEM_DEL(user_slots);
     user_slots = nullptr;
     user_slot_count = 0;
+}
+
+// A use slot whose unit went (or is on its way out) is free again; the units
+// answer whether one went (game/business/people_hooks.h).
+void Item::clear_stale_users() {
+    for (i32 i = 0; i < user_slot_count; ++i)
+        if (people_hooks.unit_gone(user_slots[i])) user_slots[i] = 0;
 }
 
 void Item::deinit() {

@@ -1,4 +1,5 @@
 // Stages, their props and the hired performance groups (see item_stage.h).
+#include "game/business/people_hooks.h"
 #include "game/interior/item_stage.h"
 
 #include "engine/audio/sound3d.h"
@@ -239,7 +240,7 @@ void PerformGroup::process() {
             s->remove_group_items(false);
             s->place_group_items(false);
         }
-        spawn_performers();
+        people_hooks.spawn_performers(*this);
         update_flags();
     } else if (!show && (playing || s->props_for_show)) {
         s->remove_group_items(false);
@@ -251,7 +252,7 @@ void PerformGroup::process() {
 }
 
 void PerformGroup::remove_all_performers() {
-    for (i32 n = performers.count; n >= 1; --n) remove_performer(n);
+    for (i32 n = performers.count; n >= 1; --n) people_hooks.remove_performer(*this, n);
 }
 
 void PerformGroup::release_performers() {

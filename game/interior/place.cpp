@@ -3,6 +3,7 @@
 // game/save/place_save.cpp).
 // Curves and decor are created and deleted by the city's arrays, which keep
 // the place's id lists; the place only reads them.
+#include "game/business/people_hooks.h"
 #include "game/interior/place.h"
 
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "game/res/dialog_text_res.h"
 #include "game/state/event_script.h"
 #include "game/res/script_res.h"
+#include "game/state/rule_hooks.h"
 
 namespace {
 
@@ -64,13 +66,13 @@ bool Place::init(i16 owner_id, i32 grid_width, i32 grid_height, const char** fai
     if (!init_plain(grid_width, grid_height, nullptr, 0, LAYOUT_FRAME, failure)) return false;
     kind = KIND_PLACE;
     create_areas();
-    make_contest();
+    rule_hooks.make_contest(*this);
     create_scene();
     return true;
 }
 
 void Place::deinit() {
-    free_contest();
+    rule_hooks.free_contest(*this);
     free_areas();
     release_script();
     free_scene();
@@ -152,7 +154,7 @@ void Place::clear() {
 void Place::clear_contents() {
     for (i32 i = all_item_sets.count; i >= 1; --i) remove_item_set(i, false, true);
     for (i32 i = all_items.count; i >= 1; --i) remove_item(i, false, true);
-    for (i32 i = units.count; i >= 1; --i) remove_unit(i);
+    for (i32 i = units.count; i >= 1; --i) people_hooks.remove_unit(*this, i);
     player_unit = 0;
     for (i32 i = curves.count; i >= 1; --i) curve_array.remove(id_list_at(curves, i));
     for (i32 kind_n = 1; kind_n <= max_area; ++kind_n) get_area(kind_n)->clear();
@@ -211,7 +213,7 @@ bool is_arena_decor(const Decor* decor) {
 }  // namespace
 
 float Place::get_unit_walk_z(float x, float y) const {
-    if (!has_contest()) return 0.0f;
+    if (!rule_hooks.has_contest(*this)) return 0.0f;
     // The last arena decor's mesh, cast against straight down through its bounding sphere.
     const Decor* arena = nullptr;
     for (i32 i = decors.count; i >= 1 && !arena; --i)

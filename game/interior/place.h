@@ -135,14 +135,15 @@ public:
     DynArray curves;     // i16 curve ids
     DynArray decors;     // i32 decor ids
     DynArray subplaces;  // i16 floor ids
+    // The contest record, made once with the place's floor id, and freed
+    // with the place (both in game/contest/place_contest.cpp, asked through
+    // game/business/rule_hooks.h).
+    void make_contest();
+    void free_contest();
 
 private:
     void create_areas();
     void free_areas();
-    // The contest record, made once with the place's floor id, and freed
-    // with the place (both in game/contest/place_contest.cpp).
-    void make_contest();
-    void free_contest();
     void create_scene();
     void free_scene();
 };

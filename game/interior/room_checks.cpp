@@ -1,6 +1,7 @@
 // A room's verdict on furniture placed in it, hung on its walls or picked
 // up: the floor's checks hand over here once the item's cells are known to
 // lie in this room. Texts go to the status line as the floor's do.
+#include "game/business/people_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/res/id_list.h"
@@ -20,7 +21,7 @@ constexpr i16 kFloorCoveringType = 25;
 // A unit of the door's floor stands with its 2 x 2 cells over the door.
 bool unit_in_door(const Item& door) {
     const Floor* on = floor_array.get(door.floor);
-    return on && on->unit_over(CellBox{door.x1, door.y1, door.x2, door.y2});
+    return on && people_hooks.unit_over(*on, CellBox{door.x1, door.y1, door.x2, door.y2});
 }
 
 }  // namespace

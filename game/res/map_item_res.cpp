@@ -16,6 +16,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/place_res.h"
+#include "game/res/table_hooks.h"
 #include "game/res/table_reader.h"
 #include "game/res/road_lane_res.h"
 #include "game/res/road_name_res.h"
@@ -378,6 +379,12 @@ MapItem::~MapItem() {
     owner = 0;
     leave_sector();
     deinit();
+}
+
+// A map item belongs to the table of map items, its sector list to the city
+// map: the city takes it out of its list.
+void MapItem::leave_sector() {
+    if (table_hooks.leave_sector) table_hooks.leave_sector(this);
 }
 
 void MapItem::set_owner(i32 value) {

@@ -8,10 +8,13 @@
 // - the game day (the day an award is won on),
 // - of an actor's owner, what the action names need: a placed item's
 //   definition number and own animation name, a preview's definition, and
-//   the clip pose a unit stands at.
+//   the clip pose a unit stands at,
+// - a map item leaving the city sector whose list holds it (the sectors are
+//   the city's).
 // A hook left empty answers 0 or null.
 #include "engine/base/types.h"
 
+class MapItem;
 class Object;
 struct ItemInfo;
 
@@ -23,6 +26,8 @@ struct TableHooks {
     const char* (*item_anim_name)(Object* item);
     const ItemInfo* (*preview_info)(Object* preview);
     const char* (*unit_clip_pose)(Object* unit);
+    // Takes a map item out of the city sector's list that holds it.
+    void (*leave_sector)(MapItem* item);
 };
 
 extern TableHooks table_hooks;

@@ -16,6 +16,7 @@
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/customer_tasks.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
@@ -154,7 +155,7 @@ void go_restroom_process(Unit& u) {
             u.task_advance(1);
             return;
         }
-        opinion_array.add_customer_opinion(OPINION_NO_FREE_TOILET, c);
+        rule_hooks.add_customer_opinion(OPINION_NO_FREE_TOILET, c);
         u.task_advance(0);
         return;
     }
@@ -196,7 +197,7 @@ void go_restroom_process(Unit& u) {
             return;
         }
         // A busy basin is no complaint: only a room without one is.
-        if (!room_has_basin(u.room_id)) opinion_array.add_customer_opinion(OPINION_NO_WASH_BASIN, c);
+        if (!room_has_basin(u.room_id)) rule_hooks.add_customer_opinion(OPINION_NO_WASH_BASIN, c);
         u.task_advance(0);
         return;
     }

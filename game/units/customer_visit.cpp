@@ -18,6 +18,7 @@
 #include "game/state/game_clock.h"
 #include "game/state/messages.h"
 #include "game/state/opinion_array.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/prop_ids.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -50,7 +51,7 @@ UnitCustomer& cust(Unit& u) { return static_cast<UnitCustomer&>(u); }
 bool firm_open(const Firm* firm) { return firm && firm->in_opening_hours() && !firm->in_last_admission_hour(); }
 
 // The customer asks the opinion rules for an opinion.
-void ask_opinion(UnitCustomer& c, OpinionId id) { opinion_array.add_customer_opinion(id, c); }
+void ask_opinion(UnitCustomer& c, OpinionId id) { rule_hooks.add_customer_opinion(id, c); }
 
 bool holds_opinion(const UnitCustomer& c, i16 id) {
     for (i32 i = 1; i <= c.opinions.count; ++i) {

@@ -12,6 +12,7 @@
 #include "game/res/id_list.h"
 #include "game/res/staff_res.h"
 #include "game/state/opinion_array.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 
@@ -49,7 +50,7 @@ void Floor::remove_unit(i32 i) {
     if (UnitCustomer* c = unit ? unit->as_customer() : nullptr)
         if (Visitor* v = c->get_visitor(); v && v->unit_id == i16(unit->id)) v->unit_id = 0;
     // Its opinions stay with the restaurant until the day ends.
-    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr) opinion_array.release_customer(*c);
+    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr) rule_hooks.release_customer(*c);
     if (UnitStaff* staff = unit ? unit->as_staff() : nullptr) {
         if (Firm* firm = get_firm()) firm->pay_staff(i16(unit->id));
         if (StaffInfo* record = staff_res.get(staff->staff_id); record && record->employer == unit->id)

@@ -1,18 +1,11 @@
-// What an item asks of the people about it: whether the units in its use
-// slots are still there, the unit that carries it, and a door's use point on
-// the side of the unit's room. They read the units, so they live with them.
+// What an item asks of the people about it: the unit that carries it, and
+// a door's use point on the side of the unit's room. They read the units, so
+// they live with them.
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
-
-void Item::clear_stale_users() {
-    for (i32 i = 0; i < user_slot_count; ++i) {
-        const Unit* unit = unit_array.get(user_slots[i]);
-        if (!unit || unit->is_removed()) user_slots[i] = 0;
-    }
-}
 
 Unit* Item::get_carrier() { return unit_array.get(carrier_id); }
 

@@ -17,6 +17,7 @@
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -329,7 +330,7 @@ void served(UnitServer& s) {
             if (&s.deliveries[i - 1] == e) s.remove_delivery(i);
         Unit* u = unit_array.get(customer);
         if (UnitCustomer* c = u ? u->as_customer() : nullptr) {
-            opinion_array.judge_staff(i16(s.id), customer);
+            rule_hooks.judge_staff(i16(s.id), customer);
             for (i32 i = c->dish_count; i >= 1; --i)
                 if (FoodOrder* other = c->get_dish_food_order(i); other && other->is_beverage_order() == beverage)
                     other->served_along = 1;
@@ -375,7 +376,7 @@ void advance_success(UnitServer& s) {
     case UnitServer::SERVE_TO_POUR: state = UnitServer::SERVE_POUR; return;
     case UnitServer::SERVE_POUR:
         if (const ItemDiningChair* chair = chair_of(s.target_items[Unit::kWorkItem]))
-            opinion_array.judge_staff(i16(s.id), i16(chair->customer));
+            rule_hooks.judge_staff(i16(s.id), i16(chair->customer));
         release_chair(s);
         state = UnitServer::SERVE_BEGIN;
         return;

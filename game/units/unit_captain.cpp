@@ -12,6 +12,7 @@
 #include "game/interior/item.h"
 #include "game/interior/seating.h"
 #include "game/state/opinion_array.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/customer_tasks.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_captain.h"
@@ -216,7 +217,7 @@ void UnitCaptain::take_order_advance(Unit& u, i16 success) {
             if (u.task.param >= 0) state = TAKE_EXCHANGE;
             break;
         case TAKE_EXCHANGE:
-            opinion_array.judge_staff(i16(u.id), u.partner);
+            rule_hooks.judge_staff(i16(u.id), u.partner);
             state = TAKE_RELEASE;
             break;
         case TAKE_STEP_ASIDE: state = TAKE_RELEASE; break;

@@ -4,6 +4,7 @@
 // an encounter brings, run every tick. A customer whose visitor record
 // no longer resolves acts alone with nothing to spend and no expectations:
 // the visit then finds nothing to order and the customer leaves.
+#include "game/state/rule_hooks.h"
 #include "game/units/unit_customer.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ UnitCustomer::~UnitCustomer() {
 void UnitCustomer::deinit() {
     party_count = 0;
     // Opinions stay with the firm without their customer.
-    opinion_array.release_customer(*this);
+    rule_hooks.release_customer(*this);
     free_script();
     Unit::deinit();
 }

@@ -6,6 +6,7 @@
 // loss); PREPARE_FOOD cooks the contest recipe step by step at the stations
 // of the contestant's area, each step its share of the contest's cooking
 // time, and returns to COOK_CONT with its result.
+#include "game/state/rule_hooks.h"
 #include "game/units/unit_player.h"
 
 #include <cstdio>
@@ -133,7 +134,7 @@ ContestServices* UnitPlayer::get_cook_contest() const {
     Place* place = get_place();
     if (!place) return nullptr;
     if (cook_contest_lookup) return cook_contest_lookup(place);
-    return place->contest_services();
+    return rule_hooks.contest_services(*place);
 }
 
 UnitChef* UnitPlayer::get_represented_chef() const {

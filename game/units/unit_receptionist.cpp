@@ -12,6 +12,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/res/animation_res.h"
+#include "game/state/rule_hooks.h"
 #include "game/units/customer_tasks.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_receptionist.h"
@@ -249,7 +250,7 @@ void UnitRecept::greeting_advance(Unit& u, i16 success) {
             if (param != PARAM_STOREY) state = GREET_WAIT;
             return;
         case GREET_WAIT:
-            opinion_array.judge_staff(i16(u.id), u.partner);
+            rule_hooks.judge_staff(i16(u.id), u.partner);
             u.partner = 0;
             state = GREET_LEAVE;
             return;

@@ -27,6 +27,7 @@
 #include "game/res/shadow_res.h"
 #include "game/roads/street_light.h"
 #include "game/res/street_light_res.h"
+#include "game/state/rule_hooks.h"
 #include "platform/files.h"
 
 namespace {
@@ -143,7 +144,7 @@ private:
             const bool named = f && f->rest_name_id >= 1 && f->rest_name_id <= restaurant_name_res.count;
             text(named ? restaurant_name_res.get(f->rest_name_id)->name : "", kNameWidth);
             out.append(size_t(kFolderWidth), '\0');
-            text(f && f->is_ai_owned() ? f->get_script_name() : "", kScriptWidth);
+            text(f && f->is_ai_owned() ? rule_hooks.firm_script_name(*f) : "", kScriptWidth);
         });
     }
 

@@ -5,6 +5,7 @@
 // unmake firms, place buildings and their people, which stand above the
 // city, so they are defined on this floor; the city's own remove() and
 // rebuild_firm() reach them through game/city/world_hooks.h.
+#include "game/state/rule_hooks.h"
 #include "game/world/occupier_firms.h"
 
 #include <new>
@@ -181,7 +182,7 @@ i32 add_map_firm(City& city, const ObjectPoint& p, float angle, const MapItemInf
     Occupier* o = occupier_array.get_occupier(id);
     Firm* firm = o ? o->as_firm() : nullptr;
     if (!firm) return id;
-    if (firm->is_ai_owned() && f.script_name[0]) firm->attach_script(f.script_name, true);
+    if (firm->is_ai_owned() && f.script_name[0]) rule_hooks.attach_firm_script(*firm, f.script_name, true);
     if (f.restaurant_name >= 1 && f.restaurant_name <= restaurant_name_res.count)
         firm->set_name_from_table(f.restaurant_name);
     firm->street = f.road_name;

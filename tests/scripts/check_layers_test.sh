@@ -84,9 +84,35 @@ for c in "${cases[@]}"; do
     if ((existed)); then mv "$tree/$file.keep" "$tree/$file"; else rm "$tree/$file"; fi
 done
 
+# A member of a firm defined with the people and called from the firms'
+# own code is an upward call in disguise: refused by file and line, while
+# the same call through a hook table, and the member's own definition,
+# pass; a listed call passes.
+put game/business/firm.h $'class Firm {\npublic:\n    void process_units();\n};'
+put game/units/firm_units.cpp $'#include "game/business/firm.h"\nvoid Firm::process_units() {\n}'
+put game/business/firm_process.cpp $'#include "game/business/firm.h"\nvoid tick(Firm& f) { people_hooks.process_units(f); }'
+if ! out=$(bash "$check" "$tree" 2>&1); then
+    echo "FAIL: a call up through a hook table was refused:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+put game/business/firm_process.cpp $'#include "game/business/firm.h"\nvoid tick(Firm& f) { f.process_units(); }'
+if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/business/firm_process.cpp:2:"*"Firm::process_units"* ]]; then
+    echo "FAIL: a call to a member defined on a floor above was not refused by file and line:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+put scripts/upward_calls 'game/business/firm_process.cpp Firm::process_units'
+if ! out=$(bash "$check" "$tree" 2>&1); then
+    echo "FAIL: a listed upward call was refused:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+rm -r "$tree/game/business" "$tree/game/units/firm_units.cpp" "$tree/scripts/upward_calls"
+
 # The floors of game/: a folder on no floor is refused by name, and an
 # upward include passes only while its file and header are listed.
-extra=3
+extra=6
 put game/lobby/hall.cpp '#include "game/res/firm_res.h"'
 if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/lobby/: on no floor"* ]]; then
     echo "FAIL: a folder of game/ on no floor was not refused by name:"
