@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/view.h"
@@ -23,7 +25,13 @@
 #include "game/state/game_clock.h"
 #include "game/state/panel_hooks.h"
 #include "tests/support/city_panel_layers.h"
+#include "game/city/city.h"
+#include "game/contest/contest_def.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/floor.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/res/recipe_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/furni_res.h"
 #include "game/res/item_res.h"
@@ -408,6 +416,69 @@ TEST_F(TutorialScenarioTest, LessonNineIsNotGivenWhereResearchIsNotOffered) {
     EXPECT_EQ(tutorial.lesson, 10);
     const char* reached = campaign_var_list.get_value("tut_lesson", 0);
     EXPECT_TRUE(reached && std::strcmp(reached, "10") == 0) << (reached ? reached : "none");
+}
+
+// Lesson 5 teaches the contest from its registration on: at its hour the
+// script leaves it to the cooking hall, whose registration, opened by a
+// double click on the hall, starts it, and only once.
+TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) {
+    script_frame();
+    tutorial.quit_lesson();
+    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "4");
+    game.tutorial_lesson = 4;
+    game_clock.minute = float(12 * kMinutesPerHour);
+    script_frame();
+    EXPECT_EQ(tutorial.lesson, 0) << "no lesson 5 without its contest";
+    const char* reached = campaign_var_list.get_value("tut_lesson", 0);
+    EXPECT_TRUE(reached && std::strcmp(reached, "5") == 0) << (reached ? reached : "none");
+
+    PlaceBuilding* hall = nullptr;
+    City* city = city_view.current_city();
+    for (i32 n = city ? city->list_count(City::PLACE_BUILDINGS) : 0; n >= 1 && !hall; --n)
+        if (PlaceBuilding* b = city->get_place_building(n); b && b->info() && !std::strcmp(b->info()->name, "HALL"))
+            hall = b;
+    ASSERT_NE(hall, nullptr) << "Lyon has a cooking hall";
+    Place* place = hall->get_place();
+    ASSERT_TRUE(place && place->has_contest());
+    const ContestDef* def = place->contest->get_definition();
+    ASSERT_NE(def, nullptr) << place->contest->definition_name;
+    ASSERT_GE(def->round_count, 1);
+    EXPECT_EQ(def->get_round(1)->recipe, recipe_res.find_recipe("MIXEDCAS")) << "the lesson's dish";
+
+    // The hall double clicked where the city shows it, its roof; the camera
+    // closes in at once.
+    const u8 camera_animation = game_config.camera_animation;
+    game_config.camera_animation = 0;
+    city_view.select_occupier(0);
+    city_view.set_mode(CITY_MODE_SELECT);
+    city_view.focus_on_occupier(hall, true, false);
+    draw_city();
+    i32 x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        screen_point({hall->position.x, hall->position.y, hall->position.z + kBuildingAimHeight}, &x, &y));
+    click_at(x, y, 2);
+    EXPECT_EQ(city_view.contest_pending, 1) << "the hall's building took the double click";
+    // The loop's steps the entry lives on, a tick of frame time each.
+    const u32 clock = frame_regulator.last;
+    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
+        frame_regulator.last += 50;
+        game_hooks.view_input(GAME_MODE_CITY);
+        game_hooks.cues_and_transitions(sys.game_mode);
+    }
+    frame_regulator.last = clock;
+    game_config.camera_animation = camera_animation;
+    ASSERT_TRUE(panels().contest_registration_open());
+    EXPECT_EQ(tutorial.lesson, 5);
+    EXPECT_EQ(game.tutorial_lesson, 5);
+    EXPECT_TRUE(tutorial_panel.visible);
+
+    // Opened again, the registration leaves the lesson reached alone.
+    tutorial.quit_lesson();
+    panels().close_contest_registration();
+    panels().open_contest_registration(place->id, 0);
+    EXPECT_TRUE(panels().contest_registration_open());
+    EXPECT_EQ(tutorial.lesson, 0);
+    panels().close_contest_registration();
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
