@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -33,10 +32,7 @@
 #include "game/interior/place_building.h"
 #include "game/res/recipe_res.h"
 #include "game/res/campaign_vars.h"
-#include "game/res/furni_res.h"
 #include "game/res/item_res.h"
-#include "game/res/perform_group_res.h"
-#include "game/state/mysterious_item.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -351,28 +347,6 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     EXPECT_NE(log.drew_text("Welcome to your"), nullptr);
     EXPECT_EQ(staff_of(treize), 2);
     EXPECT_EQ(staff_of(cosa), 2);
-    // Lesson 11's chef is the bistro's, by its unit record.
-    const char* recno = campaign_var_list.get_value("Tut11ChefRecno", 0);
-    ASSERT_NE(recno, nullptr);
-    Unit* chef = unit_array.get(std::atoi(recno));
-    ASSERT_NE(chef, nullptr);
-    EXPECT_NE(chef->as_chef(), nullptr);
-    EXPECT_EQ(chef->get_firm(), treize);
-    for (const char* name : {"Tut7Performer", "Tut7StartTime", "Tut7EndTime", "Tut10Supplier"})
-        EXPECT_NE(campaign_var_list.get_value(name, 0), nullptr) << name;
-    // Lessons 7 and 10 point at the company's own performer group and
-    // furniture supplier: the ones the variables name are the company's.
-    Group* company = group_array.player();
-    ASSERT_NE(company, nullptr);
-    const char* performer = campaign_var_list.get_value("Tut7Performer", 0);
-    const char* supplier = campaign_var_list.get_value("Tut10Supplier", 0);
-    EXPECT_TRUE(performer && company->has_perform_group_type(i16(perform_group_res.find_group(performer))));
-    bool supplier_known = false;
-    for (i32 i = 1; supplier && i <= company->furni_suppliers.count; ++i)
-        if (const FurniSupplier* s = furni_supplier_res.get_supplier(company->get_furni_supplier_id(i)))
-            supplier_known |= std::strcmp(s->name, supplier) == 0;
-    EXPECT_TRUE(supplier_known) << (supplier ? supplier : "no supplier named");
-
     // A second frame neither staffs again nor restarts the lesson.
     tutorial.next_step();
     script_frame();
@@ -387,35 +361,33 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     game_clock.minute = float(9 * kMinutesPerHour);
     script_frame();
     EXPECT_EQ(tutorial.lesson, 2);
-
-    // Lesson 12 shows a mysterious item in use: the script hands one over.
-    tutorial.quit_lesson();
-    mysterious_item_array.clear();
-    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "11");
-    game_clock.minute = float(19 * kMinutesPerHour);
-    script_frame();
-    EXPECT_EQ(tutorial.lesson, 12);
-    EXPECT_GE(mysterious_item_array.size(), 1);
 }
 
-// Lesson 9 teaches the management page's recipe research budgets, which the
-// first campaign never offers: the script goes from lesson 8 straight to
-// lesson 10 at its hour, so no lesson waits on a tab the player cannot see.
-TEST_F(TutorialScenarioTest, LessonNineIsNotGivenWhereResearchIsNotOffered) {
+// Lessons 7, 9, 10, 11 and 12 teach what the first campaign never offers
+// (performers, recipe research budgets, the furniture suppliers' list,
+// linked chefs, mysterious items): the script goes from lesson 6 to lesson
+// 8 at its hour and ends there, so no lesson waits on a control the player
+// cannot see.
+TEST_F(TutorialScenarioTest, LessonsOnWhatTheFirstCampaignHidesAreNotGiven) {
     script_frame();
     tutorial.quit_lesson();
     EXPECT_EQ(game.game_type, kTutorialCampaign);
     EXPECT_FALSE(report_management_panel.research_tab_offered());
-    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "8");
-    for (i32 hour : {16, 17}) {
-        SCOPED_TRACE(testing::Message() << "hour " << hour);
-        game_clock.minute = float(hour * kMinutesPerHour);
+    EXPECT_FALSE(game.performances_available());
+    EXPECT_FALSE(game.stage_6_features_available()) << "links and mysterious items";
+    EXPECT_FALSE(game.full_report_list()) << "the furniture suppliers' list";
+    const struct {
+        const char* reached;
+        i32 hour, lesson;
+    } cases[] = {{"6", 14, 8}, {"8", 15, 0}, {"8", 17, 0}, {"8", 18, 0}, {"8", 19, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "after lesson " << c.reached << " at " << c.hour);
+        if (tutorial.running()) tutorial.quit_lesson();
+        campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, c.reached);
+        game_clock.minute = float(c.hour * kMinutesPerHour);
         script_frame();
-        EXPECT_NE(tutorial.lesson, 9);
+        EXPECT_EQ(tutorial.lesson, c.lesson);
     }
-    EXPECT_EQ(tutorial.lesson, 10);
-    const char* reached = campaign_var_list.get_value("tut_lesson", 0);
-    EXPECT_TRUE(reached && std::strcmp(reached, "10") == 0) << (reached ? reached : "none");
 }
 
 // Lesson 5 teaches the contest from its registration on: at its hour the
