@@ -13,6 +13,7 @@
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/res/award_res.h"
+#include "game/state/lessons.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
 #include "game/units/unit_array.h"
@@ -50,7 +51,7 @@ bool CookContest::can_register() {
         for (const char* award : kNationalFirsts)
             if (!award_array.find(award)) return false;
     Group* company = player_company();
-    if (!game.tutorial_lesson && (!company || def->reg_fee > company->get_cash())) return false;
+    if (!running_lesson() && (!company || def->reg_fee > company->get_cash())) return false;
     for (i32 r = def->round_count; r >= 1; --r) {
         const ContestRound* round_def = def->get_round(r);
         if (!recipe_res.get_recipe(round_def->recipe)) continue;

@@ -18,6 +18,7 @@
 #include "game/contest/contest_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
+#include "game/state/lessons.h"
 #include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/res/item_res.h"
@@ -358,7 +359,7 @@ void CookContest::process() {
         return;
     }
     case 18:
-        if (!all_wait() || game.tutorial_lesson) return;
+        if (!all_wait() || running_lesson()) return;
         // With a bonus game up, the games close and the stage's notice ends the cooking when the player has read it.
         if (panels().mini_game_open()) {
             panels().close_mini_games();

@@ -27,6 +27,8 @@
 #include "game/res/staff_res.h"
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
+#include "game/res/table_hooks.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_help2.h"
 
@@ -35,6 +37,8 @@ namespace {
 constexpr i32 kTextureKind = 1;
 constexpr i32 kEscape = 27;
 constexpr i32 kPlaceMode = 4;
+// The lesson that teaches the cooking contest.
+constexpr i16 kContestLesson = 5;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 // Texts take the colour they are given.
 constexpr DrawModes kTint = {2, 0, 0};
@@ -215,6 +219,12 @@ void CookContRegPanel::open(i32 floor_id, i16 leading_chef) {
     drawn = 0;
     join_button.visible = forget_button.visible = 1;
     drop_button.visible = enter_button.visible = 0;
+    // The first campaign teaches its first contest: lesson 5 leads the
+    // player through this registration, once, unless a later lesson already ran.
+    if (game.game_type == kStarterGameType && game.tutorial_lesson < kContestLesson && tutorial.start(kContestLesson)) {
+        game.tutorial_lesson = kContestLesson;
+        tutorial_panel.show();
+    }
 }
 
 void CookContRegPanel::close() {

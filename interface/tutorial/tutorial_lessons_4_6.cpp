@@ -59,8 +59,9 @@ constexpr i32 kAppetizerCourse = 1, kMainCourse = 3, kDessertCourse = 4;
 // Item classes and types the lessons build or pick.
 constexpr i16 kLiftClass = 9, kLiftType = 66, kDiningClass = 4, kTableType = 19, kCounterType = 14;
 constexpr i16 kChairClass = 3, kLightClass = 10, kDiningTableType = 123, kLampType = 71, kPlainLightType = 68;
-constexpr i16 kLightingClass = 18, kAmenityType = 70;
-constexpr i16 kRestroomSinkType = 127, kRestroomDryerType = 126, kMenToiletType = 59, kLadiesToiletType = 60;
+constexpr i16 kTableClass = 18, kAmenityType = 70;
+// A restroom's fittings and the doors of the men's and the ladies' rooms.
+constexpr i16 kToiletType = 127, kWashbasinType = 126, kMenDoorType = 59, kLadiesDoorType = 60;
 // Room types: the dining room, the two restrooms.
 constexpr i16 kDiningRoom = 1, kLadiesRoom = 2, kMenRoom = 3;
 // Catalogue codes the pointers are given.
@@ -617,13 +618,13 @@ i32 restroom_counters_ok(const Firm& firm) {
         const Room* room = room_array.get(firm.get_room_id(i));
         if (!room || (room->room_type != kMenRoom && room->room_type != kLadiesRoom)) continue;
         const i32 k = room->room_type == kMenRoom ? 0 : 1;
-        const i16 toilet = k == 0 ? kMenToiletType : kLadiesToiletType;
+        const i16 door = k == 0 ? kMenDoorType : kLadiesDoorType;
         for (i32 j = room->items.count; j >= 1; --j) {
             const Item* item = room->get_item(j);
             if (!item) continue;
-            counts[k][0] += item->type == kRestroomSinkType;
-            counts[k][1] += item->type == kRestroomDryerType;
-            counts[k][2] += item->type == toilet;
+            counts[k][0] += item->type == kToiletType;
+            counts[k][1] += item->type == kWashbasinType;
+            counts[k][2] += item->type == door;
         }
     }
     for (auto& row : counts)
@@ -782,7 +783,7 @@ i32 TutorialPanel::lesson6_disp_before(i32 pass) {
         break;
     case 10:
         hide_next();
-        if (firm->count_items(kLightingClass, 0))
+        if (firm->count_items(kTableClass, 0))
             interior([&] { point_at_category(kCategoryLighting, kSubLights); });
         else
             interior([&] { point_at_category(kCategoryFurniture, kSubSets); });

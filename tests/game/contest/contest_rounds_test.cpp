@@ -11,6 +11,7 @@
 #include "game/business/finance_books.h"
 #include "game/contest/contest_registration.h"
 #include "game/flow/game.h"
+#include "game/tutorial/tutorial.h"
 #include "engine/texts/text_tables.h"
 #include "game/units/unit_chef.h"
 #include "tools/datagen/txr_writer.h"
@@ -164,7 +165,10 @@ TEST_F(ContestRoundsTest, RegisteringAsksForTheFeeAndAMasterContestForThreeNatio
     company->add_cash(999 - company->get_cash());
     EXPECT_FALSE(contest->can_register()) << "the fee is above the cash";
     game.tutorial_lesson = 5;
-    EXPECT_TRUE(contest->can_register()) << "a lesson does not ask for the fee";
+    EXPECT_FALSE(contest->can_register()) << "a lesson reached earlier, none running: the fee counts";
+    tutorial.lesson = 5;
+    EXPECT_TRUE(contest->can_register()) << "a running lesson does not ask for the fee";
+    tutorial.lesson = 0;
     game.tutorial_lesson = 0;
     company->add_cash(5000 - company->get_cash());
 

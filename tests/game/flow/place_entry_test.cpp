@@ -54,6 +54,7 @@
 #include "interface/hud/adventure_panel.h"
 #include "interface/staff/purchase_panel.h"
 #include "tests/game/flow/title_game_fixture.h"
+#include "game/tutorial/tutorial.h"
 #include "tests/support/campaign_scenario.h"
 
 namespace {
@@ -199,6 +200,11 @@ struct ContestRun {
             for (float& skill : by_type) skill = 60.0f;
         panels().open_contest_registration(place->id, 0);
         ASSERT_TRUE(panels().contest_registration_open());
+        // The registration started the contest lesson, as the first campaign's
+        // first contest does; the player leaves it, and the contest runs as
+        // without a lesson (its cooking waits while one runs).
+        EXPECT_EQ(tutorial.lesson, 5);
+        tutorial.quit_lesson();
         contest_registration.candidates.clear(true);
         const i16 id = i16(chef->id);
         contest_registration.candidates.append(&id);
@@ -429,6 +435,10 @@ TEST_F(PlaceEntryTest, TheCookingHallOpensItsContestsRegistration) {
     EXPECT_TRUE(panels().contest_registration_open());
     EXPECT_EQ(city_view.contest_pending, 0);
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY) << "the hall is entered only by joining";
+    // The first campaign's first contest teaches itself.
+    EXPECT_EQ(tutorial.lesson, 5);
+    EXPECT_EQ(game.tutorial_lesson, 5);
+    tutorial.quit_lesson();
     panels().close_contest_registration();
 }
 

@@ -271,6 +271,8 @@ TEST_F(CatalogueTablesTest, PerformanceGroupsWithTheirPerformersAndProps) {
     const PerfGroupItem* mic = PerfGRes::get_group_item(*trio, 1);
     ASSERT_NE(mic, nullptr);
     EXPECT_EQ(mic->item, item("MicStand"));
+    // The stage prop a lesson lets the player double-click, like the stage.
+    EXPECT_EQ(item_res.get_info(mic->item)->type, 73);
     EXPECT_EQ(mic->outside_show, 0);
     EXPECT_EQ(mic->in_show, 1);
 

@@ -186,7 +186,9 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     EXPECT_EQ(beverage_res.count, 6);
     // The market, the farm, the delicatessen and the special supplier of the best products.
     EXPECT_EQ(supplier_res.count, 4);
-    EXPECT_EQ(award_res.count, 4 + 3);  // and the Spring Cooking Cup's first three places
+    // Four awards, the Spring Cooking Cup's first three places and the cooking
+    // school contest's first two.
+    EXPECT_EQ(award_res.count, 4 + 3 + 2);
     EXPECT_GE(map_item_res.count, 10);
     EXPECT_GE(cust_anim_res.group_count(), 3);
     EXPECT_EQ(campaign_res.get(1)->scenario_count, 3);  // and the tutorial in Lyon

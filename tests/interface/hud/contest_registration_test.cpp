@@ -14,16 +14,19 @@
 #include "game/cityview/city_view.h"
 #include "game/contest/contest_registration.h"
 #include "game/contest/cook_contest.h"
+#include "game/flow/game.h"
 #include "game/state/panel_hooks.h"
 #include "game/interior/place.h"
 #include "game/res/model_res.h"
 #include "game/res/recipe_res.h"
+#include "game/tutorial/tutorial.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_classes.h"
 #include "engine/model/actor.h"
 #include "engine/scene/view.h"
 #include "interface/contest/cook_cont_reg_panel.h"
+#include "interface/tutorial/tutorial_panel.h"
 #include "platform/clock.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -84,6 +87,33 @@ TEST_F(ContestRegistrationTest, EscapeInStepOneLeavesTheRegistration) {
     d.key(27);
     EXPECT_FALSE(cook_cont_reg_panel.is_open());
     EXPECT_FALSE(contest_registration.is_open());
+}
+
+// In the first campaign the registration teaches itself: it starts the
+// contest lesson while no lesson from 5 on has been reached, and raises the
+// reached lesson to 5 so that it does so once.
+TEST_F(ContestRegistrationTest, TheFirstCampaignStartsTheContestLessonUntilItWasReached) {
+    const i16 game_type = game.game_type;
+    const struct {
+        i16 game_type, reached;
+        bool lesson;
+        i16 reached_after;
+    } cases[] = {{1, 0, true, 5},  {1, 4, true, 5},  {1, 5, false, 5},
+                 {1, 8, false, 8}, {2, 0, false, 0}, {0, 0, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "game type " << c.game_type << ", lesson reached " << c.reached);
+        panels().close_contest_registration();
+        game.game_type = c.game_type;
+        game.tutorial_lesson = c.reached;
+        panels().open_contest_registration(hall->id, 0);
+        EXPECT_TRUE(cook_cont_reg_panel.is_open()) << "the lesson leaves the registration open";
+        EXPECT_EQ(tutorial.lesson, c.lesson ? 5 : 0);
+        EXPECT_EQ(tutorial_panel.visible != 0, c.lesson);
+        EXPECT_EQ(game.tutorial_lesson, c.reached_after);
+        if (tutorial.running()) tutorial.quit_lesson();
+    }
+    game.game_type = game_type;
+    game.tutorial_lesson = 0;
 }
 
 class ContestTeamStepTest : public ContestRegistrationTest {

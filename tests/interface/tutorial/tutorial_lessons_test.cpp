@@ -20,6 +20,8 @@
 #include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_set.h"
+#include "game/res/item_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
 #include "game/res/name_tables.h"
@@ -32,6 +34,7 @@
 #include "game/units/unit_chef.h"
 #include "game/res/staff_res.h"
 #include "interface/hud/control_bar.h"
+#include "interface/interior/item_detail_panel.h"
 #include "interface/interior/performance_panels.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
@@ -162,6 +165,48 @@ TEST_F(TutorialLessonsTest, LessonSixStepTwentyFourPointsAtAMainCourseTabThatTak
     tick();
     EXPECT_EQ(recipe_menu_interface.current_tab, pointed);
     EXPECT_EQ(pointed, main_tab) << "the course of the company's main dish";
+}
+
+// Lesson 6 waits for a lamp beside the dining table and for an amenity of
+// the table's detail panel: the sample set's wall lamp and table flowers
+// are those kinds, so placing the one and choosing the other finish the steps.
+TEST_F(TutorialLessonsTest, LessonSixFinishesOnTheSampleLampAndAmenity) {
+    ASSERT_GT(rome->count_items(0, ITEM_TYPE_DINING_TABLE), 0) << "the restaurant has a dining table";
+    ASSERT_NO_FATAL_FAILURE(start_at(6, 10));
+    tick();
+    ASSERT_EQ(tutorial.current_step(), 10) << "no lamp yet";
+    const i32 lamp = item_res.find_info_by_name("WallLamp");
+    ASSERT_GT(lamp, 0);
+    Floor* floor = city_view.shown_floor();
+    ASSERT_NE(floor, nullptr);
+    i32 placed = 0;
+    for (i32 y = 0; y < floor->height && !placed; ++y)
+        for (i32 x = 0; x < floor->width && !placed; ++x)
+            for (i32 dir = 0; dir < 4 && !placed; ++dir)
+                if (floor->can_place_item(lamp, dir, x, y)) placed = floor->add_item(lamp, dir, x, y, false, true);
+    ASSERT_GT(placed, 0) << "a wall of the room takes the lamp";
+    tick();
+    ASSERT_EQ(tutorial.current_step(), 11) << "a table and a lamp";
+
+    tutorial.step_index = 13;
+    Item* table = nullptr;
+    for (i32 i = 1; i <= floor->all_items.count && !table; ++i)
+        if (Item* it = floor->get_item(i); it && it->type == ITEM_TYPE_DINING_TABLE && item_set_array.get(it->set_id))
+            table = it;
+    ASSERT_NE(table, nullptr);
+    panels().open_item_panel(ItemDetailPanel::MODE_TABLE, table->id);
+    ASSERT_TRUE(item_detail_panel.visible);
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 13) << "no amenity chosen";
+    const i32 flowers = item_res.find_info_by_name("TableFlowers");
+    item_detail_panel.amenity_list_open = 0;
+    for (i32 e = 1; e <= item_detail_panel.amenities.count; ++e)
+        if (static_cast<ItemDetailPanel::Amenity*>(item_detail_panel.amenities.get(e))->info == flowers)
+            item_detail_panel.amenity_sel = i8(e - 1);
+    ASSERT_GT(item_detail_panel.amenity_sel, 0) << "the table's panel offers the flowers";
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 14) << "the flowers are the amenity the lesson asks for";
+    item_detail_panel.close();
 }
 
 // Lessons 7 and 11 fill their step texts as the lesson goes on.

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/view.h"
@@ -23,12 +24,15 @@
 #include "game/state/game_clock.h"
 #include "game/state/panel_hooks.h"
 #include "tests/support/city_panel_layers.h"
+#include "game/city/city.h"
+#include "game/contest/contest_def.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/floor.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/res/recipe_res.h"
 #include "game/res/campaign_vars.h"
-#include "game/res/furni_res.h"
 #include "game/res/item_res.h"
-#include "game/res/perform_group_res.h"
-#include "game/state/mysterious_item.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -343,28 +347,6 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     EXPECT_NE(log.drew_text("Welcome to your"), nullptr);
     EXPECT_EQ(staff_of(treize), 2);
     EXPECT_EQ(staff_of(cosa), 2);
-    // Lesson 11's chef is the bistro's, by its unit record.
-    const char* recno = campaign_var_list.get_value("Tut11ChefRecno", 0);
-    ASSERT_NE(recno, nullptr);
-    Unit* chef = unit_array.get(std::atoi(recno));
-    ASSERT_NE(chef, nullptr);
-    EXPECT_NE(chef->as_chef(), nullptr);
-    EXPECT_EQ(chef->get_firm(), treize);
-    for (const char* name : {"Tut7Performer", "Tut7StartTime", "Tut7EndTime", "Tut10Supplier"})
-        EXPECT_NE(campaign_var_list.get_value(name, 0), nullptr) << name;
-    // Lessons 7 and 10 point at the company's own performer group and
-    // furniture supplier: the ones the variables name are the company's.
-    Group* company = group_array.player();
-    ASSERT_NE(company, nullptr);
-    const char* performer = campaign_var_list.get_value("Tut7Performer", 0);
-    const char* supplier = campaign_var_list.get_value("Tut10Supplier", 0);
-    EXPECT_TRUE(performer && company->has_perform_group_type(i16(perform_group_res.find_group(performer))));
-    bool supplier_known = false;
-    for (i32 i = 1; supplier && i <= company->furni_suppliers.count; ++i)
-        if (const FurniSupplier* s = furni_supplier_res.get_supplier(company->get_furni_supplier_id(i)))
-            supplier_known |= std::strcmp(s->name, supplier) == 0;
-    EXPECT_TRUE(supplier_known) << (supplier ? supplier : "no supplier named");
-
     // A second frame neither staffs again nor restarts the lesson.
     tutorial.next_step();
     script_frame();
@@ -379,35 +361,96 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     game_clock.minute = float(9 * kMinutesPerHour);
     script_frame();
     EXPECT_EQ(tutorial.lesson, 2);
-
-    // Lesson 12 shows a mysterious item in use: the script hands one over.
-    tutorial.quit_lesson();
-    mysterious_item_array.clear();
-    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "11");
-    game_clock.minute = float(19 * kMinutesPerHour);
-    script_frame();
-    EXPECT_EQ(tutorial.lesson, 12);
-    EXPECT_GE(mysterious_item_array.size(), 1);
 }
 
-// Lesson 9 teaches the management page's recipe research budgets, which the
-// first campaign never offers: the script goes from lesson 8 straight to
-// lesson 10 at its hour, so no lesson waits on a tab the player cannot see.
-TEST_F(TutorialScenarioTest, LessonNineIsNotGivenWhereResearchIsNotOffered) {
+// Lessons 7, 9, 10, 11 and 12 teach what the first campaign never offers
+// (performers, recipe research budgets, the furniture suppliers' list,
+// linked chefs, mysterious items): the script goes from lesson 6 to lesson
+// 8 at its hour and ends there, so no lesson waits on a control the player
+// cannot see.
+TEST_F(TutorialScenarioTest, LessonsOnWhatTheFirstCampaignHidesAreNotGiven) {
     script_frame();
     tutorial.quit_lesson();
     EXPECT_EQ(game.game_type, kTutorialCampaign);
     EXPECT_FALSE(report_management_panel.research_tab_offered());
-    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "8");
-    for (i32 hour : {16, 17}) {
-        SCOPED_TRACE(testing::Message() << "hour " << hour);
-        game_clock.minute = float(hour * kMinutesPerHour);
+    EXPECT_FALSE(game.performances_available());
+    EXPECT_FALSE(game.stage_6_features_available()) << "links and mysterious items";
+    EXPECT_FALSE(game.full_report_list()) << "the furniture suppliers' list";
+    const struct {
+        const char* reached;
+        i32 hour, lesson;
+    } cases[] = {{"6", 14, 8}, {"8", 15, 0}, {"8", 17, 0}, {"8", 18, 0}, {"8", 19, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "after lesson " << c.reached << " at " << c.hour);
+        if (tutorial.running()) tutorial.quit_lesson();
+        campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, c.reached);
+        game_clock.minute = float(c.hour * kMinutesPerHour);
         script_frame();
-        EXPECT_NE(tutorial.lesson, 9);
+        EXPECT_EQ(tutorial.lesson, c.lesson);
     }
-    EXPECT_EQ(tutorial.lesson, 10);
+}
+
+// Lesson 5 teaches the contest from its registration on: at its hour the
+// script leaves it to the cooking hall, whose registration, opened by a
+// double click on the hall, starts it, and only once.
+TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) {
+    script_frame();
+    tutorial.quit_lesson();
+    campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, "4");
+    game.tutorial_lesson = 4;
+    game_clock.minute = float(12 * kMinutesPerHour);
+    script_frame();
+    EXPECT_EQ(tutorial.lesson, 0) << "no lesson 5 without its contest";
     const char* reached = campaign_var_list.get_value("tut_lesson", 0);
-    EXPECT_TRUE(reached && std::strcmp(reached, "10") == 0) << (reached ? reached : "none");
+    EXPECT_TRUE(reached && std::strcmp(reached, "5") == 0) << (reached ? reached : "none");
+
+    PlaceBuilding* hall = nullptr;
+    City* city = city_view.current_city();
+    for (i32 n = city ? city->list_count(City::PLACE_BUILDINGS) : 0; n >= 1 && !hall; --n)
+        if (PlaceBuilding* b = city->get_place_building(n); b && b->info() && !std::strcmp(b->info()->name, "HALL"))
+            hall = b;
+    ASSERT_NE(hall, nullptr) << "Lyon has a cooking hall";
+    Place* place = hall->get_place();
+    ASSERT_TRUE(place && place->has_contest());
+    const ContestDef* def = place->contest->get_definition();
+    ASSERT_NE(def, nullptr) << place->contest->definition_name;
+    ASSERT_GE(def->round_count, 1);
+    EXPECT_EQ(def->get_round(1)->recipe, recipe_res.find_recipe("MIXEDCAS")) << "the lesson's dish";
+
+    // The hall double clicked where the city shows it, its roof; the camera
+    // closes in at once.
+    const u8 camera_animation = game_config.camera_animation;
+    game_config.camera_animation = 0;
+    city_view.select_occupier(0);
+    city_view.set_mode(CITY_MODE_SELECT);
+    city_view.focus_on_occupier(hall, true, false);
+    draw_city();
+    i32 x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        screen_point({hall->position.x, hall->position.y, hall->position.z + kBuildingAimHeight}, &x, &y));
+    click_at(x, y, 2);
+    EXPECT_EQ(city_view.contest_pending, 1) << "the hall's building took the double click";
+    // The loop's steps the entry lives on, a tick of frame time each.
+    const u32 clock = frame_regulator.last;
+    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
+        frame_regulator.last += 50;
+        game_hooks.view_input(GAME_MODE_CITY);
+        game_hooks.cues_and_transitions(sys.game_mode);
+    }
+    frame_regulator.last = clock;
+    game_config.camera_animation = camera_animation;
+    ASSERT_TRUE(panels().contest_registration_open());
+    EXPECT_EQ(tutorial.lesson, 5);
+    EXPECT_EQ(game.tutorial_lesson, 5);
+    EXPECT_TRUE(tutorial_panel.visible);
+
+    // Opened again, the registration leaves the lesson reached alone.
+    tutorial.quit_lesson();
+    panels().close_contest_registration();
+    panels().open_contest_registration(place->id, 0);
+    EXPECT_TRUE(panels().contest_registration_open());
+    EXPECT_EQ(tutorial.lesson, 0);
+    panels().close_contest_registration();
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
