@@ -1,15 +1,19 @@
-// A sandbox day with customers, headless, from the title menu on: Sandbox,
+// Two sandbox days with customers, headless, from the title menu on: Sandbox,
 // the Italian cuisine, Rome, Play; then a staff is hired into the
 // restaurant that opens furnished from its layout file (through
 // `Floor::add_unit` with free staff records, as the staff panel will), the
 // company's recipes go on the menu and the restaurant opens, and a whole
 // game day runs at speed 12 on fixed ticks of the virtual clock from a fixed
-// seed. Guests walk in from the street, are greeted, order, eat, pay and
-// leave; the day's visits and takings are logged, the takings (income
-// category 0) equal the paid orders' prices, the report page's income
-// statement for the restaurant this month reads the same sales at every
-// tick with its net following its lines, no customer stays on long after
-// it set out to leave, and no order stays claimed by a unit that is gone.
+// seed, on through the next day's closing. Guests walk in from the street,
+// are greeted, order, eat, pay and leave; the visits and takings are
+// logged, the takings (income category 0) equal the paid orders' prices,
+// the report page's income statement for the restaurant this month reads
+// the same sales at every tick with its net following its lines, no
+// customer stays on long after it set out to leave, and no order stays
+// claimed by a unit that is gone. A played day closes its month in the
+// sandbox's clock, so the second day is the next month: the restaurant,
+// its staff, its menu and its guests must come back after the month's
+// close and the night's closing, and earn again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,7 +136,7 @@ protected:
     Firm* firm = nullptr;
 };
 
-TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
+TEST_F(SandboxDayTest, GuestsAreServedAndPayOnTwoGameDays) {
     misc.set_random_seed(kDaySeed);
     start_in_rome();
     ASSERT_NE(firm, nullptr);
@@ -157,13 +161,21 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
         i32 month;  // the game month it was paid in
     };
     std::map<std::pair<i32, float>, Paid> paid;  // orders by id and stamp
-    float best_month_sales = 0;
+    const i32 first_day = game_clock.day, first_month = game_clock.month;
+    float best_month_sales = 0, second_day_sales = 0;
     float takings = 0, booked = firm->get_month_figure(0);
     float elapsed = 0, last = game_clock.minute;
-    i32 visits = 0, arrivals = 0;
-    const i32 day_ticks = i32(GAME_CLOCK_DAY_MINUTES / (kDayTickMs * kDaySpeed / 1000.0f));
-    for (i32 t = 0; t < day_ticks; ++t) {
+    i32 visits = 0, arrivals = 0, second_day_visits = 0;
+    // Until the second day ends at midnight, after its closing time.
+    i32 day = first_day, day_changes = 0;
+    const i32 tick_limit = 3 * i32(GAME_CLOCK_DAY_MINUTES / (kDayTickMs * kDaySpeed / 1000.0f));
+    for (i32 t = 0; day_changes < 2; ++t) {
+        ASSERT_LT(t, tick_limit) << "the second day never ended";
         tick();
+        if (game_clock.day != day) {
+            day = game_clock.day;
+            ++day_changes;
+        }
         elapsed += game_clock.minute >= last ? game_clock.minute - last : game_clock.minute + 1440 - last;
         last = game_clock.minute;
         // Income category 0 over the day; a new month starts its books at 0.
@@ -176,6 +188,7 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
             UnitCustomer* c = u ? u->as_customer() : nullptr;
             if (!c || c->is_removed()) {
                 visits += it->second.paid;
+                if (game_clock.day != first_day) second_day_visits += it->second.paid;
                 it = customers.erase(it);
                 continue;
             }
@@ -215,6 +228,7 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
         ASSERT_NEAR(s.gross, s.sales - s.cost_of_sales, 0.01f) << "tick " << t;
         ASSERT_NEAR(s.net, s.gross - expense_lines + s.line[kOtherIncome], 0.01f) << "tick " << t;
         best_month_sales = std::max(best_month_sales, s.sales);
+        if (game_clock.day != first_day) second_day_sales = std::max(second_day_sales, s.sales);
         for (i32 id = 1; id <= food_order_array.size(); ++id) {
             const FoodOrder* o = food_order_array.get(id);
             for (i16 claimer : {o ? o->server : i16(0), o ? o->porter : i16(0)}) {
@@ -225,8 +239,12 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
     }
     float prices = 0;
     for (const auto& [key, order] : paid) prices += order.price;
-    std::printf("sandbox day: %d guests came in, %d visits completed, %zu orders paid, takings %.2f\n", arrivals,
-                visits, paid.size(), double(takings));
+    size_t second_month_orders = 0;
+    for (const auto& [key, order] : paid) second_month_orders += order.month != first_month;
+    std::printf(
+        "sandbox days: %d guests came in, %d visits completed (%d on the second day), %zu orders paid (%zu in "
+        "the second month), takings %.2f\n",
+        arrivals, visits, second_day_visits, paid.size(), second_month_orders, double(takings));
     // With the kitchen and the serving staff keeping pace, several parties
     // get through their whole visit in the day, each paying for what it
     // ate. Rome's Italian guests are shared among the company's three
@@ -235,6 +253,12 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
     EXPECT_GE(paid.size(), size_t(visits));
     EXPECT_NEAR(takings, prices, 0.01f);
     EXPECT_GT(best_month_sales, 0.0f) << "the statement showed the paid orders' sales";
+    // The next morning the restaurant opens again with its staff and menu,
+    // and the city sends guests after the month's close: the second day
+    // has visits and sales of its own in the new month's statement.
+    EXPECT_GE(second_day_visits, 2);
+    EXPECT_GE(second_month_orders, size_t(second_day_visits));
+    EXPECT_GT(second_day_sales, 0.0f) << "the new month's statement showed the second day's sales";
 }
 
 }  // namespace
