@@ -26,6 +26,7 @@
 #include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/state/game_record.h"
+#include "game/state/lessons.h"
 #include "game/state/random_customer.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
@@ -550,7 +551,9 @@ bool fit_recipe(Encounter& e, i32 cuisine_class) {
 
 void Visitor::assign_encounter() {
     Firm* firm = occupier_array.get_firm(target_firm_id);
-    if (scripted || !firm || game_record.tutorial_lesson) return;
+    // A running lesson keeps its guests plain; once it is over (the lesson
+    // reached stays on the record) encounters come again.
+    if (scripted || !firm || running_lesson() != 0) return;
     const VisitorTuning& t = visitor_array.tuning();
     i32 chance = t.encounter_percent;
     if (game_record.game_type != 0)

@@ -17,6 +17,7 @@
 #include "game/contest/contest_view_hooks.h"
 #include "game/contest/cook_contest.h"
 #include "game/flow/game.h"
+#include "game/flow/game_run_hooks.h"
 #include "game/res/game_play.h"
 #include "game/state/panel_hooks.h"
 #include "game/state/pop_rank.h"
@@ -269,8 +270,8 @@ void CookContest::finish(bool won) {
     sys.restore_speed(false);
     sound_man.play_music_cue(kCampaignEndCue);
     sound_man.stop_all(true, true);
-    game.clear_world();
-    game.new_game();
+    game_run_hooks.clear_world();
+    game_run_hooks.new_game();
     panels().show_title_menu();
     panels().tutorial_reset();
     sys.set_game_mode(GAME_MODE_CITY, true);

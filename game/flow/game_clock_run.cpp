@@ -21,6 +21,7 @@
 #include "game/state/panel_hooks.h"
 #include "game/state/economy_index.h"
 #include "game/state/game_clock.h"
+#include "game/state/lessons.h"
 #include "game/state/messages.h"
 
 namespace {
@@ -78,8 +79,9 @@ void GameClock::next_month() {
     economy_index.next_month();
     food_menu_array.next_month();
     visitor_array.next_month();
-    // Unless the game is over or a lesson runs, the end-of-month report opens.
-    if (game.game_over == 0 && game.tutorial_lesson == 0) panels().month_report();
+    // Unless the game is over or a lesson runs, the end-of-month report opens
+    // (a lesson reached and finished does not hold it back).
+    if (game.game_over == 0 && running_lesson() == 0) panels().month_report();
     // In a campaign scenario the monthly progress screen follows it (a won or
     // lost screen of this month change stays, as the screen ignores a second
     // showing).

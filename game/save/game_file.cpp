@@ -21,6 +21,7 @@
 #include "game/business/group_base.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_run_hooks.h"
 #include "game/state/game_clock.h"
 #include "game/res/scenario_res.h"
 #include "game/save/save_fields.h"
@@ -337,7 +338,7 @@ i32 GameFile::load_prepared(i32 retry_count) {
         // Whatever the file put in the world before it failed goes again, so
         // that the next load, or the title built on the world, starts clean.
         game.world_ready = 1;
-        game.clear_world();
+        game_run_hooks.clear_world();
         return 0;
     }
     after_close();
@@ -359,7 +360,7 @@ i32 GameFile::load_prepared(i32 retry_count) {
         const ScenaRes* c = campaign_res.get(game.game_type);
         if (c && game.scenario_number <= c->scenario_count) {
             if (retry_count != 0) game.retry_count = i16(retry_count);
-            game.start_campaign();
+            game_run_hooks.start_campaign();
         }
     }
     game_config.apply();

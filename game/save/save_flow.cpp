@@ -8,6 +8,7 @@
 #include "engine/base/error.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_run_hooks.h"
 #include "game/placeview/place_view.h"
 #include "game/save/game_file.h"
 #include "game/script/dialog_system.h"
@@ -52,7 +53,7 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
         sound_man.stop_all(true, true);
     }
     sys.set_game_mode(GAME_MODE_NONE, false);
-    game.clear_world();
+    game_run_hooks.clear_world();
     const bool loaded = entry->load_prepared(options.retry_count) != 0;
     if (loaded) {
         game.world_ready = 1;

@@ -7,6 +7,8 @@
 
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
+#include "game/flow/no_panels.h"
+#include "game/tutorial/tutorial.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace {
@@ -122,6 +124,43 @@ TEST_F(GameClockTest, TheMonthDayNeverPassesThirty) {
     EXPECT_EQ(clock.month_day, 30);  // the 31st
     clock.next_day();
     EXPECT_EQ(clock.month_day, 1);
+}
+
+// The end-of-month report is withheld while the game is over or a lesson
+// is running; a lesson reached earlier and finished since (the record keeps
+// its number) no longer holds it back.
+TEST_F(GameClockTest, TheMonthsReportWaitsOnlyWhileALessonRuns) {
+    struct ReportCount : NoPanels {
+        void month_report() override { ++reports; }
+        i32 reports = 0;
+    };
+    const struct {
+        const char* what;
+        i8 game_over;  // -1 lost
+        i16 lesson_reached;
+        i8 lesson_running;
+        bool report;
+    } cases[] = {
+        {"a plain month", 0, 0, 0, true},     {"a lesson reached and finished", 0, 3, 0, true},
+        {"a lesson running", 0, 3, 3, false}, {"a lesson running before any was reached", 0, 0, 1, false},
+        {"the game lost", -1, 0, 0, false},
+    };
+    PanelHooks* const saved_panels = panel_hooks;
+    for (const auto& c : cases) {
+        ReportCount count;
+        panel_hooks = &count;
+        game.game_over = c.game_over;
+        game.tutorial_lesson = c.lesson_reached;
+        tutorial.lesson = c.lesson_running;
+        clock.init(2002, 1, 1);
+        clock.change_day();
+        EXPECT_EQ(clock.month, 2) << c.what;
+        EXPECT_EQ(count.reports, c.report ? 1 : 0) << c.what;
+    }
+    panel_hooks = saved_panels;
+    game.game_over = 0;
+    game.tutorial_lesson = 0;
+    tutorial.lesson = 0;
 }
 
 TEST_F(GameClockTest, MinutesSinceALaterTimeCountFromThePreviousDay) {

@@ -13,10 +13,12 @@
 #include "game/cityview/city_view.h"
 #include "game/interior/item_use.h"
 #include "game/state/event_registry.h"
+#include "game/state/game_record.h"
 #include "game/state/random_customer.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 #include "game/res/staff_res.h"
+#include "game/tutorial/tutorial.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tools/datagen/script_archive_writer.h"
 
@@ -408,6 +410,41 @@ TEST_F(CustomerPartsTest, VisitorsBoundForTheFirmDrawEncountersThatFitIt) {
     EXPECT_EQ(i32{next->encounter_id}, 0);
     random_customer_system.clear();
     staff_res.free();
+}
+
+// A running lesson keeps its guests plain: no visitor draws an encounter
+// while it runs. Once it is over the record still holds the lesson reached,
+// and encounters come again.
+TEST_F(CustomerPartsTest, VisitorsDrawNoEncounterOnlyWhileALessonRuns) {
+    set_tuning("GVISITOR", "script", "100");
+    set_tuning("GVISITOR", "script/f", "1");
+    const std::string text = "[TOTAL_DIALOG_SCRIPT]\n<TELL_RECIPE>3\n[TELL_RECIPE]\n<Script>2\n<RecipeClass>FR\n";
+    const struct {
+        const char* what;
+        i16 lesson_reached;
+        i8 lesson_running;
+        bool encounter;
+    } cases[] = {
+        {"no lesson", 0, 0, true},
+        {"a lesson reached and finished", 4, 0, true},
+        {"a lesson running", 4, 4, false},
+        {"a lesson running before any was reached", 0, 2, false},
+    };
+    for (const auto& c : cases) {
+        random_customer_system.clear();
+        random_customer_system.parse(text.c_str(), i32(text.size()), 0);
+        random_customer_system.draw_month(1);
+        game_record.tutorial_lesson = c.lesson_reached;
+        tutorial.lesson = c.lesson_running;
+        Visitor* v = visitor_array.get(visitor_array.add(city_id));
+        v->target_firm_id = i16(firm->id);
+        v->assign_encounter();
+        EXPECT_EQ(v->encounter_id != 0, c.encounter) << c.what;
+        EXPECT_EQ(random_customer_system.get(1)->state != ENCOUNTER_FREE, c.encounter) << c.what;
+    }
+    game_record.tutorial_lesson = 0;
+    tutorial.lesson = 0;
+    random_customer_system.clear();
 }
 
 TEST_F(CustomerPartsTest, NameLabelsShowOnlyForUnitsTheCurrentViewShows) {

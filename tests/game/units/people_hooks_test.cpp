@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/flow/game_run_hooks.h"
 #include "game/res/table_hooks.h"
 #include "game/state/rule_hooks.h"
 #include "game/units/unit.h"
@@ -28,13 +29,14 @@ void expect_every_hook_filled(const Table& table, const char* what) {
 // The floors below call up through these tables without asking whether a
 // hook is there: one added to a table but left out of the floor above's
 // answers would be a null call the first time a firm ticked, a room was
-// edited, a guest formed an opinion or a place was made. (The tables'
-// hooks may be asked empty, but the game fills every one: an item left in
-// a city sector's list would dangle.)
+// edited, a guest formed an opinion, a place was made, a game was loaded or
+// a campaign ended. (The tables' hooks may be asked empty, but the game
+// fills every one: an item left in a city sector's list would dangle.)
 TEST(PeopleHooksTest, EveryHookIsFilledIn) {
     expect_every_hook_filled(people_hooks, "people");
     expect_every_hook_filled(rule_hooks, "rule");
     expect_every_hook_filled(table_hooks, "table");
+    expect_every_hook_filled(game_run_hooks, "game run");
 }
 
 // An item frees the use slots whose unit went and keeps the others: a live
