@@ -33,7 +33,11 @@ struct WallHit {
 
 // Walks the grid lines of one axis (0: the lines y = 16 k, 1: x = 16 k) in
 // the segment's direction of travel; a hit enters a wall-like cell from one
-// that is not (or from outside the grid).
+// that is not (or from outside the grid). The camera looks down into a room
+// over its near wall, so a ray pointing at the far wall's face first crosses
+// the lines between the room's open cells within the storey's height: those
+// (and lines outside the grid) are passed over. Leaving a wall-like cell ends
+// the walk: the ray came over that wall's top, not through a face.
 void walk_axis(const Floor& floor, const D3DVECTOR& a, const D3DVECTOR& b, i32 axis, WallHit* best) {
     const float from = axis == 0 ? a.y : a.x, to = axis == 0 ? b.y : b.x;
     if (from == to) return;
@@ -52,8 +56,8 @@ void walk_axis(const Floor& floor, const D3DVECTOR& a, const D3DVECTOR& b, i32 a
         const i32 lx = axis == 0 ? cross : left, ly = axis == 0 ? left : cross;
         const bool entered_wall = floor.in_grid(ex, ey) && is_wall_like(floor.cell(ex, ey)->type);
         const bool left_wall = floor.in_grid(lx, ly) && is_wall_like(floor.cell(lx, ly)->type);
-        if (entered_wall && left_wall) continue;
-        if (!entered_wall) return;
+        if (left_wall) return;
+        if (!entered_wall) continue;
         if (t < best->t) {
             best->t = t;
             best->x = ex;

@@ -909,3 +909,61 @@ TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture hangs on whichever wall of a walled room the player points at,
+// seen from inside the room as the camera looks over the opposite wall: the
+// click goes through the same handler a real frame runs, and the picture
+// lands in the wall cells facing the room.
+TEST_F(FurnishTest, APictureHangsOnEachWallOfARoom) {
+    constexpr i16 kPictureClass = 42, kPictureType = 103;
+    const i16 room = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(room, 0);
+    city_view.place_error_recording = 1;
+    const i16 picture = define(kPictureClass, kPictureType, 'W', 2, 1, ITEM_FLAG_PLACEABLE, 150.0f);
+    item_res.get_info(picture)->mount_height = 60;
+    struct Case {
+        const char* wall;
+        float x, y;    // a point just inside the wall's face, in the floor's frame
+        float nx, ny;  // the way into the room
+        i32 x1, y1, direction;
+    };
+    const Case cases[] = {
+        {"front (y = 2)", 88, 47, 0, 1, 5, 2, 4},
+        {"back (y = 9)", 88, 145, 0, -1, 5, 9, 0},
+        {"left (x = 2)", 47, 88, 1, 0, 2, 5, 2},
+        {"right (x = 9)", 145, 88, -1, 0, 9, 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wall);
+        CameraEyeTarget eye{};
+        const D3DVECTOR at{c.x, c.y, 80};
+        const D3DVECTOR from{c.x + 200 * c.nx, c.y + 200 * c.ny, 300};
+        D3DXVec3TransformCoord(&eye.target, &at, &floor->transform);
+        D3DXVec3TransformCoord(&eye.eye, &from, &floor->transform);
+        eye.zoom = view.camera.zoom;
+        CameraParams camera = view.camera;
+        eye.to_params(&camera);
+        view.set_camera(&camera);
+        float depth = 0;
+        D3DVECTOR target = eye.target;
+        ASSERT_TRUE(view.project_point(&target, &input_device.x, &input_device.y, &depth));
+        city_view.held_item = picture;
+        city_view.set_mode(CITY_MODE_ADD_ITEM);
+        const u32 now = misc.get_time_ms();
+        input_device.left_held = 0;
+        input_device.left_button =
+            InputButton{input_device.x, input_device.y, input_device.x, input_device.y, 1, now - 50, now};
+        input_device.event_type = InputDevice::LEFT_RELEASE;
+        city_view.dispatch_mode();
+        input_device.event_type = -1;
+        const Item* hung = item_at(c.x1, c.y1, picture);
+        ASSERT_NE(hung, nullptr) << city_view.place_error_text.c_str();
+        EXPECT_EQ(hung->direction, c.direction);
+        EXPECT_EQ(hung->room, room);
+        city_view.set_mode(CITY_MODE_INSPECT);
+    }
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "game/contest/contest_def.h"
 #include "game/contest/cook_contest.h"
 #include "game/interior/floor.h"
+#include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/res/recipe_res.h"
@@ -56,6 +57,9 @@ constexpr i32 kMinutesPerHour = 60;
 constexpr i32 kOtherCategory = 6, kReceptionEntry = 12, kReceptionType = 117;
 // Where on a building a player aims: a storey's height above its ground.
 constexpr float kBuildingAimHeight = 150.0f;
+// Where on a wall's face a player aims to hang a picture: half a storey up,
+// a hair behind the face so that the ray meets the face itself.
+constexpr float kWallAimHeight = 80.0f, kBehindFace = 0.5f;
 
 class TutorialCampaignGame : public TitleGameTest {
 protected:
@@ -85,11 +89,21 @@ private:
 };
 
 // A player's action at a step (see the lesson table below).
-enum Act { CLICK_HELP, CATALOGUE_ENTRY, HIRE_FOUR_KINDS, TICK_DRINK, DOUBLE_CLICK_RESTAURANT, PLACE_RECEPTION };
+enum Act {
+    CLICK_HELP,
+    CATALOGUE_ENTRY,
+    HIRE_FOUR_KINDS,
+    TICK_DRINK,
+    DOUBLE_CLICK_RESTAURANT,
+    PLACE_RECEPTION,
+    HANG_PICTURE
+};
 struct StepAct {
     i32 step;
     Act act;
     const char* help = nullptr;
+    // The step offers Next too, which the player presses only after this.
+    bool before_next = false;
 };
 
 class TutorialScenarioTest : public LessonWalk<TutorialCampaignGame> {
@@ -145,6 +159,7 @@ protected:
             break;
         case DOUBLE_CLICK_RESTAURANT: ASSERT_NO_FATAL_FAILURE(double_click_restaurant()); break;
         case PLACE_RECEPTION: ASSERT_NO_FATAL_FAILURE(place_reception()); break;
+        case HANG_PICTURE: ASSERT_NO_FATAL_FAILURE(hang_picture()); break;
         }
     }
 
@@ -256,6 +271,58 @@ protected:
         EXPECT_EQ(city_view.place_y, cy);
         click_at(x, y);
         tick();
+    }
+
+    // The wall picture held from the catalogue hung on the first wall spot
+    // of the shown storey where the game allows it and the player sees the
+    // wall's face from the room (the wall pick under that screen point finds
+    // the spot), clicked on the face.
+    void hang_picture() {
+        ASSERT_EQ(city_view.mode, CITY_MODE_ADD_ITEM) << "the catalogue's picture is held for placing";
+        Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        const i32 picture = city_view.held_item, storey = city_view.shown_floor_number();
+        draw_city();
+        const float cell = float(BaseView::kCellSize);
+        i32 cx = -1, cy = -1, facing = -1, x = 0, y = 0;
+        for (i32 j = 0; j < floor->height && cx < 0; ++j)
+            for (i32 i = 0; i < floor->width && cx < 0; ++i)
+                for (i32 d = 0; d < 8 && cx < 0; d += 2) {
+                    if (!floor->can_place_wall_item(picture, d, i, j)) continue;
+                    // The face looks at the front cell: direction 0 at -y,
+                    // 2 at +x, 4 at +y, 6 at -x.
+                    const float fx = d == 2 ? 1.0f : d == 6 ? -1.0f : 0.0f, fy = d == 4 ? 1.0f : d == 0 ? -1.0f : 0.0f;
+                    const float out = cell / 2 - kBehindFace;
+                    const D3DVECTOR local{(float(i) + 0.5f) * cell + fx * out, (float(j) + 0.5f) * cell + fy * out,
+                                          kWallAimHeight};
+                    D3DVECTOR world;
+                    D3DXVec3TransformCoord(&world, &local, &floor->transform);
+                    i32 sx = 0, sy = 0, px = 0, py = 0, pd = 0;
+                    if (!on_scene(world, &sx, &sy) ||
+                        !city_view.pick_wall_cell(sx, sy, &px, &py, &pd, item_res.get_info(picture)->item_class, storey,
+                                                  nullptr) ||
+                        px != i || py != j || pd != d)
+                        continue;
+                    cx = i, cy = j, facing = d, x = sx, y = sy;
+                }
+        ASSERT_GE(cx, 0) << "the room shows a wall's face where the picture may hang";
+        const i32 items = floor->all_items.count;
+        this->input->idle();
+        this->input->mouse(x, y);
+        input_device.event_is_mouse = 1;
+        game_hooks.view_input(GAME_MODE_CITY);
+        EXPECT_EQ(city_view.place_x, cx);
+        EXPECT_EQ(city_view.place_y, cy);
+        EXPECT_EQ(city_view.place_direction, facing);
+        click_at(x, y);
+        tick();
+        ASSERT_EQ(floor->all_items.count, items + 1) << "the picture hangs";
+        const Item* hung = floor->get_item(floor->all_items.count);
+        ASSERT_NE(hung, nullptr);
+        EXPECT_EQ(hung->info, picture);
+        EXPECT_EQ(hung->x1, cx);
+        EXPECT_EQ(hung->y1, cy);
+        EXPECT_EQ(hung->direction, facing);
     }
 
     // The first entry of an interior list whose code passes, clicked.
@@ -459,7 +526,8 @@ TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) 
 // category row, a pair of tabs, the speed buttons) or in a box the step
 // brings up (the OK of the recipe panel's message that the dish is on the
 // menu), a wall picture taken from the interior catalogue (the arrows frame
-// the panel's preview of it), a drink ticked in the drinks list and
+// the panel's preview of it) and hung by a click on a wall of the 3D room
+// before Next, a drink ticked in the drinks list and
 // confirmed, the four staff kinds hired from the staff panel's hire list,
 // the double click on the restaurant's building in the 3D city and the
 // reception desk placed on a floor cell of the 3D room. No step is moved on
@@ -471,7 +539,11 @@ struct LessonRow {
 };
 const LessonRow kLessons[] = {
     {1,
-     {{8, CLICK_HELP, "NextRest"}, {10, DOUBLE_CLICK_RESTAURANT}, {13, CLICK_HELP, "m_dec_dn"}, {15, CATALOGUE_ENTRY}},
+     {{8, CLICK_HELP, "NextRest"},
+      {10, DOUBLE_CLICK_RESTAURANT},
+      {13, CLICK_HELP, "m_dec_dn"},
+      {15, CATALOGUE_ENTRY},
+      {16, HANG_PICTURE, nullptr, true}},
      {}},
     {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
     {3,
@@ -509,9 +581,11 @@ TEST_F(TutorialScenarioTest, LessonsOneToThreeReachComplete) {
             tick();
             if (tutorial.finished && click_help("HELPCOMP")) break;
             const i32 step = tutorial.current_step();
+            for (const StepAct& a : row.acts)
+                if (a.step == step && a.before_next) act(a);
             if (tutorial_panel.next_button.visible) click_help("HELPNEXT");
             for (const StepAct& a : row.acts)
-                if (a.step == step && tutorial.current_step() == step) act(a);
+                if (a.step == step && !a.before_next && tutorial.current_step() == step) act(a);
             // What the text asks may first bring Next up (a speed chosen).
             if (tutorial.current_step() == step && tutorial_panel.next_button.visible) click_help("HELPNEXT");
             for (i32 k = 0; k < 3 && tutorial.current_step() == step && follow_arrows(); ++k) tick();
