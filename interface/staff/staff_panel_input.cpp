@@ -280,33 +280,25 @@ void ChefInfoPanel::transfer() {
 
 // ---- actions --------------------------------------------------------------------------------------------------
 
+namespace {
+
+// An action's button comes up and its confirmation pair stops taking clicks.
+void end_pair(Button2D& action, Button2D& ok, Button2D& cancel) {
+    action.down = 0;
+    ok.enabled = cancel.enabled = 0;
+}
+
+}  // namespace
+
 void ChefInfoPanel::end_action(i16 old_action) {
     switch (old_action) {
     case HIRE: hire_button.down = 0; break;
-    case FIRE:
-        fire_button.down = 0;
-        fire_ok_button.enabled = fire_cancel_button.enabled = 0;
-        break;
-    case TRANSFER:
-        transfer_button.down = 0;
-        transfer_ok_button.enabled = transfer_cancel_button.enabled = 0;
-        break;
-    case PAY:
-        raise_button.down = 0;
-        raise_ok_button.enabled = raise_cancel_button.enabled = 0;
-        break;
-    case LINK:
-        link_button.down = 0;
-        link_ok_button.enabled = link_cancel_button.enabled = 0;
-        break;
-    case UNLINK:
-        unlink_button.down = 0;
-        unlink_ok_button.enabled = unlink_cancel_button.enabled = 0;
-        break;
-    case MYSTERY_ITEM:
-        mystery_button.down = 0;
-        mystery_ok_button.enabled = mystery_cancel_button.enabled = 0;
-        break;
+    case FIRE: end_pair(fire_button, fire_ok_button, fire_cancel_button); break;
+    case TRANSFER: end_pair(transfer_button, transfer_ok_button, transfer_cancel_button); break;
+    case PAY: end_pair(raise_button, raise_ok_button, raise_cancel_button); break;
+    case LINK: end_pair(link_button, link_ok_button, link_cancel_button); break;
+    case UNLINK: end_pair(unlink_button, unlink_ok_button, unlink_cancel_button); break;
+    case MYSTERY_ITEM: end_pair(mystery_button, mystery_ok_button, mystery_cancel_button); break;
     default: break;
     }
 }

@@ -56,6 +56,7 @@
 #include "tests/game/flow/title_game_fixture.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/support/campaign_scenario.h"
+#include "tests/support/pickable_view.h"
 
 namespace {
 
@@ -85,15 +86,10 @@ public:
         saved_clock = frame_regulator.last;
         saved_camera_animation = game_config.camera_animation;
         game_config.camera_animation = 0;
-        // The view draws into the back buffer, so that culling marks what
-        // is in view (and picking finds it); every kind of object is shown.
-        screen_surface.attach(sys3d.back_buffer);
-        std::memcpy(saved_flags, object_display_flags, sizeof saved_flags);
-        std::memset(object_display_flags, 1, sizeof object_display_flags);
+        pickable.enter();
     }
     void TearDown() override {
-        std::memcpy(object_display_flags, saved_flags, sizeof saved_flags);
-        screen_surface.release();
+        pickable.leave();
         frame_regulator.last = saved_clock;
         game_config.camera_animation = saved_camera_animation;
         TitleGameTest::TearDown();
@@ -168,7 +164,7 @@ public:
     Firm* bistro = nullptr;
     u32 saved_clock = 0;
     u8 saved_camera_animation = 0;
-    u8 saved_flags[OBJECT_KIND_COUNT] = {};
+    PickableView pickable;
 };
 
 // The sample contest in the hall, from the registration on: the master

@@ -47,6 +47,7 @@
 #include "tests/game/flow/title_game_fixture.h"
 #include "tests/interface/tutorial/lesson_walk.h"
 #include "tests/support/campaign_scenario.h"
+#include "tests/support/pickable_view.h"
 
 namespace {
 
@@ -110,16 +111,11 @@ class TutorialScenarioTest : public LessonWalk<TutorialCampaignGame> {
 protected:
     void SetUp() override {
         LessonWalk<TutorialCampaignGame>::SetUp();
-        // The 3D view draws into the back buffer, so that culling marks what
-        // is in view and picking finds it; every kind of object is shown.
-        screen_surface.attach(sys3d.back_buffer);
-        std::memcpy(saved_flags, object_display_flags, sizeof saved_flags);
-        std::memset(object_display_flags, 1, sizeof object_display_flags);
+        pickable.enter();
     }
 
     void TearDown() override {
-        std::memcpy(object_display_flags, saved_flags, sizeof saved_flags);
-        screen_surface.release();
+        pickable.leave();
         LessonWalk<TutorialCampaignGame>::TearDown();
     }
 
@@ -261,16 +257,20 @@ protected:
                 cx = i, cy = j, x = sx, y = sy, best = d;
             }
         ASSERT_GE(cx, 0) << "the room shows a free spot for the desk";
-        // The cursor comes over the cell first, as a moving mouse does, so
-        // that the desk's footprint stands there when the button goes down.
-        this->input->idle();
-        this->input->mouse(x, y);
-        input_device.event_is_mouse = 1;
-        game_hooks.view_input(GAME_MODE_CITY);
+        hover(x, y);
         EXPECT_EQ(city_view.place_x, cx);
         EXPECT_EQ(city_view.place_y, cy);
         click_at(x, y);
         tick();
+    }
+
+    // The cursor brought over a screen point first, as a moving mouse
+    // does, so that what is held stands there when the button goes down.
+    void hover(i32 x, i32 y) {
+        this->input->idle();
+        this->input->mouse(x, y);
+        input_device.event_is_mouse = 1;
+        game_hooks.view_input(GAME_MODE_CITY);
     }
 
     // The wall picture held from the catalogue hung on the first wall spot
@@ -307,10 +307,7 @@ protected:
                 }
         ASSERT_GE(cx, 0) << "the room shows a wall's face where the picture may hang";
         const i32 items = floor->all_items.count;
-        this->input->idle();
-        this->input->mouse(x, y);
-        input_device.event_is_mouse = 1;
-        game_hooks.view_input(GAME_MODE_CITY);
+        hover(x, y);
         EXPECT_EQ(city_view.place_x, cx);
         EXPECT_EQ(city_view.place_y, cy);
         EXPECT_EQ(city_view.place_direction, facing);
@@ -384,7 +381,7 @@ protected:
         EXPECT_FALSE(group.expanded);
     }
 
-    u8 saved_flags[OBJECT_KIND_COUNT] = {};
+    PickableView pickable;
 
     // The game's script run once, as a city-view frame runs it.
     void script_frame() {
