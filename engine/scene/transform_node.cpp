@@ -13,7 +13,12 @@ TransformNode::TransformNode(void* user_, Callback callback_) : callback(callbac
     D3DXMatrixIdentity(&scale_matrix);
 }
 
-TransformNode::~TransformNode() { set_parent(nullptr); }
+TransformNode::~TransformNode() {
+    // A node outside the array that dies here may hang below it (an item held
+    // in a bone's hand): it is let go rather than left pointing at freed memory.
+    while (first_child) first_child->set_parent(nullptr);
+    set_parent(nullptr);
+}
 
 void TransformNode::set_parent(TransformNode* new_parent) {
     if (new_parent == parent) return;

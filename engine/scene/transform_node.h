@@ -16,7 +16,7 @@ public:
 
     TransformNode();
     TransformNode(void* user, Callback callback);
-    // Detaches from the parent; the children keep pointing here.
+    // Detaches from the parent and lets the children go (they become roots).
     ~TransformNode();
     TransformNode(const TransformNode&) = delete;
     TransformNode& operator=(const TransformNode&) = delete;

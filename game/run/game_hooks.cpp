@@ -188,7 +188,7 @@ void GameHooks::enter_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
     game_views.enter_city();
     message_tick.active = 1;
-    economy_index.init();
+    economy_index.enter_city();
     event_registry.init();
 }
 

@@ -6,9 +6,14 @@
 #include "game/res/game_play.h"
 
 void EconomyIndex::init() {
+    rate = 0;
+    enter_city();
+}
+
+void EconomyIndex::enter_city() {
     default_rate = float(std::atof(game_play_text_or_fatal("ECONOMY", "DEFLI")));
     max_deviation = float(std::atof(game_play_text_or_fatal("ECONOMY", "MAXDI")));
-    rate = default_rate;
+    if (rate == 0.0f) rate = default_rate;
 }
 
 void EconomyIndex::next_month() {

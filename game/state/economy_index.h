@@ -10,6 +10,11 @@ public:
     void clear() { rate = 0; }
     // Reads "ECONOMY" DEFLI and MAXDI and sets the rate to the default.
     void init();
+    // Reads the limits again on entering the city, keeping the rate that the
+    // months or a loaded game set: entering the city after a load must not
+    // put a saved rate back to the default. A rate never set (0, outside
+    // any band) takes the default.
+    void enter_city();
     void deinit() {}
     void next_month();
 

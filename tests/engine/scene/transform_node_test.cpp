@@ -128,6 +128,30 @@ TEST(TransformNode, DestroyedChildLeavesItsParent) {
     EXPECT_EQ(a.last_child, nullptr);
 }
 
+// A node hung below a bone of another mesh (a held item) outlives the bone
+// array: freeing the array leaves it a root with clean links, and moving it
+// or destroying it later touches no freed node (the sanitizer build reads
+// freed memory as a fault).
+TEST(TransformNode, DestroyedParentLetsItsChildrenGo) {
+    TransformNode held, other;
+    auto* bones = new TransformNode[3];
+    bones[1].set_parent(&bones[0]);
+    held.set_parent(&bones[1]);
+    other.set_parent(&bones[1]);
+    delete[] bones;
+    for (TransformNode* n : {&held, &other}) {
+        EXPECT_EQ(n->parent, nullptr);
+        EXPECT_EQ(n->prev_sibling, nullptr);
+        EXPECT_EQ(n->next_sibling, nullptr);
+    }
+    TransformNode anchor;
+    held.set_parent(&anchor);
+    const D3DMATRIX moved = translation(1, 2, 3);
+    anchor.set_local(&moved);
+    held.update_world(1);
+    expect_translation(held.world, 1, 2, 3);
+}
+
 TEST(TransformNode, ScaleNodeWithoutParentScalesTheBoneTwice) {
     TransformNode scale;
     scale.mode = TransformNode::MODE_SCALE;

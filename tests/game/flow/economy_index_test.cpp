@@ -18,6 +18,26 @@ TEST_F(EconomyIndexTest, InitSetsTheDefaultRateOfTheTable) {
     EXPECT_FLOAT_EQ(index.max_deviation, 3.0f);
 }
 
+// Entering the city reads the limits but keeps a rate the months or a
+// loaded game set (a load enters the city after reading the rate); only a
+// rate never set takes the default. init, for a new world, always does.
+TEST_F(EconomyIndexTest, EnteringTheCityKeepsASetRate) {
+    struct Case {
+        float before;
+        float after_entering;
+    };
+    for (const Case c : {Case{6.9f, 6.9f}, Case{3.5f, 3.5f}, Case{0.0f, 6.5f}}) {
+        EconomyIndex index;
+        index.rate = c.before;
+        index.enter_city();
+        EXPECT_FLOAT_EQ(index.rate, c.after_entering) << "rate " << c.before;
+        EXPECT_FLOAT_EQ(index.default_rate, 6.5f);
+        EXPECT_FLOAT_EQ(index.max_deviation, 3.0f);
+        index.init();
+        EXPECT_FLOAT_EQ(index.rate, 6.5f) << "rate " << c.before;
+    }
+}
+
 TEST_F(EconomyIndexTest, AtTheBandsEdgesTheRateOnlyTurnsBack) {
     EconomyIndex index;
     index.init();
