@@ -105,10 +105,12 @@ for path, text in sources.items():
         if name not in defined_above or here < defined_above[name][1]:
             defined_above[name] = ("", here, folder(path))
 
-# A declaration line names the member without calling it; a call through a
+# A declaration line names the member without calling it (a type, then the
+# name: a bare call statement has no type before it); a call through a
 # hook table (xxx_hooks.name(...)) is the way up, not a call past it.
 declaration_line = re.compile(
-    r"^\s*(?:virtual\s+|static\s+|friend\s+)*[\w:<>,*& ]+[\s*&]\w+\s*\([^;{]*\)\s*(?:const)?\s*(?:override)?\s*(?:=\s*0\s*)?;\s*$"
+    r"^(?!.*\b(?:return|else|case|delete|throw)\b)\s*(?:virtual\s+|static\s+|friend\s+)*[\w:<>,*&][\w:<>,*& ]*[\s*&]\w+\s*\([^;{]*\)"
+    r"\s*(?:const)?\s*(?:override)?\s*(?:=\s*0\s*)?;\s*$"
 )
 call = re.compile(r"(?<!hooks\.)(?<![\w])(\w+)\s*\(")
 

@@ -122,8 +122,9 @@ if ! out=$(bash "$check" "$tree" 2>&1); then
     echo "$out"
     failures=$((failures + 1))
 fi
-put game/business/food_order.cpp $'#include "game/business/food_order.h"\nbool gone(i32 c) { return !customer_awaits_food(c); }'
-if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/business/food_order.cpp:2:"*"customer_awaits_food"* ]]; then
+put game/business/food_order.cpp $'#include "game/business/food_order.h"\nbool gone(i32 c) { return !customer_awaits_food(c); }\nvoid ask(i32 c) {\n    customer_awaits_food(c);\n}'
+if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/business/food_order.cpp:2:"*"customer_awaits_food"* ||
+    $out != *"game/business/food_order.cpp:4:"*"customer_awaits_food"* ]]; then
     echo "FAIL: a call to a free function defined on a floor above was not refused by file and line:"
     echo "$out"
     failures=$((failures + 1))
