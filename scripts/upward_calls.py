@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Finds upward calls in disguise inside game/: a member function of a class
 declared on a lower floor, defined in a folder on a higher floor, and called
-from a file on a floor below that definition. The include check cannot see
+from a file on a floor below that definition; and a free function declared
+in a lower floor's header and defined in a higher folder, called the same
+way. The include check cannot see
 these (the lower file includes only its own class's header), yet the call
 ties the lower floor's code to the floor above at link time; a lower floor
 asks such things through a hook table the floor above fills in.
@@ -66,10 +68,49 @@ for path, text in sources.items():
         if name not in defined_above or here < defined_above[name][1]:
             defined_above[name] = (cls, here, folder(path))
 
-# A declaration line names the member without calling it; a call through a
+# Free functions the same way: one declared in a lower floor's header and
+# defined in a higher folder is the same call up. A definition starts a line
+# (the tree's format puts nothing at column 0 inside a body) outside an
+# unnamed namespace, and its name is carried by a single declaration.
+free_declared = {}
+for path, text in sources.items():
+    if path.endswith(".h"):
+        for m in re.finditer(r"^(?:inline\s+)?[A-Za-z_][\w:<>,*& ]*?[\s*&]([a-z_]\w*)\s*\(", text, re.M):
+            if not m.group(0).startswith(("return", "else", "using", "typedef")):
+                free_declared.setdefault(m.group(1), folder(path))
+for path, text in sources.items():
+    if not path.endswith(".cpp"):
+        continue
+    here = floor_of[folder(path)]
+    # The namespaces open at each depth: a name in an unnamed one is the
+    # file's own. Braces in strings are rare enough to ignore here.
+    depth, spaces = 0, []
+    for line in re.sub(r'"(?:\\.|[^"\\\n])*"', '""', text).split("\n"):
+        at_scope = depth == len(spaces)
+        opened = re.match(r"^namespace\s*(\w*)\s*\{", line)
+        depth += line.count("{") - line.count("}")
+        if opened:
+            spaces.append(opened.group(1) == "")
+            continue
+        while spaces and depth < len(spaces):
+            spaces.pop()
+        if not at_scope or any(spaces):
+            continue
+        m = re.match(r"^(?!static\b|return\b|else\b)[A-Za-z_][\w<>,*& ]*?[\s*&]([a-z_]\w*)\s*\(", line)
+        if not m or declarations[m.group(1)] != 1 or m.group(1) not in free_declared:
+            continue
+        name = m.group(1)
+        if floor_of[free_declared[name]] >= here:
+            continue
+        if name not in defined_above or here < defined_above[name][1]:
+            defined_above[name] = ("", here, folder(path))
+
+# A declaration line names the member without calling it (a type, then the
+# name: a bare call statement has no type before it); a call through a
 # hook table (xxx_hooks.name(...)) is the way up, not a call past it.
 declaration_line = re.compile(
-    r"^\s*(?:virtual\s+|static\s+|friend\s+)*[\w:<>,*& ]+[\s*&]\w+\s*\([^;{]*\)\s*(?:const)?\s*(?:override)?\s*(?:=\s*0\s*)?;\s*$"
+    r"^(?!.*\b(?:return|else|case|delete|throw)\b)\s*(?:virtual\s+|static\s+|friend\s+)*[\w:<>,*&][\w:<>,*& ]*[\s*&]\w+\s*\([^;{]*\)"
+    r"\s*(?:const)?\s*(?:override)?\s*(?:=\s*0\s*)?;\s*$"
 )
 call = re.compile(r"(?<!hooks\.)(?<![\w])(\w+)\s*\(")
 
@@ -92,7 +133,7 @@ for path in sorted(sources):
             found = defined_above.get(m.group(1))
             if not found or here >= found[1]:
                 continue
-            member = f"{found[0]}::{m.group(1)}"
+            member = f"{found[0]}::{m.group(1)}" if found[0] else m.group(1)
             seen.add((rel, member))
             if (rel, member) not in allowed:
                 hits.append(f"{rel}:{number}: calls {member}, defined on a floor above in game/{found[2]}/")

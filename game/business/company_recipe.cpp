@@ -15,7 +15,7 @@
 #include "game/business/group.h"
 #include "game/business/group_base.h"
 #include "game/business/people_hooks.h"
-#include "game/state/contest_stock.h"
+#include "game/state/rule_hooks.h"
 #include "game/state/game_record.h"
 #include "game/res/game_play.h"
 #include "game/state/pop_rank.h"
@@ -243,7 +243,7 @@ float Recipe::ingredient_cost() const {
 // The last entry of the ingredient in the stock chosen for the contest of
 // the place on show; null when none.
 const InventoryEntry* Recipe::contest_stock(const RecipeIngredient& row) {
-    const DynArray* stock = contest_stock_on_show();
+    const DynArray* stock = rule_hooks.contest_stock_on_show();
     for (i32 i = stock ? stock->count : 0; i >= 1; --i) {
         const InventoryEntry* e = inventory_array.get(*static_cast<const i16*>(stock->get(i)));
         if (e && e->kind == InventoryEntry::KIND_INGREDIENT && e->second_id == row.ingredient) return e;

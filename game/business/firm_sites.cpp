@@ -7,6 +7,7 @@
 
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/business/people_hooks.h"
 #include "game/business/firm_file.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -91,7 +92,7 @@ i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start)
             if (rebuild_site(*firm, record, start, layout)) {
                 if (first) return;
                 first = firm->id;
-                place_player_chef(first, start);
+                people_hooks.place_player_chef(first, start);
                 game_views.change_city(city.id);
                 return;
             }

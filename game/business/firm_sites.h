@@ -30,8 +30,8 @@ struct SandboxStart {
 i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start);
 // The player's character joins the firm as its master chef, at morale 100,
 // on a spot the firm has for a chef (it makes a unit, so it is defined with
-// the units: game/units/player_chef.cpp); its unit id, 0 when there is no
-// character or no spot.
+// the units: game/units/player_chef.cpp, and the firms call it through
+// people_hooks); its unit id, 0 when there is no character or no spot.
 i16 place_player_chef(i32 firm_id, const SandboxStart& start);
 
 // The last firm of that name; null when none.

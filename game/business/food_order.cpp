@@ -11,6 +11,7 @@
 #include "engine/base/mem.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
+#include "game/business/people_hooks.h"
 #include "game/business/food_menu.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
@@ -70,7 +71,7 @@ i32 FoodOrder::validate() const {
     }
     // A customer that is gone, is no customer, or waits for no food (not
     // yet started or leaving) has no use for the order.
-    if (!customer_awaits_food(customer)) return ORDER_CUSTOMER_GONE;
+    if (!people_hooks.customer_awaits_food(customer)) return ORDER_CUSTOMER_GONE;
     // The place is the customer's dining chair (or, for orders made
     // without one, its table).
     Item* t = item_array.get(table);

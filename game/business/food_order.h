@@ -27,7 +27,7 @@ enum FoodOrderState : i32 {
 
 // Whether the unit is a customer waiting for food (started and not yet
 // leaving). It reads the unit, so it is defined with the customers
-// (game/units/unit_customer.cpp).
+// (game/units/unit_customer.cpp); the firms call it through people_hooks.
 bool customer_awaits_food(i32 unit_id);
 
 // What `FoodOrder::validate` finds wrong, first match wins.

@@ -18,7 +18,9 @@ class Room;
 struct CellBox;
 struct FoodOrder;
 struct InventoryEntry;
+struct ItemPlacement;
 struct RecipeIngredient;
+struct SandboxStart;
 
 struct PeopleHooks {
     // ---- a firm's staff and guests ----------------------------------------------------
@@ -43,6 +45,11 @@ struct PeopleHooks {
     void (*chef_learns_dish)(Firm& firm, i32 chef_id, i16 recipe_id);
     // The firm's unit i as a staff member; false when it is none (or gone).
     bool (*get_staff_view)(const Firm& firm, i32 i, Firm::StaffView* out);
+    // Whether the unit is a customer waiting for food (game/business/food_order.h).
+    bool (*customer_awaits_food)(i32 unit_id);
+    // The player's character joins the firm as its master chef; its unit id,
+    // 0 when none (game/business/firm_sites.h).
+    i16 (*place_player_chef)(i32 firm_id, const SandboxStart& start);
 
     // ---- a recipe in a chef's hands ----------------------------------------------------
     // The food rating the chef (a unit id, 0 none) cooks the recipe to.
@@ -63,6 +70,8 @@ struct PeopleHooks {
     bool (*unit_over)(const Floor& floor, const CellBox& box);
     // Whether a unit id in an item's use slot no longer names a unit there.
     bool (*unit_gone)(i32 unit_id);
+    // A door's use point on the side of the unit's room (game/interior/item_use.h).
+    i32 (*door_use_position)(const ItemPlacement& door, i32* x, i32* y, i32* dir, i32 order, i32 unit);
 
     // ---- a stage's performers -------------------------------------------------------
     void (*spawn_performers)(PerformGroup& group);

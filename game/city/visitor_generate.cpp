@@ -553,7 +553,7 @@ void Visitor::assign_encounter() {
     Firm* firm = occupier_array.get_firm(target_firm_id);
     // A running lesson keeps its guests plain; once it is over (the lesson
     // reached stays on the record) encounters come again.
-    if (scripted || !firm || running_lesson() != 0) return;
+    if (scripted || !firm || lesson_hooks.running_lesson() != 0) return;
     const VisitorTuning& t = visitor_array.tuning();
     i32 chance = t.encounter_percent;
     if (game_record.game_type != 0)

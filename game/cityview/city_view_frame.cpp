@@ -255,4 +255,4 @@ void CityView::pre_render() {
     if (view->is_valid()) view->render_scene();
 }
 
-bool CityView::tutorial_running() { return running_lesson() != 0; }
+bool CityView::tutorial_running() { return lesson_hooks.running_lesson() != 0; }

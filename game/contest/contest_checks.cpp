@@ -51,7 +51,7 @@ bool CookContest::can_register() {
         for (const char* award : kNationalFirsts)
             if (!award_array.find(award)) return false;
     Group* company = player_company();
-    if (!running_lesson() && (!company || def->reg_fee > company->get_cash())) return false;
+    if (!lesson_hooks.running_lesson() && (!company || def->reg_fee > company->get_cash())) return false;
     for (i32 r = def->round_count; r >= 1; --r) {
         const ContestRound* round_def = def->get_round(r);
         if (!recipe_res.get_recipe(round_def->recipe)) continue;

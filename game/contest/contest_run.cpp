@@ -359,7 +359,7 @@ void CookContest::process() {
         return;
     }
     case 18:
-        if (!all_wait() || running_lesson()) return;
+        if (!all_wait() || lesson_hooks.running_lesson()) return;
         // With a bonus game up, the games close and the stage's notice ends the cooking when the player has read it.
         if (panels().mini_game_open()) {
             panels().close_mini_games();

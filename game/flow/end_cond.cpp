@@ -279,7 +279,7 @@ void Game::next_month() {
     std::memmove(&reputation_history[0], &reputation_history[1], sizeof(float) * (GAME_REPUTATION_MONTHS - 1));
     reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
     // A running tutorial lesson holds the check too.
-    if (!front_end_screen_up(true) && running_lesson() == 0) check_end_conditions(0);
+    if (!front_end_screen_up(true) && lesson_hooks.running_lesson() == 0) check_end_conditions(0);
     if (scenario_number == 0) random_customer_system.plan_month(false);
 }
 

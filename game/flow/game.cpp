@@ -62,20 +62,6 @@ void Game::end_busy() {
     present_skip_count += 2;
 }
 
-void Game::start_up() {
-    begin_busy();
-    init();
-    load_resources();
-    new_game();
-    end_busy();
-    sys.run(0);
-    begin_busy();
-    clear_world();
-    release_resources();
-    deinit();
-    end_busy();
-}
-
 void Game::count_completed_campaign() { ++game_config.game_serial; }
 
 void Game::set_script_name(const char* name) {

@@ -81,7 +81,7 @@ void GameClock::next_month() {
     visitor_array.next_month();
     // Unless the game is over or a lesson runs, the end-of-month report opens
     // (a lesson reached and finished does not hold it back).
-    if (game.game_over == 0 && running_lesson() == 0) panels().month_report();
+    if (game.game_over == 0 && lesson_hooks.running_lesson() == 0) panels().month_report();
     // In a campaign scenario the monthly progress screen follows it (a won or
     // lost screen of this month change stays, as the screen ignores a second
     // showing).

@@ -114,6 +114,10 @@ void MysteriousItemArray::clear() {
     list.clear(false);
 }
 
+namespace {
+
+// What one item does to one staff member: skill and morale, and for a chef
+// the cuisine classes' bonuses.
 void apply_mysterious_item(const MysteriousItemInfo& info, UnitStaff& member) {
     constexpr float kMaxFigure = 100;
     if (info.skill_bonus != 0) member.skill = std::clamp(member.skill + info.skill_bonus, 0.0f, kMaxFigure);
@@ -122,6 +126,8 @@ void apply_mysterious_item(const MysteriousItemInfo& info, UnitStaff& member) {
         for (i32 c = 1; c <= MysteriousItemInfo::kClassCount; ++c)
             if (info.class_bonus[c - 1] != 0) chef->raise_class_skill(c, i32(info.class_bonus[c - 1]));
 }
+
+}  // namespace
 
 i32 MysteriousItemArray::use(i32 index, const Firm* firm, i32 unit_id) {
     MysteriousItemEntry* entry = get(index);

@@ -5,8 +5,6 @@
 // is never offered again in the same campaign or sandbox game.
 #include "game/state/random_customer.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -28,11 +26,6 @@
 #include "game/res/script_res.h"
 
 namespace {
-
-constexpr i32 kNameSize = 64;
-constexpr char kKindNames[ENCOUNTER_KIND_COUNT + 1][kNameSize] = {
-    "NONE",      "TELL_RECIPE",    "TELL_INGREDIENT",    "SELL_INGREDIENT",     "TELL_SUPPLIER",       "BUY_RECIPE",
-    "CHEF_JOIN", "INCREASE_SKILL", "TELL_PERFORM_GROUP", "TELL_FURNI_SUPPLIER", "SELL_MYSTERIOUS_ITEM"};
 
 // The section and key names of kinds 1..10 in the text.
 constexpr const char* kKindSections[ENCOUNTER_KIND_COUNT] = {
@@ -184,14 +177,6 @@ Encounter::Encounter()
       state(ENCOUNTER_FREE) {
     ingredients.init(sizeof(i16), kListGrow, 0);
     ingredient_lines.init(sizeof(EncounterIngredient*), kListGrow, 0);
-}
-
-const char* encounter_kind_name(i32 kind) { return kind >= 0 && kind <= ENCOUNTER_KIND_COUNT ? kKindNames[kind] : ""; }
-
-u8 encounter_kind_from_name(const char* name) {
-    for (i32 k = 0; k <= ENCOUNTER_KIND_COUNT; ++k)
-        if (strcasecmp(name, kKindNames[k]) == 0) return u8(k);
-    return 255;
 }
 
 RandomCustomerSystem::RandomCustomerSystem() {

@@ -1,14 +1,18 @@
 // The rules' answers to what the floors below them ask
 // (game/state/rule_hooks.h): opinions raised, judged and dropped, the next
-// random customer's encounter, a firm's restaurant script, and a place's
-// contest record. Each answer is the member the rules define for a lower
-// floor's class; the table only carries the call up. Constant-initialised,
-// so it holds before anything runs.
+// random customer's encounter, a firm's restaurant script, a place's
+// contest record and the contest stock on show, event scripts, and the
+// popularity ranks' view of the game. Each answer is what the rules' floor
+// (the scripts and contests beside the game's run) defines for the floors
+// below; the table only carries the call up. Constant-initialised, so it
+// holds before anything runs.
 #include "game/state/rule_hooks.h"
 
 #include "game/business/firm.h"
 #include "game/interior/place.h"
+#include "game/state/contest_stock.h"
 #include "game/state/opinion_array.h"
+#include "game/state/pop_rank.h"
 #include "game/state/random_customer.h"
 
 const RuleHooks rule_hooks = {
@@ -27,4 +31,11 @@ const RuleHooks rule_hooks = {
     .contest_services = [](const Place& p) { return p.contest_services(); },
     .make_contest = [](Place& p) { p.make_contest(); },
     .free_contest = [](Place& p) { p.free_contest(); },
+    .contest_stock_on_show = contest_stock_on_show,
+    // Event scripts.
+    .compile_event_script = compile_event_script,
+    .run_event_script = run_event_script,
+    .free_event_script = free_event_script,
+    // The popularity ranks.
+    .game_pop_rank_source = game_pop_rank_source,
 };

@@ -44,7 +44,8 @@ constexpr i32 kUnitBlock = 2;
 
 // A door's use point on the unit's side: points 2 and 3 for a unit in a
 // room, 0 and 1 outside rooms; the first whose cell lies in the unit's room.
-// It reads the unit, so it is defined with the units (item_units.cpp).
+// It reads the unit, so it is defined with the units (item_units.cpp); the
+// items call it through people_hooks.
 i32 door_use_position(const ItemPlacement& door, i32* x, i32* y, i32* dir, i32 order, i32 unit);
 
 // A 2 x 2 use spot of the usable item (any side whose use point is given,

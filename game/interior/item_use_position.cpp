@@ -5,6 +5,7 @@
 // across its edge. The item class and the unit's order choose the point.
 #include <cstring>
 
+#include "game/business/people_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
@@ -193,7 +194,7 @@ i32 ItemPlacement::find_use_position(i32 kind, i32* x, i32* y, i32* dir, i32 ord
         if (type == ITEM_TYPE_TAKE_FOOD_COUNTER)
             return get_use_position(kind, b, b, x, y, dir, order, take_food_use_point(order));
         return get_use_position(kind, b, b, x, y, dir, order, point);
-    case ITEM_CLASS_DOOR: return door_use_position(*this, x, y, dir, order, unit);
+    case ITEM_CLASS_DOOR: return people_hooks.door_use_position(*this, x, y, dir, order, unit);
     case ITEM_CLASS_FOOD_LIFT:
         if (type == ITEM_TYPE_FOOD_LIFT_GROUND) return get_use_position(1, b, b, x, y, dir, order, 0);
         return get_use_position(kind, b, b, x, y, dir, order, point);

@@ -180,11 +180,11 @@ void Place::compile_script() {
     if (!script_name[0]) return;
     // A script that does not compile keeps its compiled object, so that the
     // compiler's message shows once, but is marked failed and never runs.
-    if (!compile_event_script(script_name, &compiled_script, &dialog_texts)) script_failed = 1;
+    if (!rule_hooks.compile_event_script(script_name, &compiled_script, &dialog_texts)) script_failed = 1;
 }
 
 void Place::release_script() {
-    free_event_script(&compiled_script, &dialog_texts);
+    rule_hooks.free_event_script(&compiled_script, &dialog_texts);
     script_failed = 0;
 }
 
@@ -194,7 +194,7 @@ void Place::run_script() {
         reset = 0;
     }
     if (!compiled_script) compile_script();
-    if (compiled_script && !script_failed) run_event_script(compiled_script, SHK_PLACE, this);
+    if (compiled_script && !script_failed) rule_hooks.run_event_script(compiled_script, SHK_PLACE, this);
 }
 
 namespace {

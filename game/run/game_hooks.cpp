@@ -208,8 +208,6 @@ bool GameHooks::lesson_running() { return tutorial.lesson != 0; }
 
 void GameHooks::refresh_city(u16 flags) { game_views.refresh_city(flags); }
 
-bool front_end_screen_up(bool with_main_menu) { return panels().front_end_shown(with_main_menu); }
-
 bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_screen_up(with_main_menu); }
 
 bool GameHooks::busy_cursor_may_end() {

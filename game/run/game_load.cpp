@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/app/config.h"
+#include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
 #include "engine/audio/sound_res.h"
 #include "engine/base/game_set.h"
@@ -446,6 +447,23 @@ const Init kReleasesAfterPanels[] = {
 };
 
 }  // namespace
+
+// The program's run: everything loaded and a game made, the main loop, then
+// all of it released. It stands with the loading it drives, on the run's
+// floor, which builds the steps it calls.
+void Game::start_up() {
+    begin_busy();
+    init();
+    load_resources();
+    new_game();
+    end_busy();
+    sys.run(0);
+    begin_busy();
+    clear_world();
+    release_resources();
+    deinit();
+    end_busy();
+}
 
 void Game::load_resources() {
     if (resources_loaded) return;

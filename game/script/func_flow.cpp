@@ -148,7 +148,7 @@ void show_cook_cont_register_interface(const FuncCall&) {
 void run_tutorial(const FuncCall& call) {
     // A number outside the twelve lessons is refused and changes nothing.
     const i32 lesson = call.int_arg(1);
-    if (!start_lesson(lesson)) return;
+    if (!lesson_hooks.start_lesson(lesson)) return;
     game.tutorial_lesson = i16(lesson);
     panels().tutorial_show();
 }

@@ -1,10 +1,16 @@
 #pragma once
 // What the floors under the lessons ask of them: which lesson runs, and
-// starting one from a script. The lessons answer
-// (game/tutorial/lesson_answers.cpp).
+// starting one from a script. The lessons stand on a floor above everything
+// that asks, so the call reaches up through this table, which the lessons
+// fill in (game/tutorial/lesson_answers.cpp), constant-initialised so that
+// it holds before anything runs.
 #include "engine/base/types.h"
 
-// The running lesson, 0 while none runs.
-i32 running_lesson();
-// Starts lesson 1..12; false (nothing changes) for any other number.
-bool start_lesson(i32 lesson);
+struct LessonHooks {
+    // The running lesson, 0 while none runs.
+    i32 (*running_lesson)();
+    // Starts lesson 1..12; false (nothing changes) for any other number.
+    bool (*start_lesson)(i32 lesson);
+};
+
+extern const LessonHooks lesson_hooks;

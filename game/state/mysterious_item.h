@@ -20,11 +20,6 @@ enum MysteriousItemResult : i32 {
     MYSTERIOUS_USED = 6,
 };
 
-struct MysteriousItemInfo;
-// What one item does to one staff member: skill and morale, and for a chef
-// the cuisine classes' bonuses.
-void apply_mysterious_item(const MysteriousItemInfo& info, UnitStaff& member);
-
 enum MysteriousItemTarget : i32 { MYSTERIOUS_ANY_STAFF = 0, MYSTERIOUS_CHEFS = 1, MYSTERIOUS_NOT_CHEFS = 2 };
 
 struct MysteriousItemInfo {

@@ -9,6 +9,7 @@
 // The ranking reads staff records, units and company recipes through
 // `PopRankSource`, so its order does not depend on where those live.
 #include "engine/base/types.h"
+#include "game/state/rule_hooks.h"
 
 // What the ranking reads of the staff records, the units and the company
 // recipes. Ids are 1-based; an unknown id answers 0, false or null.
@@ -39,7 +40,8 @@ public:
 };
 
 // The game's source: the staff table, the unit array and the player's
-// company recipes.
+// company recipes. The rules define it (game/flow/pop_rank_source.cpp); the
+// ranking, on the state floor, reaches it through rule_hooks.
 const PopRankSource& game_pop_rank_source();
 
 class PopRank {
@@ -53,7 +55,7 @@ public:
     PopRank& operator=(const PopRank&) = delete;
 
     // Tests rank a fixture of their own.
-    void set_source(const PopRankSource* from) { source = from ? from : &game_pop_rank_source(); }
+    void set_source(const PopRankSource* from) { source = from ? from : &rule_hooks.game_pop_rank_source(); }
 
     // At the set-up of a new game: every chef staff record without a head
     // model, in staff-record order, then sorted.
@@ -108,7 +110,7 @@ private:
     // True when staff record a ranks before b.
     bool chef_before(i32 a, i32 b) const;
 
-    const PopRankSource* source = &game_pop_rank_source();
+    const PopRankSource* source = &rule_hooks.game_pop_rank_source();
 };
 
 extern PopRank pop_rank;

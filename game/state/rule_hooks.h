@@ -8,8 +8,11 @@
 // which the rules' floor fills in (game/flow/rule_hooks.cpp),
 // constant-initialised so that it holds before anything runs.
 #include "engine/base/types.h"
+#include "game/state/event_script.h"
 
 class ContestServices;
+class DynArray;
+class PopRankSource;
 class Firm;
 class Place;
 class UnitCustomer;
@@ -43,6 +46,20 @@ struct RuleHooks {
     ContestServices* (*contest_services)(const Place& place);
     void (*make_contest)(Place& place);
     void (*free_contest)(Place& place);
+    // The stock chosen for the contest dish of the place on show; null when
+    // that place holds no contest.
+    const DynArray* (*contest_stock_on_show)();
+
+    // ---- event scripts ------------------------------------------------------------------
+    // A story place's, a scripted customer's and the player's chef's script:
+    // compiled by name, stepped for its holder, freed (game/state/event_script.h).
+    bool (*compile_event_script)(const char* name, ScriptStatementCompile** root, DialogTextRes** dialog_texts);
+    i32 (*run_event_script)(ScriptStatementCompile* root, ScriptHolderKind holder_kind, void* holder);
+    void (*free_event_script)(ScriptStatementCompile** root, DialogTextRes** dialog_texts);
+
+    // ---- the popularity ranks ---------------------------------------------------------
+    // The game's recipes and firms as the ranks read them.
+    const PopRankSource& (*game_pop_rank_source)();
 };
 
 extern const RuleHooks rule_hooks;

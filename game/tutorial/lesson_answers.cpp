@@ -3,6 +3,7 @@
 
 #include "game/tutorial/tutorial.h"
 
-i32 running_lesson() { return tutorial.lesson; }
-
-bool start_lesson(i32 lesson) { return tutorial.start(lesson); }
+const LessonHooks lesson_hooks = {
+    .running_lesson = []() -> i32 { return tutorial.lesson; },
+    .start_lesson = [](i32 lesson) { return tutorial.start(lesson); },
+};

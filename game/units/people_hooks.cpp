@@ -9,8 +9,11 @@
 
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
+#include "game/business/food_order.h"
 #include "game/interior/floor.h"
 #include "game/interior/item_stage.h"
+#include "game/interior/item_use.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 
@@ -28,6 +31,8 @@ const PeopleHooks people_hooks = {
                            i32* chef_id) { return f.chef_check_order(order, chef_id); },
     .chef_learns_dish = [](Firm& f, i32 chef_id, i16 recipe_id) { f.chef_learns_dish(chef_id, recipe_id); },
     .get_staff_view = [](const Firm& f, i32 i, Firm::StaffView* out) { return f.get_staff_view(i, out); },
+    .customer_awaits_food = customer_awaits_food,
+    .place_player_chef = place_player_chef,
     // A recipe in a chef's hands.
     .recipe_food_rating = [](const Recipe& r, i32 unit_id, i32 mode,
                              bool grade_flag) { return r.food_rating(unit_id, mode, grade_flag); },
@@ -44,6 +49,7 @@ const PeopleHooks people_hooks = {
             const Unit* unit = unit_array.get(unit_id);
             return !unit || unit->is_removed();
         },
+    .door_use_position = door_use_position,
     // A stage's performers.
     .spawn_performers = [](PerformGroup& group) { group.spawn_performers(); },
     .remove_performer = [](PerformGroup& group, i32 n) { group.remove_performer(n); },

@@ -70,15 +70,6 @@ void read_person(StaffInfo& s, const char* src, i32 n) {
 
 }  // namespace
 
-i32 staff_model_class(const StaffInfo& s) {
-    if (!s.head_model) {
-        const ModelUnique* m = model_res.unique(s.body_model);
-        return m ? m->model_class : 0;
-    }
-    const ModelBody* b = model_res.body(s.body_model);
-    return b ? b->model_class : 0;
-}
-
 void StaffInfo::clear() {
     std::memset(this, 0, sizeof *this);
     active = 1;

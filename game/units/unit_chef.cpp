@@ -11,7 +11,7 @@
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
-#include "game/state/contest_stock.h"
+#include "game/state/rule_hooks.h"
 #include "game/state/messages.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
@@ -272,7 +272,7 @@ void UnitChef::gain_skill_from_dish(i32 company_recipe, bool contest) {
 void UnitChef::use_contest_stock(i32 company_recipe) {
     const Recipe* recipe = recipe_array.get(company_recipe);
     const RecipeInfo* definition = recipe ? recipe->get_definition() : nullptr;
-    const DynArray* stock = contest_stock_on_show();
+    const DynArray* stock = rule_hooks.contest_stock_on_show();
     for (i32 i = 1; definition && stock && i <= stock->count; ++i) {
         const i16 entry_id = *static_cast<const i16*>(stock->get(i));
         take_row_amount(*definition, entry_id);

@@ -409,11 +409,11 @@ void UnitCustomer::load_script() {
     if (!v || !v->has_script()) return;
     // A script that does not compile has shown its message; its (empty)
     // tree stays so that the message is not shown again each tick.
-    compile_event_script(v->script_file, &script, &script_texts);
+    rule_hooks.compile_event_script(v->script_file, &script, &script_texts);
 }
 
 void UnitCustomer::free_script() {
-    free_event_script(&script, &script_texts);
+    rule_hooks.free_event_script(&script, &script_texts);
     event_registry.remove(i16(id), EVENT_TYPE_UNIT);
 }
 
@@ -429,7 +429,7 @@ void UnitCustomer::run_script() {
     if (!script) load_script();
     // The script's functions are given the unit as its base record.
     if (script)
-        run_event_script(script, SHK_CUSTOMER, static_cast<Unit*>(this));
+        rule_hooks.run_event_script(script, SHK_CUSTOMER, static_cast<Unit*>(this));
     else
         script_changes_seen = visitor_script_changes();
 }

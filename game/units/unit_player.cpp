@@ -106,18 +106,18 @@ UnitPlayer::~UnitPlayer() { release_script(); }
 
 void UnitPlayer::load_script(const char* file_name) {
     if (!file_name) return;
-    compile_event_script(file_name, &script, &dialog_texts);
+    rule_hooks.compile_event_script(file_name, &script, &dialog_texts);
     std::snprintf(script_name, sizeof script_name, "%s", file_name);
 }
 
 void UnitPlayer::release_script() {
-    free_event_script(&script, &dialog_texts);
+    rule_hooks.free_event_script(&script, &dialog_texts);
     script_name[0] = 0;
 }
 
 void UnitPlayer::run_script() {
     // The script's functions are given the unit as its base record.
-    if (script) run_event_script(script, SHK_PLAYER, static_cast<Unit*>(this));
+    if (script) rule_hooks.run_event_script(script, SHK_PLAYER, static_cast<Unit*>(this));
 }
 
 void UnitPlayer::set_display_name(const char* text) {

@@ -110,9 +110,36 @@ if ! out=$(bash "$check" "$tree" 2>&1); then
 fi
 rm -r "$tree/game/business" "$tree/game/units/firm_units.cpp" "$tree/scripts/upward_calls"
 
+# A free function the firms' header declares and the people define is the
+# same call up: refused by file and line from the firms' code, passed through
+# a hook table; a helper of that name private to a higher file (an unnamed
+# namespace) is no definition of it.
+put game/business/food_order.h 'bool customer_awaits_food(i32 unit_id);'
+put game/units/unit_customer.cpp $'#include "game/business/food_order.h"\nbool customer_awaits_food(i32 unit_id) {\n    return unit_id != 0;\n}'
+put game/business/food_order.cpp $'#include "game/business/food_order.h"\nbool gone(i32 c) { return !people_hooks.customer_awaits_food(c); }'
+if ! out=$(bash "$check" "$tree" 2>&1); then
+    echo "FAIL: a free function called up through a hook table was refused:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+put game/business/food_order.cpp $'#include "game/business/food_order.h"\nbool gone(i32 c) { return !customer_awaits_food(c); }\nvoid ask(i32 c) {\n    customer_awaits_food(c);\n}'
+if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/business/food_order.cpp:2:"*"customer_awaits_food"* ||
+    $out != *"game/business/food_order.cpp:4:"*"customer_awaits_food"* ]]; then
+    echo "FAIL: a call to a free function defined on a floor above was not refused by file and line:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+put game/units/unit_customer.cpp $'namespace {\n\nbool customer_awaits_food(i32 unit_id) {\n    return unit_id != 0;\n}\n\n}  // namespace'
+if ! out=$(bash "$check" "$tree" 2>&1); then
+    echo "FAIL: a helper private to a higher file was taken for the lower header's function:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+rm -r "$tree/game/business" "$tree/game/units/unit_customer.cpp"
+
 # The floors of game/: a folder on no floor is refused by name, and an
 # upward include passes only while its file and header are listed.
-extra=6
+extra=9
 put game/lobby/hall.cpp '#include "game/res/firm_res.h"'
 if out=$(bash "$check" "$tree" 2>&1) || [[ $out != *"game/lobby/: on no floor"* ]]; then
     echo "FAIL: a folder of game/ on no floor was not refused by name:"

@@ -7,7 +7,7 @@
 
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
-#include "game/flow/no_panels.h"
+#include "game/state/no_panels.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/game/flow/flow_fixture.h"
 

@@ -6,6 +6,7 @@
 
 #include "game/flow/game_run_hooks.h"
 #include "game/res/table_hooks.h"
+#include "game/state/lessons.h"
 #include "game/state/rule_hooks.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -29,14 +30,16 @@ void expect_every_hook_filled(const Table& table, const char* what) {
 // The floors below call up through these tables without asking whether a
 // hook is there: one added to a table but left out of the floor above's
 // answers would be a null call the first time a firm ticked, a room was
-// edited, a guest formed an opinion, a place was made, a game was loaded or
-// a campaign ended. (The tables' hooks may be asked empty, but the game
-// fills every one: an item left in a city sector's list would dangle.)
+// edited, a guest formed an opinion, a place was made, a game was loaded, a
+// campaign ended or a script asked for a lesson. (The tables' hooks may
+// be asked empty, but the game fills every one: an item left in a city
+// sector's list would dangle.)
 TEST(PeopleHooksTest, EveryHookIsFilledIn) {
     expect_every_hook_filled(people_hooks, "people");
     expect_every_hook_filled(rule_hooks, "rule");
     expect_every_hook_filled(table_hooks, "table");
     expect_every_hook_filled(game_run_hooks, "game run");
+    expect_every_hook_filled(lesson_hooks, "lesson");
 }
 
 // An item frees the use slots whose unit went and keeps the others: a live
