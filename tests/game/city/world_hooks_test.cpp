@@ -5,21 +5,14 @@
 #include <cstring>
 
 #include "tests/game/business/firm_fixture.h"
+#include "tests/support/hook_tables.h"
 
 namespace {
-
-using Hook = void (*)();
 
 // The city calls its world hooks without asking whether one is there: a
 // hook added to the table but left out of the world floor's answers would
 // be a null call the first time a walker or a map reached it.
-TEST(WorldHooksTest, EveryHookIsFilledIn) {
-    static_assert(sizeof(WorldHooks) % sizeof(Hook) == 0, "a hook table holds function pointers only");
-    constexpr size_t kCount = sizeof(WorldHooks) / sizeof(Hook);
-    Hook slots[kCount];
-    std::memcpy(slots, &world_hooks, sizeof slots);
-    for (size_t i = 0; i < kCount; ++i) EXPECT_NE(slots[i], nullptr) << "world hook " << i << " is empty";
-}
+TEST(WorldHooksTest, EveryHookIsFilledIn) { expect_every_hook_filled(world_hooks, "world"); }
 
 // Ids that name no lobby door and no place answer nothing, as the walkers
 // and the curve and decor arrays expect of a door or place that went.

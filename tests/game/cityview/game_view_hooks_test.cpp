@@ -8,21 +8,9 @@
 #include "game/contest/contest_view_hooks.h"
 #include "game/interior/placement_hooks.h"
 #include "game/placeview/place_view.h"
+#include "tests/support/hook_tables.h"
 
 namespace {
-
-using Hook = void (*)();
-
-// The floors below call their hooks without asking whether one is there: a
-// hook added to a table but left out of the views' answers is a null call.
-template <class Hooks>
-void expect_every_hook_filled(const Hooks& hooks, const char* table) {
-    static_assert(sizeof(Hooks) % sizeof(Hook) == 0, "a hook table holds function pointers only");
-    constexpr size_t kCount = sizeof(Hooks) / sizeof(Hook);
-    Hook slots[kCount];
-    std::memcpy(slots, &hooks, sizeof slots);
-    for (size_t i = 0; i < kCount; ++i) EXPECT_NE(slots[i], nullptr) << table << " hook " << i << " is empty";
-}
 
 TEST(GameViewHooksTest, EveryHookOfTheThreeTablesIsFilledIn) {
     expect_every_hook_filled(game_views, "game_views");

@@ -12,20 +12,9 @@
 #include "game/units/unit_array.h"
 #include "game/res/unit_types.h"
 #include "tests/game/units/unit_fixture.h"
+#include "tests/support/hook_tables.h"
 
 namespace {
-
-using Hook = void (*)();
-
-// Copies a hook table's slots out, so that each can be checked by place.
-template <typename Table>
-void expect_every_hook_filled(const Table& table, const char* what) {
-    static_assert(sizeof(Table) % sizeof(Hook) == 0, "a hook table holds function pointers only");
-    constexpr size_t kCount = sizeof(Table) / sizeof(Hook);
-    Hook slots[kCount];
-    std::memcpy(slots, &table, sizeof slots);
-    for (size_t i = 0; i < kCount; ++i) EXPECT_NE(slots[i], nullptr) << what << " hook " << i << " is empty";
-}
 
 // The floors below call up through these tables without asking whether a
 // hook is there: one added to a table but left out of the floor above's
