@@ -227,7 +227,9 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         for (i32 m = 1; m <= uniform->models.count; ++m) EXPECT_GT(uniform->model(m), 0) << uniform->name;
         EXPECT_GT(uniform->model_for_gender(1), 0) << uniform->name;
         // The evening jacket is made for men only.
-        if (std::string(uniform->name) != "Evening Jacket") EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
+        if (std::string(uniform->name) != "Evening Jacket") {
+            EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
+        }
     }
 
     // Every body and head opens through the model loaders, the bodies with
