@@ -435,9 +435,10 @@ void FirmFileArray::load() {
     names.scan("FIRM\\*.FRM", false);
     for (i32 i = names.count; i >= 1; --i) {
         char path[File::kMaxPath + 1];
-        std::snprintf(path, sizeof path, "FIRM\\%s", names.entry(i)->name);
         File file;
-        if (!file.open(path, false, false)) {
+        // A name too long for the path would open some other file.
+        if (std::snprintf(path, sizeof path, "FIRM\\%s", names.entry(i)->name) >= int(sizeof path) ||
+            !file.open(path, false, false)) {
             error.message("The firm layout file %s cannot be opened; it is left out.", path);
             continue;
         }

@@ -207,7 +207,8 @@ void CookContest::award_prizes() {
     if (!def) return;
     const i32 place = score_table.player_place();
     if (place <= 2) {
-        char award[ContestDef::kAwardNameMax + 4];
+        // The award's name and its place, with room for any i32.
+        char award[ContestDef::kAwardNameMax + 12];
         std::snprintf(award, sizeof award, "%s%d", def->award_name, place + 1);
         award_array.add_by_code(award);
     }

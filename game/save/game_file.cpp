@@ -482,9 +482,10 @@ void GameFileArray::scan(const char* folder_text, bool navigate) {
         for (i32 n = list.count; n >= 1; --n) {
             const FileListEntry* found = list.entry(n);
             char path[300];
-            std::snprintf(path, sizeof path, "%s%s", base, found->name);
             File file;
-            if (std::strlen(path) > size_t(File::kMaxPath) || !file.open(path, false, true)) continue;
+            if (std::snprintf(path, sizeof path, "%s%s", base, found->name) >= int(sizeof path) ||
+                std::strlen(path) > size_t(File::kMaxPath) || !file.open(path, false, true))
+                continue;
             const i16 index = add_file(&file);
             file.close();
             if (index <= 0) {
@@ -524,7 +525,11 @@ void GameFileArray::auto_save() {
     if (fresh) {
         const i16 index = add_file(nullptr);
         entry = get(index < 0 ? -index : index);
-        std::snprintf(entry->name, sizeof entry->name, "%s%s.%s", folder, "KQAUTO", "SAV");
+        // A folder too deep for the name ends the game, as any user path too
+        // long for a file does, rather than save under a name cut short.
+        if (std::snprintf(entry->name, sizeof entry->name, "%s%s.%s", folder, "KQAUTO", "SAV") >=
+            int(sizeof entry->name))
+            error.fatal("The path of %s in the user folder is too long.", entry->name);
     }
     if (!entry->save_game(t_basic_save_1())) {
         error.message("%s", last_error);

@@ -256,7 +256,7 @@ i32 run_step(Unit& u, const Chain& c, i32 completed) {
         if (s.action != completed) continue;
         for (const Effect& e : s.effects)
             if (e.op != OP_NONE) apply(u, e);
-        set_next(u, s.next == kFinish ? ACTION_IDLE : s.next);
+        set_next(u, s.next == kFinish ? i32(ACTION_IDLE) : i32(s.next));
         return s.next == kFinish ? 1 : 0;
     }
     return -1;

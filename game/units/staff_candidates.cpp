@@ -210,7 +210,7 @@ bool StaffInfo::generate_chef(i16 main_class) {
     float sum = 0;
     for (i32 c = 1; c <= classes; ++c)
         for (i32 ty = 1; ty <= types; ++ty) sum += get_cuisine_skill(c, ty);
-    const float shown = classes * types ? sum / float(classes * types) * t.display_skill : 0;
+    const float shown = classes != 0 && types != 0 ? sum / float(classes * types) * t.display_skill : 0;
     salary = main_class ? -1 : i32(shown * t.age_salary);
     reputation = i16(shown * t.age_reputation);
     if (!main_class) generated_at = std::max(0.0f, now_minutes() - stale_age());

@@ -126,13 +126,6 @@ const FirmUpgradeItemInfo* installed(const Firm& f, i32 n) {
     return e ? item_of(e->upgrade) : nullptr;
 }
 
-bool installed_has(const Firm& f, i32 item) {
-    for (i32 n = f.upgrades.count; n >= 1; --n)
-        if (const FirmUpgradeItemInfo* u = installed(f, n))
-            if (u->id == item) return true;
-    return false;
-}
-
 // Whether an item fits the building: its footprint, its theme, and no
 // first-floor item on a one-storey building.
 bool fits(const FirmUpgradeItemInfo& u, const Firm& f) {

@@ -128,7 +128,7 @@ const char* CustomerDialogSelectChefPanel::face_name(const UnitChef& chef) {
     if (const char* zero = std::strchr(head->name, '0')) return zero;
     // A name without a '0' goes by its first characters, as long as a picture's name may be.
     static char cut[kFaceNameLength + 1];
-    std::snprintf(cut, sizeof cut, "%s", head->name);
+    std::snprintf(cut, sizeof cut, "%.*s", kFaceNameLength, head->name);
     return cut;
 }
 

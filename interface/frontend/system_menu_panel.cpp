@@ -584,7 +584,8 @@ void SystemMenuPanel::disp_details(i32 pass, const GameFile& entry) {
         Font2D& font = font_verdana_10;
         font.put_paragraph(x + kDetailText, y + 214, x + kDetailRight, y + 266, entry.company_name, kBlack,
                            {.modes = kTint, .alignment = 1});
-        char text[200];
+        // Room for the save's date and a time text of its full size.
+        char text[kTimeTextSize + 32];
         if (entry.campaign != 0)
             std::snprintf(text, sizeof text, "%s", t_gameop_gmoptiin_40(entry.campaign, entry.scenario));
         else

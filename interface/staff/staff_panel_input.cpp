@@ -106,7 +106,7 @@ void ChefInfoPanel::hire() {
     const i16 record_id = chef_page ? chef_candidate : staff_candidate;
     const StaffInfo* r = staff_res.get(record_id);
     if (!r || is_candidate_employed(record_id, chef_page ? CHEF_JOBS : STAFF_JOBS)) return;
-    const i32 job = chef_page ? UNIT_CHEF : r->job;
+    const i32 job = chef_page ? i32(UNIT_CHEF) : i32(r->job);
     if (!f->may_hire_staff_kind(job)) {
         show_popup(popup_hire, chef_page ? t_chefin_chefin_21() : t_chefin_chefin_24(job_name(job)));
         return;

@@ -555,7 +555,7 @@ void TileGamePanel::draw_tile(const i32 rect[4], const TileGameCell& cell, bool 
         }
     }
     if (cell.layers > 1) {
-        char ice[8];
+        char ice[16];
         std::snprintf(ice, sizeof ice, "ice%d", cell.layers - 1);
         put(rect[0] + 1, rect[1] + 1, ice, {});
     }

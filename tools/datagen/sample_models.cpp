@@ -277,7 +277,7 @@ float sample_person(const std::string& path, const std::string& out) {
             }
             parts.push_back({w.at(1), members});
         } else if (w[0] == "animation") {
-            animations.push_back({w.at(1), num(w, 2, where), {}});
+            animations.push_back({w.at(1), num(w, 2, where), {}, {}});
         } else if (w[0] == "key") {
             auto a = std::find_if(animations.begin(), animations.end(),
                                   [&](const Animation& x) { return x.name == w.at(1); });

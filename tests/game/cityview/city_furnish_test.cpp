@@ -527,7 +527,7 @@ TEST_F(FurnishTest, ARightClickOnAPanelLeavesTheRoomToolsOn) {
             city_view.dispatch_mode();
             city_view.panel_took_input = 0;
             input_device.event_type = -1;
-            EXPECT_EQ(city_view.mode, c.ends ? CITY_MODE_INSPECT : tool) << "mode " << int(tool) << ", " << c.what;
+            EXPECT_EQ(city_view.mode, c.ends ? i8(CITY_MODE_INSPECT) : tool) << "mode " << int(tool) << ", " << c.what;
         }
     panel_hooks = saved_hooks;
 }

@@ -450,7 +450,9 @@ TEST_F(CityFrameTest, APanelsClickReachesOnlyTheRoomDrawingAndAdjustingHandlers)
         const bool reached = m == CITY_MODE_ADD_ROOM || m == CITY_MODE_ADJUST_ROOM;
         EXPECT_EQ(ran_mode, reached ? m : -1) << "mode " << int(m) << " under the bar";
         // The handlers that run there know the bar took the click.
-        if (reached) EXPECT_EQ(panel_took, 1) << "mode " << int(m);
+        if (reached) {
+            EXPECT_EQ(panel_took, 1) << "mode " << int(m);
+        }
         EXPECT_EQ(city_view.panel_took_input, 0);
         release();
 

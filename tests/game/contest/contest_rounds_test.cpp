@@ -94,9 +94,15 @@ TEST_F(ContestRoundsTest, EachTeamIsScoredByItsAdmittedCompetitor) {
     for (i32 i = 0; i < 3; ++i) {
         const ScoreRow& row = contest->score_table.rows[i];
         ASSERT_EQ(row.score_count, 2);
-        if (row.team == 0) EXPECT_TRUE(row.scores[0] >= 50 && row.scores[0] <= 55) << row.scores[0];
-        if (row.team == 1) EXPECT_TRUE(row.scores[0] >= 40 && row.scores[0] <= 45) << row.scores[0];
-        if (row.team == -1) EXPECT_EQ(row.scores[0], 0) << "no cook, no dish";
+        if (row.team == 0) {
+            EXPECT_TRUE(row.scores[0] >= 50 && row.scores[0] <= 55) << row.scores[0];
+        }
+        if (row.team == 1) {
+            EXPECT_TRUE(row.scores[0] >= 40 && row.scores[0] <= 45) << row.scores[0];
+        }
+        if (row.team == -1) {
+            EXPECT_EQ(row.scores[0], 0) << "no cook, no dish";
+        }
     }
     EXPECT_EQ(contest->score_table.rows[0].team, 0) << "sorted by total";
     EXPECT_EQ(contest->last_row_team(), -1);

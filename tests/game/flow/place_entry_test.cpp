@@ -485,8 +485,9 @@ TEST_F(PlaceEntryTest, TheContestRunsFromTheEntrancesToThePrizes) {
     // Each team's area holds the stations its cooks need.
     for (i32 i = place->units.count; i >= 1; --i) {
         UnitPlayer* p = place->get_unit(i) ? place->get_unit(i)->as_player() : nullptr;
-        if (p && p->task.id == UnitPlayer::TASK_COOK_CONT)
+        if (p && p->task.id == UnitPlayer::TASK_COOK_CONT) {
             EXPECT_NE(contest.find_station(p->id, kCookerItemType), 0) << "team " << p->team;
+        }
     }
     // Round 1: the player's chef cooks the round's onion soup.
     const i16 soup = run.round_recipe();

@@ -227,7 +227,9 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         for (i32 m = 1; m <= uniform->models.count; ++m) EXPECT_GT(uniform->model(m), 0) << uniform->name;
         EXPECT_GT(uniform->model_for_gender(1), 0) << uniform->name;
         // The evening jacket is made for men only.
-        if (std::string(uniform->name) != "Evening Jacket") EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
+        if (std::string(uniform->name) != "Evening Jacket") {
+            EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
+        }
     }
 
     // Every body and head opens through the model loaders, the bodies with
@@ -464,6 +466,46 @@ TEST_F(SampleDataTest, RestaurantTablesResolve) {
     EXPECT_NE(recipe_res.get_recipe(1)->get_model(0), nullptr);
     EXPECT_NE(recipe_res.get_recipe(1)->get_model(2), nullptr);
     EXPECT_NE(ingred_res.get(1)->get_model(), nullptr);
+}
+
+// Every model of an item that stands on the floor, the ceiling or a wall,
+// lifted by the height the item table mounts the item at, stays within its
+// storey (160 units); items that stand on others or are carried count from
+// elsewhere. A wall item's origin is the
+// middle of its wall cell, the room towards -y: it hangs wholly in front of
+// the cell's face (y -8), where the wall does not hide it, unless it fills
+// an opening of the wall (doors and windows).
+TEST_F(SampleDataTest, ItemModelsStayInTheirStoreyAndWallItemsHangBeforeTheirWall) {
+    constexpr float kStorey = 160.0f, kWallFace = -8.0f, kSlack = 0.01f;
+    i32 hung = 0;
+    for (i32 i = 1; i <= item_res.info_count - item_res.recipe_item_count; ++i) {
+        ItemInfo* item = item_res.get_info(i);
+        ActorDef* def = item->get_model();
+        Plane* mesh = def && def->model ? def->model->mesh : nullptr;
+        if (!mesh) continue;
+        const ItemType* type = item_res.get_type(item->type);
+        ASSERT_NE(type, nullptr) << item->name;
+        const bool opening = item->item_class == ITEM_CLASS_DOOR || item->item_class == ITEM_CLASS_LOBBY_DOOR ||
+                             item->item_class == ITEM_CLASS_WINDOW_LIGHT;
+        const bool before_wall = type->placement == 'W' && !opening;
+        hung += before_wall;
+        D3DVECTOR p;
+        float low = 0, high = 0, back = -1e9f;
+        for (i32 v = 0; v < mesh->vertex_count && mesh->vertex_position(v, &p); ++v) {
+            low = v ? std::min(low, p.z) : p.z;
+            high = v ? std::max(high, p.z) : p.z;
+            back = std::max(back, p.y);
+        }
+        const float mount = float(item->mount_height);
+        if (type->placement == 'G' || type->placement == 'C' || type->placement == 'W') {
+            EXPECT_GE(mount + low, -kSlack) << item->name;
+            EXPECT_LE(mount + high, kStorey + kSlack) << item->name << " mounted at " << mount;
+        }
+        if (before_wall) {
+            EXPECT_LE(back, kWallFace + kSlack) << item->name << " reaches into its wall";
+        }
+    }
+    EXPECT_GE(hung, 4) << "the painting, television, wall lamp and washbasin";
 }
 
 }  // namespace

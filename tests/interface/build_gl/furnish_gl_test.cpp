@@ -3,12 +3,16 @@
 // and red in a kitchen, with the refusal on the status line and
 // its "bad" picture; a long press turns the table and shows the yellow rotation
 // arrow above it; a room being dragged out shows its rectangle green, and red
-// where the floor refuses it. The mouse is scripted through the input
+// where the floor refuses it; a picture hung on any wall of a room shows on
+// the wall's face towards the room. The mouse is scripted through the input
 // device and each frame runs the view's mode handler before it is drawn, as
 // the main loop does. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no
 // EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/app/input_device.h"
@@ -45,6 +49,11 @@ bool footprint_green(u32 c) { return green(c) > red(c) + 60 && green(c) > blue(c
 bool footprint_red(u32 c) { return red(c) > green(c) + 60 && red(c) > blue(c) + 60; }
 // The arrow's yellow.
 bool arrow_yellow(u32 c) { return red(c) > 180 && green(c) > 150 && blue(c) < 110; }
+// The sample painting's green landscape inside its gilded frame, however
+// the room's light shades them; the walls and floors of a dining room pass
+// neither.
+bool canvas_green(u32 c) { return green(c) > red(c) + 40 && green(c) > blue(c) + 40; }
+bool frame_gold(u32 c) { return red(c) > blue(c) + 60 && green(c) > blue(c) + 40; }
 
 class FurnishGlTest : public FreeGameGlTest {
 protected:
@@ -141,6 +150,23 @@ protected:
         for (int y = sy - kWindow; y <= sy + kWindow; ++y)
             for (int x = sx - kWindow; x <= sx + kWindow; ++x)
                 if (x >= 0 && x < W && y >= 0 && y < H) n += test(px[size_t(y) * W + size_t(x)]);
+        return n;
+    }
+    // Where a point shows in the picture; false off the picture.
+    bool on_screen(const D3DVECTOR& p, int* sx, int* sy) const {
+        float depth = 0;
+        return city_view.view->project_point(&p, sx, sy, &depth) && *sx >= 0 && *sx < W && *sy >= 0 && *sy < H;
+    }
+    // Pixels passing the test within 6 pixels of where a point shows; -1
+    // off the picture.
+    template <class Test>
+    int count_near(const std::vector<u32>& px, const D3DVECTOR& p, Test test) const {
+        int sx = 0, sy = 0;
+        if (!on_screen(p, &sx, &sy)) return -1;
+        int n = 0;
+        for (int y = std::max(sy - 6, 0); y <= std::min(sy + 6, H - 1); ++y)
+            for (int x = std::max(sx - 6, 0); x <= std::min(sx + 6, W - 1); ++x)
+                n += test(px[size_t(y) * W + size_t(x)]);
         return n;
     }
     // The middle of a cell rectangle on the floor.
@@ -268,6 +294,78 @@ TEST_F(FurnishGlTest, ARoomBeingDraggedShowsGreenAndRedWhereItWouldOverlapAnothe
     EXPECT_EQ(city_view.new_room_valid, 0);
     EXPECT_GT(count_around(bad, middle(sx, sy, sx + 5, ey), footprint_red), 500) << "the refused rectangle is red";
     EXPECT_EQ(count_around(bad, middle(sx, sy, sx + 5, ey), footprint_green), 0);
+}
+
+// A picture hung on each wall of a dining room shows on the wall's face
+// towards the room, at the height the item table hangs it, to a player who
+// looks over the opposite wall from as near and as low as the camera may go.
+// The frame and canvas are looked for where the face shows: in the middle of
+// the picture and just above its bottom edge (its mount height), and not
+// below it.
+TEST_F(FurnishGlTest, AHungPictureShowsOnTheRoomSideOfEachWallAtItsMountHeight) {
+    ASSERT_NE(open_floor(), nullptr);
+    const i16 painting = item_res.find_info_by_name("Painting");
+    ASSERT_GT(painting, 0);
+    ItemInfo* info = item_res.get_info(painting);
+    ASSERT_EQ(item_res.get_type(info->type)->placement, 'W');
+    i32 ix = 0, iy = 0;
+    build_dining_room(&ix, &iy);
+    // The room's walls: x from ix - 1 to ix + 12, y from iy - 1 to iy + 10.
+    const i32 wx1 = ix - 1, wx2 = ix + 12, wy1 = iy - 1, wy2 = iy + 10;
+    float low = 0, high = 0;
+    info->get_height_range(low, high);
+    const float mount = float(info->mount_height);
+    ASSERT_GT(high - low, 8.0f) << "the picture has a height to look for";
+    struct Wall {
+        const char* name;
+        i32 x, y, direction;  // the picture's wall cell (its lowest corner)
+        float fx, fy;         // the middle of its width on the wall's face
+        float nx, ny;         // into the room
+    };
+    const Wall walls[] = {
+        {"front wall (lowest y), facing +y", ix + 5, wy1, 4, float((ix + 6) * kCell), float(iy * kCell), 0, 1},
+        {"back wall (highest y), facing -y", ix + 5, wy2, 0, float((ix + 6) * kCell), float(wy2 * kCell), 0, -1},
+        {"left wall (lowest x), facing +x", wx1, iy + 4, 2, float(ix * kCell), float((iy + 5) * kCell), 1, 0},
+        {"right wall (highest x), facing -x", wx2, iy + 4, 6, float(wx2 * kCell), float((iy + 5) * kCell), -1, 0},
+    };
+    for (const Wall& wall : walls) {
+        SCOPED_TRACE(wall.name);
+        // Half a unit off the face, so that the points lie on the face's room
+        // side whatever the depth test makes of the face itself.
+        const float px = wall.fx + 0.5f * wall.nx, py = wall.fy + 0.5f * wall.ny;
+        const D3DVECTOR middle_point = floor_point(px, py, mount + (high - low) / 2);
+        const D3DVECTOR bottom_point = floor_point(px, py, mount + 3);
+        const D3DVECTOR below_point = floor_point(px, py, mount - 12);
+        // The player's nearest camera, looking at the wall from the room side
+        // and down over the opposite wall at 35 degrees.
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        CameraEyeTarget eye{};
+        eye.from_params(camera);
+        eye.target = middle_point;
+        const float distance = 400, pitch = 35 * 3.14159265f / 180;
+        const D3DVECTOR back =
+            floor_point(px + wall.nx * distance * std::cos(pitch), py + wall.ny * distance * std::cos(pitch),
+                        mount + (high - low) / 2 + distance * std::sin(pitch));
+        eye.eye = back;
+        eye.to_params(&camera);
+        city_view.apply_camera(&camera, true);
+        const std::string name = std::string("furnish_picture_dir") + char('0' + wall.direction);
+        const std::vector<u32> bare = picture((name + "_bare").c_str());
+        const i32 items = floor->all_items.count;
+        ASSERT_TRUE(floor->can_place_wall_item(painting, wall.direction, wall.x, wall.y))
+            << city_view.place_error_text.c_str();
+        ASSERT_GT(floor->add_item(painting, wall.direction, wall.x, wall.y, false, true), 0);
+        ASSERT_EQ(floor->all_items.count, items + 1);
+        const std::vector<u32> hung = picture(name.c_str());
+        int sx = 0, sy = 0;
+        ASSERT_TRUE(on_screen(middle_point, &sx, &sy)) << "the camera shows the wall";
+        EXPECT_EQ(count_near(bare, middle_point, canvas_green), 0) << "no green on the bare wall";
+        EXPECT_GT(count_near(hung, middle_point, canvas_green), 60) << "the canvas in the middle of the picture";
+        EXPECT_GT(count_near(hung, bottom_point, frame_gold) + count_near(hung, bottom_point, canvas_green), 30)
+            << "the picture reaches down to its mount height";
+        EXPECT_EQ(count_near(hung, below_point, canvas_green), 0) << "and not below it";
+    }
 }
 
 }  // namespace

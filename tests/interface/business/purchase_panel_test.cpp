@@ -251,7 +251,9 @@ TEST_F(PurchasePanelTest, TheZoomShowsTheSelectedIngredientFitted) {
     };
     const float fitted = camera.distance;
     EXPECT_FALSE(fills(fitted + 1.0f));
-    if (fitted > BuyIngredPanel::kPreviewClosest) EXPECT_TRUE(fills(fitted));
+    if (fitted > BuyIngredPanel::kPreviewClosest) {
+        EXPECT_TRUE(fills(fitted));
+    }
     const float heading = actor->get_yaw();
     panel().process();
     EXPECT_NEAR(actor->get_yaw(), heading + BuyIngredPanel::kSpinPerTick, 1e-5f);

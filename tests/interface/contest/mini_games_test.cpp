@@ -156,7 +156,9 @@ TEST_P(MiniGameScores, AddThePointsOrLose) {
     const char* section = c.game == 1 ? "CONCENT" : c.game == 2 ? "PRECISIO" : "ORGANIZA";
     set_key(section, "CONSTA", c.consta);
     set_key(section, "CONSTB", c.constb);
-    if (c.final) ASSERT_NO_FATAL_FAILURE(make_final());
+    if (c.final) {
+        ASSERT_NO_FATAL_FAILURE(make_final());
+    }
     contest->mini_game_points = 0;
     CookContMiniGamePanel* g = cc_mini_game_panel(c.game);
     g->start();

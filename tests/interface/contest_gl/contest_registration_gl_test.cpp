@@ -39,10 +39,6 @@ namespace {
 i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
 i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
 i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 10) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
 bool dark_text(u32 c) { return red(c) < 90 && green(c) < 90 && blue(c) < 90; }
 bool white(u32 c) { return red(c) > 220 && green(c) > 220 && blue(c) > 220; }
 

@@ -20,16 +20,6 @@
 
 namespace {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 8) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
-
 // The sample pictures' colours (data/src/pictures/hud.txt, topbar.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kTitleBlue = 0x141B28, kWell = 0x0B101A, kStripGold = 0xD9A441;
 constexpr u32 kCream = 0xF6E7B0, kSmile = 0xF5D142, kRowDark = 0x2A3A55;

@@ -197,7 +197,9 @@ TEST_F(InteriorPanelTest, EveryCellLiesLeftOfTheScrollBarAtEveryPreset) {
         const InteriorGrid g = panel.grid();
         const i32 record = get_display_mode(preset)->interior_columns;
         // Where the record's columns fit they are all kept.
-        if (g.x0 + record * 64 - 8 <= panel.right - 28) EXPECT_EQ(g.columns, record);
+        if (g.x0 + record * 64 - 8 <= panel.right - 28) {
+            EXPECT_EQ(g.columns, record);
+        }
         for (i32 n = 1; n <= g.visible(); ++n) {
             const Button2D* b = panel.button(panel.entries, n);
             EXPECT_LT(b->draw_rect[2], panel.right - 27) << "cell " << n;

@@ -123,7 +123,9 @@ TEST_F(ItemDetailPanelTest, AnAmenityCostsWhatItsCellsTakeAndOneUnitShortChanges
     // A cell the table's tableware takes keeps it.
     const std::vector<i32> after = cell_contents(false);
     for (size_t c = 0; c < after.size(); ++c)
-        if (with_tableware[c]) EXPECT_EQ(after[c], with_tableware[c]);
+        if (with_tableware[c]) {
+            EXPECT_EQ(after[c], with_tableware[c]);
+        }
 }
 
 TEST_F(ItemDetailPanelTest, ACellWhereTheNewAmenityCannotStandKeepsTheOldOne) {

@@ -182,7 +182,9 @@ TEST_F(FoodMenuBookTest, TypedPricesAreReadOnlyAsPlainNumbers) {
     for (const Case& c : cases) {
         float value = -1.0f;
         EXPECT_EQ(P::parse_price(c.text, &value), c.number) << c.text;
-        if (c.number) EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        if (c.number) {
+            EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        }
     }
     // Through the field: letters, "nan" and "1e9" give a dish 0 and a
     // beverage 0.2 times its base price.
@@ -303,7 +305,9 @@ TEST_F(FoodMenuBookTest, StyleArrowsWrapAndOfferOnlyTheBackgroundsThatSuitTheRes
     };
     ASSERT_EQ(book().background, classic);
     for (const Step& s : steps) {
-        if (!book().buttons[s.tab].down) ASSERT_TRUE(click(s.tab));
+        if (!book().buttons[s.tab].down) {
+            ASSERT_TRUE(click(s.tab));
+        }
         ASSERT_TRUE(book().buttons[s.arrow].visible);
         click(s.arrow);
         EXPECT_EQ(book().*s.field, s.expected) << s.arrow;

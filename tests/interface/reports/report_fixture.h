@@ -81,7 +81,9 @@ protected:
         tick();
         // Outside a campaign's later stages the hub opens on the goals: the
         // player then chooses the management page.
-        if (report_panel.section != ReportPanel::MANAGEMENT) EXPECT_TRUE(driver->click_help("RepoMana"));
+        if (report_panel.section != ReportPanel::MANAGEMENT) {
+            EXPECT_TRUE(driver->click_help("RepoMana"));
+        }
         tick();
         driver->frame();
     }

@@ -57,8 +57,12 @@ TEST_F(ReportHubTest, SteppingRunsThroughTheCompanyFranchisesAndRestaurants) {
     for (const Step& s : forward) {
         report_panel.step_scope(true);
         EXPECT_EQ(report_panel.scope, s.scope);
-        if (s.franchise >= 0) EXPECT_EQ(report_panel.franchise_index, s.franchise);
-        if (s.firm >= 0) EXPECT_EQ(report_panel.firm_index, s.firm);
+        if (s.franchise >= 0) {
+            EXPECT_EQ(report_panel.franchise_index, s.franchise);
+        }
+        if (s.firm >= 0) {
+            EXPECT_EQ(report_panel.firm_index, s.firm);
+        }
     }
     report_panel.step_scope(false);
     EXPECT_EQ(report_panel.scope, Hub::RESTAURANT);

@@ -49,7 +49,9 @@ TEST_F(ReportManagementTest, TheTabBarPlacesOnlyTheOfferedTabs) {
     const i32 X = Hub::origin_x();
     const i32 expected[] = {184, 224, 264, 304, -1, 344};
     for (i32 t = 0; t < Mana::TAB_COUNT; ++t)
-        if (expected[t] >= 0) EXPECT_EQ(page().tab_buttons[t].draw_rect[0], X + expected[t]) << t;
+        if (expected[t] >= 0) {
+            EXPECT_EQ(page().tab_buttons[t].draw_rect[0], X + expected[t]) << t;
+        }
     EXPECT_FALSE(page().tab_buttons[Mana::RESEARCH].visible);
 
     game.game_type = 2;

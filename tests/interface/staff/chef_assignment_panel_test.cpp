@@ -262,7 +262,7 @@ TEST_F(ChefAssignmentPanelTest, TheContestAndTheFavourFoodFillTheirCallersLists)
     static i32 rebuilt = 0;
     rebuilt = 0;
     FavourFoodChoice choice{
-        .recipe = dish->recipe_id, .chef = first->id, .chosen = &chosen, .chef_chosen = [](FavourFoodChoice&) {
+        .recipe = dish->recipe_id, .chef = i16(first->id), .chosen = &chosen, .chef_chosen = [](FavourFoodChoice&) {
             ++rebuilt;
         }};
     p.open_for_favour_food(&choice);

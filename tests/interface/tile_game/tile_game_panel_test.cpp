@@ -160,7 +160,9 @@ TEST_F(TileGamePanelTest, AWinsResultsCountUpAndAScoreOf1000TakesTwoHundredAndFo
     while (result.shown.final_score < 1000 && ticks < 1000) {
         result.process();
         ++ticks;
-        if (ticks == 199) EXPECT_EQ(result.shown.final_score, 995);
+        if (ticks == 199) {
+            EXPECT_EQ(result.shown.final_score, 995);
+        }
     }
     EXPECT_EQ(ticks, 204);
     EXPECT_EQ(result.shown.tiles_matched, 90);

@@ -112,7 +112,9 @@ protected:
         if (!b) return false;
         const i32 x = (b->left + b->right) / 2, y = (b->top + b->bottom) / 2;
         Pointed r;
-        if (pointed_rect(&r)) EXPECT_TRUE(arrows_frame(x, y)) << help << " lies outside the arrows";
+        if (pointed_rect(&r)) {
+            EXPECT_TRUE(arrows_frame(x, y)) << help << " lies outside the arrows";
+        }
         expect_uncovered(x, y, help);
         press_and_release(x, y);
         return true;

@@ -128,8 +128,9 @@ TEST_F(TutorialLessonsTest, LessonEightStepFourWantsAllFiveKitchenTypes) {
 TEST_F(TutorialLessonsTest, LessonSixStepTwentyFourPointsAtAMainCourseTabThatTakesTheClick) {
     // The tutorial company's main dish and starter.
     for (const char* code : {"MIXEDCAS", "SPICYMAR"})
-        if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
+        if (!recipe_array.find_recipe(recipe_res.find_recipe(code))) {
             ASSERT_GT(recipe_array.add(recipe_res.find_recipe(code), true, 0), 0) << code;
+        }
     ASSERT_NO_FATAL_FAILURE(start_at(6, 24));
     recipe_menu_interface.show(RecipeMenuInterface::DISH_LIST);
     tick();
@@ -368,8 +369,9 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
     campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record);
     // The recipes the lessons name, as the tutorial scenario gives them.
     for (const char* code : {"CREPESMA", "MIXEDCAS", "SPICYMAR"})
-        if (!recipe_array.find_recipe(recipe_res.find_recipe(code)))
+        if (!recipe_array.find_recipe(recipe_res.find_recipe(code))) {
             ASSERT_GT(recipe_array.add(recipe_res.find_recipe(code), true, 0), 0) << code;
+        }
     const i16 game_type = game.game_type, scenario = game.scenario_number;
     // Next or Complete clicked when the window offers one; true once the
     // lesson has ended.
@@ -390,7 +392,9 @@ TEST_F(TutorialLessonsTest, EveryLessonReachesComplete) {
         game.game_type = lesson == 9 ? 2 : game_type;
         game.scenario_number = lesson == 9 ? 3 : scenario;
         mysterious_item_array.clear();
-        if (lesson == 12) ASSERT_GT(mysterious_item_array.add_by_name("TEABOX", 1), 0);
+        if (lesson == 12) {
+            ASSERT_GT(mysterious_item_array.add_by_name("TEABOX", 1), 0);
+        }
         master->master = u8(lesson == 11);
         ASSERT_TRUE(tutorial.start(lesson));
         tutorial_panel.show();

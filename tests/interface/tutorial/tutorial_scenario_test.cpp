@@ -564,7 +564,7 @@ TEST_F(TutorialScenarioTest, LessonsOneToThreeReachComplete) {
         // The script starts lesson 1 on its first frame and each later one
         // at its hour, on the lesson before.
         if (row.lesson > 1) {
-            char before[4];
+            char before[12];
             std::snprintf(before, sizeof before, "%d", row.lesson - 1);
             campaign_var_list.set("tut_lesson", CAMPAIGN_VAR_INT, before);
             game_clock.minute = float((7 + row.lesson) * kMinutesPerHour);
