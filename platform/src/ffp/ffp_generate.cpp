@@ -194,12 +194,13 @@ std::string vertex_program(const FfpKey& key) {
         if (key.has_normal) {
             // Normals by the inverse transpose of each world-view matrix;
             // an indexed blend has them made once per draw, not per vertex.
-            char normal_matrix[MAX_BLEND_MATRICES][64];
+            // Room for the longest world name (47 characters) inside the inverse.
+            char normal_matrix[MAX_BLEND_MATRICES][96];
             for (int m = 0; m < matrices; ++m) {
                 if (key.indexed_blend)
                     std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "u_world_normal[world_index[%d]]", m);
                 else
-                    std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "transpose(inverse(mat3(%s * u_view)))",
+                    std::snprintf(normal_matrix[m], sizeof normal_matrix[m], "transpose(inverse(mat3(%.47s * u_view)))",
                                   world[m]);
             }
             for (int m = 0; m < matrices; ++m) {
