@@ -349,6 +349,10 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
     const i32 v0 = plane->reserve_vertices(4 * count, Plane::kVertexExtra);
     const i32 t0 = plane->reserve_triangles(2 * count, Plane::kTriangleExtra);
     CanvasVertex* verts = vertex_array(plane);
+    // What set_triangle writes, its check of a shared copy made once.
+    plane->restore_arrays();
+    u16* indices = plane->indices;
+    u16* materials = plane->triangle_materials;
     for (i32 i = 0; i < count; ++i) {
         const TextureQuad& q = quads[i];
         const QuadPlace p = place_quad(q.x1, q.y1, q.x2, q.y2, texture, q.src_x1, q.src_y1, q.src_x2, q.src_y2);
@@ -358,8 +362,9 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
         set_vertex(&verts[v + 2], p.right, p.bottom, colour, p.tu2, p.tv2);
         set_vertex(&verts[v + 3], p.left, p.bottom, colour, p.tu1, p.tv2);
         const i32 t = t0 + 2 * i;
-        plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));
-        plane->set_triangle(t + 1, mat, u16(v + 1), u16(v + 3), u16(v + 2));
+        const u16 corner[6] = {u16(v), u16(v + 3), u16(v + 1), u16(v + 1), u16(v + 3), u16(v + 2)};
+        for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
+        materials[t] = materials[t + 1] = u16(mat);
     }
     return true;
 }
