@@ -248,7 +248,8 @@ void ParticleEventSequence::update(const ParticleRunFrame& frame, ParticleSequen
             p.world_position = V3(arm) + centre;
             if (p.model) p.model->set_position(p.world_position);
         }
-        run_events(p);
+        // Most particles are past their last event: nothing is left to run.
+        if (p.next_event == 0 || p.next_event <= events.count) run_events(p);
     }
     ParticleRunFrame turned = frame;
     turned.movement = movement;

@@ -297,13 +297,14 @@ struct QuadPlace {
     float tu1, tv1, tu2, tv2;
 };
 
+// `hw` and `hh` are half_width() and half_height().
 QuadPlace place_quad(i16 x1, i16 y1, i16 x2, i16 y2, const TextureBase* texture, i32 src_x1, i32 src_y1, i32 src_x2,
-                     i32 src_y2) {
+                     i32 src_y2, float hw, float hh) {
     QuadPlace q;
-    q.left = float(x1) - 0.5f - half_width();
-    q.right = float(x2) + 0.5f - half_width();
-    q.top = float(y1) - 0.5f - half_height();
-    q.bottom = float(y2) + 0.5f - half_height();
+    q.left = float(x1) - 0.5f - hw;
+    q.right = float(x2) + 0.5f - hw;
+    q.top = float(y1) - 0.5f - hh;
+    q.bottom = float(y2) + 0.5f - hh;
     q.tu1 = q.tv1 = q.tu2 = q.tv2 = 0.0f;
     if (texture && texture->width > 0 && texture->height > 0) {
         const float tw = float(texture->width);
@@ -353,14 +354,17 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
     plane->restore_arrays();
     u16* indices = plane->indices;
     u16* materials = plane->triangle_materials;
+    const float hw = half_width(), hh = half_height();
+    ColorBGRA bgra;
+    bgra.color_bgra_from_argb(colour);
     for (i32 i = 0; i < count; ++i) {
         const TextureQuad& q = quads[i];
-        const QuadPlace p = place_quad(q.x1, q.y1, q.x2, q.y2, texture, q.src_x1, q.src_y1, q.src_x2, q.src_y2);
+        const QuadPlace p = place_quad(q.x1, q.y1, q.x2, q.y2, texture, q.src_x1, q.src_y1, q.src_x2, q.src_y2, hw, hh);
         const i32 v = v0 + 4 * i;
-        set_vertex(&verts[v], p.left, p.top, colour, p.tu1, p.tv1);
-        set_vertex(&verts[v + 1], p.right, p.top, colour, p.tu2, p.tv1);
-        set_vertex(&verts[v + 2], p.right, p.bottom, colour, p.tu2, p.tv2);
-        set_vertex(&verts[v + 3], p.left, p.bottom, colour, p.tu1, p.tv2);
+        verts[v] = {p.left, p.top, 0.0f, bgra, p.tu1, p.tv1};
+        verts[v + 1] = {p.right, p.top, 0.0f, bgra, p.tu2, p.tv1};
+        verts[v + 2] = {p.right, p.bottom, 0.0f, bgra, p.tu2, p.tv2};
+        verts[v + 3] = {p.left, p.bottom, 0.0f, bgra, p.tu1, p.tv2};
         const i32 t = t0 + 2 * i;
         const u16 corner[6] = {u16(v), u16(v + 3), u16(v + 1), u16(v + 1), u16(v + 3), u16(v + 2)};
         for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
@@ -374,7 +378,8 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
     if (!plane) return false;
     if (texture && !texture->is_ready()) return false;
 
-    const QuadPlace place = place_quad(x1, y1, x2, y2, texture, image.src_x1, image.src_y1, image.src_x2, image.src_y2);
+    const QuadPlace place = place_quad(x1, y1, x2, y2, texture, image.src_x1, image.src_y1, image.src_x2, image.src_y2,
+                                       half_width(), half_height());
     const float left = place.left, right = place.right, top = place.top, bottom = place.bottom;
     const float tu1 = place.tu1, tv1 = place.tv1, tu2 = place.tu2, tv2 = place.tv2;
 
