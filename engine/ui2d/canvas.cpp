@@ -297,6 +297,15 @@ struct QuadPlace {
     float tu1, tv1, tu2, tv2;
 };
 
+// Triangles t and t + 1 of a quad whose four vertices start at v (top left,
+// top right, bottom right, bottom left), as set_triangle writes them; the
+// caller has made the mesh's arrays its own.
+void set_quad_triangles(u16* indices, u16* materials, i32 t, i32 mat, i32 v) {
+    const u16 corner[6] = {u16(v), u16(v + 3), u16(v + 1), u16(v + 1), u16(v + 3), u16(v + 2)};
+    for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
+    materials[t] = materials[t + 1] = u16(mat);
+}
+
 // `hw` and `hh` are half_width() and half_height().
 QuadPlace place_quad(i16 x1, i16 y1, i16 x2, i16 y2, const TextureBase* texture, i32 src_x1, i32 src_y1, i32 src_x2,
                      i32 src_y2, float hw, float hh) {
@@ -365,10 +374,7 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
         verts[v + 1] = {p.right, p.top, 0.0f, bgra, p.tu2, p.tv1};
         verts[v + 2] = {p.right, p.bottom, 0.0f, bgra, p.tu2, p.tv2};
         verts[v + 3] = {p.left, p.bottom, 0.0f, bgra, p.tu1, p.tv2};
-        const i32 t = t0 + 2 * i;
-        const u16 corner[6] = {u16(v), u16(v + 3), u16(v + 1), u16(v + 1), u16(v + 3), u16(v + 2)};
-        for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
-        materials[t] = materials[t + 1] = u16(mat);
+        set_quad_triangles(indices, materials, t0 + 2 * i, mat, v);
     }
     return true;
 }
@@ -409,12 +415,12 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
     CanvasVertex* verts = vertex_array(plane);
     for (i32 i = 0; i < 4; ++i) {
         // Negative quarter turns count backwards instead of indexing outside
-        // the four corners.
-        const i32 corner = ((i + image.rotation) % 4 + 4) % 4;
+        // the four corners (two's complement: the low two bits).
+        const i32 corner = (i + image.rotation) & 3;
         set_vertex(&verts[v + i], cx[i], cy[i], image.colour, tex_u[corner], tex_v[corner]);
     }
     const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
-    plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));
-    plane->set_triangle(t + 1, mat, u16(v + 1), u16(v + 3), u16(v + 2));
+    plane->restore_arrays();
+    set_quad_triangles(plane->indices, plane->triangle_materials, t, mat, v);
     return true;
 }
