@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -454,6 +455,22 @@ TEST_F(FontTest, ALineDrawnAgainMatchesAFreshLayoutAndFollowsEveryChange) {
         EXPECT_EQ(changed.answer, fresh.answer);
         EXPECT_EQ(changed.logged, fresh.logged);
     }
+    // A batch with room for two more quads takes the first two glyphs of
+    // a kept line, as it takes them from a fresh layout.
+    constexpr i32 kMostQuads = std::min(Canvas2D::kMaxVertices / 4, Canvas2D::kMaxPrimitives / 2);
+    auto nearly_full = [&](const char* text) {
+        canvas.clear_batch();
+        for (i32 q = 0; q < kMostQuads - 2; ++q)
+            ASSERT_TRUE(canvas.put_texture(0, 0, 1, 1, nullptr, {.colour = kInk}, 3));
+        EXPECT_EQ(font.put_text(10, 20, text, kInk, -1, 0, {1, 2, 0}, {}), 10 + 4 * 7 - 1);
+    };
+    font.free();
+    build();
+    nearly_full("ABCD");
+    const std::vector<u32> fresh_full = batch_words(plane);
+    EXPECT_EQ(plane->vertex_count, 4 * kMostQuads) << "two of the four glyphs fit";
+    nearly_full("ABCD");
+    EXPECT_EQ(batch_words(plane), fresh_full) << "drawn again into the nearly full batch";
     // A cut line registers its whole text each time it is drawn.
     for (i32 round = 0; round < 2; ++round) {
         help_system.custom_title[0] = 0;
