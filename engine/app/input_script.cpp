@@ -56,7 +56,25 @@ i32 scancode_of(char c, bool* shift) {
     }
 }
 
-void copy_name(char* out, const char* name) { std::snprintf(out, InputScript::kNameLength, "%s", name ? name : ""); }
+// A plain bounded copy, cut to the record's length: it runs for every
+// picture, button and text drawn while a script runs, where formatting each
+// name cost more than drawing it.
+void copy_name(char* out, const char* name) {
+    i32 n = 0;
+    if (name)
+        for (; n < InputScript::kNameLength - 1 && name[n]; ++n) out[n] = name[n];
+    out[n] = 0;
+}
+
+// A record without clearing its name first: the copy ends it.
+void fill(InputScript::Shown& s, InputScript::Kind kind, const char* name, i32 left, i32 top, i32 right, i32 bottom) {
+    s.kind = kind;
+    s.left = left;
+    s.top = top;
+    s.right = right;
+    s.bottom = bottom;
+    copy_name(s.name, name);
+}
 
 // Splits a trailing whole number off `arg` (the wait limit of a
 // wait_until); the limit stays `fallback` when there is none.
@@ -406,21 +424,15 @@ bool InputScript::fail(const Line& line, const char* what) {
 
 void InputScript::picture(const BmpRes*, const char* name, i32 left, i32 top, i32 right, i32 bottom, u32, bool found) {
     if (!found || shown_count == kMaxShown) return;
-    Shown& s = shown[shown_count++];
-    s = {SHOWN_PICTURE, {}, left, top, right, bottom};
-    copy_name(s.name, name);
+    fill(shown[shown_count++], SHOWN_PICTURE, name, left, top, right, bottom);
 }
 
 void InputScript::text(const Font2D*, const char* text, i32 x, i32 y, i32 end_x, i32 bottom, u32, i32) {
     if (shown_count == kMaxShown) return;
-    Shown& s = shown[shown_count++];
-    s = {SHOWN_TEXT, {}, x, y, end_x, bottom};
-    copy_name(s.name, text);
+    fill(shown[shown_count++], SHOWN_TEXT, text, x, y, end_x, bottom);
 }
 
 void InputScript::button(i32, const char* help, i32 left, i32 top, i32 right, i32 bottom, bool enabled) {
     if (!enabled || !help || !*help || shown_count == kMaxShown) return;
-    Shown& s = shown[shown_count++];
-    s = {SHOWN_BUTTON, {}, left, top, right, bottom};
-    copy_name(s.name, help);
+    fill(shown[shown_count++], SHOWN_BUTTON, help, left, top, right, bottom);
 }

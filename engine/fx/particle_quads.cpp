@@ -123,7 +123,11 @@ void ParticleEventSequence::render(Plane& mesh, View& view, const D3DMATRIX& wor
 
     const i32 first_vertex = mesh.reserve_vertices(4 * n, Plane::kVertexExtra);
     const i32 first_triangle = mesh.reserve_triangles(2 * n, Plane::kTriangleExtra);
+    // The triangles are written straight into the arrays below: a shared
+    // copy takes its own arrays once here, not once a triangle.
+    mesh.restore_arrays();
     for (i32 t = first_triangle; t < first_triangle + 2 * n; ++t) mesh.triangle_materials[t] = u16(material_index);
+    u16* const indices = mesh.indices;
     auto* vertices = static_cast<QuadVertex*>(mesh.vertices[kQuadVertexKind - 1]);
 
     const V3 translation(world._41, world._42, world._43);
@@ -179,9 +183,10 @@ void ParticleEventSequence::render(Plane& mesh, View& view, const D3DMATRIX& wor
             const V3 position = *order[i] * half + at;
             vertices[b + i] = QuadVertex{position.x, position.y, position.z, colour, us[i], vs[i]};
         }
+        // A, C, B and B, C, D; their material was set for the whole range.
         const i32 t = first_triangle + 2 * written;
-        mesh.set_triangle(t, material_index, u16(b), u16(b + 1), u16(b + 2));
-        mesh.set_triangle(t + 1, material_index, u16(b + 2), u16(b + 1), u16(b + 3));
+        const u16 corner[6] = {u16(b), u16(b + 1), u16(b + 2), u16(b + 2), u16(b + 1), u16(b + 3)};
+        for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
         ++written;
     }
     // Particles that were not drawn give back what was reserved for them.

@@ -248,7 +248,13 @@ void ParticleEventSequence::update(const ParticleRunFrame& frame, ParticleSequen
             p.world_position = V3(arm) + centre;
             if (p.model) p.model->set_position(p.world_position);
         }
-        run_events(p);
+        // Most frames no event is due: the pass would stop at the first
+        // event it looked at, leaving the particle's place in the list.
+        const i32 next = p.next_event > 0 ? p.next_event : 1;
+        if (next <= events.count && event(next)->time <= p.event_clock)
+            run_events(p);
+        else
+            p.next_event = u16(next);
     }
     ParticleRunFrame turned = frame;
     turned.movement = movement;

@@ -124,8 +124,12 @@ void Button2D::deinit() {
 void Button2D::set_face(i32 state, const char* name, u32 colour, DrawModes modes) {
     if (!created || state < NORMAL || state > DISABLED) return;
     ButtonFace& f = faces[state];
-    copy_if_fits(f.name, name, kNameLength);
-    face_handles[state] = {};
+    // A face set again to the name it shows keeps the picture its handle
+    // found: the bars set their blinking faces on every frame.
+    if (!name || std::strcmp(f.name, name) != 0) {
+        copy_if_fits(f.name, name, kNameLength);
+        face_handles[state] = {};
+    }
     f.colour = colour;
     // A face keeps each mode in 16 bits.
     f.mode_a = i16(modes.a);

@@ -287,29 +287,107 @@ bool Canvas2D::put_effect_quad(const EffectQuad& q) {
     return true;
 }
 
+namespace {
+
+// A quad's corners on the scene plane and its texture coordinates: what
+// put_texture and put_texture_run both compute, so a run's vertices are
+// the single quads' to the bit.
+struct QuadPlace {
+    float left, right, top, bottom;
+    float tu1, tv1, tu2, tv2;
+};
+
+// Triangles t and t + 1 of a quad whose four vertices start at v (top left,
+// top right, bottom right, bottom left), as set_triangle writes them; the
+// caller has made the mesh's arrays its own.
+void set_quad_triangles(u16* indices, u16* materials, i32 t, i32 mat, i32 v) {
+    const u16 corner[6] = {u16(v), u16(v + 3), u16(v + 1), u16(v + 1), u16(v + 3), u16(v + 2)};
+    for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
+    materials[t] = materials[t + 1] = u16(mat);
+}
+
+// `hw` and `hh` are half_width() and half_height().
+QuadPlace place_quad(i16 x1, i16 y1, i16 x2, i16 y2, const TextureBase* texture, i32 src_x1, i32 src_y1, i32 src_x2,
+                     i32 src_y2, float hw, float hh) {
+    QuadPlace q;
+    q.left = float(x1) - 0.5f - hw;
+    q.right = float(x2) + 0.5f - hw;
+    q.top = float(y1) - 0.5f - hh;
+    q.bottom = float(y2) + 0.5f - hh;
+    q.tu1 = q.tv1 = q.tu2 = q.tv2 = 0.0f;
+    if (texture && texture->width > 0 && texture->height > 0) {
+        const float tw = float(texture->width);
+        const float th = float(texture->height);
+        q.tu1 = src_x1 == -1 ? 0.0f : float(src_x1) / tw;
+        q.tv1 = src_y1 == -1 ? 0.0f : float(src_y1) / th;
+        q.tu2 = src_x2 == -1 ? 1.0f : float(src_x2 + 1) / tw;
+        q.tv2 = src_y2 == -1 ? 1.0f : float(src_y2 + 1) / th;
+        // Half a texel in from the far edges, so the filter never samples
+        // the texel beyond the source rectangle.
+        q.tu2 -= 0.5f / tw;
+        q.tv2 -= 0.5f / th;
+    }
+    return q;
+}
+
+}  // namespace
+
+bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i32 count, u32 colour, DrawModes modes,
+                               i32 blend) {
+    Plane* plane = batch();
+    if (!plane || count <= 0) return false;
+    if (texture && !texture->is_ready()) return false;
+    if (!has_room(plane, 4 * count, 2 * count)) {
+        // Not all fit: one by one, the batch takes those that do, as it
+        // would have.
+        bool all = true;
+        for (i32 i = 0; i < count; ++i) {
+            const TextureQuad& q = quads[i];
+            const ImageOptions image{.colour = colour,
+                                     .modes = modes,
+                                     .src_x1 = q.src_x1,
+                                     .src_y1 = q.src_y1,
+                                     .src_x2 = q.src_x2,
+                                     .src_y2 = q.src_y2};
+            all = put_texture(q.x1, q.y1, q.x2, q.y2, texture, image, blend) && all;
+        }
+        return all;
+    }
+    Material m;
+    build_material(&m, texture, modes, blend);
+    const i32 mat = use_material(plane, &m);
+    const i32 v0 = plane->reserve_vertices(4 * count, Plane::kVertexExtra);
+    const i32 t0 = plane->reserve_triangles(2 * count, Plane::kTriangleExtra);
+    CanvasVertex* verts = vertex_array(plane);
+    // What set_triangle writes, its check of a shared copy made once.
+    plane->restore_arrays();
+    u16* indices = plane->indices;
+    u16* materials = plane->triangle_materials;
+    const float hw = half_width(), hh = half_height();
+    ColorBGRA bgra;
+    bgra.color_bgra_from_argb(colour);
+    for (i32 i = 0; i < count; ++i) {
+        const TextureQuad& q = quads[i];
+        const QuadPlace p = place_quad(q.x1, q.y1, q.x2, q.y2, texture, q.src_x1, q.src_y1, q.src_x2, q.src_y2, hw, hh);
+        const i32 v = v0 + 4 * i;
+        verts[v] = {p.left, p.top, 0.0f, bgra, p.tu1, p.tv1};
+        verts[v + 1] = {p.right, p.top, 0.0f, bgra, p.tu2, p.tv1};
+        verts[v + 2] = {p.right, p.bottom, 0.0f, bgra, p.tu2, p.tv2};
+        verts[v + 3] = {p.left, p.bottom, 0.0f, bgra, p.tu1, p.tv2};
+        set_quad_triangles(indices, materials, t0 + 2 * i, mat, v);
+    }
+    return true;
+}
+
 bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend) {
     Plane* plane = batch();
     if (!plane) return false;
     if (texture && !texture->is_ready()) return false;
 
-    const float left = float(x1) - 0.5f - half_width();
-    const float right = float(x2) + 0.5f - half_width();
-    const float top = float(y1) - 0.5f - half_height();
-    const float bottom = float(y2) + 0.5f - half_height();
-
-    float tu1 = 0.0f, tv1 = 0.0f, tu2 = 0.0f, tv2 = 0.0f;
-    if (texture && texture->width > 0 && texture->height > 0) {
-        const float tw = float(texture->width);
-        const float th = float(texture->height);
-        tu1 = image.src_x1 == -1 ? 0.0f : float(image.src_x1) / tw;
-        tv1 = image.src_y1 == -1 ? 0.0f : float(image.src_y1) / th;
-        tu2 = image.src_x2 == -1 ? 1.0f : float(image.src_x2 + 1) / tw;
-        tv2 = image.src_y2 == -1 ? 1.0f : float(image.src_y2 + 1) / th;
-        // Half a texel in from the far edges, so the filter never samples
-        // the texel beyond the source rectangle.
-        tu2 -= 0.5f / tw;
-        tv2 -= 0.5f / th;
-    }
+    const QuadPlace place = place_quad(x1, y1, x2, y2, texture, image.src_x1, image.src_y1, image.src_x2, image.src_y2,
+                                       half_width(), half_height());
+    const float left = place.left, right = place.right, top = place.top, bottom = place.bottom;
+    const float tu1 = place.tu1, tv1 = place.tv1, tu2 = place.tu2, tv2 = place.tv2;
 
     if (!has_room(plane, 4, 2)) return false;
 
@@ -337,12 +415,12 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
     CanvasVertex* verts = vertex_array(plane);
     for (i32 i = 0; i < 4; ++i) {
         // Negative quarter turns count backwards instead of indexing outside
-        // the four corners.
-        const i32 corner = ((i + image.rotation) % 4 + 4) % 4;
+        // the four corners (two's complement: the low two bits).
+        const i32 corner = (i + image.rotation) & 3;
         set_vertex(&verts[v + i], cx[i], cy[i], image.colour, tex_u[corner], tex_v[corner]);
     }
     const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
-    plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));
-    plane->set_triangle(t + 1, mat, u16(v + 1), u16(v + 3), u16(v + 2));
+    plane->restore_arrays();
+    set_quad_triangles(plane->indices, plane->triangle_materials, t, mat, v);
     return true;
 }

@@ -61,6 +61,13 @@ struct EffectQuad {
     u32 tint_colour = 0;
 };
 
+// One quad of a run drawn with one texture: pixels x1..x2, y1..y2 and the
+// inclusive texels src_x1..src_x2, src_y1..src_y2 (-1 for the edge).
+struct TextureQuad {
+    i16 x1, y1, x2, y2;
+    i16 src_x1, src_y1, src_x2, src_y2;
+};
+
 class Canvas2D : public View {
 public:
     static constexpr i32 kVirtualWidth = 640;
@@ -100,6 +107,12 @@ public:
     // options' quarter turns of the texture and by their angle in radians
     // about its centre (clockwise on the screen).
     bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend);
+    // The quads one after another as `put_texture` adds each, unturned,
+    // with one colour, modes and blend: the same vertices and materials,
+    // the material compared once. A line of text laid out earlier is
+    // drawn again this way.
+    bool put_texture_run(TextureBase* texture, const TextureQuad* quads, i32 count, u32 colour, DrawModes modes,
+                         i32 blend);
     // `put_texture` in the argument order of the full-screen passes;
     // `unused` is not read.
     bool put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32 unused, TextureBase* texture, i32 blend,

@@ -1,6 +1,7 @@
 #include "engine/ui2d/font.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "engine/base/mb_ptr.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/base/code_page.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
@@ -108,6 +110,163 @@ void copy_line(char* buffer, const char* start, const char* end) {
     *out = 0;
 }
 
+// ---- lines laid out before
+
+// The bars and menus draw the same few short lines every frame. Each line
+// drawn is kept with the key of everything its layout reads and the glyph
+// quads it made; the same call again puts those quads into the canvas in
+// one run and answers what the layout answered, skipping the walk over its
+// characters and the width measured for centring. Any difference in the key
+// (one character of the text included) lays the line out afresh.
+struct TextLine {
+    static constexpr i32 kMaxChars = 63;
+    static constexpr i32 kMaxQuads = 64;
+    enum Kind : u8 { EMPTY, AT, CENTRED, RIGHT };
+
+    // The key.
+    Kind kind = EMPTY;
+    const Font2D* font = nullptr;
+    const TextureBase* texture = nullptr;
+    const CharRoutines* code_page = nullptr;
+    i32 place[4] = {};  // AT: x, y, limit; CENTRED: x1, y1, x2, y2; RIGHT: right, y
+    u32 colour = 0;
+    i32 upper = 0;
+    DrawModes modes;
+    TextScale scale;
+    i32 screen_width = 0, screen_height = 0;
+    i32 length = 0;
+    char text[kMaxChars + 1] = {};
+
+    // What the layout drew and answered.
+    i32 result = 0;
+    bool logged = false;  // the draw log's line below was worked out
+    i32 log_x = 0, log_y = 0, log_end_x = 0, log_bottom = 0, missing = 0;
+    bool measured = false;  // text_width ran: its line count is left behind
+    i32 measured_lines = 0;
+    i32 quad_count = 0;
+    TextureQuad quads[kMaxQuads];
+
+    u32 used = 0;         // the table's clock when last drawn
+    bool usable = false;  // a whole layout was recorded
+};
+
+constexpr i32 kLineSets = 16;
+constexpr i32 kLineWays = 4;
+TextLine text_lines[kLineSets][kLineWays];
+u32 text_line_clock = 0;
+// Counts text_width's calls, so a recording knows whether one ran.
+u32 text_width_runs = 0;
+// The line whose layout is being recorded; null outside one.
+TextLine* recording = nullptr;
+
+void clear_text_lines() {
+    for (auto& set : text_lines)
+        for (TextLine& line : set) line.kind = TextLine::EMPTY;
+}
+
+// The length of a line short enough to keep, else -1.
+i32 keepable_length(const char* text) {
+    if (!text) return -1;
+    i32 n = 0;
+    while (text[n])
+        if (++n > TextLine::kMaxChars) return -1;
+    return n;
+}
+
+struct LineKey {
+    TextLine::Kind kind;
+    const Font2D* font;
+    i32 place[4];
+    u32 colour;
+    i32 upper;
+    DrawModes modes;
+    TextScale scale;
+    const char* text;
+    i32 length;
+
+    bool matches(const TextLine& line) const {
+        return line.kind == kind && line.font == font && line.texture == font->texture &&
+               line.code_page == char_routines && line.place[0] == place[0] && line.place[1] == place[1] &&
+               line.place[2] == place[2] && line.place[3] == place[3] && line.colour == colour && line.upper == upper &&
+               line.modes.a == modes.a && line.modes.b == modes.b && line.modes.c == modes.c &&
+               line.scale.h == scale.h && line.scale.v == scale.v && line.screen_width == current_display_mode.width &&
+               line.screen_height == current_display_mode.height && line.length == length &&
+               std::memcmp(line.text, text, size_t(length)) == 0;
+    }
+    TextLine* set() const {
+        u32 h = u32(reinterpret_cast<uintptr_t>(font) >> 4) * 2654435761u;
+        h ^= u32(kind) * 97u + u32(place[0]) * 31u + u32(place[1]) * 131u + u32(place[2]) * 7u + colour;
+        h ^= h >> 13;
+        return text_lines[h % kLineSets];
+    }
+};
+
+// The kept line for the key, or null.
+TextLine* find_line(const LineKey& key) {
+    TextLine* ways = key.set();
+    for (i32 i = 0; i < kLineWays; ++i)
+        if (ways[i].usable && key.matches(ways[i])) {
+            ways[i].used = ++text_line_clock;
+            return &ways[i];
+        }
+    return nullptr;
+}
+
+// Starts recording the layout of the key's line into the way of its set
+// drawn longest ago.
+TextLine* start_line(const LineKey& key) {
+    TextLine* ways = key.set();
+    TextLine* line = &ways[0];
+    for (i32 i = 0; i < kLineWays; ++i) {
+        if (ways[i].kind == TextLine::EMPTY) {
+            line = &ways[i];
+            break;
+        }
+        if (ways[i].used < line->used) line = &ways[i];
+    }
+    line->kind = key.kind;
+    line->font = key.font;
+    line->texture = key.font->texture;
+    line->code_page = char_routines;
+    for (i32 i = 0; i < 4; ++i) line->place[i] = key.place[i];
+    line->colour = key.colour;
+    line->upper = key.upper;
+    line->modes = key.modes;
+    line->scale = key.scale;
+    line->screen_width = current_display_mode.width;
+    line->screen_height = current_display_mode.height;
+    line->length = key.length;
+    std::memcpy(line->text, key.text, size_t(key.length));
+    line->text[key.length] = 0;
+    line->logged = false;
+    line->measured = false;
+    line->quad_count = 0;
+    line->used = ++text_line_clock;
+    line->usable = true;
+    return line;
+}
+
+// Ends a recording begun before `width_runs` text_width calls had run.
+i32 finish_line(TextLine* line, u32 width_runs, i32 result) {
+    recording = nullptr;
+    if (!line) return result;
+    line->result = result;
+    line->measured = text_width_runs != width_runs;
+    line->measured_lines = Font2D::last_line_count;
+    return result;
+}
+
+// Draws a kept line again: its quads, its line count, its note to the draw
+// log, its answer.
+i32 replay_line(const TextLine& line, const Font2D* font, const char* text) {
+    if (line.quad_count > 0)
+        canvas.put_texture_run(font->texture, line.quads, line.quad_count, line.colour, line.modes, kTextBlend);
+    if (line.measured) Font2D::last_line_count = line.measured_lines;
+    if (draw_log && line.logged)
+        draw_log->text(font, text, line.log_x, line.log_y, line.log_end_x, line.log_bottom, line.colour, line.missing);
+    return line.result;
+}
+
 }  // namespace
 
 GlyphMask::~GlyphMask() {
@@ -139,6 +298,7 @@ bool Font2D::init(const FontLayout& layout, GlyphMask& glyph_mask) {
     const i32 first_char = layout.first, last_char = layout.last, gap = layout.gap;
     const i32 char_spacing = layout.spacing, width_reduction = layout.reduction;
     if (loaded) free();
+    clear_text_lines();
     texture = texture_manager.load(name, TextureManager::LOAD_IMAGE, false, false);
     texture_manager.wait_for_loads();
     std::snprintf(texture_name, sizeof(texture_name), "%s", name ? name : "");
@@ -206,6 +366,7 @@ bool Font2D::init(const FontLayout& layout, GlyphMask& glyph_mask) {
 }
 
 bool Font2D::free() {
+    clear_text_lines();
     if (glyphs) MEM_DEL(glyphs);
     glyphs = nullptr;
     glyph_count = 0;
@@ -233,6 +394,7 @@ i32 Font2D::char_advance(u32 c, float hs, i32 d) const {
 }
 
 i32 Font2D::text_width(const char* text, i32 count, i32 wrap, i32 upper, float hs) {
+    ++text_width_runs;
     const i32 d = scaled(digit_width, hs);
     const i32 s = scaled(spacing, hs);
     i32 line = 0, word = 0, widest = 0, lines = 1;
@@ -299,6 +461,13 @@ bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes mo
     i32 w = scaled(g.width, scale.h);
     i32 h = scaled(g.height, scale.v);
     i32 top = y + scaled(g.y_offset, scale.v);
+    if (recording) {
+        if (recording->quad_count < TextLine::kMaxQuads)
+            recording->quads[recording->quad_count++] = {i16(x), i16(top), i16(x + w - 1), i16(top + h - 1),
+                                                         g.x1,   g.y1,     g.x2,           g.y2};
+        else
+            recording->usable = false;
+    }
     return canvas.put_texture(
         i16(x), i16(top), i16(x + w - 1), i16(top + h - 1), texture,
         {.colour = colour, .modes = modes, .src_x1 = g.x1, .src_y1 = g.y1, .src_x2 = g.x2, .src_y2 = g.y2}, kTextBlend);
@@ -306,11 +475,25 @@ bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes mo
 
 i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
                      TextScale scale) {
-    const float hs = scale.h;
     if (!loaded) {
         log_unloaded(this, text, x, y, colour);
         return x;
     }
+    const i32 length = keepable_length(text);
+    // Within another line's recording (its centring, its dots) the outer
+    // line keeps what this draws.
+    if (recording || length < 0) return lay_out_line(x, y, text, colour, limit, upper, modes, scale);
+    const LineKey key{TextLine::AT, this, {x, y, limit, 0}, colour, upper, modes, scale, text, length};
+    if (const TextLine* kept = find_line(key)) return replay_line(*kept, this, text);
+    const u32 width_runs = text_width_runs;
+    recording = start_line(key);
+    TextLine* line = recording;
+    return finish_line(line, width_runs, lay_out_line(x, y, text, colour, limit, upper, modes, scale));
+}
+
+i32 Font2D::lay_out_line(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
+                         TextScale scale) {
+    const float hs = scale.h;
     const i32 screen_width = current_display_mode.width;
     const i32 d = scaled(digit_width, hs);
     const i32 s = scaled(spacing, hs);
@@ -331,7 +514,7 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
     p.set(text);
     for (u32 c; (c = p.get_char()) != 0; p.next()) {
         c = upper_if(c, upper);
-        if (draw_log && c != kSpace && c != kTab && !has_glyph(c)) ++missing;
+        if ((draw_log || recording) && c != kSpace && c != kTab && !has_glyph(c)) ++missing;
         if (limit < x) break;
         if (cut) {
             if (cut_limit < x) {
@@ -358,8 +541,20 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
         }
         x += s;
     }
-    if (draw_log) draw_log->text(this, text, start_x, y, x - 1, y + scaled(line_height, scale.v) - 1, colour, missing);
+    const i32 log_bottom = y + scaled(line_height, scale.v) - 1;
+    if (recording) {
+        recording->logged = true;
+        recording->log_x = start_x;
+        recording->log_y = y;
+        recording->log_end_x = x - 1;
+        recording->log_bottom = log_bottom;
+        recording->missing = missing;
+    }
+    if (draw_log) draw_log->text(this, text, start_x, y, x - 1, log_bottom, colour, missing);
     if (!ellipsis) return x - 1;
+    // A cut line also leaves its whole text as the help of its place: it is
+    // laid out afresh each time.
+    if (recording) recording->usable = false;
 
     i32 dots_end = put_text(x, y, "...", colour, -1, upper, modes, scale);
     help_system.set_custom_help(start_x, y, limit < dots_end ? limit : dots_end, y + scaled(line_height, hs), text, "",
@@ -373,9 +568,20 @@ i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 u
         log_unloaded(this, text, right, y, colour);
         return right;
     }
-    i32 x = right - text_width(text, -1, 0, upper, scale.h) + 1;
-    put_text(x, y, text, colour, right, upper, modes, scale);
-    return x;
+    const i32 length = keepable_length(text);
+    if (recording || length < 0) {
+        const i32 x = right - text_width(text, -1, 0, upper, scale.h) + 1;
+        lay_out_line(x, y, text, colour, right, upper, modes, scale);
+        return x;
+    }
+    const LineKey key{TextLine::RIGHT, this, {right, y, 0, 0}, colour, upper, modes, scale, text, length};
+    if (const TextLine* kept = find_line(key)) return replay_line(*kept, this, text);
+    const u32 width_runs = text_width_runs;
+    recording = start_line(key);
+    TextLine* line = recording;
+    const i32 x = right - text_width(text, -1, 0, upper, scale.h) + 1;
+    lay_out_line(x, y, text, colour, right, upper, modes, scale);
+    return finish_line(line, width_runs, x);
 }
 
 i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, DrawModes modes,
@@ -384,12 +590,21 @@ i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 co
         log_unloaded(this, text, x1, y1, colour);
         return x1;
     }
+    const i32 length = keepable_length(text);
+    TextLine* line = nullptr;
+    const u32 width_runs = text_width_runs;
+    if (!recording && length >= 0) {
+        const LineKey key{TextLine::CENTRED, this, {x1, y1, x2, y2}, colour, upper, modes, scale, text, length};
+        if (const TextLine* kept = find_line(key)) return replay_line(*kept, this, text);
+        line = recording = start_line(key);
+    }
     i32 w = text_width(text, -1, 0, upper, scale.h);
     i32 x = x1 + (x2 - x1 - w + 1) / 2;
     if (x < x1) x = x1;
     if (x < 0) x = 0;
     i32 y = y1 + (y2 - y1 - scaled(line_height, scale.v) + 1) / 2;
-    return put_text(x, y, text, colour, x2, upper, modes, scale);
+    const i32 result = lay_out_line(x, y, text, colour, x2, upper, modes, scale);
+    return line ? finish_line(line, width_runs, result) : result;
 }
 
 i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,

@@ -49,7 +49,10 @@ public:
     i32 digit_width_scaled(float scale) const;
 
     // Draws one line; a limit < 0 (or at the screen's right edge or beyond)
-    // never cuts. Returns the x after the text minus 1.
+    // never cuts. Returns the x after the text minus 1. A short line drawn
+    // again with the same text, place, colour, modes and scale reuses the
+    // glyph quads and widths laid out the first time (a small table kept by
+    // the font module, cleared whenever a font is built or freed).
     i32 put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes, TextScale scale);
     i32 put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, DrawModes modes, TextScale scale);
     i32 center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, DrawModes modes,
@@ -94,6 +97,9 @@ private:
     // the scaled glyph width, or the digit width d without a glyph.
     i32 char_advance(u32 c, float hs, i32 d) const;
     bool draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes modes, TextScale scale);
+    // put_text's layout and drawing, without the table of laid-out lines.
+    i32 lay_out_line(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
+                     TextScale scale);
     void end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x, u32 colour,
                           const ParagraphOptions& options);
 };

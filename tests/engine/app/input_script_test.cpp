@@ -67,6 +67,14 @@ TEST(InputScript, AClickAimsAtTheLastThingDrawnUnderItsName) {
     EXPECT_EQ(script->find(InputScript::SHOWN_BUTTON, "SandPlay"), nullptr) << "a disabled button takes no click";
     EXPECT_NE(script->find(InputScript::SHOWN_TEXT, "Paris"), nullptr) << "a text by a part of it";
     EXPECT_EQ(script->find(InputScript::SHOWN_PICTURE, "sandboxF"), nullptr) << "a picture not found";
+    // A name longer than the record keeps its first kNameLength - 1 characters.
+    const std::string long_name(InputScript::kNameLength + 10, 'x');
+    script->picture(nullptr, (long_name + "END").c_str(), 7, 7, 8, 8, 0, true);
+    const std::string cut(InputScript::kNameLength - 1, 'x');
+    const InputScript::Shown* pic = script->find(InputScript::SHOWN_PICTURE, cut.c_str());
+    ASSERT_NE(pic, nullptr) << "found by its cut name";
+    EXPECT_EQ(pic->left, 7);
+    EXPECT_EQ(std::string(pic->name), cut);
     script->before_draw();
     EXPECT_EQ(script->find(InputScript::SHOWN_BUTTON, "cusin_d"), nullptr) << "each frame starts afresh";
     draw_log = saved;

@@ -139,6 +139,35 @@ TEST_F(ButtonDrawTest, EachStateDrawsItsFaceStretchedToTheButton) {
     EXPECT_EQ(plane->vertex_count, 4);
 }
 
+// A blinking face is set every frame, to the same name or the next one:
+// each frame draws the face named last.
+TEST_F(ButtonDrawTest, AFaceSetEveryFrameDrawsTheNameSetLast) {
+    canvas_for(0);
+    Button2D b;
+    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {.scale = 1}));
+    const struct {
+        const char* name;
+        float column;
+    } frames[] = {{"btn_u", 0}, {"btn_u", 0}, {"btn_o", 80}, {"btn_o", 80}, {"btn_x", 120}, {"btn_u", 0}};
+    for (const auto& f : frames) {
+        canvas.clear_batch();
+        b.set_face(Button2D::NORMAL, f.name, 0xFFFFFFFFu);
+        ASSERT_TRUE(b.disp(1)) << f.name;
+        ASSERT_EQ(plane->vertex_count, 4) << f.name;
+        EXPECT_NEAR(first_column(0), f.column, 0.5f) << f.name;
+    }
+    // The set's pictures read again: the kept face looks its name up anew.
+    faces.free();
+    const std::string image = datagen::bitmap_cache_image({{"btn_u", "BUTTONS", 160, 0, 199, 19, 0, 40, 20}});
+    FileMem mem;
+    mem.open_mem(image.data(), i32(image.size()), true, false);
+    faces.read_cache(&mem);
+    canvas.clear_batch();
+    b.set_face(Button2D::NORMAL, "btn_u", 0xFFFFFFFFu);
+    ASSERT_TRUE(b.disp(1));
+    EXPECT_NEAR(first_column(0), 160.0f, 0.5f);
+}
+
 TEST_F(ButtonDrawTest, ScaledButtonsDrawOnTheScaledRectangle) {
     canvas_for(1);  // 800 x 600
     Button2D b;

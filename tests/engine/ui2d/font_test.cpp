@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -360,6 +362,125 @@ TEST_F(FontTest, RightCentredAndVerticallyCentredText) {
     // (0 + 50 - 11 + 1) / 2 = 20 from the font height.
     font.put_text_vcenter(5, 0, 50, "A", kInk, -1, 0, {1, 2, 0}, {});
     EXPECT_FLOAT_EQ(quad_top(plane, 0), 21.0f);
+}
+
+// What a batch holds, byte for byte: vertices, indices with their
+// materials, and each material's texture and modes.
+std::vector<u32> batch_words(const Plane* plane) {
+    std::vector<u32> out;
+    const auto* v = static_cast<const u32*>(const_cast<Plane*>(plane)->get_vertices(nullptr));
+    out.assign(v, v + plane->vertex_count * 6);
+    for (i32 i = 0; i < plane->triangle_count * 3; ++i) out.push_back(plane->indices[i]);
+    for (i32 i = 0; i < plane->triangle_count; ++i) out.push_back(plane->triangle_materials[i]);
+    for (i32 i = 0; i < plane->material_count; ++i) {
+        const Material& m = plane->materials[i];
+        out.insert(out.end(), {u32(m.stage_mode), u32(m.filter_mode), u32(m.shade_mode),
+                               u32(reinterpret_cast<uintptr_t>(m.textures[0]))});
+    }
+    return out;
+}
+
+TEST_F(FontTest, ALineDrawnAgainMatchesAFreshLayoutAndFollowsEveryChange) {
+    build();
+    Plane* plane = start_canvas();
+    ASSERT_NE(plane, nullptr);
+    PanelDrawLog log;
+    enum How { AT, AT_LIMIT, CENTRED, RIGHT };
+    struct Draw {
+        How how;
+        const char* text;
+        i32 x;
+        u32 colour;
+    };
+    auto draw = [&](const Draw& d) {
+        switch (d.how) {
+        case AT: return font.put_text(d.x, 20, d.text, d.colour, -1, 0, {1, 2, 0}, {});
+        case AT_LIMIT: return font.put_text(d.x, 20, d.text, d.colour, d.x + 80, 0, {1, 2, 0}, {});
+        case CENTRED: return font.center_text(d.x, 10, d.x + 99, 49, d.text, d.colour, 0, {1, 2, 0}, {});
+        case RIGHT: return font.put_text_right(d.x + 60, 20, d.text, d.colour, 0, {1, 2, 0}, {});
+        }
+        return 0;
+    };
+    struct Frame {
+        std::vector<u32> words;
+        i32 answer;
+        std::string logged;
+        i32 lines;
+    };
+    // Draws `d` into an empty batch (after `before`, which is not kept).
+    auto frame = [&](const Draw* before, const Draw& d) {
+        if (before) draw(*before);
+        canvas.clear_batch();
+        log.clear();
+        Font2D::last_line_count = -1;
+        Frame f;
+        f.answer = draw(d);
+        f.words = batch_words(plane);
+        f.logged = log.describe();
+        f.lines = Font2D::last_line_count;
+        return f;
+    };
+    // Every way a line is drawn, then the same place with one thing changed:
+    // the string by a letter (and its length), the colour, the place.
+    const Draw cases[][2] = {
+        {{AT, "AB C", 10, kInk}, {AT, "AB D", 10, kInk}},
+        {{AT, "AB C", 10, kInk}, {AT, "AB CD", 10, kInk}},
+        {{AT, "AB C", 10, kInk}, {AT, "AB C", 10, 0xFF00FF00u}},
+        {{AT, "AB C", 10, kInk}, {AT, "AB C", 11, kInk}},
+        {{AT_LIMIT, "ABCDE", 10, kInk}, {AT_LIMIT, "ABCDEFGHIJKL", 10, kInk}},
+        {{CENTRED, "AB", 0, kInk}, {CENTRED, "ABCD", 0, kInk}},
+        {{CENTRED, "A\nB", 0, kInk}, {CENTRED, "A\nBQ", 0, kInk}},
+        {{RIGHT, "AB", 30, kInk}, {RIGHT, "AQB", 30, kInk}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0].text + std::string(" then ") + c[1].text);
+        for (const Draw& d : c) {
+            // A fresh layout: building the font forgets every line kept.
+            font.free();
+            build();
+            const Frame fresh = frame(nullptr, d);
+            ASSERT_FALSE(fresh.words.empty());
+            const Frame again = frame(&d, d);
+            EXPECT_EQ(again.words, fresh.words) << "drawn again from the kept layout";
+            EXPECT_EQ(again.answer, fresh.answer);
+            EXPECT_EQ(again.logged, fresh.logged);
+            EXPECT_EQ(again.lines, fresh.lines) << "the line count a measure leaves";
+        }
+        // The second of the pair drawn where the first was kept.
+        font.free();
+        build();
+        const Frame fresh = frame(nullptr, c[1]);
+        const Frame changed = frame(&c[0], c[1]);
+        EXPECT_EQ(changed.words, fresh.words);
+        EXPECT_EQ(changed.answer, fresh.answer);
+        EXPECT_EQ(changed.logged, fresh.logged);
+    }
+    // A batch with room for two more quads takes the first two glyphs of
+    // a kept line, as it takes them from a fresh layout.
+    constexpr i32 kMostQuads = std::min(Canvas2D::kMaxVertices / 4, Canvas2D::kMaxPrimitives / 2);
+    auto nearly_full = [&](const char* text) {
+        canvas.clear_batch();
+        for (i32 q = 0; q < kMostQuads - 2; ++q)
+            ASSERT_TRUE(canvas.put_texture(0, 0, 1, 1, nullptr, {.colour = kInk}, 3));
+        EXPECT_EQ(font.put_text(10, 20, text, kInk, -1, 0, {1, 2, 0}, {}), 10 + 4 * 7 - 1);
+    };
+    font.free();
+    build();
+    nearly_full("ABCD");
+    const std::vector<u32> fresh_full = batch_words(plane);
+    EXPECT_EQ(plane->vertex_count, 4 * kMostQuads) << "two of the four glyphs fit";
+    nearly_full("ABCD");
+    EXPECT_EQ(batch_words(plane), fresh_full) << "drawn again into the nearly full batch";
+    // A cut line registers its whole text each time it is drawn.
+    for (i32 round = 0; round < 2; ++round) {
+        help_system.custom_title[0] = 0;
+        input_device.x = 5;
+        input_device.y = 3;
+        canvas.clear_batch();
+        font.put_text(0, 0, "AAAAAAAAAA", kInk, 40, 0, {1, 2, 0}, {});
+        EXPECT_EQ(plane->vertex_count, 7 * 4);
+        EXPECT_STREQ(help_system.custom_title, "AAAAAAAAAA") << round;
+    }
 }
 
 TEST_F(FontTest, ParagraphFirstShownLineDrawsAtTheTop) {
