@@ -52,6 +52,27 @@ D3DVECTOR transform_point(const D3DVECTOR& p, const D3DMATRIX& m) {
 
 i32 class_slot(i8 i) { return i < 0 ? i + 1 : i; }
 
+// Puts the look of a mesh copy back as copying `from` left it: the night
+// glow, fades and colour overrides write the copy's flags, colour and
+// materials, and a kept actor must not show its last owner's.
+void restore_copied_look(Plane* m, Plane* from) {
+    const Plane* p = from->source ? from->source : from;
+    constexpr u8 kLookFlagsA = Plane::FLAG_A_TINT;
+    constexpr u8 kLookFlagsB = Plane::FLAG_B_GLOW | Plane::FLAG_B_LIGHT_MAP;
+    m->flags_a = u8((m->flags_a & ~kLookFlagsA) | (p->flags_a & kLookFlagsA));
+    m->flags_b = u8((m->flags_b & ~kLookFlagsB) | (p->flags_b & kLookFlagsB));
+    m->color.color_bgra_from_argb(0xFFFFFFFFu);
+    const i32 n = m->material_count < from->material_count ? m->material_count : from->material_count;
+    for (i32 i = 0; i < n; i++) m->materials[i].copy(&from->materials[i]);
+    // Not worked out yet, as in a new copy.
+    m->all_opaque = 0xFF;
+    m->invalidate(Plane::CHANGE_MATERIALS);
+    // Like the definition's again: the actor may join the shared batches.
+    m->changed = 0;
+    for (i32 level = 0; level < Plane::kLodLevels; level++)
+        if (m->lods[level] && p->lods[level]) restore_copied_look(m->lods[level], p->lods[level]);
+}
+
 // Bodies of parts of this owner kind are placed where their bone 1 stands.
 constexpr i32 kBodyOwnerKind = 10;
 
@@ -138,7 +159,9 @@ void Actor::reuse() {
     blend_keys = kept.blend_keys;
     key_hints = kept.key_hints;
     list_index = kept.list_index;
-    // What build() takes from the model; the last owner may have faded it.
+    // What build() takes from the model; the last owner may have faded it
+    // or lit it for the night.
+    restore_copied_look(mesh, def->model->mesh);
     const Plane* from = def->model->mesh;
     bounds = def->model->box;
     brightness_on = (from->flags_b >> 1) & 1;
@@ -152,6 +175,27 @@ void Actor::reuse() {
     node->local = identity_matrix();
     node->touch();
     set_built_state();
+}
+
+void Actor::let_go_of_hangers() {
+    const i32 count = mesh ? mesh->node_count : 0;
+    auto own = [this, count](const TransformNode* n) {
+        for (const TransformNode* array : {mesh ? mesh->nodes : nullptr, mesh ? mesh->scale_nodes : nullptr})
+            if (array && n >= array && n < array + count) return true;
+        return false;
+    };
+    auto let_go = [&own](TransformNode* from) {
+        TransformNode* child = from->first_child;
+        while (child) {
+            TransformNode* next = child->next_sibling;
+            if (!own(child)) child->set_parent(nullptr);
+            child = next;
+        }
+    };
+    if (node) let_go(node);
+    for (TransformNode* array : {mesh ? mesh->nodes : nullptr, mesh ? mesh->scale_nodes : nullptr})
+        if (array)
+            for (i32 i = 0; i < count; i++) let_go(&array[i]);
 }
 
 void Actor::free() {

@@ -60,6 +60,10 @@ public:
     // of the model's mesh and its arrays: people come and go in a running
     // street without allocating.
     void reuse();
+    // Lets go of the nodes of other actors hanging on this one's root or
+    // bones (a head, a held item), as freeing the actor would: a kept actor
+    // must not carry them to its next owner.
+    void let_go_of_hangers();
     // Replace or drop body part n (0..9) and recompute the body's sphere.
     void set_part(i32 n, ActorDef* part);
     void remove_part(i32 n);

@@ -66,6 +66,7 @@ void ActorList::remove(i32 k, bool keep) {
         actor->list_index = 0;
         actor->draw_callback = nullptr;
         actor->node->set_parent(nullptr);
+        actor->let_go_of_hangers();
         spare[spares++] = actor;
         return;
     }

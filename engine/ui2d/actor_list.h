@@ -21,9 +21,10 @@ public:
 
     // Actors kept for reuse at most; one more is freed. A city's street
     // brings people of some dozens of looks (a body and a head each) in and
-    // out of view: with room for 64, the sandbox's Rome freed the looks seen
-    // less often and built them again all day.
-    static constexpr i32 kMaxSpares = 256;
+    // out of view, and a restaurant its guests, their dishes and the cars
+    // outside: the sandbox's Rome keeps about 240 at its busiest, and with
+    // room for 256 it freed some two hundred a day and built them again.
+    static constexpr i32 kMaxSpares = 512;
 
     // A new actor of the loaded definition; its 1-based position. A kept
     // actor of the definition is taken first.

@@ -107,6 +107,7 @@ void WalkerArray::deinit() {
         if (Walker* w = get(id)) free_walker(id, w);
     walkers.clear(true);
     while (spare_walker_count > 0) MEM_DEL(spare_walkers[--spare_walker_count]);
+    spawn_nodes.release();
 }
 
 void WalkerArray::process() {
@@ -175,8 +176,9 @@ i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
     world_hooks.door_centre(*firm, &at);
     // Start out of sight within reach of the firm's node; with no hidden
     // node, the reachable node farthest from where the camera looks.
-    DynArray nodes;
-    nodes.init(i32(sizeof(PathNode*)), kSpawnNodeGrow, 0);
+    DynArray& nodes = spawn_nodes;
+    if (nodes.elem_size == 0) nodes.init(i32(sizeof(PathNode*)), kSpawnNodeGrow, 0);
+    nodes.clear(false);
     collect_nodes(nodes, kFirmStartReach, goal->links[0], true, city->road_network);
     PathNode* start = nullptr;
     if (nodes.count) {
@@ -196,7 +198,6 @@ i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
             }
         }
     }
-    nodes.release();
     if (!start) return 0;
     auto* route = new PathRoute();
     if (!graph->search_route(start, goal, graph->take_stamp(), route, 0.0f, kRouteSteps)) {

@@ -78,10 +78,14 @@ private:
 
     // The blocks of walkers who left, kept for the next ones (at most this
     // many), so that guests leaving restaurants and groups setting out take
-    // no block from the heap once the streets are steady.
-    static constexpr i32 kMaxSpares = 64;
+    // no block from the heap once the streets are steady. Rome's evening
+    // street passes 64 walkers: with room for 64, the blocks of the busiest
+    // hour were freed and taken again the next evening.
+    static constexpr i32 kMaxSpares = 256;
     void* spare_walkers[kMaxSpares] = {};
     i32 spare_walker_count = 0;
+    // The pavement nodes a walk to a firm may start from, kept between walks.
+    DynArray spawn_nodes;
 };
 
 extern WalkerArray walker_array;

@@ -235,7 +235,10 @@ Plane* BaseView::pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, 
 
 Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
     Scene* shown = scene();
+    const i32 spares_before = actors->spare_count();
     Actor* actor = actors->get(actors->add(def));
+    // A kept actor's mesh has its own arrays, sorted, and its device buffers.
+    const bool kept = actors->spare_count() < spares_before;
     actor->set_event_callback(actor_event_callback);
     actor->owner = owner;
     if (owner) owner->kind = owner_kind;
@@ -246,7 +249,7 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
             mesh->materials[i].shade_mode = world_shading(mesh->materials[i].shade_mode);
         mesh->set_daylit(is_outdoor_owner(owner_kind) ? 1 : 0);
         mesh->invalidate(Plane::CHANGE_ALL);
-        mesh->sort_triangles_by_material(1);
+        if (!kept) mesh->sort_triangles_by_material(1);
         // Its device buffers are made now, while the world is built, not in
         // the frame that first shows it (a building the turning camera
         // brings into view).
@@ -397,8 +400,13 @@ void BaseView::delete_actor(Actor* actor) {
     }
     sound_man.stop_actor_sound(actor);
     unlink_actor(actor);
-    // A pedestrian's body and head are kept for the next one of their look.
-    if (actor->list_index > 0) actors->remove(actor->list_index, kind == OWNER_WALKER || kind == OWNER_WALKER_HEAD);
+    // What comes and goes all day is kept for the next one of its look: a
+    // pedestrian's body and head, a guest's or staff member's, the dishes
+    // and glasses they hold and the tables hold, and a car's body.
+    const bool keep = kind == OWNER_WALKER || kind == OWNER_WALKER_HEAD || kind == OWNER_UNIT ||
+                      kind == OWNER_UNIT_HEAD || kind == OWNER_ITEM || kind == OWNER_QUEUE1_ITEM ||
+                      kind == OWNER_QUEUE2_ITEM || kind == OWNER_CAR;
+    if (actor->list_index > 0) actors->remove(actor->list_index, keep);
 }
 
 Actor* BaseView::add_item_preview(Actor** slot, i32 info) {

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
+#include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
 #include "tests/support/heap_allocations.h"
@@ -104,6 +107,73 @@ TEST_F(ActorListTest, KeptActorsComeBackFreshForTheirDefinitionOnly) {
         // The list's end frees what it keeps (the heap count at teardown).
     }
     other.destroy();
+}
+
+// A kept body lets go of what hangs on its bones and root (a head, a held
+// item), as a freed one would, and keeps its own bones under its root: its
+// next owner does not carry the last one's head.
+TEST_F(ActorListTest, KeptActorLetsGoOfOtherActorsHangingOnIt) {
+    ActorList list;
+    const i32 k = list.add(&def);
+    Actor* body = list.get(k);
+    Actor* head = list.get(list.add(&def));
+    Actor* held = list.get(list.add(&def));
+    ASSERT_GE(body->mesh->node_count, 1);
+    TransformNode* bone = &body->mesh->nodes[0];
+    ASSERT_EQ(bone->parent, body->get_node());
+    head->get_node()->set_parent(bone);
+    held->get_node()->set_parent(body->get_node());
+    list.remove(k, true);
+    ASSERT_EQ(list.spare_count(), 1);
+    EXPECT_EQ(head->get_node()->parent, nullptr);
+    EXPECT_EQ(held->get_node()->parent, nullptr);
+    EXPECT_EQ(bone->parent, body->get_node()) << "its own bones stay";
+    EXPECT_EQ(list.get(list.add(&def)), body);
+}
+
+// What the night glow and a colour override write into an actor's copy of
+// the mesh (the switches, the tintable colours, the translucent alphas, the
+// blended materials) does not come back with the kept actor: it looks as a
+// new actor of its definition does, material by material.
+TEST_F(ActorListTest, KeptActorLooksAsANewOneAfterTheNightGlow) {
+    Plane* model = def.model->mesh;
+    constexpr u8 kGlowSwitches = Plane::FLAG_B_GLOW | Plane::FLAG_B_LIGHT_MAP;
+    model->flags_b |= kGlowSwitches;
+    model->materials[0].material_flags |= Material::MATERIAL_TINTABLE;
+    model->materials[0].color = ColorBGRA{200, 180, 160, 255};
+    model->materials[1].material_flags |= Material::MATERIAL_TRANSLUCENT;
+    model->materials[1].color = ColorBGRA{10, 20, 30, 128};
+    model->materials[2].shade_mode = 1;
+    ActorList list;
+    ActorList fresh_list;
+    const i32 k = list.add(&def);
+    Actor* lit = list.get(k);
+    lit->enable_brightness(0, Actor::kMaxParts);
+    lit->set_brightness(40);
+    lit->enable_alpha(0, Actor::kMaxParts);
+    lit->set_alpha(90);
+    lit->set_color_override(1, ColorBGRA{1, 2, 3, 70});
+    ASSERT_NE(lit->mesh->materials[0].color.r, 200) << "the glow wrote the copy";
+    list.remove(k, true);
+
+    Actor* reused = list.get(list.add(&def));
+    ASSERT_EQ(reused, lit);
+    const Actor* fresh = fresh_list.get(fresh_list.add(&def));
+    const Plane* a = reused->mesh;
+    const Plane* b = fresh->mesh;
+    EXPECT_EQ(a->flags_a, b->flags_a);
+    EXPECT_EQ(a->flags_b, b->flags_b);
+    EXPECT_EQ(a->flags_b & kGlowSwitches, kGlowSwitches);
+    EXPECT_EQ(a->all_opaque, b->all_opaque);
+    EXPECT_EQ(a->changed, b->changed);
+    EXPECT_EQ(std::memcmp(&a->color, &b->color, sizeof a->color), 0);
+    ASSERT_EQ(a->material_count, b->material_count);
+    for (i32 i = 0; i < a->material_count; i++) EXPECT_TRUE(a->materials[i].equals(&b->materials[i])) << i;
+    EXPECT_EQ(reused->brightness_on, fresh->brightness_on);
+    EXPECT_EQ(reused->alpha_on, fresh->alpha_on);
+    EXPECT_EQ(reused->brightness, fresh->brightness);
+    EXPECT_EQ(reused->alpha, fresh->alpha);
+    EXPECT_EQ(reused->color_override, 0);
 }
 
 TEST_F(ActorListTest, HolderRestylesShadeModesZeroAndTenOnly) {
