@@ -22,6 +22,7 @@ TransformNode::~TransformNode() {
 
 void TransformNode::set_parent(TransformNode* new_parent) {
     if (new_parent == parent) return;
+    reparented = 1;
     if (parent) {
         if (prev_sibling)
             prev_sibling->next_sibling = next_sibling;
@@ -65,19 +66,37 @@ void take_scale(TransformNode* node, const D3DMATRIX& scale, u8 is_identity) {
 
 }  // namespace
 
-i32 TransformNode::update_world(i32 parent_test) {
-    if (parent_test && parent && parent->update_world(1)) dirty = 1;
-    if (!dirty) return 0;
+i32 TransformNode::update_after_parent() {
+    if (parent->update_world(1)) dirty |= DIRTY_PARENT;
+    return dirty ? recompute() : 0;
+}
 
+i32 TransformNode::recompute() {
+    // A plain node whose parent's world has not moved since, written again
+    // with the local matrix it was computed from (a bone whose key did not
+    // change, a walker placed where it stood), would come out as it is:
+    // same operands, same operations, same bits. It is left as it is.
+    if (dirty == DIRTY_LOCAL && computed_plain && mode == MODE_PLAIN && !reparented &&
+        !(parent && parent->mode == MODE_SCALE) && matrix_bits_equal(&local, &computed_local))
+        return settle(false);
+
+    // A plain node's children read only its world matrix, and its scale
+    // while that stays the identity: when neither moved, they are left as
+    // they are. Scale and unscale nodes hand more down (the scale node its
+    // own matrix) and always pass a recompute on.
+    const u8 scale_was_identity = scale_is_identity;
+    bool plain = false;
+    D3DMATRIX next;
     if (!parent) {
-        world = local;
+        next = local;
         reset_scale(this);
+        plain = true;
     } else if (mode == MODE_SCALE) {
         // A scale node's own matrix reaches the world through the bone below.
-        world = parent->world;
+        next = parent->world;
         take_scale(this, parent->scale_matrix, parent->scale_is_identity);
     } else if (mode == MODE_UNSCALE) {
-        matrix_multiply(&world, &local, &parent->world);
+        matrix_multiply(&next, &local, &parent->world);
         take_scale(this, parent->scale_matrix, parent->scale_is_identity);
     } else if (parent->mode == MODE_SCALE) {
         // A bone under its scale node: its offset follows the scale of the
@@ -88,17 +107,30 @@ i32 TransformNode::update_world(i32 parent_test) {
         m._43 *= parent->scale_matrix._33;
         D3DMATRIX scaled;
         matrix_multiply(&scaled, &parent->local, &m);
-        matrix_multiply(&world, &scaled, &parent->world);
+        matrix_multiply(&next, &scaled, &parent->world);
         take_scale(this, parent->local, 0);
     } else {
-        matrix_multiply(&world, &local, &parent->world);
+        matrix_multiply(&next, &local, &parent->world);
         reset_scale(this);
+        plain = true;
     }
+    plain = plain && scale_was_identity;
+    const bool changed = !plain || !matrix_bits_equal(&next, &world);
+    world = next;
+    computed_plain = plain ? 1 : 0;
+    if (plain) computed_local = local;
+    reparented = 0;
+    return settle(changed);
+}
 
+i32 TransformNode::settle(bool changed) {
     if (callback) callback(user);
-    for (TransformNode* child = first_child; child; child = child->next_sibling) child->dirty = 1;
+    // A child hung here since it was last computed has not seen this world
+    // yet, whether it moved or not.
+    for (TransformNode* child = first_child; child; child = child->next_sibling)
+        if (changed || child->reparented) child->dirty |= DIRTY_PARENT;
     dirty = 0;
-    return 1;
+    return changed ? 1 : 0;
 }
 
 void TransformNode::update_array(TransformNode* nodes, i32 count) {
@@ -108,7 +140,10 @@ void TransformNode::update_array(TransformNode* nodes, i32 count) {
         const auto parent_at = reinterpret_cast<std::uintptr_t>(node.parent);
         const bool parent_done =
             node.parent && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
-        node.update_world(parent_done ? 0 : 1);
+        if (!parent_done)
+            node.update_world(1);
+        else if (node.dirty)
+            node.recompute();
     }
 }
 
