@@ -75,28 +75,24 @@ i32 TransformNode::recompute() {
     // A plain node whose parent's world has not moved since, written again
     // with the local matrix it was computed from (a bone whose key did not
     // change, a walker placed where it stood), would come out as it is:
-    // same operands, same operations, same bits. It is left as it is.
+    // same operands, same operations, same bits. It and its children are
+    // left as they are. (Comparing a computed world with the one it
+    // replaces as well was tried: it caught 2 in 1,000 of the rest.)
     if (dirty == DIRTY_LOCAL && computed_plain && mode == MODE_PLAIN && !reparented &&
         !(parent && parent->mode == MODE_SCALE) && matrix_bits_equal(&local, &computed_local))
         return settle(false);
 
-    // A plain node's children read only its world matrix, and its scale
-    // while that stays the identity: when neither moved, they are left as
-    // they are. Scale and unscale nodes hand more down (the scale node its
-    // own matrix) and always pass a recompute on.
-    const u8 scale_was_identity = scale_is_identity;
-    bool plain = false;
-    D3DMATRIX next;
+    computed_plain = 0;
     if (!parent) {
-        next = local;
+        world = local;
         reset_scale(this);
-        plain = true;
+        computed_plain = 1;
     } else if (mode == MODE_SCALE) {
         // A scale node's own matrix reaches the world through the bone below.
-        next = parent->world;
+        world = parent->world;
         take_scale(this, parent->scale_matrix, parent->scale_is_identity);
     } else if (mode == MODE_UNSCALE) {
-        matrix_multiply(&next, &local, &parent->world);
+        matrix_multiply(&world, &local, &parent->world);
         take_scale(this, parent->scale_matrix, parent->scale_is_identity);
     } else if (parent->mode == MODE_SCALE) {
         // A bone under its scale node: its offset follows the scale of the
@@ -107,20 +103,16 @@ i32 TransformNode::recompute() {
         m._43 *= parent->scale_matrix._33;
         D3DMATRIX scaled;
         matrix_multiply(&scaled, &parent->local, &m);
-        matrix_multiply(&next, &scaled, &parent->world);
+        matrix_multiply(&world, &scaled, &parent->world);
         take_scale(this, parent->local, 0);
     } else {
-        matrix_multiply(&next, &local, &parent->world);
+        matrix_multiply(&world, &local, &parent->world);
         reset_scale(this);
-        plain = true;
+        computed_plain = 1;
     }
-    plain = plain && scale_was_identity;
-    const bool changed = !plain || !matrix_bits_equal(&next, &world);
-    world = next;
-    computed_plain = plain ? 1 : 0;
-    if (plain) computed_local = local;
+    if (computed_plain) computed_local = local;
     reparented = 0;
-    return settle(changed);
+    return settle(true);
 }
 
 i32 TransformNode::settle(bool changed) {

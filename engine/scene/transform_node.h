@@ -24,11 +24,11 @@ public:
 
     void set_parent(TransformNode* new_parent);
     void set_callback(void* user_, Callback callback_);
-    // 1 when `world` changed (came out with other bits, or was recomputed
-    // at all in a scale chain), so the children were marked dirty; 0 when
-    // the node was clean or came out as it was. The callback runs for every
-    // dirty node brought up to date, changed or not. With the parent test
-    // the ancestors are brought up to date first.
+    // 1 when `world` was computed again, so the children were marked dirty;
+    // 0 when the node was clean, or dirty with the inputs it was last
+    // computed from (then its world and children stay as they are). The
+    // callback runs for every dirty node brought up to date. With the
+    // parent test the ancestors are brought up to date first.
     i32 update_world(i32 parent_test) {
         if (parent_test && parent) return update_after_parent();
         return dirty ? recompute() : 0;
