@@ -31,8 +31,7 @@ void vector_normalize(D3DVECTOR* out, const D3DVECTOR* v);
 // multiply-add), so the vector form gives the loop's floats bit for bit: a
 // row of the product is a's four entries broadcast against b's rows, lane j
 // doing element j's steps in the same order. Inline: the bones' world
-// matrices of every posed person pass through it, and the call around the
-// arithmetic cost as much as the arithmetic.
+// matrices of every posed person pass through it.
 inline void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) {
 #if defined(__SSE2__)
     const __m128 b0 = _mm_loadu_ps(b->m[0]);

@@ -387,7 +387,8 @@ TEST(TransformNode, NodesWrittenAsTheyWereKeepTheirWorlds) {
 }
 
 // A scale node's world is its parent's, whatever its scale: a new scale
-// leaves that world as it was, and must still reach the bone below it.
+// leaves that world as it was, and must still reach the bone below it, even
+// when the next pose writes that bone's matrix again as it was.
 TEST(PlaneNodes, ANewBoneScaleReachesTheBoneWhoseParentWorldStayed) {
     BoneChain chain;
     Plane& mesh = chain.mesh;
@@ -397,6 +398,8 @@ TEST(PlaneNodes, ANewBoneScaleReachesTheBoneWhoseParentWorldStayed) {
     const D3DMATRIX scale_world = mesh.scale_nodes[0].world;
 
     mesh.set_node_scale(0, 3, 3, 3, true);
+    const D3DMATRIX posed = mesh.nodes[0].local;
+    mesh.nodes[0].set_local(&posed);
     mesh.nodes[1].update_world(1);
     EXPECT_EQ(std::memcmp(&mesh.scale_nodes[0].world, &scale_world, sizeof(D3DMATRIX)), 0);
     expect_diagonal(mesh.nodes[0].world, 3);
