@@ -100,7 +100,7 @@ TEST(VMath, MatrixProductsAndTranspose) {
 }
 
 // The product as the plain loop sums it, one rounding per step, left to
-// right. The kept volatile stops the compiler from fusing or reordering it.
+// right; the volatile sum keeps the compiler from reordering the steps.
 D3DMATRIX plain_product(const D3DMATRIX& a, const D3DMATRIX& b) {
     D3DMATRIX r;
     for (int i = 0; i < 4; i++)
