@@ -22,6 +22,7 @@ TransformNode::~TransformNode() {
 
 void TransformNode::set_parent(TransformNode* new_parent) {
     if (new_parent == parent) return;
+    reparented = 1;
     if (parent) {
         if (prev_sibling)
             prev_sibling->next_sibling = next_sibling;
@@ -65,13 +66,27 @@ void take_scale(TransformNode* node, const D3DMATRIX& scale, u8 is_identity) {
 
 }  // namespace
 
-i32 TransformNode::update_world(i32 parent_test) {
-    if (parent_test && parent && parent->update_world(1)) dirty = 1;
-    if (!dirty) return 0;
+i32 TransformNode::update_after_parent() {
+    if (parent->update_world(1)) dirty |= DIRTY_PARENT;
+    return dirty ? recompute() : 0;
+}
 
+i32 TransformNode::recompute() {
+    // A plain node whose parent's world has not moved since, written again
+    // with the local matrix it was computed from (a bone whose key did not
+    // change, a walker placed where it stood), would come out as it is:
+    // same operands, same operations, same bits. It and its children are
+    // left as they are. (Comparing a computed world with the one it
+    // replaces as well was tried: it caught 2 in 1,000 of the rest.)
+    if (dirty == DIRTY_LOCAL && computed_plain && mode == MODE_PLAIN && !reparented &&
+        !(parent && parent->mode == MODE_SCALE) && matrix_bits_equal(&local, &computed_local))
+        return settle(false);
+
+    computed_plain = 0;
     if (!parent) {
         world = local;
         reset_scale(this);
+        computed_plain = 1;
     } else if (mode == MODE_SCALE) {
         // A scale node's own matrix reaches the world through the bone below.
         world = parent->world;
@@ -93,12 +108,21 @@ i32 TransformNode::update_world(i32 parent_test) {
     } else {
         matrix_multiply(&world, &local, &parent->world);
         reset_scale(this);
+        computed_plain = 1;
     }
+    if (computed_plain) computed_local = local;
+    reparented = 0;
+    return settle(true);
+}
 
+i32 TransformNode::settle(bool changed) {
     if (callback) callback(user);
-    for (TransformNode* child = first_child; child; child = child->next_sibling) child->dirty = 1;
+    // A child hung here since it was last computed has not seen this world
+    // yet, whether it moved or not.
+    for (TransformNode* child = first_child; child; child = child->next_sibling)
+        if (changed || child->reparented) child->dirty |= DIRTY_PARENT;
     dirty = 0;
-    return 1;
+    return changed ? 1 : 0;
 }
 
 void TransformNode::update_array(TransformNode* nodes, i32 count) {
@@ -108,7 +132,10 @@ void TransformNode::update_array(TransformNode* nodes, i32 count) {
         const auto parent_at = reinterpret_cast<std::uintptr_t>(node.parent);
         const bool parent_done =
             node.parent && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
-        node.update_world(parent_done ? 0 : 1);
+        if (!parent_done)
+            node.update_world(1);
+        else if (node.dirty)
+            node.recompute();
     }
 }
 

@@ -2,9 +2,10 @@
 // A node of the transform hierarchy: a local matrix, a world matrix derived
 // lazily from the parent's, and links to parent, siblings and children.
 // Changing `local` marks the node dirty; the world matrix is recomputed when
-// someone asks for it, after its ancestors. Scale nodes (mode 1) and unscale
-// nodes (mode 2) let a bone be scaled without the scale spreading to the
-// bones below it.
+// someone asks for it, after its ancestors. A node whose inputs are the bits
+// it was last computed from keeps its world and leaves its children be.
+// Scale nodes (mode 1) and unscale nodes (mode 2) let a bone be scaled
+// without the scale spreading to the bones below it.
 #include "engine/base/types.h"
 #include "platform/d3d9types.h"
 
@@ -23,9 +24,15 @@ public:
 
     void set_parent(TransformNode* new_parent);
     void set_callback(void* user_, Callback callback_);
-    // 1 when `world` was recomputed, 0 when the node was clean. With the
+    // 1 when `world` was computed again, so the children were marked dirty;
+    // 0 when the node was clean, or dirty with the inputs it was last
+    // computed from (then its world and children stay as they are). The
+    // callback runs for every dirty node brought up to date. With the
     // parent test the ancestors are brought up to date first.
-    i32 update_world(i32 parent_test);
+    i32 update_world(i32 parent_test) {
+        if (parent_test && parent) return update_after_parent();
+        return dirty ? recompute() : 0;
+    }
     // This node, then every child's subtree in order; the OR of the results.
     i32 update_tree();
     // update_world(1) for every node of an array (a mesh's bones), in one
@@ -37,7 +44,7 @@ public:
 
     // What every writer of `local` owes the node: dirty, and the callback.
     void touch() {
-        dirty = 1;
+        dirty |= DIRTY_LOCAL;
         if (callback) callback(user);
     }
     void set_local(const D3DMATRIX* m) {
@@ -52,13 +59,31 @@ public:
     TransformNode* first_child = nullptr;
     TransformNode* last_child = nullptr;
     i32 mode = MODE_PLAIN;
+    // Why `world` is due: the node's own matrix or mode was written, or its
+    // parent's world changed. 0 when clean.
+    enum : i32 { DIRTY_LOCAL = 1, DIRTY_PARENT = 2 };
     i32 dirty = 0;
     // Set while scale_matrix is the identity: plain chains, updated on every
     // pose, then never write it again.
     u8 scale_is_identity = 1;
+    // Set when the node changes parent, cleared when `world` is computed: a
+    // parent that comes out unchanged still marks a child hung below it
+    // since, which has not seen that world yet.
+    u8 reparented = 0;
+    // Set when `world` was last computed as a plain node (local times the
+    // parent's world, no scale handed down), from `computed_local`.
+    u8 computed_plain = 0;
     D3DMATRIX world;
     // The bone scale handed down a split chain; identity for plain chains.
     D3DMATRIX scale_matrix;
+    D3DMATRIX computed_local;
     Callback callback;
     void* user;
+
+private:
+    i32 update_after_parent();
+    // Brings a dirty node's `world` up to date; update_world's result.
+    i32 recompute();
+    // The end of a recompute: the callback, the children marked, clean.
+    i32 settle(bool changed);
 };

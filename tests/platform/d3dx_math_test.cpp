@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -93,6 +97,105 @@ TEST(VMath, MatrixProductsAndTranspose) {
     EXPECT_EQ(out._41, 4);
     matrix_transpose(&out, &out);
     expect_mat(out, a);
+}
+
+// The product as the plain loop sums it, one rounding per step, left to
+// right; the volatile sum keeps the compiler from reordering the steps.
+D3DMATRIX plain_product(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            volatile float sum = a.m[i][0] * b.m[0][j];
+            sum = sum + a.m[i][1] * b.m[1][j];
+            sum = sum + a.m[i][2] * b.m[2][j];
+            sum = sum + a.m[i][3] * b.m[3][j];
+            r.m[i][j] = sum;
+        }
+    return r;
+}
+
+bool same_bits(const D3DMATRIX& x, const D3DMATRIX& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// The bones' world matrices must come out as they did from the plain loop,
+// to the bit, or the pictures and saved files would move. Random entries of
+// every size and sign, and the entries where a reordered or fused sum shows
+// first: signed zeros (a posed bone's zero column times a negative offset),
+// cancelling terms, subnormals, infinities and NaNs.
+TEST(VMath, MatrixProductIsThePlainLoopBitForBit) {
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             1e-40f,
+                             -1e-40f,
+                             1e30f,
+                             -1e30f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    std::uniform_int_distribution<int> pick(0, int(std::size(special)) - 1);
+    const auto random_matrix = [&](int kind) {
+        D3DMATRIX m;
+        for (int i = 0; i < 16; i++) {
+            const bool from_table = kind == 2 || (kind == 1 && random() % 3 == 0);
+            m.m[i / 4][i % 4] = from_table ? special[pick(random)] : std::ldexp(mantissa(random), exponent(random));
+        }
+        if (kind == 3) {
+            // A posed bone: rotation and offset, fourth column (0, 0, 0, 1).
+            m._14 = m._24 = m._34 = 0.0f;
+            m._44 = 1.0f;
+        }
+        return m;
+    };
+    for (int n = 0; n < 4000; n++) {
+        const D3DMATRIX a = random_matrix(n % 4), b = random_matrix((n / 4) % 4);
+        const D3DMATRIX want = plain_product(a, b);
+        D3DMATRIX got;
+        matrix_multiply(&got, &a, &b);
+        ASSERT_TRUE(same_bits(got, want)) << "case " << n;
+        D3DMATRIX in_place = a;
+        matrix_multiply(&in_place, &b);
+        ASSERT_TRUE(same_bits(in_place, want)) << "case " << n << " in place";
+        D3DMATRIX into_b = b;
+        matrix_multiply(&into_b, &a, &into_b);
+        ASSERT_TRUE(same_bits(into_b, want)) << "case " << n << " into b";
+    }
+
+    // Where the order of the sum decides: 1e30 - 1e30 + 1 is 1, 1e30 + 1 -
+    // 1e30 is 0; a row summing to -0 before its fourth term gains 0 x a
+    // positive offset and comes out +0 (a product that skipped the fourth
+    // term of a posed bone's rows would leave -0).
+    const D3DXMATRIX cancel(1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const D3DXMATRIX rows(1e30f, 0, 0, 0, -1e30f, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+    D3DMATRIX out;
+    matrix_multiply(&out, &cancel, &rows);
+    EXPECT_EQ(out._11, 1.0f);
+    const D3DXMATRIX negative_zero(-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    const D3DXMATRIX zero_row(0, 0, 0, 0, -1, 1, 0, 0, -1, 0, 1, 0, 2, 3, 4, 1);
+    matrix_multiply(&out, &negative_zero, &zero_row);
+    EXPECT_FALSE(std::signbit(out._11));
+}
+
+TEST(VMath, MatrixBitsEqualTellsZerosAndNaNsApart) {
+    const D3DXMATRIX a = kAffine;
+    D3DXMATRIX b = a;
+    EXPECT_TRUE(matrix_bits_equal(&a, &b));
+    for (int i = 0; i < 16; i++) {
+        b = a;
+        b.m[i / 4][i % 4] = std::nextafter(a.m[i / 4][i % 4], 100.0f);
+        EXPECT_FALSE(matrix_bits_equal(&a, &b)) << "entry " << i;
+    }
+    D3DXMATRIX zero = a, negative_zero = a;
+    zero._14 = 0.0f;
+    negative_zero._14 = -0.0f;
+    EXPECT_FALSE(matrix_bits_equal(&zero, &negative_zero));
+    D3DXMATRIX nan = a;
+    nan._22 = std::numeric_limits<float>::quiet_NaN();
+    const D3DXMATRIX nan_copy = nan;
+    EXPECT_TRUE(matrix_bits_equal(&nan, &nan_copy));
 }
 
 TEST(VMath, InverseTimesMatrixIsIdentity) {

@@ -6,6 +6,10 @@
 
 #include "platform/d3d9types.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // p x M with translation (w = 1, no division).
 void point_transform(D3DVECTOR* out, const D3DVECTOR* p, const D3DMATRIX* m);
 // v x M without translation.
@@ -21,9 +25,59 @@ float length_sq(const D3DVECTOR* v);
 void vector_normalize(D3DVECTOR* v);
 void vector_normalize(D3DVECTOR* out, const D3DVECTOR* v);
 
-// a = a x b, and out = a x b.
-void matrix_multiply(D3DMATRIX* a, const D3DMATRIX* b);
-void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b);
+// out = a x b, and a = a x b. Each element is summed as the plain loop sums
+// it, (a[i][0] b[0][j] + a[i][1] b[1][j]) + a[i][2] b[2][j], then + a[i][3]
+// b[3][j], one rounding per step and nothing fused (the build contracts no
+// multiply-add), so the vector form gives the loop's floats bit for bit: a
+// row of the product is a's four entries broadcast against b's rows, lane j
+// doing element j's steps in the same order. Inline: the bones' world
+// matrices of every posed person pass through it.
+inline void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) {
+#if defined(__SSE2__)
+    const __m128 b0 = _mm_loadu_ps(b->m[0]);
+    const __m128 b1 = _mm_loadu_ps(b->m[1]);
+    const __m128 b2 = _mm_loadu_ps(b->m[2]);
+    const __m128 b3 = _mm_loadu_ps(b->m[3]);
+    __m128 rows[4];
+    for (int i = 0; i < 4; i++) rows[i] = _mm_loadu_ps(a->m[i]);
+    // Everything is read before anything is written: out may be a or b.
+    for (int i = 0; i < 4; i++) {
+        const __m128 r = rows[i];
+        __m128 sum = _mm_mul_ps(_mm_shuffle_ps(r, r, 0x00), b0);
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0x55), b1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0xAA), b2));
+        rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0xFF), b3));
+    }
+    for (int i = 0; i < 4; i++) _mm_storeu_ps(out->m[i], rows[i]);
+#else
+    D3DMATRIX r;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            r.m[i][j] =
+                a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] + a->m[i][2] * b->m[2][j] + a->m[i][3] * b->m[3][j];
+    *out = r;
+#endif
+}
+inline void matrix_multiply(D3DMATRIX* a, const D3DMATRIX* b) { matrix_multiply(a, a, b); }
+
+// Whether two matrices hold the same bits (NaNs alike, +0 and -0 apart):
+// what a computation given either would make of it is the same.
+inline bool matrix_bits_equal(const D3DMATRIX* a, const D3DMATRIX* b) {
+#if defined(__SSE2__)
+    __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a->m[0])),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b->m[0])));
+    for (int i = 1; i < 4; i++)
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a->m[i])),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b->m[i]))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (int i = 0; i < int(sizeof(D3DMATRIX)); i++)
+        if (x[i] != y[i]) return false;
+    return true;
+#endif
+}
 
 // out = m^-1. A singular matrix has no inverse: out becomes the identity and
 // the answer is false.

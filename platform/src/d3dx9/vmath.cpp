@@ -22,14 +22,6 @@ Mat load(const D3DMATRIX* m) {
 
 void store(D3DMATRIX* out, const Mat& m) { std::memcpy(out, m.e, sizeof m.e); }
 
-Mat multiply(const Mat& a, const Mat& b) {
-    Mat r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r.e[i][j] = a.e[i][0] * b.e[0][j] + a.e[i][1] * b.e[1][j] + a.e[i][2] * b.e[2][j] + a.e[i][3] * b.e[3][j];
-    return r;
-}
-
 D3DVECTOR vec(float x, float y, float z) {
     D3DVECTOR v;
     v.x = x;
@@ -81,10 +73,6 @@ void vector_normalize(D3DVECTOR* out, const D3DVECTOR* v) {
     }
     *out = vec(v->x / len, v->y / len, v->z / len);
 }
-
-void matrix_multiply(D3DMATRIX* a, const D3DMATRIX* b) { matrix_multiply(a, a, b); }
-
-void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) { store(out, multiply(load(a), load(b))); }
 
 bool matrix_inverse(D3DMATRIX* out, const D3DMATRIX* m) {
     const Mat s = load(m);

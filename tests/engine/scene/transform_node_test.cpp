@@ -79,6 +79,7 @@ TEST(TransformNode, UpdatesLazilyAndParentsFirst) {
     EXPECT_TRUE(recomputed.empty());
 
     // Without the parent test a dirty ancestor is not looked at.
+    t = translation(6, 0, 0);
     grand.set_local(&t);
     recomputed.clear();
     EXPECT_EQ(node.update_world(0), 0);
@@ -303,4 +304,105 @@ TEST(TransformNode, UpdatingAnArrayMatchesAskingEachNode) {
     for (TransformNode& bone : by_node.bones) bone.update_world(1);
     same_worlds("middle bone turned");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(by_array.bones[i].dirty, 0) << i;
+}
+
+// After a pose, the root and a bone are written again, each as it was or
+// anew (a walker placed again where it stood after its bones were posed, a
+// bone whose key did not move). Only what changed is computed again (the
+// callback runs for every node written), and every world comes out as a
+// chain posed afresh with the same matrices makes it, to the bit.
+TEST(TransformNode, NodesWrittenAsTheyWereKeepTheirWorlds) {
+    struct Rig {
+        TransformNode root{reinterpret_cast<void*>(1), record};
+        TransformNode bones[3] = {{reinterpret_cast<void*>(2), record},
+                                  {reinterpret_cast<void*>(3), record},
+                                  {reinterpret_cast<void*>(4), record}};
+        static D3DMATRIX bone_local(int i, float turn) {
+            D3DMATRIX local = translation(0.5f, float(i + 1), -0.25f);
+            local._11 = local._22 = 0.6f;
+            local._12 = turn;
+            local._21 = -turn;
+            return local;
+        }
+        Rig(const D3DMATRIX& at, float middle_turn) {
+            root.set_local(&at);
+            for (int i = 0; i < 3; ++i) {
+                bones[i].set_parent(i == 0 ? &root : &bones[i - 1]);
+                const D3DMATRIX local = bone_local(i, i == 1 ? middle_turn : 0.8f);
+                bones[i].set_local(&local);
+            }
+            TransformNode::update_array(bones, 3);
+        }
+    };
+    const D3DMATRIX here = translation(3, -7, 0.1f);
+    const D3DMATRIX there = translation(3, -6.9f, 0.1f);
+    struct Case {
+        const char* what;
+        const D3DMATRIX* root_at;
+        bool middle_written;
+        float middle_turn;  // 0.8 as posed
+        std::vector<int> recomputed;
+    };
+    const Case cases[] = {
+        {"placed where it stood", &here, false, 0.8f, {1}},
+        {"placed where it stood, the middle bone as it was", &here, true, 0.8f, {1, 3}},
+        {"placed where it stood, the middle bone turned", &here, true, 0.6f, {1, 3, 4}},
+        {"moved", &there, false, 0.8f, {1, 2, 3, 4}},
+        {"moved, the middle bone as it was", &there, true, 0.8f, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(here, 0.8f);
+        rig.root.set_local(c.root_at);
+        if (c.middle_written) {
+            const D3DMATRIX local = Rig::bone_local(1, c.middle_turn);
+            rig.bones[1].set_local(&local);
+        }
+        recomputed.clear();
+        TransformNode::update_array(rig.bones, 3);
+        EXPECT_EQ(recomputed, c.recomputed);
+        const Rig fresh(*c.root_at, c.middle_turn);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(std::memcmp(&rig.bones[i].world, &fresh.bones[i].world, sizeof(D3DMATRIX)), 0) << i;
+            EXPECT_EQ(rig.bones[i].dirty, 0) << i;
+        }
+        EXPECT_EQ(rig.root.update_world(1), 0) << "clean now";
+    }
+
+    // A node hung under an unchanged bone since its last computation has
+    // not seen the bone's world yet: it is computed all the same.
+    Rig rig(here, 0.8f);
+    TransformNode held(reinterpret_cast<void*>(5), record);
+    const D3DMATRIX grip = translation(0, 0, 2);
+    held.set_local(&grip);
+    held.update_world(1);
+    held.set_parent(&rig.bones[2]);
+    rig.bones[2].touch();
+    recomputed.clear();
+    held.update_world(1);
+    EXPECT_EQ(recomputed, (std::vector<int>{4, 5}));
+    D3DMATRIX want;
+    matrix_multiply(&want, &grip, &rig.bones[2].world);
+    EXPECT_EQ(std::memcmp(&held.world, &want, sizeof(D3DMATRIX)), 0);
+}
+
+// A scale node's world is its parent's, whatever its scale: a new scale
+// leaves that world as it was, and must still reach the bone below it, even
+// when the next pose writes that bone's matrix again as it was.
+TEST(PlaneNodes, ANewBoneScaleReachesTheBoneWhoseParentWorldStayed) {
+    BoneChain chain;
+    Plane& mesh = chain.mesh;
+    mesh.set_node_scale(0, 2, 2, 2, true);
+    mesh.nodes[1].update_world(1);
+    expect_diagonal(mesh.nodes[0].world, 2);
+    const D3DMATRIX scale_world = mesh.scale_nodes[0].world;
+
+    mesh.set_node_scale(0, 3, 3, 3, true);
+    const D3DMATRIX posed = mesh.nodes[0].local;
+    mesh.nodes[0].set_local(&posed);
+    mesh.nodes[1].update_world(1);
+    EXPECT_EQ(std::memcmp(&mesh.scale_nodes[0].world, &scale_world, sizeof(D3DMATRIX)), 0);
+    expect_diagonal(mesh.nodes[0].world, 3);
+    expect_diagonal(mesh.nodes[1].world, 1);
+    expect_translation(mesh.nodes[1].world, 0, 3, 0);
 }
