@@ -137,14 +137,21 @@ KeySpan find_span(const Key* keys, i32 count, float t, i32* hint) {
     return {k0, k0 + 1, span > 0 ? (t - keys[k0].time) / span : 0};
 }
 
-// The span of the key the last pose of a bone found, when it still holds t:
-// the one search answer there is when that key is at or before t, its
-// successor after t and t past the first key (a track's times never
-// decrease). An actor's clock mostly moves on by less than a key between two
-// poses, so this is how most bones are posed.
-inline bool span_at_hint(const AnimKey* keys, i32 count, float t, i32 h, KeySpan* out) {
-    if (h < 0 || h >= count - 1 || !(keys[h].time <= t && t < keys[h + 1].time && keys[0].time < t)) return false;
-    *out = {h, h + 1, (t - keys[h].time) / (keys[h + 1].time - keys[h].time)};
+// The span of the key the last pose of a bone found, or of the one after it,
+// when it still holds t: the one search answer there is when that key is at
+// or before t, its successor after t and t past the first key (a track's
+// times never decrease). An actor's clock mostly moves on by less than a key
+// between two poses, or by one at the fastest game speeds, so this is how
+// most bones are posed. `h` becomes the key taken.
+inline bool span_at_hint(const AnimKey* keys, i32 count, float t, i32* h, KeySpan* out) {
+    i32 k = *h;
+    if (k < 0 || k >= count - 1 || !(keys[0].time < t && keys[k].time <= t)) return false;
+    if (!(t < keys[k + 1].time)) {
+        k++;
+        if (k >= count - 1 || !(t < keys[k + 1].time)) return false;
+    }
+    *h = k;
+    *out = {k, k + 1, (t - keys[k].time) / (keys[k + 1].time - keys[k].time)};
     return true;
 }
 
@@ -396,10 +403,8 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
         if (track.count <= 0) continue;
         i32 hint = own_hints && hints ? hints[target] : -1;
         KeySpan span;
-        if (!span_at_hint(track.keys, track.count, t, hint, &span)) {
-            span = track.find_keys(t, &hint);
-            if (hint_owner && hints) hints[target] = hint;
-        }
+        if (!span_at_hint(track.keys, track.count, t, &hint, &span)) span = track.find_keys(t, &hint);
+        if (hint_owner && hints) hints[target] = hint;
         const AnimKey* k0 = &track.keys[span.k0];
         const AnimKey* k1 = span.k1 >= 0 ? &track.keys[span.k1] : nullptr;
         // The slerp terms of the keys k0 and k1, the next, when prepared.
