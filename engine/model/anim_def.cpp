@@ -90,25 +90,19 @@ AnimKey AnimKey::interpolate(const AnimKey& a, const AnimKey& b, float f) {
 
 namespace {
 
-// The key search shared by bone, colour and alpha tracks: the hinted key or
-// the one after it, else the window next to a valid hint, else a bisection
-// over the range the hint leaves.
+// The key search shared by bone, colour and alpha tracks: the window next to
+// a valid hint first, else a bisection over the range the hint leaves.
 template <typename Key>
 KeySpan find_span(const Key* keys, i32 count, float t, i32* hint) {
     if (count <= 0) return {-1, -1, 0};
     i32 k0;
-    const i32 h = hint ? *hint : -1;
     if (count == 1 || t <= keys[0].time) {
         k0 = 0;
     } else if (t >= keys[count - 1].time) {
         k0 = count - 1;
-    } else if (h >= 0 && h < count - 2 && keys[h + 1].time <= t && t < keys[h + 2].time) {
-        // The key after the hinted one, at or before t with its successor
-        // after t, is the last key at or before t (a track's times never
-        // decrease): the answer the search below gives, without it.
-        k0 = h + 1;
     } else {
         i32 lo = 0, hi = count - 1;
+        i32 h = hint ? *hint : -1;
         if (h >= 0 && h < count) {
             i32 w0 = t >= keys[h].time ? h : std::max(h - 4, 0);
             i32 w1 = t >= keys[h].time ? std::min(h + 4, count - 1) : h;
