@@ -202,6 +202,7 @@ bool AnimDef::convert_node_keys(i32 child, i32 parent, i32* key, i32* cursor, co
     const AnimTrack& p = tracks[parent];
     AnimTrack& c = tracks[child];
     if (p.count == 0) return true;
+    c.drop_slerp();
     i32& j = *cursor;
     for (; *key < c.count; ++*key) {
         if (budget && *key > 0 && *key % kKeysPerClockCheck == 0 && budget->spent(kConvertSliceMs)) return false;
@@ -228,6 +229,8 @@ bool AnimDef::convert_node_keys(i32 child, i32 parent, i32* key, i32* cursor, co
 }
 
 void AnimDef::end_background_load() {
+    // Whatever the keys are now, final or cut short, the slerp follows them.
+    prepare_slerp();
     if (bg_list) MEM_DEL(bg_list);
     bg_list = nullptr;
     bg_list_count = bg_list_index = 0;

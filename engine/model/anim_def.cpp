@@ -22,7 +22,9 @@
 // Every posed bone of every visible person comes through here each tick, so
 // the rotation and the translation are written straight into the matrix
 // rather than built as a rotation and then multiplied by a translation.
-void AnimKey::to_matrix(D3DMATRIX* out) const {
+namespace {
+
+void write_pose(const D3DXQUATERNION& rotation, const D3DVECTOR& translation, D3DMATRIX* out) {
     const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
     out->_11 = 1.0f - 2.0f * (y * y + z * z);
     out->_12 = 2.0f * (x * y + z * w);
@@ -41,6 +43,34 @@ void AnimKey::to_matrix(D3DMATRIX* out) const {
     out->_43 = translation.z;
     out->_44 = 1.0f;
 }
+
+// The pose between two keys as interpolate() gives it, written straight into
+// the bone's matrix (the blended time is not needed there). With the pair's
+// slerp terms, only the sines of the fraction are left to work out, by the
+// same steps as D3DXQuaternionSlerp, so the floats are its floats.
+void write_pose_between(const AnimKey& a, const AnimKey& b, float f, const SlerpTerms* terms, D3DMATRIX* out) {
+    D3DXQUATERNION rotation;
+    if (terms) {
+        float wa = 1.0f - f, wb = f;
+        if (terms->wide && f != 0.0f) {
+            wa = std::sin((1.0f - f) * terms->theta) / terms->sine;
+            wb = std::sin(f * terms->theta) / terms->sine;
+        }
+        wb *= terms->sign;
+        rotation = D3DXQUATERNION(wa * a.rotation.x + wb * b.rotation.x, wa * a.rotation.y + wb * b.rotation.y,
+                                  wa * a.rotation.z + wb * b.rotation.z, wa * a.rotation.w + wb * b.rotation.w);
+    } else {
+        D3DXQuaternionSlerp(&rotation, &a.rotation, &b.rotation, f);
+    }
+    const D3DVECTOR translation{a.translation.x + (b.translation.x - a.translation.x) * f,
+                                a.translation.y + (b.translation.y - a.translation.y) * f,
+                                a.translation.z + (b.translation.z - a.translation.z) * f};
+    write_pose(rotation, translation, out);
+}
+
+}  // namespace
+
+void AnimKey::to_matrix(D3DMATRIX* out) const { write_pose(rotation, translation, out); }
 
 void AnimKey::set_from_matrix(float t, const D3DMATRIX* m) {
     time = t;
@@ -101,6 +131,24 @@ KeySpan find_span(const Key* keys, i32 count, float t, i32* hint) {
     return {k0, k0 + 1, span > 0 ? (t - keys[k0].time) / span : 0};
 }
 
+// The span of the key the last pose of a bone found, or of the one after it,
+// when it still holds t: the one search answer there is when that key is at
+// or before t, its successor after t and t past the first key (a track's
+// times never decrease). An actor's clock mostly moves on by less than a key
+// between two poses, or by one at the fastest game speeds, so this is how
+// most bones are posed. `h` becomes the key taken.
+inline bool span_at_hint(const AnimKey* keys, i32 count, float t, i32* h, KeySpan* out) {
+    i32 k = *h;
+    if (k < 0 || k >= count - 1 || !(keys[0].time < t && keys[k].time <= t)) return false;
+    if (!(t < keys[k + 1].time)) {
+        k++;
+        if (k >= count - 1 || !(t < keys[k + 1].time)) return false;
+    }
+    *h = k;
+    *out = {k, k + 1, (t - keys[k].time) / (keys[k + 1].time - keys[k].time)};
+    return true;
+}
+
 template <typename Track>
 void free_track_array(Track*& tracks, i32 n) {
     if (!tracks) return;
@@ -115,6 +163,7 @@ void free_track_array(Track*& tracks, i32 n) {
 i32 AnimTrack::grow(i32 n) {
     i32 old = count;
     if (n <= 0) return old;
+    drop_slerp();
     keys = static_cast<AnimKey*>(MEM_RESIZE(keys, i32((count + n) * sizeof(AnimKey))));
     std::fill(keys + count, keys + count + n, AnimKey{});
     count += n;
@@ -122,9 +171,38 @@ i32 AnimTrack::grow(i32 n) {
 }
 
 void AnimTrack::free() {
+    drop_slerp();
     if (keys) MEM_DEL(keys);
     keys = nullptr;
     count = 0;
+}
+
+void AnimTrack::prepare_slerp() {
+    drop_slerp();
+    if (count < 2) return;
+    slerp = static_cast<SlerpTerms*>(MEM_ALLOC(i32((count - 1) * sizeof(SlerpTerms))));
+    for (i32 i = 0; i + 1 < count; i++) {
+        // D3DXQuaternionSlerp's steps before its time comes in, in its order.
+        const D3DXQUATERNION& a = keys[i].rotation;
+        const D3DXQUATERNION& b = keys[i + 1].rotation;
+        float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+        SlerpTerms& terms = slerp[i];
+        terms = {1.0f, 0.0f, 0.0f, 0};
+        if (cosine < 0.0f) {
+            cosine = -cosine;
+            terms.sign = -1.0f;
+        }
+        if (cosine < 0.9999f) {
+            terms.wide = 1;
+            terms.theta = std::acos(cosine);
+            terms.sine = std::sin(terms.theta);
+        }
+    }
+}
+
+void AnimTrack::drop_slerp() {
+    if (slerp) MEM_DEL(slerp);
+    slerp = nullptr;
 }
 
 KeySpan AnimTrack::find_keys(float t, i32* hint) const { return find_span(keys, count, t, hint); }
@@ -154,6 +232,7 @@ bool close_to(const AnimKey& key, const AnimKey& guess) {
 
 void AnimTrack::reduce() {
     if (count <= 2) return;
+    drop_slerp();
     i32 kept = 0;
     i32 i = 0;
     while (true) {
@@ -317,10 +396,13 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
         const AnimTrack& track = tracks[i];
         if (track.count <= 0) continue;
         i32 hint = own_hints && hints ? hints[target] : -1;
-        KeySpan span = track.find_keys(t, &hint);
+        KeySpan span;
+        if (!span_at_hint(track.keys, track.count, t, &hint, &span)) span = track.find_keys(t, &hint);
         if (hint_owner && hints) hints[target] = hint;
-        AnimKey k0 = track.keys[span.k0];
+        const AnimKey* k0 = &track.keys[span.k0];
         const AnimKey* k1 = span.k1 >= 0 ? &track.keys[span.k1] : nullptr;
+        // The slerp terms of the keys k0 and k1, the next, when prepared.
+        const SlerpTerms* pair = k1 && track.slerp ? &track.slerp[span.k0] : nullptr;
         float f = span.f;
         if (blend_keys && blend) {
             i32 blend_hint = hint;
@@ -334,14 +416,17 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
             }
             if (t < b->time) {
                 blend_keys[target].time = start;
-                k0 = blend_keys[target];
+                k0 = &blend_keys[target];
+                pair = nullptr;
                 k1 = b;
                 f = b->time > start ? (t - start) / (b->time - start) : 0;
             }
         }
-        AnimKey pose = k1 ? AnimKey::interpolate(k0, *k1, f) : k0;
         TransformNode* node = &mesh->nodes[target];
-        pose.to_matrix(&node->local);
+        if (k1)
+            write_pose_between(*k0, *k1, f, pair, &node->local);
+        else
+            k0->to_matrix(&node->local);
         node->touch();
     }
     if (hint_owner) *hint_owner = this;
@@ -406,6 +491,11 @@ void AnimDef::make_node_relative(i32 child, i32 parent) {
 
 void AnimDef::reduce_keys() {
     for (i32 i = 0; i < track_count; i++) tracks[i].reduce();
+}
+
+void AnimDef::prepare_slerp() {
+    if (!tracks) return;
+    for (i32 i = 0; i < track_count; i++) tracks[i].prepare_slerp();
 }
 
 // ---- release ---------------------------------------------------------------

@@ -33,13 +33,30 @@ struct KeySpan {
     float f;
 };
 
+// What the rotation's slerp from a key to the next needs that the time
+// between them does not change, worked out as D3DXQuaternionSlerp works it
+// out on each call: the sign that takes the shorter way, whether the keys
+// are far enough apart for the sines, the angle between them and its sine.
+struct SlerpTerms {
+    float sign;
+    float theta;
+    float sine;
+    i32 wide;
+};
+
 struct AnimTrack {
     i32 count;
     AnimKey* keys;
+    // Per key, the terms from it to the next; null until the keys are final
+    // (prepare_slerp) and again whenever they change, when posing slerps in
+    // full.
+    SlerpTerms* slerp;
 
     // Grows by n keys; returns the old count (the new keys follow it).
     i32 grow(i32 n);
     void free();
+    void prepare_slerp();
+    void drop_slerp();
     // k0 -1 for an empty track. `hint` (may be null) is the key found last
     // time for this bone and is set to the new k0.
     KeySpan find_keys(float t, i32* hint) const;
@@ -129,6 +146,8 @@ public:
     i32 attach_bone_image(FileMem* image);
     void make_keys_relative();
     void reduce_keys();
+    // The tracks' slerp terms, once their keys are final.
+    void prepare_slerp();
     void release(bool keep_header);
     // The background load: one stage of work per step, file reads by the
     // file loader, track reading and bone conversion in short time slices.

@@ -292,6 +292,7 @@ void AnimDef::finish_load_from(FileMem* source, bool cache, FileMem* bone_image,
             attach_bone_image(bone_image);
         else
             attach_bone_data(folder_, name_);
+        prepare_slerp();
         return;
     }
     read_am2(*source);
@@ -301,6 +302,7 @@ void AnimDef::finish_load_from(FileMem* source, bool cache, FileMem* bone_image,
     if (found) make_keys_relative();
     if constexpr (reduce_animation_keys) reduce_keys();
     if constexpr (write_animation_cache) write_cache_file(folder_, name_);
+    prepare_slerp();
 }
 
 void AnimDef::write_cache_file(const char* folder_, const char* name_) const {

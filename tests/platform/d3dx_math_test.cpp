@@ -384,6 +384,13 @@ TEST(D3DXMath, SlerpFollowsTheShorterArc) {
     EXPECT_NEAR(ends.z, quarter.z, kEps);
     D3DXQuaternionSlerp(&ends, &start, &start, 0.3f);
     EXPECT_NEAR(ends.w, 1.0f, kEps);
+    // At 0 a wide turn, written either way round, gives its start exactly.
+    const D3DXQUATERNION start_negated(0, 0, 0, -1);
+    for (const D3DXQUATERNION* to : {&start, &start_negated}) {
+        D3DXQuaternionSlerp(&ends, &quarter, to, 0.0f);
+        EXPECT_EQ(ends.z, quarter.z);
+        EXPECT_EQ(ends.w, quarter.w);
+    }
 }
 
 TEST(D3DXMath, ProjectionsMapDepthToZeroOne) {

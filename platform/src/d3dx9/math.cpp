@@ -286,8 +286,9 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a
     }
     float wa = 1.0f - t, wb = t;
     // Nearly equal rotations: the sine below vanishes, and the straight blend
-    // is as good.
-    if (cosine < 0.9999f) {
+    // is as good. At t = 0 the sines give weights of exactly 1 and 0, the
+    // straight blend's, so they are not worked out.
+    if (cosine < 0.9999f && t != 0.0f) {
         const float theta = std::acos(cosine), s = std::sin(theta);
         wa = std::sin((1.0f - t) * theta) / s;
         wb = std::sin(t * theta) / s;

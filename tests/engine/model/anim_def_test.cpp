@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +121,73 @@ TEST_F(AnimDefTest, BoneMapsRouteTracksAndSkipMissingBones) {
     def.apply_to_mesh(&mesh, {.animation = 1, .bone_map = map});
     EXPECT_FLOAT_EQ(where(0).x, 2);
     EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 0);
+}
+
+// Poses made through the keys an actor found last time must be the very
+// floats a search from scratch gives, wherever the clock goes: forward by
+// less than a key, onto a key, across several keys, back, round a loop, past
+// the end, into another animation and back; over evenly and unevenly spaced
+// keys, keys sharing a time, a single key, turns wide enough for the sines of
+// the interpolation and turns past half a circle (the slerp goes the other
+// way round).
+TEST_F(AnimDefTest, PosesFromTheLastKeysFoundEqualTheSearchedOnes) {
+    AnimationSource s;
+    s.animations = {{"all", 0, 0, 1000}, {"late", 0, 600, 1000}};
+    std::vector<SourceKey> even, uneven, shared;
+    for (i32 i = 0; i <= 25; i++)
+        even.push_back(datagen::rotation_x_key(float(i * 40), float(i % 3) * 1.9f, {float(i), float(i * i), 1}));
+    for (float t : {0.0f, 5.0f, 10.0f, 400.0f, 410.0f, 1000.0f})
+        uneven.push_back(datagen::rotation_x_key(t, t * 0.003f, {t, 0, -t}));
+    const float shared_times[] = {0, 0, 200, 200, 200, 600, 1000, 1000};
+    for (i32 i = 0; i < 8; i++)
+        shared.push_back(datagen::rotation_x_key(shared_times[i], float(i) * 0.7f, {float(i), 2, 3}));
+    s.tracks = {even, {at(0, 5)}, uneven, shared, {}};
+    write_source("HINTS", s);
+    def.load("ANIM\\", "HINTS", false);
+    ASSERT_EQ(def.track_count, 5);
+    make_mesh(5);
+    Plane searched{1, 0};
+    searched.alloc(0, 0, 1, 5);
+    searched.materials[0].init();
+
+    struct Step {
+        i32 animation;
+        float time;
+        bool loop;
+    };
+    std::vector<Step> steps;
+    for (float t = 0; t < 2600; t += 7) steps.push_back({1, t, true});  // less than a key a step, round two loops
+    for (float t : {0.0f, 40.0f, 200.0f, 400.0f, 999.0f, 1000.0f, 1500.0f, 900.0f, 100.0f, 5.0f, 0.0f, 330.0f, 20.0f})
+        steps.push_back({1, t, false});  // onto keys, past the end, jumps back and forward
+    for (float t = 0; t < 700; t += 90) steps.push_back({2, t, true});
+    for (float t : {650.0f, 30.0f, 410.0f}) steps.push_back({1, t, false});
+
+    AnimDef* owner = nullptr;
+    i32 hints[5] = {};
+    for (const Step& step : steps) {
+        def.apply_to_mesh(
+            &mesh,
+            {.animation = step.animation, .time = step.time, .loop = step.loop, .hint_owner = &owner, .hints = hints});
+        def.apply_to_mesh(&searched, {.animation = step.animation, .time = step.time, .loop = step.loop});
+        const AnimRecord* record = def.get_animation(step.animation, 0);
+        const float duration = record->end - record->start;
+        const float t = step.loop ? record->start + std::fmod(step.time, duration)
+                                  : record->start + std::clamp(step.time, 0.0f, duration);
+        for (i32 i = 0; i < 4; i++) {
+            SCOPED_TRACE(testing::Message()
+                         << "animation " << step.animation << " at " << step.time << ", track " << i);
+            EXPECT_EQ(std::memcmp(&mesh.nodes[i].local, &searched.nodes[i].local, sizeof(D3DMATRIX)), 0);
+            const KeySpan span = def.tracks[i].find_keys(t, nullptr);
+            EXPECT_EQ(hints[i], span.k0);
+            // And both are the interpolated key's matrix.
+            const AnimKey& k0 = def.tracks[i].keys[span.k0];
+            const AnimKey pose = span.k1 >= 0 ? AnimKey::interpolate(k0, def.tracks[i].keys[span.k1], span.f) : k0;
+            D3DMATRIX expected;
+            pose.to_matrix(&expected);
+            EXPECT_EQ(std::memcmp(&expected, &searched.nodes[i].local, sizeof(D3DMATRIX)), 0);
+        }
+    }
+    searched.free();
 }
 
 TEST_F(AnimDefTest, NamesAreFoundInTheDefinitionThenInItsParts) {

@@ -77,6 +77,28 @@ TEST_F(SampleModels, ThePersonWalks) {
     EXPECT_LT(passing.z, 20);
 }
 
+// Posing starts each bone's key search at the key found last time and takes
+// it when it still holds the clock, which is the search's answer only while
+// a track's times never go back: true of every animation of the set.
+TEST_F(SampleModels, EveryAnimationsKeysRunForwardInTime) {
+    i32 animations = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/ANIM")) {
+        if (entry.path().extension() != ".AM2") continue;
+        const std::string name = entry.path().stem().string();
+        AnimDef one{};
+        one.reset();
+        one.load("ANIM\\", name.c_str(), false);
+        ASSERT_EQ(one.state, AnimDef::STATE_LOADED) << name;
+        for (i32 i = 0; i < one.track_count; i++)
+            for (i32 k = 1; k < one.tracks[i].count; k++)
+                ASSERT_LE(one.tracks[i].keys[k - 1].time, one.tracks[i].keys[k].time)
+                    << name << ", track " << i << ", key " << k;
+        one.release(false);
+        animations++;
+    }
+    EXPECT_GT(animations, 100);
+}
+
 TEST_F(SampleModels, TheChairAndTheSign) {
     def.load("MODEL\\", "CHAIR", 0, nullptr, nullptr, 0xF);
     ASSERT_EQ(def.model->kind, Model3d::KIND_STATIC);
