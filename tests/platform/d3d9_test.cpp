@@ -521,6 +521,9 @@ TEST_F(D3D9Test, EveryStateCallIsCountedPerStateAndValue) {
     d3d_set_draw_history(0);
     device->SetRenderState(D3DRS_ALPHAREF, 5);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    EXPECT_EQ(d3d_stage_state_count(1, D3DTSS_COLOROP), 2u);
+    EXPECT_EQ(d3d_stage_state_count(1, D3DTSS_COLOROP, D3DTOP_ADD), 0u);
     EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF), 4u);
     EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF, 5), 0u);
     EXPECT_EQ(d3d_sampler_state_count(0, D3DSAMP_MAGFILTER), 2u);
