@@ -285,6 +285,13 @@ HRESULT DeviceImpl::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* out) {
 HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     HRESULT hr = enter_call(D3DCall::SetTransform);
     if (FAILED(hr)) return hr;
+    // The world matrices first: a body the device blends sets one per bone.
+    const DWORD index = static_cast<DWORD>(state) - static_cast<DWORD>(D3DTS_WORLD);
+    if (index < 256 && matrix) {
+        world[index] = *matrix;
+        if (index >= worlds_set) worlds_set = index + 1;
+        return D3D_OK;
+    }
     D3DMATRIX* slot = transform(state);
     if (!slot || !matrix) return D3DERR_INVALIDCALL;
     *slot = *matrix;
@@ -396,6 +403,16 @@ HRESULT DeviceImpl::GetClipPlane(DWORD index, float* plane) {
 }
 
 HRESULT DeviceImpl::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    // The common call in one piece, counted as the recorder counts it;
+    // anything to record by value, fail or refuse goes the full way.
+    if (!call_book.quiet() || state == 0 || state >= RENDER_STATE_SLOTS) return set_render_state_noted(state, value);
+    ++call_book.calls[static_cast<std::size_t>(D3DCall::SetRenderState)];
+    ++call_book.render_states[state];
+    render_states[state] = value;
+    return D3D_OK;
+}
+
+HRESULT DeviceImpl::set_render_state_noted(D3DRENDERSTATETYPE state, DWORD value) {
     HRESULT hr = enter_call(D3DCall::SetRenderState);
     note_render_state(state, value);
     if (FAILED(hr)) return hr;
@@ -442,6 +459,17 @@ HRESULT DeviceImpl::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceImpl::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    // The common call in one piece, counted as the recorder counts it;
+    // anything to record by value, fail or refuse goes the full way.
+    if (!call_book.quiet() || stage >= STAGE_COUNT || type == 0 || type >= STAGE_STATE_SLOTS)
+        return set_stage_state_noted(stage, type, value);
+    ++call_book.calls[static_cast<std::size_t>(D3DCall::SetTextureStageState)];
+    ++call_book.stage_states[stage][type];
+    stage_states[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT DeviceImpl::set_stage_state_noted(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     HRESULT hr = enter_call(D3DCall::SetTextureStageState);
     note_stage_state(stage, type, value);
     if (FAILED(hr)) return hr;
@@ -459,6 +487,17 @@ HRESULT DeviceImpl::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 }
 
 HRESULT DeviceImpl::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    // The common call in one piece, counted as the recorder counts it;
+    // anything to record by value, fail or refuse goes the full way.
+    if (!call_book.quiet() || sampler >= SAMPLER_COUNT || type == 0 || type >= SAMPLER_STATE_SLOTS)
+        return set_sampler_state_noted(sampler, type, value);
+    ++call_book.calls[static_cast<std::size_t>(D3DCall::SetSamplerState)];
+    ++call_book.sampler_states[sampler][type];
+    sampler_states[sampler][type] = value;
+    return D3D_OK;
+}
+
+HRESULT DeviceImpl::set_sampler_state_noted(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     HRESULT hr = enter_call(D3DCall::SetSamplerState);
     note_sampler_state(sampler, type, value);
     if (FAILED(hr)) return hr;

@@ -132,7 +132,12 @@ struct CallBook {
     bool failures_armed = false;
     // Set while the recorder keeps draws, and with them the counts by value.
     bool by_value = true;
+    // Nothing but the plain counts to keep: a state call may count itself.
+    bool quiet() const { return !failures_armed && !by_value; }
 };
+static_assert(RENDER_STATE_SLOTS <= CallBook::kRenderStates && STAGE_STATE_SLOTS <= CallBook::kStageTypes &&
+                  SAMPLER_STATE_SLOTS <= CallBook::kSamplerTypes,
+              "every state a device keeps has its count");
 extern CallBook call_book;
 
 // The start of every device call: counted, and failed when a test asked so.
@@ -170,8 +175,13 @@ public:
 
     ULONG external_add();
     ULONG external_release();
-    virtual void internal_add();
-    virtual void internal_release();
+    // Inline: the device moves them at every bind of another buffer, and
+    // the final resource kinds call them without a table.
+    virtual void internal_add() { ++internal; }
+    virtual void internal_release() {
+        if (internal > 0) --internal;
+        destroy_if_unused();
+    }
     ULONG external_count() const { return external; }
     unsigned serial() const { return serial_number; }
 
@@ -179,7 +189,9 @@ protected:
     virtual ~Counted();
     // Called once when the external count reaches zero.
     virtual void on_external_zero() {}
-    void destroy_if_unused();
+    void destroy_if_unused() {
+        if (external == 0 && internal == 0) delete this;
+    }
 
     ULONG external = 1;
     ULONG internal = 0;
@@ -605,6 +617,8 @@ public:
 constexpr DWORD MAX_LIGHT_INDEX = 1024;
 constexpr UINT SAMPLER_COUNT = 16;
 constexpr UINT STAGE_COUNT = 8;
+static_assert(SAMPLER_COUNT <= CallBook::kSamplers && STAGE_COUNT <= CallBook::kStages,
+              "every sampler and stage has its counts");
 constexpr UINT STREAM_COUNT = 16;
 constexpr UINT VS_FLOAT_CONSTANTS = 256;
 constexpr UINT PS_FLOAT_CONSTANTS = 224;
@@ -748,6 +762,10 @@ public:
     const D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state) const;
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     HRESULT prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT primitive_count);
+    // The state setters' full way: failures, counts by value, refusals.
+    HRESULT set_render_state_noted(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT set_stage_state_noted(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    HRESULT set_sampler_state_noted(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
 
     Binding<Direct3DImpl> d3d;
     HWND focus_window;

@@ -44,17 +44,6 @@ ULONG Counted::external_release() {
     return left;
 }
 
-void Counted::internal_add() { ++internal; }
-
-void Counted::internal_release() {
-    if (internal > 0) --internal;
-    destroy_if_unused();
-}
-
-void Counted::destroy_if_unused() {
-    if (external == 0 && internal == 0) delete this;
-}
-
 unsigned d3d_live_objects() { return live_count; }
 
 // ---------------------------------------------------------------------------
