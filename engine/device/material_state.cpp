@@ -205,7 +205,7 @@ void Sys3d::apply_material_state() {
     }
 
     // Animations end with the draw they were set for.
-    for (i32 stage = 0; stage < kStages; ++stage) {
+    for (i32 stage = 0; animations_held && stage < kStages; ++stage) {
         if (current.texture_animation[stage]) {
             current.texture_animation[stage]->reset(stage);
             current.texture_animation[stage] = nullptr;
@@ -248,6 +248,10 @@ void Sys3d::apply_material_state() {
 }
 
 void Sys3d::apply_texture_animations() {
+    if (!animations_held) {
+        animation_time = 0;
+        return;
+    }
     for (i32 stage = 0; stage < kStages; ++stage) {
         if (pending.texture_animation[stage]) {
             pending.texture_animation[stage]->apply(stage, animation_time);

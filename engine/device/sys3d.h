@@ -191,14 +191,22 @@ public:
     void set_effect_clock(i32 value) { effect_clock = value; }
     void set_texture_animation(i32 stage, TexCoordAnimation* animation) {
         pending.texture_animation[stage] = animation;
+        if (animation) animations_held = 1;
         if (animation != current.texture_animation[stage] || animation) changed = 1;
     }
-    // set_texture_animation(stage, nullptr) for every stage.
+    // set_texture_animation(stage, nullptr) for every stage. Nearly every
+    // draw asks it with no animation pending or applied: then it is one test.
     void clear_texture_animations() {
+        if (!animations_held) return;
+        u8 held = 0;
         for (i32 stage = 0; stage < kStages; ++stage) {
             pending.texture_animation[stage] = nullptr;
-            if (current.texture_animation[stage]) changed = 1;
+            if (current.texture_animation[stage]) {
+                changed = 1;
+                held = 1;
+            }
         }
+        animations_held = held;
     }
     void set_vertex_kind(u8 kind) {
         if (kind == pending.vertex_kind) return;
@@ -383,6 +391,8 @@ public:
     u32 cel_saved_lighting = 0;
     i32 mirrored = 0;
     u32 animation_time = 0;
+    // Clear only while no pending or applied texture animation is left.
+    u8 animations_held = 0;
     u32 texture_transform_requests[kStages] = {};
     u8 light_maps_enabled = 0;
     u8 part_has_light_map = 0;

@@ -685,6 +685,8 @@ void IndexRanges::replace(UINT begin, UINT end, IndexBounds bounds) {
 IndexBounds IndexRanges::over(UINT first, UINT count) const {
     const UINT end = first + count;
     IndexBounds all{~DWORD(0), 0};
+    // A mesh's buffer, written in one lock, is one run: no search.
+    if (run_count == 1) return runs[0].begin < end && runs[0].end > first ? runs[0].bounds : all;
     const Run* const all_end = runs + run_count;
     for (const Run* r = std::partition_point(runs, all_end, [&](const Run& run) { return run.end <= first; });
          r != all_end && r->begin < end; ++r) {
