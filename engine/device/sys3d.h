@@ -433,7 +433,14 @@ private:
     void bind_shaders();
     // Cel shading without a vertex shader (cel_shade.cpp): stage 1's ramp
     // coordinate from the camera-space normal turned towards the light.
-    void apply_fixed_cel_shading(bool fixed_function);
+    // Every commit asks it; only a cel-shaded material, or a cel set-up to
+    // give back, has anything to do.
+    static constexpr u32 kCelShadeFlag = 0x200;
+    void apply_fixed_cel_shading(bool fixed_function) {
+        if (cel_stage_set || (fixed_function && (current.effect_flags & kCelShadeFlag)))
+            run_fixed_cel_shading(fixed_function);
+    }
+    void run_fixed_cel_shading(bool fixed_function);
     void end_fixed_cel_shading();
     // The pool's shader for the draw `state` describes; null without a pool.
     PixelShaderEntry* choose_pixel_shader(const MaterialState& state);
