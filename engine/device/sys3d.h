@@ -394,6 +394,12 @@ public:
     // Clear only while no pending or applied texture animation is left.
     u8 animations_held = 0;
     u32 texture_transform_requests[kStages] = {};
+    // Set while a request may be standing: the commits walk them only then.
+    u8 transform_requests_held = 0;
+    void request_texture_transform(i32 stage, u32 flags) {
+        texture_transform_requests[stage] = flags;
+        if (flags) transform_requests_held = 1;
+    }
     u8 light_maps_enabled = 0;
     u8 part_has_light_map = 0;
     // Copies of the transforms last set by the views and the mesh paths;

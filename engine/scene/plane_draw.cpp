@@ -255,13 +255,13 @@ bool Plane::reflection_stage(const Material* material, i32 m, u32* stage) const 
 
 void Plane::begin_reflection(i32 m, u32 stage) const {
     sys3d.device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &material_matrices[m]);
-    sys3d.texture_transform_requests[stage] = D3DTTFF_COUNT4 | D3DTTFF_PROJECTED;
+    sys3d.request_texture_transform(static_cast<i32>(stage), D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
     sys3d.set_texcoord_index(static_cast<i32>(stage), stage | D3DTSS_TCI_CAMERASPACEPOSITION);
 }
 
 void Plane::end_reflection(u32 stage) {
     sys3d.device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &kIdentity);
-    sys3d.texture_transform_requests[stage] = 0;
+    sys3d.request_texture_transform(static_cast<i32>(stage), 0);
     sys3d.set_texcoord_index(static_cast<i32>(stage), stage);
 }
 
