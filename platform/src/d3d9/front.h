@@ -762,10 +762,11 @@ public:
     const D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state) const;
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     HRESULT prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT primitive_count);
-    // The state setters' full way: failures, counts by value, refusals.
-    HRESULT set_render_state_noted(D3DRENDERSTATETYPE state, DWORD value);
-    HRESULT set_stage_state_noted(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
-    HRESULT set_sampler_state_noted(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    // The state setters' full way: failures, counts by value, refusals. Kept
+    // out of line, so that the common way saves no registers for it.
+    [[gnu::noinline]] HRESULT set_render_state_noted(D3DRENDERSTATETYPE state, DWORD value);
+    [[gnu::noinline]] HRESULT set_stage_state_noted(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    [[gnu::noinline]] HRESULT set_sampler_state_noted(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
 
     Binding<Direct3DImpl> d3d;
     HWND focus_window;
