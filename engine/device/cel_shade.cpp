@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr u32 kCelShadeFlag = 0x200;
 constexpr u32 kCelShadeStageMode = 30;
 constexpr i32 kRampStage = 1;
 constexpr float kRampRow = 0.5f;
@@ -28,7 +27,7 @@ void Sys3d::end_fixed_cel_shading() {
     set_lighting(cel_saved_lighting);
 }
 
-void Sys3d::apply_fixed_cel_shading(bool fixed_function) {
+void Sys3d::run_fixed_cel_shading(bool fixed_function) {
     if (!fixed_function || !(current.effect_flags & kCelShadeFlag) || current.stage_mode != kCelShadeStageMode ||
         !device) {
         end_fixed_cel_shading();

@@ -61,6 +61,7 @@ void Sys3d::prime_material_state() {
     vertex_shader_in_use = 0;
     cel_stage_set = 0;
     std::memset(texture_transform_requests, 0, sizeof texture_transform_requests);
+    transform_requests_held = 0;
 }
 
 void Sys3d::forget_vertex_layout() {
@@ -205,7 +206,7 @@ void Sys3d::apply_material_state() {
     }
 
     // Animations end with the draw they were set for.
-    for (i32 stage = 0; stage < kStages; ++stage) {
+    for (i32 stage = 0; animations_held && stage < kStages; ++stage) {
         if (current.texture_animation[stage]) {
             current.texture_animation[stage]->reset(stage);
             current.texture_animation[stage] = nullptr;
@@ -248,6 +249,10 @@ void Sys3d::apply_material_state() {
 }
 
 void Sys3d::apply_texture_animations() {
+    if (!animations_held) {
+        animation_time = 0;
+        return;
+    }
     for (i32 stage = 0; stage < kStages; ++stage) {
         if (pending.texture_animation[stage]) {
             pending.texture_animation[stage]->apply(stage, animation_time);
@@ -258,9 +263,14 @@ void Sys3d::apply_texture_animations() {
 }
 
 void Sys3d::apply_texture_transform_requests() {
+    if (!transform_requests_held) return;
+    u8 held = 0;
     for (i32 stage = 0; stage < kStages; ++stage) {
-        if (texture_transform_requests[stage]) set_texturetransformflags(stage, texture_transform_requests[stage]);
+        if (!texture_transform_requests[stage]) continue;
+        set_texturetransformflags(stage, texture_transform_requests[stage]);
+        held = 1;
     }
+    transform_requests_held = held;
 }
 
 void Sys3d::set_render_state_direct(D3DRENDERSTATETYPE state, u32 value) { device->SetRenderState(state, value); }

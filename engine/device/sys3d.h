@@ -191,14 +191,22 @@ public:
     void set_effect_clock(i32 value) { effect_clock = value; }
     void set_texture_animation(i32 stage, TexCoordAnimation* animation) {
         pending.texture_animation[stage] = animation;
+        if (animation) animations_held = 1;
         if (animation != current.texture_animation[stage] || animation) changed = 1;
     }
-    // set_texture_animation(stage, nullptr) for every stage.
+    // set_texture_animation(stage, nullptr) for every stage. Nearly every
+    // draw asks it with no animation pending or applied: then it is one test.
     void clear_texture_animations() {
+        if (!animations_held) return;
+        u8 held = 0;
         for (i32 stage = 0; stage < kStages; ++stage) {
             pending.texture_animation[stage] = nullptr;
-            if (current.texture_animation[stage]) changed = 1;
+            if (current.texture_animation[stage]) {
+                changed = 1;
+                held = 1;
+            }
         }
+        animations_held = held;
     }
     void set_vertex_kind(u8 kind) {
         if (kind == pending.vertex_kind) return;
@@ -383,7 +391,15 @@ public:
     u32 cel_saved_lighting = 0;
     i32 mirrored = 0;
     u32 animation_time = 0;
+    // Clear only while no pending or applied texture animation is left.
+    u8 animations_held = 0;
     u32 texture_transform_requests[kStages] = {};
+    // Set while a request may be standing: the commits walk them only then.
+    u8 transform_requests_held = 0;
+    void request_texture_transform(i32 stage, u32 flags) {
+        texture_transform_requests[stage] = flags;
+        if (flags) transform_requests_held = 1;
+    }
     u8 light_maps_enabled = 0;
     u8 part_has_light_map = 0;
     // Copies of the transforms last set by the views and the mesh paths;
@@ -423,7 +439,14 @@ private:
     void bind_shaders();
     // Cel shading without a vertex shader (cel_shade.cpp): stage 1's ramp
     // coordinate from the camera-space normal turned towards the light.
-    void apply_fixed_cel_shading(bool fixed_function);
+    // Every commit asks it; only a cel-shaded material, or a cel set-up to
+    // give back, has anything to do.
+    static constexpr u32 kCelShadeFlag = 0x200;
+    void apply_fixed_cel_shading(bool fixed_function) {
+        if (cel_stage_set || (fixed_function && (current.effect_flags & kCelShadeFlag)))
+            run_fixed_cel_shading(fixed_function);
+    }
+    void run_fixed_cel_shading(bool fixed_function);
     void end_fixed_cel_shading();
     // The pool's shader for the draw `state` describes; null without a pool.
     PixelShaderEntry* choose_pixel_shader(const MaterialState& state);

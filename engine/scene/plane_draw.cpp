@@ -10,6 +10,7 @@
 #include "engine/model/view_fog.h"
 #include "engine/device/texture.h"
 #include "engine/device/vertex_format.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/plane_blend.h"
 #include "engine/scene/scene.h"
@@ -254,13 +255,13 @@ bool Plane::reflection_stage(const Material* material, i32 m, u32* stage) const 
 
 void Plane::begin_reflection(i32 m, u32 stage) const {
     sys3d.device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &material_matrices[m]);
-    sys3d.texture_transform_requests[stage] = D3DTTFF_COUNT4 | D3DTTFF_PROJECTED;
+    sys3d.request_texture_transform(static_cast<i32>(stage), D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
     sys3d.set_texcoord_index(static_cast<i32>(stage), stage | D3DTSS_TCI_CAMERASPACEPOSITION);
 }
 
 void Plane::end_reflection(u32 stage) {
     sys3d.device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &kIdentity);
-    sys3d.texture_transform_requests[stage] = 0;
+    sys3d.request_texture_transform(static_cast<i32>(stage), 0);
     sys3d.set_texcoord_index(static_cast<i32>(stage), stage);
 }
 
@@ -398,7 +399,8 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
         const i32 m = run.material;
         Material* material = material_or_default(mats, m, &default_material, &default_made);
         if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass)) {
-            switch_effect_frames(material, view);
+            // Most materials have no texture effect whose frames could move.
+            if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
             draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
         }
         cursor = run.end;

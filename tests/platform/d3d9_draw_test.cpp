@@ -248,6 +248,47 @@ TEST_F(D3D9DrawTest, IndexedDrawsReadFromTheBaseVertex) {
     EXPECT_EQ(r->vertices[1].tex[0][0], 0.0f);  // no coordinates in this layout
 }
 
+// The device keeps the last few codes decoded: codes set in turn, more of
+// them than it keeps and some again after others pushed them out, each draw
+// must read its own code's layout and never one left from an earlier code.
+TEST_F(D3D9DrawTest, EachDrawReadsTheLayoutOfTheCodeSetLast) {
+    struct Case {
+        DWORD fvf;
+        UINT size;
+        bool pretransformed;
+        UINT tex_count;
+    };
+    const Case screen = {0x144, 28, true, 1};
+    const Case cases[] = {
+        screen,
+        {D3DFVF_XYZ, 12, false, 0},
+        {D3DFVF_XYZ | D3DFVF_NORMAL, 24, false, 0},
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24, false, 1},
+        {D3DFVF_XYZ | D3DFVF_TEX2, 28, false, 2},
+        {D3DFVF_XYZ | D3DFVF_NORMAL, 24, false, 0},
+        screen,
+        {D3DFVF_XYZ, 12, false, 0},
+        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE, 28, false, 0},
+        screen,
+    };
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    for (const Case& c : cases) {
+        ASSERT_EQ(device->SetFVF(c.fvf), D3D_OK);
+        ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+        const DrawRecord* r = d3d_last_draw();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->fvf, c.fvf);
+        EXPECT_EQ(r->layout.size, c.size) << "code " << c.fvf;
+        EXPECT_EQ(r->layout.pretransformed, c.pretransformed) << "code " << c.fvf;
+        EXPECT_EQ(r->layout.tex_count, c.tex_count) << "code " << c.fvf;
+    }
+    // A code the decoder refuses changes nothing: the last one still draws.
+    EXPECT_EQ(device->SetFVF(D3DFVF_XYZ | 0x900), D3DERR_INVALIDCALL);  // nine coordinate sets
+    ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(d3d_last_draw()->layout.size, screen.size);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+}
+
 // Each index a draw reads must reach one of the stream's 16 vertices. The
 // buffer's locks are replayed in order, then one triangle list is drawn.
 TEST_F(D3D9DrawTest, IndexedDrawsRefuseIndicesPastTheStream) {

@@ -519,8 +519,15 @@ TEST_F(D3D9Test, EveryStateCallIsCountedPerStateAndValue) {
     // Without a record of draws (a running program) only the counts by
     // state go on: a new value every frame would grow the log for ever.
     d3d_set_draw_history(0);
+    const unsigned render_calls = d3d_call_count(D3DCall::SetRenderState);
     device->SetRenderState(D3DRS_ALPHAREF, 5);
+    EXPECT_EQ(d3d_call_count(D3DCall::SetRenderState), render_calls + 1);
+    EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(0), 1), D3DERR_INVALIDCALL);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    EXPECT_EQ(d3d_stage_state_count(1, D3DTSS_COLOROP), 2u);
+    EXPECT_EQ(d3d_stage_state_count(1, D3DTSS_COLOROP, D3DTOP_ADD), 0u);
     EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF), 4u);
     EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF, 5), 0u);
     EXPECT_EQ(d3d_sampler_state_count(0, D3DSAMP_MAGFILTER), 2u);

@@ -212,17 +212,17 @@ D3DMATRIX* DeviceImpl::transform(D3DTRANSFORMSTATETYPE state) {
 // ---------------------------------------------------------------------------
 
 ULONG DeviceImpl::AddRef() {
-    backend().enter(D3DCall::AddRef);
+    enter_call(D3DCall::AddRef);
     return external_add();
 }
 
 ULONG DeviceImpl::Release() {
-    backend().enter(D3DCall::Release);
+    enter_call(D3DCall::Release);
     return external_release();
 }
 
 HRESULT DeviceImpl::TestCooperativeLevel() {
-    HRESULT hr = backend().enter(D3DCall::TestCooperativeLevel);
+    HRESULT hr = enter_call(D3DCall::TestCooperativeLevel);
     if (FAILED(hr)) return hr;
     if (status == DeviceStatus::Lost) return D3DERR_DEVICELOST;
     if (status == DeviceStatus::NotReset) return D3DERR_DEVICENOTRESET;
@@ -230,12 +230,12 @@ HRESULT DeviceImpl::TestCooperativeLevel() {
 }
 
 UINT DeviceImpl::GetAvailableTextureMem() {
-    backend().enter(D3DCall::GetAvailableTextureMem);
+    enter_call(D3DCall::GetAvailableTextureMem);
     return adapter().texture_memory;
 }
 
 HRESULT DeviceImpl::GetDirect3D(IDirect3D9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetDirect3D);
+    HRESULT hr = enter_call(D3DCall::GetDirect3D);
     if (FAILED(hr)) return hr;
     if (!out || !d3d) return D3DERR_INVALIDCALL;
     d3d->external_add();
@@ -244,7 +244,7 @@ HRESULT DeviceImpl::GetDirect3D(IDirect3D9** out) {
 }
 
 HRESULT DeviceImpl::GetDeviceCaps(D3DCAPS9* caps) {
-    HRESULT hr = backend().enter(D3DCall::GetDeviceCaps);
+    HRESULT hr = enter_call(D3DCall::GetDeviceCaps);
     if (FAILED(hr)) return hr;
     if (!caps) return D3DERR_INVALIDCALL;
     *caps = capability_set();
@@ -252,7 +252,7 @@ HRESULT DeviceImpl::GetDeviceCaps(D3DCAPS9* caps) {
 }
 
 HRESULT DeviceImpl::GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) {
-    HRESULT hr = backend().enter(D3DCall::GetDisplayMode);
+    HRESULT hr = enter_call(D3DCall::GetDisplayMode);
     if (FAILED(hr)) return hr;
     if (swap_chain != 0 || !mode) return D3DERR_INVALIDCALL;
     if (params.Windowed) {
@@ -275,7 +275,7 @@ HRESULT DeviceImpl::GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) {
 }
 
 HRESULT DeviceImpl::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* out) {
-    HRESULT hr = backend().enter(D3DCall::GetCreationParameters);
+    HRESULT hr = enter_call(D3DCall::GetCreationParameters);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = {0, D3DDEVTYPE_HAL, focus_window, behavior_flags};
@@ -283,8 +283,15 @@ HRESULT DeviceImpl::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* out) {
 }
 
 HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    HRESULT hr = backend().enter(D3DCall::SetTransform);
+    HRESULT hr = enter_call(D3DCall::SetTransform);
     if (FAILED(hr)) return hr;
+    // The world matrices first: a body the device blends sets one per bone.
+    const DWORD index = static_cast<DWORD>(state) - static_cast<DWORD>(D3DTS_WORLD);
+    if (index < 256 && matrix) {
+        world[index] = *matrix;
+        if (index >= worlds_set) worlds_set = index + 1;
+        return D3D_OK;
+    }
     D3DMATRIX* slot = transform(state);
     if (!slot || !matrix) return D3DERR_INVALIDCALL;
     *slot = *matrix;
@@ -293,7 +300,7 @@ HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
 }
 
 HRESULT DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    HRESULT hr = backend().enter(D3DCall::GetTransform);
+    HRESULT hr = enter_call(D3DCall::GetTransform);
     if (FAILED(hr)) return hr;
     D3DMATRIX* slot = transform(state);
     if (!slot || !matrix) return D3DERR_INVALIDCALL;
@@ -302,7 +309,7 @@ HRESULT DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 }
 
 HRESULT DeviceImpl::SetViewport(const D3DVIEWPORT9* vp) {
-    HRESULT hr = backend().enter(D3DCall::SetViewport);
+    HRESULT hr = enter_call(D3DCall::SetViewport);
     if (FAILED(hr)) return hr;
     if (!vp || !render_target) return D3DERR_INVALIDCALL;
     const SurfaceImpl& target = *render_target.get();
@@ -315,7 +322,7 @@ HRESULT DeviceImpl::SetViewport(const D3DVIEWPORT9* vp) {
 }
 
 HRESULT DeviceImpl::GetViewport(D3DVIEWPORT9* vp) {
-    HRESULT hr = backend().enter(D3DCall::GetViewport);
+    HRESULT hr = enter_call(D3DCall::GetViewport);
     if (FAILED(hr)) return hr;
     if (!vp) return D3DERR_INVALIDCALL;
     *vp = viewport;
@@ -323,7 +330,7 @@ HRESULT DeviceImpl::GetViewport(D3DVIEWPORT9* vp) {
 }
 
 HRESULT DeviceImpl::SetMaterial(const D3DMATERIAL9* m) {
-    HRESULT hr = backend().enter(D3DCall::SetMaterial);
+    HRESULT hr = enter_call(D3DCall::SetMaterial);
     if (FAILED(hr)) return hr;
     if (!m) return D3DERR_INVALIDCALL;
     material = *m;
@@ -331,7 +338,7 @@ HRESULT DeviceImpl::SetMaterial(const D3DMATERIAL9* m) {
 }
 
 HRESULT DeviceImpl::GetMaterial(D3DMATERIAL9* m) {
-    HRESULT hr = backend().enter(D3DCall::GetMaterial);
+    HRESULT hr = enter_call(D3DCall::GetMaterial);
     if (FAILED(hr)) return hr;
     if (!m) return D3DERR_INVALIDCALL;
     *m = material;
@@ -339,7 +346,7 @@ HRESULT DeviceImpl::GetMaterial(D3DMATERIAL9* m) {
 }
 
 HRESULT DeviceImpl::SetLight(DWORD index, const D3DLIGHT9* light) {
-    HRESULT hr = backend().enter(D3DCall::SetLight);
+    HRESULT hr = enter_call(D3DCall::SetLight);
     if (FAILED(hr)) return hr;
     if (!light || index >= MAX_LIGHT_INDEX || !valid_light(*light)) return D3DERR_INVALIDCALL;
     if (lights.size() <= index) lights.resize(index + 1);
@@ -349,7 +356,7 @@ HRESULT DeviceImpl::SetLight(DWORD index, const D3DLIGHT9* light) {
 }
 
 HRESULT DeviceImpl::GetLight(DWORD index, D3DLIGHT9* light) {
-    HRESULT hr = backend().enter(D3DCall::GetLight);
+    HRESULT hr = enter_call(D3DCall::GetLight);
     if (FAILED(hr)) return hr;
     if (!light || index >= lights.size() || !lights[index].set) return D3DERR_INVALIDCALL;
     *light = lights[index].light;
@@ -357,7 +364,7 @@ HRESULT DeviceImpl::GetLight(DWORD index, D3DLIGHT9* light) {
 }
 
 HRESULT DeviceImpl::LightEnable(DWORD index, BOOL enable) {
-    HRESULT hr = backend().enter(D3DCall::LightEnable);
+    HRESULT hr = enter_call(D3DCall::LightEnable);
     if (FAILED(hr)) return hr;
     if (index >= MAX_LIGHT_INDEX) return D3DERR_INVALIDCALL;
     if (lights.size() <= index) lights.resize(index + 1);
@@ -372,7 +379,7 @@ HRESULT DeviceImpl::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT DeviceImpl::GetLightEnable(DWORD index, BOOL* enable) {
-    HRESULT hr = backend().enter(D3DCall::GetLightEnable);
+    HRESULT hr = enter_call(D3DCall::GetLightEnable);
     if (FAILED(hr)) return hr;
     if (!enable || index >= lights.size() || !lights[index].set) return D3DERR_INVALIDCALL;
     *enable = lights[index].enabled ? TRUE : FALSE;
@@ -380,7 +387,7 @@ HRESULT DeviceImpl::GetLightEnable(DWORD index, BOOL* enable) {
 }
 
 HRESULT DeviceImpl::SetClipPlane(DWORD index, const float* plane) {
-    HRESULT hr = backend().enter(D3DCall::SetClipPlane);
+    HRESULT hr = enter_call(D3DCall::SetClipPlane);
     if (FAILED(hr)) return hr;
     if (!plane || index >= 6) return D3DERR_INVALIDCALL;
     std::memcpy(clip_planes[index], plane, sizeof clip_planes[index]);
@@ -388,7 +395,7 @@ HRESULT DeviceImpl::SetClipPlane(DWORD index, const float* plane) {
 }
 
 HRESULT DeviceImpl::GetClipPlane(DWORD index, float* plane) {
-    HRESULT hr = backend().enter(D3DCall::GetClipPlane);
+    HRESULT hr = enter_call(D3DCall::GetClipPlane);
     if (FAILED(hr)) return hr;
     if (!plane || index >= 6) return D3DERR_INVALIDCALL;
     std::memcpy(plane, clip_planes[index], sizeof clip_planes[index]);
@@ -396,8 +403,18 @@ HRESULT DeviceImpl::GetClipPlane(DWORD index, float* plane) {
 }
 
 HRESULT DeviceImpl::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    HRESULT hr = backend().enter(D3DCall::SetRenderState);
-    backend().note_render_state(state, value);
+    // The common call in one piece, counted as the recorder counts it;
+    // anything to record by value, fail or refuse goes the full way.
+    if (!call_book.quiet() || state == 0 || state >= RENDER_STATE_SLOTS) return set_render_state_noted(state, value);
+    ++call_book.calls[static_cast<std::size_t>(D3DCall::SetRenderState)];
+    ++call_book.render_states[state];
+    render_states[state] = value;
+    return D3D_OK;
+}
+
+HRESULT DeviceImpl::set_render_state_noted(D3DRENDERSTATETYPE state, DWORD value) {
+    HRESULT hr = enter_call(D3DCall::SetRenderState);
+    note_render_state(state, value);
     if (FAILED(hr)) return hr;
     if (state == 0 || state >= RENDER_STATE_SLOTS) return D3DERR_INVALIDCALL;
     render_states[state] = value;
@@ -405,7 +422,7 @@ HRESULT DeviceImpl::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT DeviceImpl::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    HRESULT hr = backend().enter(D3DCall::GetRenderState);
+    HRESULT hr = enter_call(D3DCall::GetRenderState);
     if (FAILED(hr)) return hr;
     if (!value || state == 0 || state >= RENDER_STATE_SLOTS) return D3DERR_INVALIDCALL;
     *value = render_states[state];
@@ -413,7 +430,7 @@ HRESULT DeviceImpl::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT DeviceImpl::GetTexture(DWORD stage, IDirect3DBaseTexture9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetTexture);
+    HRESULT hr = enter_call(D3DCall::GetTexture);
     if (FAILED(hr)) return hr;
     if (!out || stage >= SAMPLER_COUNT) return D3DERR_INVALIDCALL;
     *out = texture_interfaces[stage];
@@ -422,7 +439,7 @@ HRESULT DeviceImpl::GetTexture(DWORD stage, IDirect3DBaseTexture9** out) {
 }
 
 HRESULT DeviceImpl::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    HRESULT hr = backend().enter(D3DCall::SetTexture);
+    HRESULT hr = enter_call(D3DCall::SetTexture);
     if (FAILED(hr)) return hr;
     if (stage >= SAMPLER_COUNT) return D3DERR_INVALIDCALL;
     ResourceCore* core = texture ? ResourceCore::of(texture) : nullptr;
@@ -434,7 +451,7 @@ HRESULT DeviceImpl::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 }
 
 HRESULT DeviceImpl::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    HRESULT hr = backend().enter(D3DCall::GetTextureStageState);
+    HRESULT hr = enter_call(D3DCall::GetTextureStageState);
     if (FAILED(hr)) return hr;
     if (!value || stage >= STAGE_COUNT || type == 0 || type >= STAGE_STATE_SLOTS) return D3DERR_INVALIDCALL;
     *value = stage_states[stage][type];
@@ -442,8 +459,19 @@ HRESULT DeviceImpl::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceImpl::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    HRESULT hr = backend().enter(D3DCall::SetTextureStageState);
-    backend().note_stage_state(stage, type, value);
+    // The common call in one piece, counted as the recorder counts it;
+    // anything to record by value, fail or refuse goes the full way.
+    if (!call_book.quiet() || stage >= STAGE_COUNT || type == 0 || type >= STAGE_STATE_SLOTS)
+        return set_stage_state_noted(stage, type, value);
+    ++call_book.calls[static_cast<std::size_t>(D3DCall::SetTextureStageState)];
+    ++call_book.stage_states[stage][type];
+    stage_states[stage][type] = value;
+    return D3D_OK;
+}
+
+HRESULT DeviceImpl::set_stage_state_noted(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    HRESULT hr = enter_call(D3DCall::SetTextureStageState);
+    note_stage_state(stage, type, value);
     if (FAILED(hr)) return hr;
     if (stage >= STAGE_COUNT || type == 0 || type >= STAGE_STATE_SLOTS) return D3DERR_INVALIDCALL;
     stage_states[stage][type] = value;
@@ -451,7 +479,7 @@ HRESULT DeviceImpl::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT DeviceImpl::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-    HRESULT hr = backend().enter(D3DCall::GetSamplerState);
+    HRESULT hr = enter_call(D3DCall::GetSamplerState);
     if (FAILED(hr)) return hr;
     if (!value || sampler >= SAMPLER_COUNT || type == 0 || type >= SAMPLER_STATE_SLOTS) return D3DERR_INVALIDCALL;
     *value = sampler_states[sampler][type];
@@ -459,8 +487,19 @@ HRESULT DeviceImpl::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 }
 
 HRESULT DeviceImpl::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    HRESULT hr = backend().enter(D3DCall::SetSamplerState);
-    backend().note_sampler_state(sampler, type, value);
+    // The common call in one piece, counted as the recorder counts it;
+    // anything to record by value, fail or refuse goes the full way.
+    if (!call_book.quiet() || sampler >= SAMPLER_COUNT || type == 0 || type >= SAMPLER_STATE_SLOTS)
+        return set_sampler_state_noted(sampler, type, value);
+    ++call_book.calls[static_cast<std::size_t>(D3DCall::SetSamplerState)];
+    ++call_book.sampler_states[sampler][type];
+    sampler_states[sampler][type] = value;
+    return D3D_OK;
+}
+
+HRESULT DeviceImpl::set_sampler_state_noted(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    HRESULT hr = enter_call(D3DCall::SetSamplerState);
+    note_sampler_state(sampler, type, value);
     if (FAILED(hr)) return hr;
     if (sampler >= SAMPLER_COUNT || type == 0 || type >= SAMPLER_STATE_SLOTS) return D3DERR_INVALIDCALL;
     sampler_states[sampler][type] = value;
@@ -468,7 +507,7 @@ HRESULT DeviceImpl::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
 }
 
 HRESULT DeviceImpl::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
-    HRESULT hr = backend().enter(D3DCall::CreateVertexDeclaration);
+    HRESULT hr = enter_call(D3DCall::CreateVertexDeclaration);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     VertexLayout layout;
@@ -480,7 +519,7 @@ HRESULT DeviceImpl::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, I
 }
 
 HRESULT DeviceImpl::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
-    HRESULT hr = backend().enter(D3DCall::SetVertexDeclaration);
+    HRESULT hr = enter_call(D3DCall::SetVertexDeclaration);
     if (FAILED(hr)) return hr;
     auto* impl = static_cast<DeclarationImpl*>(decl);
     if (impl && impl->device != this) return D3DERR_INVALIDCALL;
@@ -490,7 +529,7 @@ HRESULT DeviceImpl::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
 }
 
 HRESULT DeviceImpl::GetVertexDeclaration(IDirect3DVertexDeclaration9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetVertexDeclaration);
+    HRESULT hr = enter_call(D3DCall::GetVertexDeclaration);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = declaration.get();
@@ -499,21 +538,31 @@ HRESULT DeviceImpl::GetVertexDeclaration(IDirect3DVertexDeclaration9** out) {
 }
 
 HRESULT DeviceImpl::SetFVF(DWORD code) {
-    HRESULT hr = backend().enter(D3DCall::SetFVF);
+    HRESULT hr = enter_call(D3DCall::SetFVF);
     if (FAILED(hr)) return hr;
-    // Most draws set the code they had: it is decoded once.
-    if (code != fvf || code == 0) {
-        VertexLayout layout;
-        if (code != 0 && !decode_fvf(code, &layout)) return D3DERR_INVALIDCALL;
-        fvf = code;
-        fvf_layout = layout;
+    // Most draws set a code set shortly before: each is decoded once.
+    // Code 0 draws nothing (a draw refuses it), so its layout is never read.
+    if (code != fvf && code != 0) {
+        DecodedFvf* found = nullptr;
+        for (DecodedFvf& d : decoded_fvfs)
+            if (d.code == code) found = &d;
+        if (!found) {
+            VertexLayout layout{};
+            if (!decode_fvf(code, &layout)) return D3DERR_INVALIDCALL;
+            found = &decoded_fvfs[next_decoded_fvf];
+            next_decoded_fvf = (next_decoded_fvf + 1) % kDecodedFvfs;
+            found->code = code;
+            found->layout = layout;
+        }
+        fvf_layout = &found->layout;
     }
+    fvf = code;
     declaration.set(nullptr);
     return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetFVF(DWORD* out) {
-    HRESULT hr = backend().enter(D3DCall::GetFVF);
+    HRESULT hr = enter_call(D3DCall::GetFVF);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = fvf;
@@ -530,7 +579,7 @@ bool read_function(const DWORD* function, UINT bytes, DWORD kind, ShaderProgram*
 }  // namespace
 
 HRESULT DeviceImpl::CreateVertexShader(const DWORD* function, UINT bytes, IDirect3DVertexShader9** out) {
-    HRESULT hr = backend().enter(D3DCall::CreateVertexShader);
+    HRESULT hr = enter_call(D3DCall::CreateVertexShader);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || D3DSHADER_VERSION_MAJOR(capability_set().VertexShaderVersion) == 0) return D3DERR_INVALIDCALL;
@@ -542,7 +591,7 @@ HRESULT DeviceImpl::CreateVertexShader(const DWORD* function, UINT bytes, IDirec
 }
 
 HRESULT DeviceImpl::SetVertexShader(IDirect3DVertexShader9* shader) {
-    HRESULT hr = backend().enter(D3DCall::SetVertexShader);
+    HRESULT hr = enter_call(D3DCall::SetVertexShader);
     if (FAILED(hr)) return hr;
     auto* impl = static_cast<VertexShaderImpl*>(shader);
     if (impl && impl->device != this) return D3DERR_INVALIDCALL;
@@ -551,7 +600,7 @@ HRESULT DeviceImpl::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 HRESULT DeviceImpl::GetVertexShader(IDirect3DVertexShader9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetVertexShader);
+    HRESULT hr = enter_call(D3DCall::GetVertexShader);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = vertex_shader.get();
@@ -560,7 +609,7 @@ HRESULT DeviceImpl::GetVertexShader(IDirect3DVertexShader9** out) {
 }
 
 HRESULT DeviceImpl::CreatePixelShader(const DWORD* function, UINT bytes, IDirect3DPixelShader9** out) {
-    HRESULT hr = backend().enter(D3DCall::CreatePixelShader);
+    HRESULT hr = enter_call(D3DCall::CreatePixelShader);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || D3DSHADER_VERSION_MAJOR(capability_set().PixelShaderVersion) == 0) return D3DERR_INVALIDCALL;
@@ -572,7 +621,7 @@ HRESULT DeviceImpl::CreatePixelShader(const DWORD* function, UINT bytes, IDirect
 }
 
 HRESULT DeviceImpl::SetPixelShader(IDirect3DPixelShader9* shader) {
-    HRESULT hr = backend().enter(D3DCall::SetPixelShader);
+    HRESULT hr = enter_call(D3DCall::SetPixelShader);
     if (FAILED(hr)) return hr;
     auto* impl = static_cast<PixelShaderImpl*>(shader);
     if (impl && impl->device != this) return D3DERR_INVALIDCALL;
@@ -581,7 +630,7 @@ HRESULT DeviceImpl::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT DeviceImpl::GetPixelShader(IDirect3DPixelShader9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetPixelShader);
+    HRESULT hr = enter_call(D3DCall::GetPixelShader);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     *out = pixel_shader.get();
@@ -592,7 +641,7 @@ HRESULT DeviceImpl::GetPixelShader(IDirect3DPixelShader9** out) {
 namespace {
 template <class T, std::size_t N>
 HRESULT set_registers(D3DCall call, T (*registers)[N], UINT capacity, UINT start, const T* data, UINT count) {
-    HRESULT hr = backend().enter(call);
+    HRESULT hr = enter_call(call);
     if (FAILED(hr)) return hr;
     if (!data || start > capacity || count > capacity - start) return D3DERR_INVALIDCALL;
     std::memcpy(registers[start], data, sizeof(T) * N * count);
@@ -601,7 +650,7 @@ HRESULT set_registers(D3DCall call, T (*registers)[N], UINT capacity, UINT start
 
 template <class T, std::size_t N>
 HRESULT get_registers(D3DCall call, T (*registers)[N], UINT capacity, UINT start, T* data, UINT count) {
-    HRESULT hr = backend().enter(call);
+    HRESULT hr = enter_call(call);
     if (FAILED(hr)) return hr;
     if (!data || start > capacity || count > capacity - start) return D3DERR_INVALIDCALL;
     std::memcpy(data, registers[start], sizeof(T) * N * count);
@@ -609,7 +658,7 @@ HRESULT get_registers(D3DCall call, T (*registers)[N], UINT capacity, UINT start
 }
 
 HRESULT set_bools(D3DCall call, BOOL* registers, UINT start, const BOOL* data, UINT count) {
-    HRESULT hr = backend().enter(call);
+    HRESULT hr = enter_call(call);
     if (FAILED(hr)) return hr;
     if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
     std::memcpy(registers + start, data, sizeof(BOOL) * count);
@@ -617,7 +666,7 @@ HRESULT set_bools(D3DCall call, BOOL* registers, UINT start, const BOOL* data, U
 }
 
 HRESULT get_bools(D3DCall call, const BOOL* registers, UINT start, BOOL* data, UINT count) {
-    HRESULT hr = backend().enter(call);
+    HRESULT hr = enter_call(call);
     if (FAILED(hr)) return hr;
     if (!data || start > 16 || count > 16 - start) return D3DERR_INVALIDCALL;
     std::memcpy(data, registers + start, sizeof(BOOL) * count);
@@ -663,7 +712,7 @@ HRESULT DeviceImpl::GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) 
 }
 
 HRESULT DeviceImpl::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
-    HRESULT hr = backend().enter(D3DCall::SetStreamSource);
+    HRESULT hr = enter_call(D3DCall::SetStreamSource);
     if (FAILED(hr)) return hr;
     if (stream >= STREAM_COUNT || stride > capability_set().MaxStreamStride) return D3DERR_INVALIDCALL;
     // Every vertex buffer is this layer's own (the interface's one, final
@@ -677,7 +726,7 @@ HRESULT DeviceImpl::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
 }
 
 HRESULT DeviceImpl::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) {
-    HRESULT hr = backend().enter(D3DCall::GetStreamSource);
+    HRESULT hr = enter_call(D3DCall::GetStreamSource);
     if (FAILED(hr)) return hr;
     if (stream >= STREAM_COUNT || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
     const StreamBinding& s = streams[stream];
@@ -689,7 +738,7 @@ HRESULT DeviceImpl::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 }
 
 HRESULT DeviceImpl::SetIndices(IDirect3DIndexBuffer9* buffer) {
-    HRESULT hr = backend().enter(D3DCall::SetIndices);
+    HRESULT hr = enter_call(D3DCall::SetIndices);
     if (FAILED(hr)) return hr;
     auto* impl = static_cast<IndexBufferImpl*>(buffer);  // as in SetStreamSource
     if (impl && impl->device != this) return D3DERR_INVALIDCALL;
@@ -698,7 +747,7 @@ HRESULT DeviceImpl::SetIndices(IDirect3DIndexBuffer9* buffer) {
 }
 
 HRESULT DeviceImpl::GetIndices(IDirect3DIndexBuffer9** buffer) {
-    HRESULT hr = backend().enter(D3DCall::GetIndices);
+    HRESULT hr = enter_call(D3DCall::GetIndices);
     if (FAILED(hr)) return hr;
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = indices.get();

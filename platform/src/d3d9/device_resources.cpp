@@ -58,7 +58,7 @@ UINT vertices_for(D3DPRIMITIVETYPE type, UINT primitives) {
 
 HRESULT DeviceImpl::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DTexture9** out, void**) {
-    HRESULT hr = backend().enter(D3DCall::CreateTexture);
+    HRESULT hr = enter_call(D3DCall::CreateTexture);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
@@ -70,7 +70,7 @@ HRESULT DeviceImpl::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
 
 HRESULT DeviceImpl::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DCubeTexture9** out, void**) {
-    HRESULT hr = backend().enter(D3DCall::CreateCubeTexture);
+    HRESULT hr = enter_call(D3DCall::CreateCubeTexture);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || (usage & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
@@ -82,7 +82,7 @@ HRESULT DeviceImpl::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFO
 
 HRESULT DeviceImpl::CreateVertexBuffer(UINT length, DWORD usage, DWORD code, D3DPOOL pool, IDirect3DVertexBuffer9** out,
                                        void**) {
-    HRESULT hr = backend().enter(D3DCall::CreateVertexBuffer);
+    HRESULT hr = enter_call(D3DCall::CreateVertexBuffer);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || length == 0 || (usage & ~BUFFER_USAGES) || pool == D3DPOOL_SCRATCH || pool > D3DPOOL_SCRATCH)
@@ -98,7 +98,7 @@ HRESULT DeviceImpl::CreateVertexBuffer(UINT length, DWORD usage, DWORD code, D3D
 
 HRESULT DeviceImpl::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer9** out, void**) {
-    HRESULT hr = backend().enter(D3DCall::CreateIndexBuffer);
+    HRESULT hr = enter_call(D3DCall::CreateIndexBuffer);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || length == 0 || (usage & ~BUFFER_USAGES) || pool == D3DPOOL_SCRATCH || pool > D3DPOOL_SCRATCH)
@@ -112,7 +112,7 @@ HRESULT DeviceImpl::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
 HRESULT DeviceImpl::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                               D3DMULTISAMPLE_TYPE multisample, DWORD quality, BOOL,
                                               IDirect3DSurface9** out, void**) {
-    HRESULT hr = backend().enter(D3DCall::CreateDepthStencilSurface);
+    HRESULT hr = enter_call(D3DCall::CreateDepthStencilSurface);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || width == 0 || height == 0 || !format_has(format, FMT_DEPTH)) return D3DERR_INVALIDCALL;
@@ -127,7 +127,7 @@ HRESULT DeviceImpl::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 
 HRESULT DeviceImpl::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                                 IDirect3DSurface9** out, void**) {
-    HRESULT hr = backend().enter(D3DCall::CreateOffscreenPlainSurface);
+    HRESULT hr = enter_call(D3DCall::CreateOffscreenPlainSurface);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || width == 0 || height == 0 || pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH)
@@ -145,7 +145,7 @@ HRESULT DeviceImpl::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
 // Targets
 
 HRESULT DeviceImpl::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetBackBuffer);
+    HRESULT hr = enter_call(D3DCall::GetBackBuffer);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || swap_chain != 0 || type != D3DBACKBUFFER_TYPE_MONO || index >= back_buffers.size())
@@ -156,7 +156,7 @@ HRESULT DeviceImpl::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYP
 }
 
 HRESULT DeviceImpl::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-    HRESULT hr = backend().enter(D3DCall::SetRenderTarget);
+    HRESULT hr = enter_call(D3DCall::SetRenderTarget);
     if (FAILED(hr)) return hr;
     if (index >= capability_set().NumSimultaneousRTs || !surface) return D3DERR_INVALIDCALL;
     auto* impl = dynamic_cast<SurfaceImpl*>(surface);
@@ -168,7 +168,7 @@ HRESULT DeviceImpl::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
 }
 
 HRESULT DeviceImpl::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetRenderTarget);
+    HRESULT hr = enter_call(D3DCall::GetRenderTarget);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || index >= capability_set().NumSimultaneousRTs) return D3DERR_INVALIDCALL;
@@ -179,7 +179,7 @@ HRESULT DeviceImpl::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
 }
 
 HRESULT DeviceImpl::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-    HRESULT hr = backend().enter(D3DCall::SetDepthStencilSurface);
+    HRESULT hr = enter_call(D3DCall::SetDepthStencilSurface);
     if (FAILED(hr)) return hr;
     auto* impl = surface ? dynamic_cast<SurfaceImpl*>(surface) : nullptr;
     if (surface && (!impl || impl->device != this || !(impl->usage & D3DUSAGE_DEPTHSTENCIL))) return D3DERR_INVALIDCALL;
@@ -188,7 +188,7 @@ HRESULT DeviceImpl::SetDepthStencilSurface(IDirect3DSurface9* surface) {
 }
 
 HRESULT DeviceImpl::GetDepthStencilSurface(IDirect3DSurface9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetDepthStencilSurface);
+    HRESULT hr = enter_call(D3DCall::GetDepthStencilSurface);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
@@ -202,7 +202,7 @@ HRESULT DeviceImpl::GetDepthStencilSurface(IDirect3DSurface9** out) {
 // Scenes, clearing, copying
 
 HRESULT DeviceImpl::BeginScene() {
-    HRESULT hr = backend().enter(D3DCall::BeginScene);
+    HRESULT hr = enter_call(D3DCall::BeginScene);
     if (FAILED(hr)) return hr;
     if (in_scene) return D3DERR_INVALIDCALL;
     in_scene = true;
@@ -210,7 +210,7 @@ HRESULT DeviceImpl::BeginScene() {
 }
 
 HRESULT DeviceImpl::EndScene() {
-    HRESULT hr = backend().enter(D3DCall::EndScene);
+    HRESULT hr = enter_call(D3DCall::EndScene);
     if (FAILED(hr)) return hr;
     if (!in_scene) return D3DERR_INVALIDCALL;
     in_scene = false;
@@ -218,7 +218,7 @@ HRESULT DeviceImpl::EndScene() {
 }
 
 HRESULT DeviceImpl::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    HRESULT hr = backend().enter(D3DCall::Clear);
+    HRESULT hr = enter_call(D3DCall::Clear);
     if (FAILED(hr)) return hr;
     const DWORD planes = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
     if (flags == 0 || (flags & ~planes) || (rect_count > 0 && !rects)) return D3DERR_INVALIDCALL;
@@ -247,7 +247,7 @@ HRESULT DeviceImpl::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D
 
 HRESULT DeviceImpl::StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
                                 const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) {
-    HRESULT hr = backend().enter(D3DCall::StretchRect);
+    HRESULT hr = enter_call(D3DCall::StretchRect);
     if (FAILED(hr)) return hr;
     auto* src = source ? dynamic_cast<SurfaceImpl*>(source) : nullptr;
     auto* dst = dest ? dynamic_cast<SurfaceImpl*>(dest) : nullptr;
@@ -295,7 +295,7 @@ HRESULT DeviceImpl::prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT pri
     } else if (!fvf) {
         return D3DERR_INVALIDCALL;
     } else {
-        call->layout = &fvf_layout;
+        call->layout = fvf_layout;
     }
     const StreamBinding& stream = streams[0];
     if (!stream.buffer || stream.stride == 0 || stream.stride < call->layout->size) return D3DERR_INVALIDCALL;
@@ -317,7 +317,7 @@ bool vertex_inside(const DrawCall& call, long long vertex) {
 }  // namespace
 
 HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) {
-    HRESULT hr = backend().enter(D3DCall::DrawPrimitive);
+    HRESULT hr = enter_call(D3DCall::DrawPrimitive);
     if (FAILED(hr)) return hr;
     if (primitive_count == 0) return D3D_OK;
     DrawCall call{};
@@ -334,7 +334,7 @@ HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT
 
 HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count,
                                          UINT start_index, UINT primitive_count) {
-    HRESULT hr = backend().enter(D3DCall::DrawIndexedPrimitive);
+    HRESULT hr = enter_call(D3DCall::DrawIndexedPrimitive);
     if (FAILED(hr)) return hr;
     if (primitive_count == 0) return D3D_OK;
     DrawCall call{};
@@ -373,7 +373,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex,
 // Presenting, loss and reset
 
 HRESULT DeviceImpl::Present(const RECT*, const RECT*, HWND, const void*) {
-    HRESULT hr = backend().enter(D3DCall::Present);
+    HRESULT hr = enter_call(D3DCall::Present);
     if (FAILED(hr)) return hr;
     if (status != DeviceStatus::Ok) return D3DERR_DEVICELOST;
     if (in_scene) return D3DERR_INVALIDCALL;
@@ -382,7 +382,7 @@ HRESULT DeviceImpl::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* new_params) {
-    HRESULT hr = backend().enter(D3DCall::Reset);
+    HRESULT hr = enter_call(D3DCall::Reset);
     if (FAILED(hr)) {
         status = DeviceStatus::NotReset;
         return hr;
@@ -409,17 +409,17 @@ HRESULT DeviceImpl::Reset(D3DPRESENT_PARAMETERS* new_params) {
 }
 
 void DeviceImpl::SetGammaRamp(UINT swap_chain, DWORD, const D3DGAMMARAMP* ramp) {
-    backend().enter(D3DCall::SetGammaRamp);
+    enter_call(D3DCall::SetGammaRamp);
     if (swap_chain == 0 && ramp) gamma = *ramp;
 }
 
 void DeviceImpl::GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) {
-    backend().enter(D3DCall::GetGammaRamp);
+    enter_call(D3DCall::GetGammaRamp);
     if (swap_chain == 0 && ramp) *ramp = gamma;
 }
 
 HRESULT DeviceImpl::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* image) {
-    HRESULT hr = backend().enter(D3DCall::SetCursorProperties);
+    HRESULT hr = enter_call(D3DCall::SetCursorProperties);
     if (FAILED(hr)) return hr;
     auto* impl = image ? dynamic_cast<SurfaceImpl*>(image) : nullptr;
     if (!impl || impl->format != D3DFMT_A8R8G8B8 || impl->locked) return D3DERR_INVALIDCALL;
@@ -442,13 +442,13 @@ HRESULT DeviceImpl::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface
 }
 
 void DeviceImpl::SetCursorPosition(int x, int y, DWORD) {
-    backend().enter(D3DCall::SetCursorPosition);
+    enter_call(D3DCall::SetCursorPosition);
     cursor.x = x;
     cursor.y = y;
 }
 
 BOOL DeviceImpl::ShowCursor(BOOL show) {
-    backend().enter(D3DCall::ShowCursor);
+    enter_call(D3DCall::ShowCursor);
     BOOL previous = cursor.visible ? TRUE : FALSE;
     cursor.visible = show != FALSE;
     return previous;

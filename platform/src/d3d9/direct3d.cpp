@@ -329,22 +329,22 @@ HRESULT validate_present_parameters(D3DPRESENT_PARAMETERS* p) {
 // ---------------------------------------------------------------------------
 
 ULONG Direct3DImpl::AddRef() {
-    backend().enter(D3DCall::AddRef);
+    enter_call(D3DCall::AddRef);
     return external_add();
 }
 
 ULONG Direct3DImpl::Release() {
-    backend().enter(D3DCall::Release);
+    enter_call(D3DCall::Release);
     return external_release();
 }
 
 UINT Direct3DImpl::GetAdapterCount() {
-    backend().enter(D3DCall::D3D_GetAdapterCount);
+    enter_call(D3DCall::D3D_GetAdapterCount);
     return 1;
 }
 
 HRESULT Direct3DImpl::GetAdapterIdentifier(UINT adapter_index, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) {
-    HRESULT hr = backend().enter(D3DCall::D3D_GetAdapterIdentifier);
+    HRESULT hr = enter_call(D3DCall::D3D_GetAdapterIdentifier);
     if (FAILED(hr)) return hr;
     if (adapter_index != 0 || !identifier || (flags & ~D3DENUM_WHQL_LEVEL)) return D3DERR_INVALIDCALL;
     std::memset(identifier, 0, sizeof *identifier);
@@ -358,7 +358,7 @@ HRESULT Direct3DImpl::GetAdapterIdentifier(UINT adapter_index, DWORD flags, D3DA
 }
 
 UINT Direct3DImpl::GetAdapterModeCount(UINT adapter_index, D3DFORMAT format) {
-    backend().enter(D3DCall::D3D_GetAdapterModeCount);
+    enter_call(D3DCall::D3D_GetAdapterModeCount);
     if (adapter_index != 0) return 0;
     UINT count = 0;
     for (const D3DDISPLAYMODE& m : adapter_modes()) count += m.Format == format;
@@ -366,7 +366,7 @@ UINT Direct3DImpl::GetAdapterModeCount(UINT adapter_index, D3DFORMAT format) {
 }
 
 HRESULT Direct3DImpl::EnumAdapterModes(UINT adapter_index, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) {
-    HRESULT hr = backend().enter(D3DCall::D3D_EnumAdapterModes);
+    HRESULT hr = enter_call(D3DCall::D3D_EnumAdapterModes);
     if (FAILED(hr)) return hr;
     if (adapter_index != 0 || !out) return D3DERR_INVALIDCALL;
     UINT index = 0;
@@ -381,7 +381,7 @@ HRESULT Direct3DImpl::EnumAdapterModes(UINT adapter_index, D3DFORMAT format, UIN
 }
 
 HRESULT Direct3DImpl::GetAdapterDisplayMode(UINT adapter_index, D3DDISPLAYMODE* mode) {
-    HRESULT hr = backend().enter(D3DCall::D3D_GetAdapterDisplayMode);
+    HRESULT hr = enter_call(D3DCall::D3D_GetAdapterDisplayMode);
     if (FAILED(hr)) return hr;
     if (adapter_index != 0 || !mode) return D3DERR_INVALIDCALL;
     *mode = desktop_mode();
@@ -390,21 +390,21 @@ HRESULT Direct3DImpl::GetAdapterDisplayMode(UINT adapter_index, D3DDISPLAYMODE* 
 
 HRESULT Direct3DImpl::CheckDeviceType(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT adapter_format,
                                       D3DFORMAT back_buffer_format, BOOL windowed) {
-    HRESULT hr = backend().enter(D3DCall::D3D_CheckDeviceType);
+    HRESULT hr = enter_call(D3DCall::D3D_CheckDeviceType);
     if (FAILED(hr)) return hr;
     return check_device_type(adapter_index, type, adapter_format, back_buffer_format, windowed);
 }
 
 HRESULT Direct3DImpl::CheckDeviceFormat(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
                                         D3DRESOURCETYPE resource_type, D3DFORMAT format) {
-    HRESULT hr = backend().enter(D3DCall::D3D_CheckDeviceFormat);
+    HRESULT hr = enter_call(D3DCall::D3D_CheckDeviceFormat);
     if (FAILED(hr)) return hr;
     return check_device_format(adapter_index, type, adapter_format, usage, resource_type, format);
 }
 
 HRESULT Direct3DImpl::CheckDeviceMultiSampleType(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT surface_format, BOOL,
                                                  D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) {
-    HRESULT hr = backend().enter(D3DCall::D3D_CheckDeviceMultiSampleType);
+    HRESULT hr = enter_call(D3DCall::D3D_CheckDeviceMultiSampleType);
     if (FAILED(hr)) return hr;
     hr = check_adapter(adapter_index, type);
     if (FAILED(hr)) return hr;
@@ -413,7 +413,7 @@ HRESULT Direct3DImpl::CheckDeviceMultiSampleType(UINT adapter_index, D3DDEVTYPE 
 
 HRESULT Direct3DImpl::CheckDepthStencilMatch(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT adapter_format,
                                              D3DFORMAT render_target_format, D3DFORMAT depth_format) {
-    HRESULT hr = backend().enter(D3DCall::D3D_CheckDepthStencilMatch);
+    HRESULT hr = enter_call(D3DCall::D3D_CheckDepthStencilMatch);
     if (FAILED(hr)) return hr;
     hr = check_adapter(adapter_index, type);
     if (FAILED(hr)) return hr;
@@ -422,7 +422,7 @@ HRESULT Direct3DImpl::CheckDepthStencilMatch(UINT adapter_index, D3DDEVTYPE type
 }
 
 HRESULT Direct3DImpl::GetDeviceCaps(UINT adapter_index, D3DDEVTYPE type, D3DCAPS9* caps) {
-    HRESULT hr = backend().enter(D3DCall::D3D_GetDeviceCaps);
+    HRESULT hr = enter_call(D3DCall::D3D_GetDeviceCaps);
     if (FAILED(hr)) return hr;
     hr = check_adapter(adapter_index, type);
     if (FAILED(hr)) return hr;
@@ -433,7 +433,7 @@ HRESULT Direct3DImpl::GetDeviceCaps(UINT adapter_index, D3DDEVTYPE type, D3DCAPS
 
 HRESULT Direct3DImpl::CreateDevice(UINT adapter_index, D3DDEVTYPE type, HWND focus_window, DWORD behavior_flags,
                                    D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
-    HRESULT hr = backend().enter(D3DCall::D3D_CreateDevice);
+    HRESULT hr = enter_call(D3DCall::D3D_CreateDevice);
     if (device) *device = nullptr;
     if (FAILED(hr)) return hr;
     hr = check_adapter(adapter_index, type);
@@ -498,7 +498,7 @@ void reset_adapter_hooks() { set_defaults(adapter()); }
 }  // namespace plat
 
 IDirect3D9* Direct3DCreate9(UINT sdk_version) {
-    plat::backend().enter(plat::D3DCall::Direct3DCreate9);
+    plat::enter_call(plat::D3DCall::Direct3DCreate9);
     if (sdk_version != D3D_SDK_VERSION) return nullptr;
     return new plat::Direct3DImpl;
 }

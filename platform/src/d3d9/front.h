@@ -78,8 +78,12 @@ struct DrawCall;
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Counts the call; returns an injected failure, or S_OK.
+    // Returns an injected failure, or S_OK. The front counts every call in
+    // the call book itself and asks this only while a failure is armed.
     virtual HRESULT enter(D3DCall call) = 0;
+    // The full bookkeeping of one state call (its count, and its count by
+    // value while draws are recorded). The front counts the common states
+    // itself and asks these only for the rest (see note_render_state below).
     virtual void note_render_state(D3DRENDERSTATETYPE state, DWORD value) = 0;
     virtual void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
     virtual void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
@@ -113,6 +117,53 @@ void install_d3d_backend(Backend* backend);  // null: headless again
 extern Backend* active_backend;
 inline Backend& backend() { return active_backend ? *active_backend : headless_d3d_backend(); }
 
+// The recorder's counts, kept where every call can write them without a
+// virtual call: each device call counts itself here, and the state calls
+// count their state. Tests read them through d3d_call_count and the state
+// counts; the backend is asked only when it has more to do (a failure
+// armed, values recorded, a state outside the tables).
+struct CallBook {
+    static constexpr DWORD kRenderStates = 256, kStages = 8, kStageTypes = 64, kSamplers = 16, kSamplerTypes = 16;
+    unsigned calls[static_cast<std::size_t>(D3DCall::Count)] = {};
+    unsigned render_states[kRenderStates] = {};
+    unsigned stage_states[kStages][kStageTypes] = {};
+    unsigned sampler_states[kSamplers][kSamplerTypes] = {};
+    // Set while an injected failure may be pending.
+    bool failures_armed = false;
+    // Set while the recorder keeps draws, and with them the counts by value.
+    bool by_value = true;
+    // Nothing but the plain counts to keep: a state call may count itself.
+    bool quiet() const { return !failures_armed && !by_value; }
+};
+static_assert(RENDER_STATE_SLOTS <= CallBook::kRenderStates && STAGE_STATE_SLOTS <= CallBook::kStageTypes &&
+                  SAMPLER_STATE_SLOTS <= CallBook::kSamplerTypes,
+              "every state a device keeps has its count");
+extern CallBook call_book;
+
+// The start of every device call: counted, and failed when a test asked so.
+inline HRESULT enter_call(D3DCall call) {
+    ++call_book.calls[static_cast<std::size_t>(call)];
+    return call_book.failures_armed ? backend().enter(call) : S_OK;
+}
+inline void note_render_state(D3DRENDERSTATETYPE state, DWORD value) {
+    if (DWORD(state) < CallBook::kRenderStates && !call_book.by_value)
+        ++call_book.render_states[state];
+    else
+        backend().note_render_state(state, value);
+}
+inline void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    if (stage < CallBook::kStages && DWORD(type) < CallBook::kStageTypes && !call_book.by_value)
+        ++call_book.stage_states[stage][type];
+    else
+        backend().note_stage_state(stage, type, value);
+}
+inline void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    if (sampler < CallBook::kSamplers && DWORD(type) < CallBook::kSamplerTypes && !call_book.by_value)
+        ++call_book.sampler_states[sampler][type];
+    else
+        backend().note_sampler_state(sampler, type, value);
+}
+
 // ---------------------------------------------------------------------------
 // Reference counting
 
@@ -124,8 +175,13 @@ public:
 
     ULONG external_add();
     ULONG external_release();
-    virtual void internal_add();
-    virtual void internal_release();
+    // Inline: the device moves them at every bind of another buffer, and
+    // the final resource kinds call them without a table.
+    virtual void internal_add() { ++internal; }
+    virtual void internal_release() {
+        if (internal > 0) --internal;
+        destroy_if_unused();
+    }
     ULONG external_count() const { return external; }
     unsigned serial() const { return serial_number; }
 
@@ -133,7 +189,9 @@ protected:
     virtual ~Counted();
     // Called once when the external count reaches zero.
     virtual void on_external_zero() {}
-    void destroy_if_unused();
+    void destroy_if_unused() {
+        if (external == 0 && internal == 0) delete this;
+    }
 
     ULONG external = 1;
     ULONG internal = 0;
@@ -559,6 +617,8 @@ public:
 constexpr DWORD MAX_LIGHT_INDEX = 1024;
 constexpr UINT SAMPLER_COUNT = 16;
 constexpr UINT STAGE_COUNT = 8;
+static_assert(SAMPLER_COUNT <= CallBook::kSamplers && STAGE_COUNT <= CallBook::kStages,
+              "every sampler and stage has its counts");
 constexpr UINT STREAM_COUNT = 16;
 constexpr UINT VS_FLOAT_CONSTANTS = 256;
 constexpr UINT PS_FLOAT_CONSTANTS = 224;
@@ -702,6 +762,11 @@ public:
     const D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state) const;
     D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
     HRESULT prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT primitive_count);
+    // The state setters' full way: failures, counts by value, refusals. Kept
+    // out of line, so that the common way saves no registers for it.
+    [[gnu::noinline]] HRESULT set_render_state_noted(D3DRENDERSTATETYPE state, DWORD value);
+    [[gnu::noinline]] HRESULT set_stage_state_noted(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    [[gnu::noinline]] HRESULT set_sampler_state_noted(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
 
     Binding<Direct3DImpl> d3d;
     HWND focus_window;
@@ -730,8 +795,16 @@ public:
     float clip_planes[6][4];
     DWORD fvf = 0;
     // `fvf` decoded when it was set: draws take the layout from here
-    // instead of decoding the code again each time.
-    VertexLayout fvf_layout{};
+    // instead of decoding the code again each time. The last few codes stay
+    // decoded: a blended draw sets its own code between two of the commit's.
+    struct DecodedFvf {
+        DWORD code = 0;
+        VertexLayout layout{};
+    };
+    static constexpr UINT kDecodedFvfs = 4;
+    DecodedFvf decoded_fvfs[kDecodedFvfs];
+    UINT next_decoded_fvf = 0;
+    const VertexLayout* fvf_layout = &decoded_fvfs[0].layout;
     Binding<DeclarationImpl> declaration;
     Binding<VertexShaderImpl> vertex_shader;
     Binding<PixelShaderImpl> pixel_shader;

@@ -44,17 +44,6 @@ ULONG Counted::external_release() {
     return left;
 }
 
-void Counted::internal_add() { ++internal; }
-
-void Counted::internal_release() {
-    if (internal > 0) --internal;
-    destroy_if_unused();
-}
-
-void Counted::destroy_if_unused() {
-    if (external == 0 && internal == 0) delete this;
-}
-
 unsigned d3d_live_objects() { return live_count; }
 
 // ---------------------------------------------------------------------------
@@ -74,19 +63,19 @@ ResourceCore::~ResourceCore() {
 
 template <class Interface>
 ULONG ResourceImpl<Interface>::AddRef() {
-    backend().enter(D3DCall::AddRef);
+    enter_call(D3DCall::AddRef);
     return add_reference();
 }
 
 template <class Interface>
 ULONG ResourceImpl<Interface>::Release() {
-    backend().enter(D3DCall::Release);
+    enter_call(D3DCall::Release);
     return release_reference();
 }
 
 template <class Interface>
 HRESULT ResourceImpl<Interface>::GetDevice(IDirect3DDevice9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetDevice);
+    HRESULT hr = enter_call(D3DCall::GetDevice);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     device->external_add();
@@ -96,7 +85,7 @@ HRESULT ResourceImpl<Interface>::GetDevice(IDirect3DDevice9** out) {
 
 template <class Interface>
 DWORD ResourceImpl<Interface>::SetPriority(DWORD value) {
-    backend().enter(D3DCall::SetPriority);
+    enter_call(D3DCall::SetPriority);
     DWORD old = priority;
     if (pool == D3DPOOL_MANAGED) priority = value;
     return old;
@@ -104,18 +93,18 @@ DWORD ResourceImpl<Interface>::SetPriority(DWORD value) {
 
 template <class Interface>
 DWORD ResourceImpl<Interface>::GetPriority() {
-    backend().enter(D3DCall::GetPriority);
+    enter_call(D3DCall::GetPriority);
     return priority;
 }
 
 template <class Interface>
 void ResourceImpl<Interface>::PreLoad() {
-    backend().enter(D3DCall::PreLoad);
+    enter_call(D3DCall::PreLoad);
 }
 
 template <class Interface>
 D3DRESOURCETYPE ResourceImpl<Interface>::GetType() {
-    backend().enter(D3DCall::GetType);
+    enter_call(D3DCall::GetType);
     return type();
 }
 
@@ -203,7 +192,7 @@ bool SurfaceImpl::blocks_reset() const {
 }
 
 HRESULT SurfaceImpl::GetContainer(IDirect3DBaseTexture9** texture) {
-    HRESULT hr = backend().enter(D3DCall::Surface_GetContainer);
+    HRESULT hr = enter_call(D3DCall::Surface_GetContainer);
     if (FAILED(hr)) return hr;
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
@@ -225,7 +214,7 @@ void SurfaceImpl::describe(D3DSURFACE_DESC* desc) const {
 }
 
 HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc) {
-    HRESULT hr = backend().enter(D3DCall::Surface_GetDesc);
+    HRESULT hr = enter_call(D3DCall::Surface_GetDesc);
     if (FAILED(hr)) return hr;
     if (!desc) return D3DERR_INVALIDCALL;
     describe(desc);
@@ -233,13 +222,13 @@ HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
-    HRESULT hr = backend().enter(D3DCall::Surface_LockRect);
+    HRESULT hr = enter_call(D3DCall::Surface_LockRect);
     if (FAILED(hr)) return hr;
     return lock(out, rect, flags);
 }
 
 HRESULT SurfaceImpl::UnlockRect() {
-    HRESULT hr = backend().enter(D3DCall::Surface_UnlockRect);
+    HRESULT hr = enter_call(D3DCall::Surface_UnlockRect);
     if (FAILED(hr)) return hr;
     return unlock();
 }
@@ -377,24 +366,24 @@ bool deferred_top_level_alpha(IDirect3DTexture9* texture, BYTE* mask, UINT pitch
 }
 
 DWORD TextureImpl::SetLOD(DWORD value) {
-    backend().enter(D3DCall::Texture_SetLOD);
+    enter_call(D3DCall::Texture_SetLOD);
     DWORD old = lod;
     if (pool == D3DPOOL_MANAGED) lod = std::min<DWORD>(value, static_cast<DWORD>(levels.size() - 1));
     return old;
 }
 
 DWORD TextureImpl::GetLOD() {
-    backend().enter(D3DCall::Texture_GetLOD);
+    enter_call(D3DCall::Texture_GetLOD);
     return lod;
 }
 
 DWORD TextureImpl::GetLevelCount() {
-    backend().enter(D3DCall::Texture_GetLevelCount);
+    enter_call(D3DCall::Texture_GetLevelCount);
     return static_cast<DWORD>(levels.size());
 }
 
 HRESULT TextureImpl::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
-    HRESULT hr = backend().enter(D3DCall::Texture_SetAutoGenFilterType);
+    HRESULT hr = enter_call(D3DCall::Texture_SetAutoGenFilterType);
     if (FAILED(hr)) return hr;
     if (!(usage & D3DUSAGE_AUTOGENMIPMAP) || filter == D3DTEXF_NONE) return D3DERR_INVALIDCALL;
     autogen_filter = filter;
@@ -402,14 +391,14 @@ HRESULT TextureImpl::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
 }
 
 D3DTEXTUREFILTERTYPE TextureImpl::GetAutoGenFilterType() {
-    backend().enter(D3DCall::Texture_GetAutoGenFilterType);
+    enter_call(D3DCall::Texture_GetAutoGenFilterType);
     return autogen_filter;
 }
 
-void TextureImpl::GenerateMipSubLevels() { backend().enter(D3DCall::Texture_GenerateMipSubLevels); }
+void TextureImpl::GenerateMipSubLevels() { enter_call(D3DCall::Texture_GenerateMipSubLevels); }
 
 HRESULT TextureImpl::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    HRESULT hr = backend().enter(D3DCall::Texture_GetLevelDesc);
+    HRESULT hr = enter_call(D3DCall::Texture_GetLevelDesc);
     if (FAILED(hr)) return hr;
     if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     levels[level]->describe(desc);
@@ -417,7 +406,7 @@ HRESULT TextureImpl::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT TextureImpl::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
-    HRESULT hr = backend().enter(D3DCall::Texture_GetSurfaceLevel);
+    HRESULT hr = enter_call(D3DCall::Texture_GetSurfaceLevel);
     if (FAILED(hr)) return hr;
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
@@ -428,20 +417,20 @@ HRESULT TextureImpl::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
 }
 
 HRESULT TextureImpl::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    HRESULT hr = backend().enter(D3DCall::Texture_LockRect);
+    HRESULT hr = enter_call(D3DCall::Texture_LockRect);
     if (FAILED(hr)) return hr;
     if (level >= levels.size()) return D3DERR_INVALIDCALL;
     return levels[level]->lock(locked, rect, flags);
 }
 
 HRESULT TextureImpl::UnlockRect(UINT level) {
-    HRESULT hr = backend().enter(D3DCall::Texture_UnlockRect);
+    HRESULT hr = enter_call(D3DCall::Texture_UnlockRect);
     if (FAILED(hr)) return hr;
     if (level >= levels.size()) return D3DERR_INVALIDCALL;
     return levels[level]->unlock();
 }
 
-HRESULT TextureImpl::AddDirtyRect(const RECT*) { return backend().enter(D3DCall::Texture_AddDirtyRect); }
+HRESULT TextureImpl::AddDirtyRect(const RECT*) { return enter_call(D3DCall::Texture_AddDirtyRect); }
 
 CubeTextureImpl::CubeTextureImpl(DeviceImpl* owner, UINT edge, UINT levels, DWORD texture_usage,
                                  D3DFORMAT texture_format, D3DPOOL texture_pool)
@@ -465,24 +454,24 @@ SurfaceImpl* CubeTextureImpl::face_level(DWORD face, UINT level) const {
 }
 
 DWORD CubeTextureImpl::SetLOD(DWORD value) {
-    backend().enter(D3DCall::Texture_SetLOD);
+    enter_call(D3DCall::Texture_SetLOD);
     DWORD old = lod;
     if (pool == D3DPOOL_MANAGED) lod = std::min<DWORD>(value, level_count - 1);
     return old;
 }
 
 DWORD CubeTextureImpl::GetLOD() {
-    backend().enter(D3DCall::Texture_GetLOD);
+    enter_call(D3DCall::Texture_GetLOD);
     return lod;
 }
 
 DWORD CubeTextureImpl::GetLevelCount() {
-    backend().enter(D3DCall::Texture_GetLevelCount);
+    enter_call(D3DCall::Texture_GetLevelCount);
     return level_count;
 }
 
 HRESULT CubeTextureImpl::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
-    HRESULT hr = backend().enter(D3DCall::Texture_SetAutoGenFilterType);
+    HRESULT hr = enter_call(D3DCall::Texture_SetAutoGenFilterType);
     if (FAILED(hr)) return hr;
     if (!(usage & D3DUSAGE_AUTOGENMIPMAP) || filter == D3DTEXF_NONE) return D3DERR_INVALIDCALL;
     autogen_filter = filter;
@@ -490,14 +479,14 @@ HRESULT CubeTextureImpl::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
 }
 
 D3DTEXTUREFILTERTYPE CubeTextureImpl::GetAutoGenFilterType() {
-    backend().enter(D3DCall::Texture_GetAutoGenFilterType);
+    enter_call(D3DCall::Texture_GetAutoGenFilterType);
     return autogen_filter;
 }
 
-void CubeTextureImpl::GenerateMipSubLevels() { backend().enter(D3DCall::Texture_GenerateMipSubLevels); }
+void CubeTextureImpl::GenerateMipSubLevels() { enter_call(D3DCall::Texture_GenerateMipSubLevels); }
 
 HRESULT CubeTextureImpl::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    HRESULT hr = backend().enter(D3DCall::CubeTexture_GetLevelDesc);
+    HRESULT hr = enter_call(D3DCall::CubeTexture_GetLevelDesc);
     if (FAILED(hr)) return hr;
     if (!desc || level >= level_count) return D3DERR_INVALIDCALL;
     face_level(0, level)->describe(desc);
@@ -505,7 +494,7 @@ HRESULT CubeTextureImpl::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) {
-    HRESULT hr = backend().enter(D3DCall::CubeTexture_GetCubeMapSurface);
+    HRESULT hr = enter_call(D3DCall::CubeTexture_GetCubeMapSurface);
     if (FAILED(hr)) return hr;
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
@@ -518,21 +507,21 @@ HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, ID
 
 HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                                   DWORD flags) {
-    HRESULT hr = backend().enter(D3DCall::CubeTexture_LockRect);
+    HRESULT hr = enter_call(D3DCall::CubeTexture_LockRect);
     if (FAILED(hr)) return hr;
     SurfaceImpl* s = face_level(face, level);
     return s ? s->lock(locked, rect, flags) : D3DERR_INVALIDCALL;
 }
 
 HRESULT CubeTextureImpl::UnlockRect(D3DCUBEMAP_FACES face, UINT level) {
-    HRESULT hr = backend().enter(D3DCall::CubeTexture_UnlockRect);
+    HRESULT hr = enter_call(D3DCall::CubeTexture_UnlockRect);
     if (FAILED(hr)) return hr;
     SurfaceImpl* s = face_level(face, level);
     return s ? s->unlock() : D3DERR_INVALIDCALL;
 }
 
 HRESULT CubeTextureImpl::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT*) {
-    HRESULT hr = backend().enter(D3DCall::CubeTexture_AddDirtyRect);
+    HRESULT hr = enter_call(D3DCall::CubeTexture_AddDirtyRect);
     if (FAILED(hr)) return hr;
     return face < 6 ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -582,7 +571,7 @@ namespace {
 // Vertex and index buffers lock alike; the backend hears of every change.
 HRESULT lock_buffer(ResourceCore& owner, BufferCore& buffer, D3DCall call, DWORD usage, UINT offset, UINT size,
                     void** data, DWORD flags) {
-    HRESULT hr = backend().enter(call);
+    HRESULT hr = enter_call(call);
     if (FAILED(hr)) {
         if (data) *data = nullptr;
         return hr;
@@ -594,7 +583,7 @@ HRESULT lock_buffer(ResourceCore& owner, BufferCore& buffer, D3DCall call, DWORD
 }
 
 HRESULT unlock_buffer(ResourceCore& owner, BufferCore& buffer, D3DCall call) {
-    HRESULT hr = backend().enter(call);
+    HRESULT hr = enter_call(call);
     if (FAILED(hr)) return hr;
     hr = buffer.unlock();
     if (SUCCEEDED(hr)) backend().buffer_written(owner);
@@ -616,7 +605,7 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags)
 HRESULT VertexBufferImpl::Unlock() { return unlock_buffer(*this, buffer, D3DCall::VertexBuffer_Unlock); }
 
 HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-    HRESULT hr = backend().enter(D3DCall::VertexBuffer_GetDesc);
+    HRESULT hr = enter_call(D3DCall::VertexBuffer_GetDesc);
     if (FAILED(hr)) return hr;
     if (!desc) return D3DERR_INVALIDCALL;
     desc->Format = D3DFMT_VERTEXDATA;
@@ -696,6 +685,8 @@ void IndexRanges::replace(UINT begin, UINT end, IndexBounds bounds) {
 IndexBounds IndexRanges::over(UINT first, UINT count) const {
     const UINT end = first + count;
     IndexBounds all{~DWORD(0), 0};
+    // A mesh's buffer, written in one lock, is one run: no search.
+    if (run_count == 1) return runs[0].begin < end && runs[0].end > first ? runs[0].bounds : all;
     const Run* const all_end = runs + run_count;
     for (const Run* r = std::partition_point(runs, all_end, [&](const Run& run) { return run.end <= first; });
          r != all_end && r->begin < end; ++r) {
@@ -756,7 +747,7 @@ IndexBounds IndexBufferImpl::bounds(UINT first, UINT count, bool* exact) const {
 }
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-    HRESULT hr = backend().enter(D3DCall::IndexBuffer_GetDesc);
+    HRESULT hr = enter_call(D3DCall::IndexBuffer_GetDesc);
     if (FAILED(hr)) return hr;
     if (!desc) return D3DERR_INVALIDCALL;
     desc->Format = format;
@@ -776,7 +767,7 @@ DeviceChild::~DeviceChild() { device->internal_release(); }
 
 namespace {
 HRESULT child_device(DeviceImpl* device, IDirect3DDevice9** out) {
-    HRESULT hr = backend().enter(D3DCall::GetDevice);
+    HRESULT hr = enter_call(D3DCall::GetDevice);
     if (FAILED(hr)) return hr;
     if (!out) return D3DERR_INVALIDCALL;
     device->external_add();
@@ -785,7 +776,7 @@ HRESULT child_device(DeviceImpl* device, IDirect3DDevice9** out) {
 }
 
 HRESULT copy_function(const std::vector<DWORD>& function, void* data, UINT* size) {
-    HRESULT hr = backend().enter(D3DCall::Shader_GetFunction);
+    HRESULT hr = enter_call(D3DCall::Shader_GetFunction);
     if (FAILED(hr)) return hr;
     if (!size) return D3DERR_INVALIDCALL;
     const UINT bytes = static_cast<UINT>(function.size() * sizeof(DWORD));
@@ -805,19 +796,19 @@ DeclarationImpl::DeclarationImpl(DeviceImpl* owner, const D3DVERTEXELEMENT9* lis
     : DeviceChild(owner), elements(list, list + count), layout(decoded) {}
 
 ULONG DeclarationImpl::AddRef() {
-    backend().enter(D3DCall::AddRef);
+    enter_call(D3DCall::AddRef);
     return external_add();
 }
 
 ULONG DeclarationImpl::Release() {
-    backend().enter(D3DCall::Release);
+    enter_call(D3DCall::Release);
     return external_release();
 }
 
 HRESULT DeclarationImpl::GetDevice(IDirect3DDevice9** out) { return child_device(device, out); }
 
 HRESULT DeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
-    HRESULT hr = backend().enter(D3DCall::VertexDeclaration_GetDeclaration);
+    HRESULT hr = enter_call(D3DCall::VertexDeclaration_GetDeclaration);
     if (FAILED(hr)) return hr;
     if (!count) return D3DERR_INVALIDCALL;
     if (out) std::copy(elements.begin(), elements.end(), out);
@@ -829,12 +820,12 @@ VertexShaderImpl::VertexShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dw
     : DeviceChild(owner), function(code, code + dwords), program(std::move(read)) {}
 
 ULONG VertexShaderImpl::AddRef() {
-    backend().enter(D3DCall::AddRef);
+    enter_call(D3DCall::AddRef);
     return external_add();
 }
 
 ULONG VertexShaderImpl::Release() {
-    backend().enter(D3DCall::Release);
+    enter_call(D3DCall::Release);
     return external_release();
 }
 
@@ -845,12 +836,12 @@ PixelShaderImpl::PixelShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwor
     : DeviceChild(owner), function(code, code + dwords), program(std::move(read)) {}
 
 ULONG PixelShaderImpl::AddRef() {
-    backend().enter(D3DCall::AddRef);
+    enter_call(D3DCall::AddRef);
     return external_add();
 }
 
 ULONG PixelShaderImpl::Release() {
-    backend().enter(D3DCall::Release);
+    enter_call(D3DCall::Release);
     return external_release();
 }
 
@@ -866,7 +857,7 @@ namespace plat {
 namespace {
 template <class T>
 HRESULT query(IDirect3DResource9* self, T** out) {
-    backend().enter(D3DCall::QueryInterface);
+    enter_call(D3DCall::QueryInterface);
     if (!out) return E_POINTER;
     *out = dynamic_cast<T*>(self);
     if (!*out) return E_NOINTERFACE;

@@ -161,9 +161,9 @@ unsigned lookup(const std::unordered_map<std::uint64_t, unsigned>& map, std::uin
 
 class HeadlessBackend final : public Backend {
 public:
+    // The front has counted the call already.
     HRESULT enter(D3DCall call) override {
         const auto index = static_cast<std::size_t>(call);
-        ++calls[index];
         Injection& injection = injections[index];
         if (injection.count == 0) return S_OK;
         if (injection.skip > 0) {
@@ -174,13 +174,13 @@ public:
         return injection.result;
     }
 
-    // Every state call of every draw lands here, so the plain counts are
-    // flat tables; the counts by value only while draws are recorded: a
-    // running program keeps no record, and every new value (a colour of the
-    // passing day) would grow the map.
+    // The plain counts are the call book's flat tables (the front writes
+    // them itself while no value is recorded); the counts by value only
+    // while draws are recorded: a running program keeps no record, and every
+    // new value (a colour of the passing day) would grow the map.
     void note_render_state(D3DRENDERSTATETYPE state, DWORD value) override {
         if (DWORD(state) < kRenderStates)
-            ++render_state_counts[state];
+            ++call_book.render_states[state];
         else
             ++render_states[key(state, 0)];
         if (history) ++render_states[key(state, 1, value)];
@@ -188,7 +188,7 @@ public:
 
     void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
         if (stage < kStages && DWORD(type) < kStageTypes)
-            ++stage_state_counts[stage][type];
+            ++call_book.stage_states[stage][type];
         else
             ++stage_states[key(stage, type)];
         if (history) ++stage_states[key(stage | 0x8000u, type, value)];
@@ -196,21 +196,21 @@ public:
 
     void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
         if (sampler < kSamplers && DWORD(type) < kSamplerTypes)
-            ++sampler_state_counts[sampler][type];
+            ++call_book.sampler_states[sampler][type];
         else
             ++sampler_states[key(sampler, type)];
         if (history) ++sampler_states[key(sampler | 0x8000u, type, value)];
     }
 
     unsigned render_state_count(DWORD state) const {
-        return state < kRenderStates ? render_state_counts[state] : lookup(render_states, key(state, 0));
+        return state < kRenderStates ? call_book.render_states[state] : lookup(render_states, key(state, 0));
     }
     unsigned stage_state_count(DWORD stage, DWORD type) const {
-        return stage < kStages && type < kStageTypes ? stage_state_counts[stage][type]
+        return stage < kStages && type < kStageTypes ? call_book.stage_states[stage][type]
                                                      : lookup(stage_states, key(stage, type));
     }
     unsigned sampler_state_count(DWORD sampler, DWORD type) const {
-        return sampler < kSamplers && type < kSamplerTypes ? sampler_state_counts[sampler][type]
+        return sampler < kSamplers && type < kSamplerTypes ? call_book.sampler_states[sampler][type]
                                                            : lookup(sampler_states, key(sampler, type));
     }
 
@@ -320,24 +320,22 @@ public:
     void buffer_written(ResourceCore&) override {}
 
     void reset_log() {
-        std::fill(std::begin(calls), std::end(calls), 0u);
+        std::fill(std::begin(call_book.calls), std::end(call_book.calls), 0u);
         render_states.clear();
         stage_states.clear();
         sampler_states.clear();
-        std::memset(render_state_counts, 0, sizeof render_state_counts);
-        std::memset(stage_state_counts, 0, sizeof stage_state_counts);
-        std::memset(sampler_state_counts, 0, sizeof sampler_state_counts);
+        std::memset(call_book.render_states, 0, sizeof call_book.render_states);
+        std::memset(call_book.stage_states, 0, sizeof call_book.stage_states);
+        std::memset(call_book.sampler_states, 0, sizeof call_book.sampler_states);
         kept = 0;
         oldest = 0;
         draw_total = 0;
     }
 
-    unsigned calls[static_cast<std::size_t>(D3DCall::Count)] = {};
     Injection injections[static_cast<std::size_t>(D3DCall::Count)];
-    static constexpr DWORD kRenderStates = 256, kStages = 8, kStageTypes = 64, kSamplers = 16, kSamplerTypes = 16;
-    unsigned render_state_counts[kRenderStates] = {};
-    unsigned stage_state_counts[kStages][kStageTypes] = {};
-    unsigned sampler_state_counts[kSamplers][kSamplerTypes] = {};
+    static constexpr DWORD kRenderStates = CallBook::kRenderStates, kStages = CallBook::kStages,
+                           kStageTypes = CallBook::kStageTypes, kSamplers = CallBook::kSamplers,
+                           kSamplerTypes = CallBook::kSamplerTypes;
     std::unordered_map<std::uint64_t, unsigned> render_states;
     std::unordered_map<std::uint64_t, unsigned> stage_states;
     std::unordered_map<std::uint64_t, unsigned> sampler_states;
@@ -456,6 +454,7 @@ DeviceImpl* newest_device() { return live_devices().empty() ? nullptr : live_dev
 }  // namespace
 
 Backend* active_backend = nullptr;
+CallBook call_book;
 
 Backend& headless_d3d_backend() {
     Backend& recorder = headless();
@@ -471,7 +470,7 @@ const char* d3d_call_name(D3DCall call) {
 
 unsigned d3d_call_count(D3DCall call) {
     const auto index = static_cast<std::size_t>(call);
-    return index < static_cast<std::size_t>(D3DCall::Count) ? headless().calls[index] : 0;
+    return index < static_cast<std::size_t>(D3DCall::Count) ? call_book.calls[index] : 0;
 }
 
 unsigned d3d_render_state_count(D3DRENDERSTATETYPE state) { return headless().render_state_count(state); }
@@ -510,6 +509,7 @@ const DrawRecord* d3d_last_draw() {
 void d3d_set_draw_history(unsigned records) {
     HeadlessBackend& b = headless();
     b.history = records;
+    call_book.by_value = records != 0;
     b.keep_at_most(records);
 }
 
@@ -517,6 +517,7 @@ void d3d_inject_failure(D3DCall call, HRESULT result, unsigned skip, unsigned co
     const auto index = static_cast<std::size_t>(call);
     if (index >= static_cast<std::size_t>(D3DCall::Count)) return;
     headless().injections[index] = {result, skip, count};
+    if (count > 0) call_book.failures_armed = true;
 }
 
 void d3d_lose_device() {
@@ -531,6 +532,7 @@ void d3d_allow_reset() {
 void d3d_reset_hooks() {
     reset_adapter_hooks();
     for (Injection& injection : headless().injections) injection = Injection{};
+    call_book.failures_armed = false;
     d3d_set_draw_history(256);
 }
 

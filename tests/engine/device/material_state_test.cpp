@@ -323,6 +323,43 @@ TEST_F(Sys3dTest, TextureAnimationsLastOneApply) {
     sys3d.shutdown();
 }
 
+// A mesh clears every stage's animation before each draw; with none pending
+// or applied that is free, but one left on the device from the draw before
+// must still end with the next draw, and a later one must still apply.
+TEST_F(Sys3dTest, ClearingTextureAnimationsEndsTheOneLeftOnTheDevice) {
+    ASSERT_TRUE(sys3d.init());
+    TexelTimeLinearCurve u(0.0f, 0.0f, 1.0f, 1000);
+    TexCoordAnimation animation;
+    animation.init(&u, nullptr);
+    sys3d.set_vertex_kind(1);
+    sys3d.set_stage_mode(19);
+    sys3d.clear_texture_animations();
+    sys3d.set_texture_animation(1, &animation);
+    sys3d.apply_material_state();
+    ASSERT_EQ(sys3d.current_state().texture_animation[1], &animation);
+    ASSERT_EQ(sys3d.stage_states[1][SS_texturetransformflags], static_cast<u32>(D3DTTFF_COUNT2));
+
+    // The next draw has no animation: its clear must end the applied one.
+    sys3d.clear_texture_animations();
+    EXPECT_EQ(sys3d.changed, 1u);
+    sys3d.apply_material_state();
+    EXPECT_EQ(sys3d.current_state().texture_animation[1], nullptr);
+    EXPECT_EQ(sys3d.stage_states[1][SS_texturetransformflags], static_cast<u32>(D3DTTFF_DISABLE));
+
+    // Nothing left anywhere: a draw after a clear has no animation either.
+    sys3d.clear_texture_animations();
+    sys3d.apply_material_state();
+    for (i32 stage = 0; stage < Sys3d::kStages; ++stage)
+        EXPECT_EQ(sys3d.current_state().texture_animation[stage], nullptr) << "stage " << stage;
+
+    sys3d.clear_texture_animations();
+    sys3d.set_texture_animation(3, &animation);
+    sys3d.apply_material_state();
+    EXPECT_EQ(sys3d.current_state().texture_animation[3], &animation);
+    EXPECT_EQ(sys3d.stage_states[3][SS_texturetransformflags], static_cast<u32>(D3DTTFF_COUNT2));
+    sys3d.shutdown();
+}
+
 TEST_F(Sys3dTest, CelShadingWithoutShadersTurnsTheNormalTowardsTheLight) {
     start();
     // A directional light shining down, seen from a camera turned a quarter
