@@ -60,12 +60,6 @@ void DynArray::set_capacity(i32 n) {
     if (current > n) current = n;
 }
 
-void* DynArray::get(i32 n) const {
-    if (n < 0) n = current;
-    if (n < 1 || n > count) return nullptr;
-    return at(n);
-}
-
 void DynArray::put(i32 n, const void* element) {
     if (element)
         std::memmove(at(n), element, size_t(elem_size));

@@ -35,7 +35,12 @@ public:
     void set_capacity(i32 n);
 
     // Element n (1..count; below 0 the current one), null outside the array.
-    void* get(i32 n) const;
+    // Inline: the per-tick lookups of cars, cities and list ids go through it.
+    void* get(i32 n) const {
+        if (n < 0) n = current;
+        if (n < 1 || n > count) return nullptr;
+        return at(n);
+    }
 
     // Each returns the index of the element it placed, which becomes current.
     i32 append(const void* element);

@@ -24,7 +24,9 @@
 
 namespace {
 
-void empty_node_callback(void*) {}
+// Every change of the root or scale node (a move, a turn, a scale, a world
+// matrix worked out again) may move the actor's sphere.
+void actor_node_changed(void* user) { static_cast<Actor*>(user)->forget_world_point(); }
 
 D3DMATRIX identity_matrix() {
     D3DMATRIX m{};
@@ -33,7 +35,7 @@ D3DMATRIX identity_matrix() {
 }
 
 TransformNode* new_actor_node(Actor* actor) {
-    TransformNode* n = new TransformNode(actor, empty_node_callback);
+    TransformNode* n = new TransformNode(actor, actor_node_changed);
     n->local = identity_matrix();
     return n;
 }
@@ -362,19 +364,25 @@ void Actor::placement_matrix(D3DMATRIX* out) const {
     }
 }
 
-void Actor::get_world_point(float out[4], bool in_world) const {
+void Actor::find_world_point(float out[4], bool in_world) const {
     D3DVECTOR at = multi_part ? centre : def->model->center;
     float reach = multi_part ? radius : def->model->radius;
+    const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent &&
+                          !(owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes);
     if (in_world) {
         const bool sprite = model_kind == KIND_SPRITE;
-        if (!sprite) vec3_scale_in_place(&at, scale);
+        if (!sprite) {
+            at.x *= scale;
+            at.y *= scale;
+            at.z *= scale;
+        }
         if (attach_kind == ATTACH_NONE) {
             // Culling asks this of every actor every frame: the placement is
             // read where it lies, and copied only when a body's bone moves it.
             if (node->parent) {
                 node->update_world(1);
                 at = transform_point(at, node->world);
-            } else if (owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes) {
+            } else if (!own_root) {
                 D3DMATRIX m;
                 placement_matrix(&m);
                 at = transform_point(at, m);
@@ -393,6 +401,20 @@ void Actor::get_world_point(float out[4], bool in_world) const {
     out[1] = at.y;
     out[2] = at.z;
     out[3] = reach;
+    if (own_root) {
+        world_point[0] = at.x;
+        world_point[1] = at.y;
+        world_point[2] = at.z;
+        world_point[3] = reach;
+        world_point_kind = model_kind;
+        world_point_multi_part = multi_part;
+        world_point_scale = std::bit_cast<u32>(scale);
+        world_point_def = def;
+        world_point_owner = owner;
+        world_point_kept = 1;
+    } else if (in_world) {
+        forget_world_point();
+    }
 }
 
 void Actor::get_world_box(Box3* out, bool in_world, View* view) const {

@@ -7,10 +7,13 @@
 // parts, up to ten such copies on one shared skeleton). Actors are plain
 // records: the creator calls init, stores and loads the definition, calls
 // build, places the actor, and calls free before deleting the record.
+#include <bit>
+
 #include "engine/base/types.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/colour.h"
 #include "engine/math/vector.h"
+#include "engine/scene/transform_node.h"
 #include "platform/d3d9types.h"
 
 class ActorDef;
@@ -88,8 +91,21 @@ public:
     // Stretches the actor along its own z axis only (x and y keep the
     // uniform scale), through the same scale node.
     void set_scale_z(float s);
-    // The bounding sphere as centre x, y, z and radius.
-    void get_world_point(float out[4], bool in_world) const;
+    // The bounding sphere as centre x, y, z and radius. In the world it is
+    // kept between queries while the actor stands where it stood.
+    void get_world_point(float out[4], bool in_world) const {
+        if (in_world && world_point_fresh()) {
+            out[0] = world_point[0];
+            out[1] = world_point[1];
+            out[2] = world_point[2];
+            out[3] = world_point[3];
+            return;
+        }
+        find_world_point(out, in_world);
+    }
+    // Drops the kept world sphere: the placement or the sphere it is made of
+    // changed. The root and scale nodes call it on every change.
+    void forget_world_point() const { world_point_kept = 0; }
     // The bounding box; in the world only its two corners are carried over.
     void get_world_box(Box3* out, bool in_world, View* view) const;
 
@@ -297,6 +313,19 @@ public:
     i32 sort_key;
     // The scene's draw counter when the actor was last drawn (0: culled).
     u16 draw_stamp;
+    // The world sphere of an actor placed by its own root node alone, kept
+    // between queries: culling, shadows, lights and the city's group lookup
+    // all ask for it every frame, and most actors stand still. The root and
+    // scale nodes drop it when they change (and a body when its parts'
+    // sphere does); the open fields it was made from are compared, since
+    // they are set directly.
+    mutable u8 world_point_kept;
+    mutable u8 world_point_kind;
+    mutable u8 world_point_multi_part;
+    mutable u32 world_point_scale;
+    mutable const ActorDef* world_point_def;
+    mutable const Object* world_point_owner;
+    mutable float world_point[4];
     // The links of the actor chain of `group`, oldest to newest.
     Actor* group_older;
     Actor* group_newer;
@@ -318,6 +347,15 @@ private:
     // within the unit tolerance.
     void place_scale_node(float s, float z);
     void placement_matrix(D3DMATRIX* out) const;
+    // The kept world sphere still answers: made for this definition, sphere
+    // kind, scale and owner, and the actor still hangs from nothing.
+    bool world_point_fresh() const {
+        return world_point_kept && attach_kind == ATTACH_NONE && !node->parent && world_point_def == def &&
+               world_point_owner == owner && world_point_kind == model_kind && world_point_multi_part == multi_part &&
+               world_point_scale == std::bit_cast<u32>(scale);
+    }
+    // get_world_point worked out, kept when the root alone places the actor.
+    void find_world_point(float out[4], bool in_world) const;
     // False for a bone the actor does not have; a body of parts inserts its
     // override chains on first use. Resets the pose.
     bool bone_in_range(i32 bone);

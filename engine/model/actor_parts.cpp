@@ -110,6 +110,7 @@ void Actor::remove_part(i32 n) {
 }
 
 void Actor::recompute_sphere() {
+    forget_world_point();
     D3DVECTOR at[kMaxParts];
     float reach[kMaxParts];
     i32 count = 0;

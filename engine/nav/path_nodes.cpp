@@ -64,17 +64,6 @@ void PathNode::set_road_id(i32 i, i16 road_id) {
     if (i == 0 || i == 1) road_ids[i] = road_id;
 }
 
-// ---- links ----
-
-i16 PathLink::shared_road() const {
-    if (!node_a || !node_b) return 0;
-    const i16* a = node_a->road_ids;
-    const i16* b = node_b->road_ids;
-    if (a[0] == b[0] || a[0] == b[1]) return a[0];
-    if (a[1] == b[0] || a[1] == b[1]) return a[1];
-    return 0;
-}
-
 // ---- routes ----
 
 void PathRoute::init() {

@@ -102,7 +102,15 @@ struct PathLink {
         if (occupants > 0) --occupants;
     }
     // The road piece both ends belong to; 0 when none or an end is missing.
-    i16 shared_road() const;
+    // Inline: every car asks it for each link it looks along, every tick.
+    i16 shared_road() const {
+        if (!node_a || !node_b) return 0;
+        const i16* a = node_a->road_ids;
+        const i16* b = node_b->road_ids;
+        if (a[0] == b[0] || a[0] == b[1]) return a[0];
+        if (a[1] == b[0] || a[1] == b[1]) return a[1];
+        return 0;
+    }
     // The node at the other end from `n`.
     PathNode* other_end(const PathNode* n) const { return node_a == n ? node_b : node_a; }
 

@@ -67,6 +67,7 @@ void Scene::free() {
     num_occluders = occluder_capacity = 0;
     selected_occluders = 0;
     free_block(actor_sort_list);
+    free_block(actor_sort_keys);
     actor_sort_capacity = 0;
     free_block(visible);
     visible_count = visible_capacity = 0;

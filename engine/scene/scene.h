@@ -50,6 +50,14 @@ struct PrimaryLightInfo {
 };
 
 // A node of the sorted billboard queue; the head node holds no billboard.
+// One actor listed for a group's sort, with the keys the sort compares
+// copied beside it so that the comparisons read one array.
+struct ActorSortEntry {
+    i32 key;
+    float depth;
+    Actor* actor;
+};
+
 struct BillboardQueueNode {
     Billboard* billboard;
     BillboardQueueNode* next;
@@ -221,6 +229,8 @@ public:
     SceneGroup** query_list;
     i32 actor_sort_capacity;
     Actor** actor_sort_list;
+    // The same actors with their sort keys, grown with the list.
+    ActorSortEntry* actor_sort_keys;
     u16 draw_counter;
     u32 option;
 

@@ -36,9 +36,21 @@ void draw_scene_mesh(Plane* mesh, View* view, i32 pass) {
 i32 tier_of(Actor* actor) { return actor->owner ? actor->owner->kind_tier() : kDefaultTier; }
 
 // By sort key, then nearer first.
-bool opaque_before(const Actor* a, const Actor* b) {
-    if (a->sort_key != b->sort_key) return a->sort_key < b->sort_key;
-    return a->depth < b->depth;
+bool opaque_entry_before(const ActorSortEntry& a, const ActorSortEntry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.depth < b.depth;
+}
+
+// Sorts a group's listed actors. A list already in strict order (no two
+// entries alike) is left as it is: the sort would keep it so. Otherwise
+// std::sort runs on the chain's order as it always has, so that actors of
+// equal keys keep the order it gives them (it decides what is drawn over
+// what). The comparison is inlined and reads the copied keys.
+template <typename Before>
+void sort_actor_entries(ActorSortEntry* keys, i32 count, Before before) {
+    i32 i = 1;
+    while (i < count && before(keys[i - 1], keys[i])) ++i;
+    if (i < count) std::sort(keys, keys + count, before);
 }
 
 // By tier, then farther first.
@@ -340,8 +352,8 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
     if (pass != 2 && tier != 1) return;
     i32 count = 0;
     for (Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
-        const i32 own_tier = tier_of(actor);
         if (pass == 2) {
+            const i32 own_tier = tier_of(actor);
             if (count_tiers && own_tier >= 0 && own_tier < kTiers) tier_counts[own_tier]++;
             if (own_tier != tier) continue;
         }
@@ -353,23 +365,31 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
             scene->actor_sort_capacity += kSortListStep;
             scene->actor_sort_list = static_cast<Actor**>(
                 MEM_RESIZE(scene->actor_sort_list, scene->actor_sort_capacity * i32(sizeof(Actor*))));
+            scene->actor_sort_keys = static_cast<ActorSortEntry*>(
+                MEM_RESIZE(scene->actor_sort_keys, scene->actor_sort_capacity * i32(sizeof(ActorSortEntry))));
         }
-        scene->actor_sort_list[count++] = actor;
+        scene->actor_sort_list[count] = actor;
+        scene->actor_sort_keys[count] = ActorSortEntry{actor->sort_key, actor->depth, actor};
+        ++count;
     }
     if (count == 0) return;
     Actor** list = scene->actor_sort_list;
-    if (view->actor_sort_callback)
+    ActorSortEntry* keys = scene->actor_sort_keys;
+    const bool by_callback = view->actor_sort_callback != nullptr;
+    if (by_callback)
         view->actor_sort_callback(pass, view, list, count);
     else if (pass == 2)
         // Only the chain's actors of this one tier were listed, so the tier
         // decides nothing here: farther first, as translucent_before orders.
-        std::sort(list, list + count, [](const Actor* a, const Actor* b) { return a->depth > b->depth; });
+        sort_actor_entries(keys, count,
+                           [](const ActorSortEntry& a, const ActorSortEntry& b) { return a.depth > b.depth; });
     else
-        std::sort(list, list + count, opaque_before);
+        sort_actor_entries(keys, count,
+                           [](const ActorSortEntry& a, const ActorSortEntry& b) { return opaque_entry_before(a, b); });
 
     ActorDef::BatchList pending{nullptr, nullptr};
     for (i32 i = 0; i < count; ++i) {
-        Actor* actor = list[i];
+        Actor* actor = by_callback ? list[i] : keys[i].actor;
         if (pass == 2 && actor->mesh && !actor->mesh->has_pass(2)) continue;
         const bool taken = !actor->multi_part && actor->def && actor->def->queue_batched(actor, view, pass, &pending);
         if (!taken) actor->draw(view, pass);

@@ -279,6 +279,10 @@ public:
     D3DVIEWPORT9 viewport;
     D3DVECTOR frustum_corners[8];  // 0-3 near, 4-7 far: (-x,-y), (+x,-y), (+x,+y), (-x,+y)
     D3DXPLANE frustum_planes[6];   // 0 near, 1 far, 2-5 sides; normals point inside
+    // The same planes by component (a, b, c, d rows), eight to a row with
+    // planes 0 and 1 again in the last two: the sphere test of every actor
+    // and group measures against four planes at once.
+    alignas(16) float frustum_rows[4][8];
     Box3 frustum_box;
     D3DXPLANE clip_planes[6];  // extra culling planes, tested first
     i32 clip_plane_count;

@@ -2,6 +2,10 @@
 // tests, and the extra and device clip planes.
 #include <cmath>
 
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
 #include "engine/device/sys3d.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_node.h"
@@ -79,6 +83,13 @@ void View::recompute_frustum() {
     for (i32 i = 0; i < 6; ++i) {
         const i32* c = plane_corners[i];
         plane_from_points(&frustum_planes[i], &frustum_corners[c[0]], &frustum_corners[c[1]], &frustum_corners[c[2]]);
+    }
+    for (i32 i = 0; i < 8; ++i) {
+        const D3DXPLANE& p = frustum_planes[i < 6 ? i : i - 6];
+        frustum_rows[0][i] = p.a;
+        frustum_rows[1][i] = p.b;
+        frustum_rows[2][i] = p.c;
+        frustum_rows[3][i] = p.d;
     }
 }
 
@@ -162,6 +173,22 @@ void View::screen_to_ray(float x, float y, Segment* out) {
 
 // ---- visibility ----------------------------------------------------------------
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = i32 __attribute__((vector_size(16)));
+
+// Whether any lane of a comparison holds.
+bool any_lane(LaneMask m) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(_mm_castsi128_ps(__m128i(m))) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
+}  // namespace
+
 // One plane of a point or sphere test: 0 outside, 1 crossing, 2 inside.
 static i32 classify(const D3DXPLANE* plane, const D3DVECTOR* p, float r) {
     float dist = plane_dot_coord(plane, p);
@@ -183,11 +210,23 @@ i32 View::test_sphere(const Sphere* sphere, float margin) {
         if (side == 0) return 0;
         if (side == 1) result = 1;
     }
-    for (const D3DXPLANE& plane : frustum_planes) {
-        i32 side = classify(&plane, &sphere->centre, r);
-        if (side == 0) return 0;
-        if (side == 1) result = 1;
-    }
+    // The six frustum planes four at a time. Each lane works out the same
+    // a*x + b*y + c*z + d, in the same order, as plane_dot_coord; the answer
+    // (outside, crossing or inside) does not depend on the order the planes
+    // are asked in.
+    const Lanes x = {sphere->centre.x, sphere->centre.x, sphere->centre.x, sphere->centre.x};
+    const Lanes y = {sphere->centre.y, sphere->centre.y, sphere->centre.y, sphere->centre.y};
+    const Lanes z = {sphere->centre.z, sphere->centre.z, sphere->centre.z, sphere->centre.z};
+    const Lanes reach = {r, r, r, r};
+    auto rows = [this](i32 row, i32 half) {
+        Lanes v;
+        __builtin_memcpy(&v, &frustum_rows[row][half * 4], sizeof(v));
+        return v;
+    };
+    const Lanes near_half = rows(0, 0) * x + rows(1, 0) * y + rows(2, 0) * z + rows(3, 0);
+    const Lanes far_half = rows(0, 1) * x + rows(1, 1) * y + rows(2, 1) * z + rows(3, 1);
+    if (any_lane((near_half < -reach) | (far_half < -reach))) return 0;
+    if (any_lane((near_half < reach) | (far_half < reach))) result = 1;
     return result;
 }
 

@@ -259,12 +259,6 @@ bool City::cells_free(i32 x0, i32 y0, i32 x1, i32 y1) const {
 
 // ---- lists ---------------------------------------------------------------------
 
-i32 City::list_id(List list, i32 n) const {
-    const void* p = lists[list].get(n);
-    if (!p || n < 1) return 0;
-    return lists[list].elem_size == 2 ? *static_cast<const i16*>(p) : *static_cast<const i32*>(p);
-}
-
 void City::append_list_id(List list, i32 id_) {
     if (lists[list].elem_size == 2) {
         const i16 v = i16(id_);

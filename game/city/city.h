@@ -169,7 +169,13 @@ public:
 
     // ---- lists ---------------------------------------------------------------
     // The id stored at position n (1..count) of a list of ids; 0 outside it.
-    i32 list_id(List list, i32 n) const;
+    // Inline: the cars', walkers' and visitors' steps read their lists by
+    // index every tick.
+    i32 list_id(List list, i32 n) const {
+        const void* p = lists[list].get(n);
+        if (!p || n < 1) return 0;
+        return lists[list].elem_size == 2 ? *static_cast<const i16*>(p) : *static_cast<const i32*>(p);
+    }
     // Removes the last occurrence of the id from a list of ids.
     void remove_list_id(List list, i32 id);
     void append_list_id(List list, i32 id);

@@ -14,11 +14,6 @@
 #include "game/city/occupier_array.h"
 #include "game/roads/road_network.h"
 
-City* CityArray::get_city(i32 id) const {
-    if (id < 1 || id > cities.count) return nullptr;
-    return *static_cast<City**>(cities.get(id));
-}
-
 i32 CityArray::add_city(i16 width, i16 height, i16 city_record, CityFile* city_file) {
     return make_city(width, height, city_record, city_file, false);
 }

@@ -22,7 +22,10 @@ public:
     void init() {}
     void deinit();
     // The city of an id; null outside 1..count or for a removed city.
-    City* get_city(i32 id) const;
+    City* get_city(i32 id) const {
+        if (id < 1 || id > cities.count) return nullptr;
+        return *static_cast<City**>(cities.get(id));
+    }
     i32 count() const { return cities.count; }
 
     // Each answers the new city's id, or 0 when none was added. The city map

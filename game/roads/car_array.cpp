@@ -63,11 +63,6 @@ CarArray::CarArray() { cars.init(i32(sizeof(Car2*)), kGrowStep, 0, 0); }
 
 void CarArray::init() { tuning.load(); }
 
-Car2* CarArray::get(i32 id) const {
-    if (id < 1 || id > cars.count) return nullptr;
-    return *static_cast<Car2**>(cars.get(id));
-}
-
 void CarArray::clear() {
     for (i32 id = cars.count; id >= 1; --id) {
         Car2* car = get(id);

@@ -58,7 +58,10 @@ public:
     void clear();
     i32 count() const { return cars.count; }
     // The car in a slot; null for a free slot or an id outside 1..count.
-    Car2* get(i32 id) const;
+    Car2* get(i32 id) const {
+        if (id < 1 || id > cars.count) return nullptr;
+        return *static_cast<Car2**>(cars.get(id));
+    }
 
     // The tick on the current city; nothing without one.
     void process();

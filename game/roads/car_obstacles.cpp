@@ -9,10 +9,12 @@
 
 #include "engine/nav/path_nodes.h"
 #include "game/city/city.h"
+#include "game/city/city_array.h"
 #include "game/city/city_map.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
 #include "game/roads/road2.h"
+#include "game/roads/road_network.h"
 
 namespace {
 
@@ -49,8 +51,11 @@ bool links_into(const PathLink* k, const PathLink* skip, const PathNode* s) {
 
 template <class Visit>
 void Car2::each_car_on(const PathLink* link, Visit visit) {
-    City* city = get_city();
-    Road2* piece = city && link ? city->get_road(link->shared_road()) : nullptr;
+    // The look-ahead asks this for every link it passes, every tick: the
+    // city and its road piece are read through inline lookups.
+    const City* city = city_array.get_city(i16(city_id));
+    const RoadNetwork* network = city && link ? city->road_network : nullptr;
+    Road2* piece = network ? network->get_road(link->shared_road()) : nullptr;
     if (!piece) return;
     for (i32 i = piece->cars.count - 1; i >= 0; --i) {
         Car2* other = car_array.get(piece->cars.ids[i]);

@@ -549,6 +549,52 @@ TEST_F(ActorDraw, SceneDrawsItsActorsCulledSortedBatchedAndStamped) {
     EXPECT_GE(scene.actor_sort_capacity, 2);
 }
 
+// Actors of equal keys (same sort key, same spot) are drawn in the order the
+// group's sort has always given them, since that order decides which of two
+// coinciding actors ends up on top: the order std::sort makes of the chain.
+// Forty chairs, so that the sort partitions rather than only inserting, on
+// five spots and two sort keys; then the same chairs in a chain already in
+// strict order, which is drawn as it stands.
+TEST_F(ActorDraw, GroupSortKeepsTheOrderOfTiesAndOfAnOrderedChain) {
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR axis{camera->_31, camera->_32, camera->_33};
+    std::vector<Actor*> chain;
+    for (i32 i = 0; i < 40; ++i) {
+        Actor* a = make(chair);
+        const float ahead = float((i * 7) % 5) * 60.0f + 50.0f;
+        a->set_position_xyz(axis.x * ahead, axis.y * ahead, 0);
+        a->sort_key = i % 3 == 0 ? 1 : 0;
+        group->add_actor(a);
+        chain.push_back(a);
+    }
+    auto drawn_order = [&] {
+        scene.draw(&view);
+        std::vector<Actor*> order = chain;
+        std::sort(order.begin(), order.end(),
+                  [](const Actor* a, const Actor* b) { return a->draw_stamp < b->draw_stamp; });
+        return order;
+    };
+
+    std::vector<Actor*> order = drawn_order();
+    std::vector<Actor*> expected = chain;
+    std::sort(expected.begin(), expected.end(), [](const Actor* a, const Actor* b) {
+        return a->sort_key != b->sort_key ? a->sort_key < b->sort_key : a->depth < b->depth;
+    });
+    ASSERT_GT(chain.back()->draw_stamp, 0) << "every chair is in view";
+    EXPECT_EQ(order, expected);
+
+    // Strictly ordered already: nearest first, one spot each, one key.
+    for (i32 i = 0; i < 40; ++i) {
+        const float ahead = float(i) * 8.0f + 50.0f;
+        chain[size_t(i)]->set_position_xyz(axis.x * ahead, axis.y * ahead, 0);
+        chain[size_t(i)]->sort_key = 0;
+    }
+    EXPECT_EQ(drawn_order(), chain);
+}
+
 TEST_F(ActorDraw, TranslucentActorsReachTheSorterFarthestFirst) {
     SceneGroup* group = scene.add_group();
     const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};

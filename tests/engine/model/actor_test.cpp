@@ -180,6 +180,79 @@ TEST_F(ActorTest, WorldPointScalesAndPlacesTheSphere) {
     actor.model_kind = Actor::KIND_STATIC;
 }
 
+// The world sphere is kept between queries; every way the actor's placement
+// or sphere can change must show in the next answer. Each row changes one
+// thing after a first query and names where the centre must be then.
+TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
+    TransformNode parent;
+    ActorDef other;
+    other.reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 1, 1);
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    const float sphere[4] = {5.0f, 6.0f, 7.0f, 8.0f};
+    other.attach_model(mesh, sphere);
+    struct Row {
+        const char* what;
+        void (*change)(Actor&, ActorDef&, TransformNode&);
+        float x, y, z, r;
+    };
+    const Row rows[] = {
+        {"a move", [](Actor& a, ActorDef&, TransformNode&) { a.set_position_xyz(10, 20, 30); }, 11, 22, 33, 4},
+        {"a half turn about z", [](Actor& a, ActorDef&, TransformNode&) { a.set_angles(float(M_PI), 0, 0); }, -1, -2, 3,
+         4},
+        {"a scale", [](Actor& a, ActorDef&, TransformNode&) { a.set_scale(3.0f); }, 3, 6, 9, 12},
+        {"the root's matrix written and touched",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.node->local._42 = -5;
+             a.node->touch();
+         },
+         1, -3, 3, 4},
+        {"another definition", [](Actor& a, ActorDef& other, TransformNode&) { a.def = &other; }, 5, 6, 7, 8},
+        {"a sprite's unscaled sphere",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_scale(2.0f);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.model_kind = Actor::KIND_SPRITE;
+         },
+         1, 2, 3, 4},
+        {"hung under a node that then moves",
+         [](Actor& a, ActorDef&, TransformNode& p) {
+             a.node->set_parent(&p);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             p.local._41 = 100;
+             p.touch();
+         },
+         101, 2, 3, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        actor.free();
+        actor.init();
+        actor.def = &def;
+        actor.build();
+        parent.local = D3DMATRIX{};
+        parent.local._11 = parent.local._22 = parent.local._33 = parent.local._44 = 1;
+        parent.touch();
+        float first[4], then[4];
+        actor.get_world_point(first, true);
+        EXPECT_FLOAT_EQ(first[0], 1);
+        EXPECT_FLOAT_EQ(first[1], 2);
+        row.change(actor, other, parent);
+        actor.get_world_point(then, true);
+        EXPECT_NEAR(then[0], row.x, 1e-4);
+        EXPECT_NEAR(then[1], row.y, 1e-4);
+        EXPECT_NEAR(then[2], row.z, 1e-4);
+        EXPECT_FLOAT_EQ(then[3], row.r);
+        actor.model_kind = Actor::KIND_STATIC;
+        actor.def = &def;
+        actor.node->set_parent(nullptr);
+    }
+    other.destroy();
+}
+
 TEST_F(ActorTest, GroupChainAndSceneList) {
     Scene scene;
     scene.reset();

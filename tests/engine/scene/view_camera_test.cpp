@@ -341,6 +341,13 @@ TEST_F(ViewCameraTest, SphereAndPointTests) {
         {{0, 45, 0}, 0, 0, 0},      // 3.3 units outside a side plane
         {{0, 45, 0}, 0, 5, 1},      // ... within the margin
         {{0, 0, 0}, 0, 30, 2},      // a margin never pushes out
+        // Each of the other sides, out and straddling: every plane decides.
+        {{0, 0, -60}, 1, 0, 0},
+        {{0, -45, 0}, 0, 0, 0},
+        {{0, -41.42f, 0}, 5, 0, 1},
+        {{0, 0, 41.42f}, 5, 0, 1},
+        {{0, 0, -41.42f}, 5, 0, 1},
+        {{8093.5f, 0, 0}, 1, 0, 1},  // straddles the far plane
     };
     for (const Case& c : cases) {
         Sphere s{c.centre, c.radius};
