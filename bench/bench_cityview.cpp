@@ -1,11 +1,12 @@
 // The city view on the sample title city. First on the GL backend at
-// 640 x 480 (surfaceless EGL, the software rasteriser where that is what the
-// machine has): the title game built as the program builds it, the city view
+// 640 x 480, or the size `--gl_size=WIDTHxHEIGHT` asks (surfaceless EGL, the
+// software rasteriser where that is what the machine has): the title game built as the program builds it, the city view
 // entered with the title menu put away and the default camera, and per
 // iteration one city frame drawn as the main loop draws it and waited for;
 // draws per frame and frames per second are counted; then the same frame
 // over Paris in a free game, with a restaurant the build wizard has just put
-// on the 3 x 3 plot shown cut open at its street floor. Then the program's own
+// on the 3 x 3 plot shown cut open at its street floor, and over the sample
+// set's year in Rome loaded with its restaurant shown. Then the program's own
 // start on the headless device (the game's start-up up to its main loop) and
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
@@ -36,6 +37,7 @@
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
 #include "engine/base/async_file.h"
+#include "engine/base/config_file.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -98,6 +100,7 @@
 #include "platform/d3dx9math.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "platform/files.h"
 #include "platform/video.h"
 #include "tests/support/aged_world.h"
 #include "tests/support/heap_allocations.h"
@@ -105,7 +108,9 @@
 
 namespace {
 
-constexpr UINT kWidth = 640, kHeight = 480;
+// The GL frames' size: the smallest by default, so that the quick `bench`
+// run stays quick; the figures compare the size a player plays at.
+UINT gl_width = 640, gl_height = 480;
 constexpr int kWarmUpFrames = 4;
 constexpr int kWarmUpTicks = 32;
 constexpr u32 kSeed = 2024;
@@ -130,12 +135,12 @@ bool start_gl() {
         std::fprintf(stderr, "bench_cityview: no EGL device with OpenGL 4.5 core (%s); no GL frame\n", why);
         return false;
     }
-    const D3DDISPLAYMODE mode = {kWidth, kHeight, 60, D3DFMT_X8R8G8B8};
+    const D3DDISPLAYMODE mode = {gl_width, gl_height, 60, D3DFMT_X8R8G8B8};
     plat::d3d_set_adapter_modes(&mode, 1);
     video_config.reset();
     video_config.windowed = 1;
-    video_config.width = kWidth;
-    video_config.height = kHeight;
+    video_config.width = gl_width;
+    video_config.height = gl_height;
     current_display_mode = DisplayMode{};
     if (!sys3d.init()) return false;
     texture_directory.init();
@@ -155,20 +160,35 @@ bool start_gl() {
     return city_view.current_scene() != nullptr;
 }
 
-bool gl_stage_tried = false, gl_stage = false;
+bool gl_stage_tried = false, gl_stage = false, gl_stage_open = false;
+bool gl_texts_loaded = false;
+
+// The panels and the games after the title draw text.
+void load_gl_texts() {
+    if (gl_texts_loaded) return;
+    gl_texts_loaded = true;
+    for (const TextTable& t : text_tables) t.res->load(t.path);
+    for (const FontSpec& f : font_specs) f.font->init(f.layout);
+}
+
+// Back from the contest hall's stage to the city view.
+void leave_cooking_stage() {
+    if (!gl_stage_open) return;
+    gl_stage_open = false;
+    panels().close_contest_panels();
+    Frame2D::close(&cook_cont_cs_panel);
+    cook_cont_cs_res.free();
+    place_view.set_mode(PlaceView::MODE_PLAY);
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
 
 void stop_gl() {
-    if (gl_stage_tried) {
-        panels().close_contest_panels();
-        Frame2D::close(&cook_cont_cs_panel);
-        cook_cont_cs_res.free();
-        place_view.set_mode(PlaceView::MODE_PLAY);
-        sys.set_game_mode(GAME_MODE_CITY, true);
-    }
-    if (gl_restaurant_tried || gl_stage_tried) {
+    leave_cooking_stage();
+    if (gl_texts_loaded) {
         if (build_wizard_shown()) close_build_wizard();
         for (const FontSpec& f : font_specs) f.font->free();
         for (const TextTable& t : text_tables) t.res->deinit();
+        gl_texts_loaded = false;
     }
     game.clear_world();
     game.release_resources();
@@ -247,6 +267,7 @@ void BM_GlCityFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["width"] = gl_width;
 }
 
 // ---- the new restaurant --------------------------------------------------------
@@ -296,9 +317,7 @@ void BM_GlRestaurantFrame(benchmark::State& state) {
     if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
     if (phase == Phase::gl && !gl_restaurant_tried) {
         gl_restaurant_tried = true;
-        // The wizard's panels and the restaurant's name draw text.
-        for (const TextTable& t : text_tables) t.res->load(t.path);
-        for (const FontSpec& f : font_specs) f.font->init(f.layout);
+        load_gl_texts();
         gl_restaurant = build_paris_restaurant(city_frame) != nullptr;
     }
     if (phase != Phase::gl || !gl_restaurant) {
@@ -398,7 +417,7 @@ bool open_cooking_stage() {
     sys.set_game_mode(GAME_MODE_PLACE, true);
     place_view.set_mode(PlaceView::MODE_CONTEST);
     cook_cont_cs_res.load("CCCOOKS");
-    Frame2D::open(&cook_cont_cs_panel, 0, 0, kWidth, kHeight, 0, 1, 0);
+    Frame2D::open(&cook_cont_cs_panel, 0, 0, gl_width, gl_height, 0, 1, 0);
     const i16 definition = i16(recipe_res.find_recipe("FISHLEM"));
     const i32 id = recipe_array.find_recipe(definition);
     contest.chosen_recipe = i16(id ? id : recipe_array.add(definition, true, 0));
@@ -419,10 +438,8 @@ void BM_GlContestStageFrame(benchmark::State& state) {
     if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
     if (phase == Phase::gl && !gl_stage_tried) {
         gl_stage_tried = true;
-        if (!gl_restaurant_tried) {
-            for (const TextTable& t : text_tables) t.res->load(t.path);
-            for (const FontSpec& f : font_specs) f.font->init(f.layout);
-        }
+        load_gl_texts();
+        gl_stage_open = true;
         gl_stage = open_cooking_stage();
     }
     if (phase != Phase::gl || !gl_stage) {
@@ -829,11 +846,9 @@ constexpr u32 kYearInRomeSeed = 2024;
 constexpr const char* kYearInRomeSave = "SAVE\\BENCHROM.SAV";
 Firm* sandbox_firm = nullptr;
 
-bool headless_sandbox() {
-    static bool tried = false;
-    if (tried) return sandbox_firm != nullptr;
-    tried = true;
-    if (!ensure_headless()) return false;
+// The year in Rome made, saved and loaded over the game running now (the
+// device's and the game's resources loaded): its restaurant, or null.
+Firm* load_year_in_rome() {
     city_view.set_mode(CITY_MODE_INSPECT);
     main_menu.hide();
     misc.set_random_seed(kYearInRomeSeed);
@@ -841,7 +856,7 @@ bool headless_sandbox() {
     const Firm* built = aged_world::build(&why);
     if (!built) {
         std::fprintf(stderr, "bench_cityview: %s\n", why);
-        return false;
+        return nullptr;
     }
     end_of_month_report.close();
     const i32 firm_id = built->id;
@@ -850,9 +865,17 @@ bool headless_sandbox() {
     options.with_screen = false;
     if (!entry->save_game("A year in Rome") || !load_saved_game(entry, options)) {
         std::fprintf(stderr, "bench_cityview: %s\n", game_file_array.last_error);
-        return false;
+        return nullptr;
     }
-    sandbox_firm = occupier_array.get_firm(firm_id);
+    return occupier_array.get_firm(firm_id);
+}
+
+bool headless_sandbox() {
+    static bool tried = false;
+    if (tried) return sandbox_firm != nullptr;
+    tried = true;
+    if (!ensure_headless()) return false;
+    sandbox_firm = load_year_in_rome();
     return sandbox_firm != nullptr;
 }
 
@@ -901,11 +924,46 @@ void BM_HeadlessSandboxTick(benchmark::State& state) {
     state.counters["floor_shown"] = city_view.shown_floor() != nullptr;
 }
 
+// ---- the sandbox in Rome on GL ---------------------------------------------------
+
+// The year in Rome, loaded on the GL device after the Paris frames (as the
+// headless tick loads it), its restaurant shown cut open, and per iteration
+// one city frame over it: the frame a player sees after loading that save.
+bool gl_sandbox_tried = false, gl_sandbox = false;
+
+void BM_GlSandboxFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase == Phase::gl && !gl_sandbox_tried) {
+        gl_sandbox_tried = true;
+        load_gl_texts();
+        leave_cooking_stage();
+        if (build_wizard_shown()) close_build_wizard();
+        setenv("VANTRELLO_DOCUMENTS", bench_data->home().c_str(), 1);
+        create_save_folder(nullptr);
+        // The program's start makes the saves' folder; this device was not
+        // started by it.
+        char saves[sizeof user_folder_path + 8];
+        std::snprintf(saves, sizeof saves, "%sSAVE\\", user_folder_path);
+        plat::create_folder(saves);
+        Firm* firm = load_year_in_rome();
+        gl_sandbox = firm && city_view.current_firm() == firm && city_view.shown_floor();
+    }
+    if (phase != Phase::gl || !gl_sandbox) {
+        state.SkipWithError("the year in Rome did not load on GL with its restaurant shown (see above)");
+        return;
+    }
+    DeviceBlendChoice blend_choice(state);
+    measure_gl_frames(state, city_frame);
+    floor_counters(state);
+    state.counters["width"] = gl_width;
+}
+
 BENCHMARK(BM_GlCityFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUniformsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlContestStageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlSandboxFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);
@@ -921,7 +979,34 @@ BENCHMARK(BM_HeadlessSandboxTick)->ArgName("speed")->Arg(12)->Unit(benchmark::kM
 
 }  // namespace
 
+// Takes `--gl_size=WIDTHxHEIGHT` off the command line (the library refuses
+// flags it does not know): false when it is there but not a size.
+bool take_gl_size(int* argc, char** argv) {
+    constexpr const char kFlag[] = "--gl_size=";
+    int kept = 1;
+    bool good = true;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        unsigned w = 0, h = 0;
+        char tail = 0;
+        const bool size = std::sscanf(argv[i] + sizeof kFlag - 1, "%ux%u%c", &w, &h, &tail) == 2 && w >= 64 &&
+                          h >= 64 && w <= 4096 && h <= 4096;
+        good = good && size;
+        if (size) gl_width = w, gl_height = h;
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
+    return good;
+}
+
 int main(int argc, char** argv) {
+    if (!take_gl_size(&argc, argv)) {
+        std::fprintf(stderr, "bench_cityview: --gl_size wants WIDTHxHEIGHT, 64 to 4096 each\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     start_as_program(true);
