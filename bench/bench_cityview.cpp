@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -225,8 +226,18 @@ struct DeviceBlendChoice {
     ~DeviceBlendChoice() { PlaneBlend::device_blending = true; }
 };
 
-// Warms `frame` up, then times it on the GL device: frames a second, draws
-// a frame and the allocations a frame, ours apart from the driver's.
+// The processor time of every thread of the process: the software
+// rasteriser draws on threads of its own, which the library's own processor
+// time (this thread's) leaves out.
+double process_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Warms `frame` up, then times it on the GL device: frames a second, the
+// whole process's processor time a frame, draws a frame and the allocations
+// a frame, ours apart from the driver's.
 template <class Frame>
 void measure_gl_frames(benchmark::State& state, Frame frame) {
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
@@ -235,15 +246,19 @@ void measure_gl_frames(benchmark::State& state, Frame frame) {
     const unsigned draws = draw_calls();
     HeapAllocations heap;
     const auto start = std::chrono::steady_clock::now();
+    const double processor_start = process_seconds();
     for (auto _ : state) {
         frame();
         plat::d3d_gl_finish();
     }
+    const double processor = process_seconds() - processor_start;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
     state.SetItemsProcessed(state.iterations());
     state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["process_ms_per_frame"] = per_iteration(processor * 1000.0);
+    state.counters["width"] = gl_width;
     state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
     state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
 }
@@ -255,19 +270,7 @@ void BM_GlCityFrame(benchmark::State& state) {
         return;
     }
     DeviceBlendChoice blend_choice(state);
-    for (int i = 0; i < kWarmUpFrames; ++i) city_frame();
-    plat::d3d_gl_finish();
-    const unsigned draws = draw_calls();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        city_frame();
-        plat::d3d_gl_finish();
-    }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
-    state.counters["width"] = gl_width;
+    measure_gl_frames(state, city_frame);
 }
 
 // ---- the new restaurant --------------------------------------------------------
@@ -955,7 +958,6 @@ void BM_GlSandboxFrame(benchmark::State& state) {
     DeviceBlendChoice blend_choice(state);
     measure_gl_frames(state, city_frame);
     floor_counters(state);
-    state.counters["width"] = gl_width;
 }
 
 BENCHMARK(BM_GlCityFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
