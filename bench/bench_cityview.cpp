@@ -235,6 +235,16 @@ double process_seconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// One timed GL frame, drawn and waited for; a function of its own so that
+// an instruction count can take the timed frames alone
+// (`valgrind --tool=callgrind --toggle-collect='*timed_gl_frame*'`, with
+// LP_NUM_THREADS=0 to rasterise on this thread).
+template <class Frame>
+[[gnu::noinline]] void timed_gl_frame(Frame& frame) {
+    frame();
+    plat::d3d_gl_finish();
+}
+
 // Warms `frame` up, then times it on the GL device: frames a second, the
 // whole process's processor time a frame, draws a frame and the allocations
 // a frame, ours apart from the driver's.
@@ -247,10 +257,7 @@ void measure_gl_frames(benchmark::State& state, Frame frame) {
     HeapAllocations heap;
     const auto start = std::chrono::steady_clock::now();
     const double processor_start = process_seconds();
-    for (auto _ : state) {
-        frame();
-        plat::d3d_gl_finish();
-    }
+    for (auto _ : state) timed_gl_frame(frame);
     const double processor = process_seconds() - processor_start;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
