@@ -91,6 +91,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -948,6 +949,9 @@ void BM_GlSandboxFrame(benchmark::State& state) {
         load_gl_texts();
         leave_cooking_stage();
         if (build_wizard_shown()) close_build_wizard();
+        // The wizard left the full map open over Paris; the frames here run
+        // no panel step that would lay it out again for Rome.
+        close_hud_panels(true, true);
         setenv("VANTRELLO_DOCUMENTS", bench_data->home().c_str(), 1);
         create_save_folder(nullptr);
         // The program's start makes the saves' folder; this device was not
