@@ -24,6 +24,7 @@
 // loads it, and one tick of the main loop over it at the top speed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,9 @@ bool start_gl() {
     if (!canvas.recreate()) return false;
     game_set.init();
     game_set.open_set(game_set.find_set("STD"));
+    // Every kind of object shown, as the program's start leaves them (the
+    // roads, cars and walkers are hidden otherwise).
+    std::memset(object_display_flags, 1, sizeof object_display_flags);
     misc.set_random_seed(kSeed);
     game.init();
     game.load_resources();
@@ -279,6 +283,35 @@ void BM_GlCityFrame(benchmark::State& state) {
     }
     DeviceBlendChoice blend_choice(state);
     measure_gl_frames(state, city_frame);
+}
+
+// The same frame with the title city's pavements full: the 200 pedestrians
+// of the walkers' benchmark below added and the city stepped for a while
+// with its traffic (no tick runs on this device, so the street's own
+// walkers never come out), so that the people's skinning, on the processor
+// or by the device, is in the frame.
+bool add_bench_walkers(const D3DVECTOR* near = nullptr);
+void traffic_step();
+constexpr int kStreetSteps = 600;
+bool gl_street_tried = false, gl_street = false;
+
+void BM_GlStreetFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase == Phase::gl && !gl_street_tried) {
+        gl_street_tried = true;
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        gl_street = add_bench_walkers(&camera.target);
+        for (int i = 0; gl_street && i < kStreetSteps; ++i) traffic_step();
+    }
+    if (phase != Phase::gl || !gl_street) {
+        state.SkipWithError("no pedestrians on the title city's pavements on GL");
+        return;
+    }
+    DeviceBlendChoice blend_choice(state);
+    measure_gl_frames(state, city_frame);
+    state.counters["walkers"] = double(city_view.current_city()->list_count(City::WALKERS));
+    state.counters["cars"] = double(city_view.current_city()->list_count(City::CARS));
 }
 
 // ---- the new restaurant --------------------------------------------------------
@@ -634,12 +667,15 @@ void BM_HeadlessCityBoxTick(benchmark::State& state) {
 // 200 walkers in groups of one to four on the title city's pavements, made
 // for visitors of that city as the emitters make them.
 constexpr int kBenchWalkers = 200;
+// The pavement nodes a street seen from near shares them out over.
+constexpr int kNearPavement = 40;
 // One tick of game time.
 constexpr u32 kStepMs = 33;
 // Long enough for the road pieces' walker lists to reach the most they hold.
 constexpr int kWalkerWarmUpSteps = 5000;
 
-bool add_bench_walkers() {
+// With `near`, the walkers start on the pavement nearest that point first.
+bool add_bench_walkers(const D3DVECTOR* near) {
     City* city = city_view.current_city();
     if (!city || !city->city_map) return false;
     std::vector<PathNode*> pavement;
@@ -649,6 +685,15 @@ bool add_bench_walkers() {
                 if (g->get_node(n)->spawn() == kSpawnWalker && g->get_node(n)->link_count > 0)
                     pavement.push_back(g->get_node(n));
     if (pavement.empty()) return false;
+    if (near) {
+        auto distance = [near](const PathNode* n) {
+            const float dx = n->position.x - near->x, dy = n->position.y - near->y;
+            return dx * dx + dy * dy;
+        };
+        std::stable_sort(pavement.begin(), pavement.end(),
+                         [&](const PathNode* a, const PathNode* b) { return distance(a) < distance(b); });
+        pavement.resize(std::min(pavement.size(), size_t(kNearPavement)));
+    }
     // The benchmark may run more than once: the street is filled up to the count.
     for (int made = city->list_count(City::WALKERS), k = 0; made < kBenchWalkers; ++k) {
         const i32 leader = visitor_array.add_group(city->id, 1 + k % 4, 0);
@@ -658,19 +703,20 @@ bool add_bench_walkers() {
     return true;
 }
 
+void walker_step() {
+    sys.game_time_ms += kStepMs;
+    walker_array.process();
+}
+
 void BM_HeadlessWalkerStep(benchmark::State& state) {
     if (!ensure_headless() || !add_bench_walkers()) {
         state.SkipWithError("no title city with pavements to walk");
         return;
     }
-    auto step = [] {
-        sys.game_time_ms += kStepMs;
-        walker_array.process();
-    };
-    for (int i = 0; i < kWalkerWarmUpSteps; ++i) step();
+    for (int i = 0; i < kWalkerWarmUpSteps; ++i) walker_step();
     const u64 made = mem.blocks_made();
     HeapAllocations heap;
-    for (auto _ : state) step();
+    for (auto _ : state) walker_step();
     const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
     i32 live = 0;
@@ -972,6 +1018,7 @@ void BM_GlSandboxFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GlCityFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlStreetFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUniformsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
