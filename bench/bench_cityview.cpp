@@ -1,12 +1,14 @@
 // The city view on the sample title city. First on the GL backend at
 // 640 x 480, or the size `--gl_size=WIDTHxHEIGHT` asks (surfaceless EGL, the
-// software rasteriser where that is what the machine has): the title game built as the program builds it, the city view
-// entered with the title menu put away and the default camera, and per
-// iteration one city frame drawn as the main loop draws it and waited for;
-// draws per frame and frames per second are counted; then the same frame
-// over Paris in a free game, with a restaurant the build wizard has just put
-// on the 3 x 3 plot shown cut open at its street floor, and over the sample
-// set's year in Rome loaded with its restaurant shown. Then the program's own
+// software rasteriser where that is what the machine has): the title game
+// built as the program builds it, the city view entered with the title menu
+// put away and the default camera, and per iteration one city frame drawn as
+// the main loop draws it and waited for; draws per frame, frames per second
+// and the process's processor time per frame are counted; then the same
+// frame with 200 pedestrians near the camera, over Paris in a free game,
+// with a restaurant the build wizard has just put on the 3 x 3 plot shown
+// cut open at its street floor, and over the sample set's year in Rome
+// loaded with its restaurant shown. Then the program's own
 // start on the headless device (the game's start-up up to its main loop) and
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
