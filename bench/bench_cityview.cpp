@@ -1,11 +1,14 @@
 // The city view on the sample title city. First on the GL backend at
-// 640 x 480 (surfaceless EGL, the software rasteriser where that is what the
-// machine has): the title game built as the program builds it, the city view
-// entered with the title menu put away and the default camera, and per
-// iteration one city frame drawn as the main loop draws it and waited for;
-// draws per frame and frames per second are counted; then the same frame
-// over Paris in a free game, with a restaurant the build wizard has just put
-// on the 3 x 3 plot shown cut open at its street floor. Then the program's own
+// 640 x 480, or the size `--gl_size=WIDTHxHEIGHT` asks (surfaceless EGL, the
+// software rasteriser where that is what the machine has): the title game
+// built as the program builds it, the city view entered with the title menu
+// put away and the default camera, and per iteration one city frame drawn as
+// the main loop draws it and waited for; draws per frame, frames per second
+// and the process's processor time per frame are counted; then the same
+// frame with 200 pedestrians near the camera, over Paris in a free game,
+// with a restaurant the build wizard has just put on the 3 x 3 plot shown
+// cut open at its street floor, and over the sample set's year in Rome
+// loaded with its restaurant shown. Then the program's own
 // start on the headless device (the game's start-up up to its main loop) and
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
@@ -23,10 +26,12 @@
 // loads it, and one tick of the main loop over it at the top speed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -36,6 +41,7 @@
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
 #include "engine/base/async_file.h"
+#include "engine/base/config_file.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -88,6 +94,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -98,6 +105,7 @@
 #include "platform/d3dx9math.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "platform/files.h"
 #include "platform/video.h"
 #include "tests/support/aged_world.h"
 #include "tests/support/heap_allocations.h"
@@ -105,7 +113,9 @@
 
 namespace {
 
-constexpr UINT kWidth = 640, kHeight = 480;
+// The GL frames' size: the smallest by default, so that the quick `bench`
+// run stays quick; the figures compare the size a player plays at.
+UINT gl_width = 640, gl_height = 480;
 constexpr int kWarmUpFrames = 4;
 constexpr int kWarmUpTicks = 32;
 constexpr u32 kSeed = 2024;
@@ -130,12 +140,12 @@ bool start_gl() {
         std::fprintf(stderr, "bench_cityview: no EGL device with OpenGL 4.5 core (%s); no GL frame\n", why);
         return false;
     }
-    const D3DDISPLAYMODE mode = {kWidth, kHeight, 60, D3DFMT_X8R8G8B8};
+    const D3DDISPLAYMODE mode = {gl_width, gl_height, 60, D3DFMT_X8R8G8B8};
     plat::d3d_set_adapter_modes(&mode, 1);
     video_config.reset();
     video_config.windowed = 1;
-    video_config.width = kWidth;
-    video_config.height = kHeight;
+    video_config.width = gl_width;
+    video_config.height = gl_height;
     current_display_mode = DisplayMode{};
     if (!sys3d.init()) return false;
     texture_directory.init();
@@ -144,6 +154,9 @@ bool start_gl() {
     if (!canvas.recreate()) return false;
     game_set.init();
     game_set.open_set(game_set.find_set("STD"));
+    // Every kind of object shown, as the program's start leaves them (the
+    // roads, cars and walkers are hidden otherwise).
+    std::memset(object_display_flags, 1, sizeof object_display_flags);
     misc.set_random_seed(kSeed);
     game.init();
     game.load_resources();
@@ -155,20 +168,35 @@ bool start_gl() {
     return city_view.current_scene() != nullptr;
 }
 
-bool gl_stage_tried = false, gl_stage = false;
+bool gl_stage_tried = false, gl_stage = false, gl_stage_open = false;
+bool gl_texts_loaded = false;
+
+// The panels and the games after the title draw text.
+void load_gl_texts() {
+    if (gl_texts_loaded) return;
+    gl_texts_loaded = true;
+    for (const TextTable& t : text_tables) t.res->load(t.path);
+    for (const FontSpec& f : font_specs) f.font->init(f.layout);
+}
+
+// Back from the contest hall's stage to the city view.
+void leave_cooking_stage() {
+    if (!gl_stage_open) return;
+    gl_stage_open = false;
+    panels().close_contest_panels();
+    Frame2D::close(&cook_cont_cs_panel);
+    cook_cont_cs_res.free();
+    place_view.set_mode(PlaceView::MODE_PLAY);
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
 
 void stop_gl() {
-    if (gl_stage_tried) {
-        panels().close_contest_panels();
-        Frame2D::close(&cook_cont_cs_panel);
-        cook_cont_cs_res.free();
-        place_view.set_mode(PlaceView::MODE_PLAY);
-        sys.set_game_mode(GAME_MODE_CITY, true);
-    }
-    if (gl_restaurant_tried || gl_stage_tried) {
+    leave_cooking_stage();
+    if (gl_texts_loaded) {
         if (build_wizard_shown()) close_build_wizard();
         for (const FontSpec& f : font_specs) f.font->free();
         for (const TextTable& t : text_tables) t.res->deinit();
+        gl_texts_loaded = false;
     }
     game.clear_world();
     game.release_resources();
@@ -205,8 +233,28 @@ struct DeviceBlendChoice {
     ~DeviceBlendChoice() { PlaneBlend::device_blending = true; }
 };
 
-// Warms `frame` up, then times it on the GL device: frames a second, draws
-// a frame and the allocations a frame, ours apart from the driver's.
+// The processor time of every thread of the process: the software
+// rasteriser draws on threads of its own, which the library's own processor
+// time (this thread's) leaves out.
+double process_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One timed GL frame, drawn and waited for; a function of its own so that
+// an instruction count can take the timed frames alone
+// (`valgrind --tool=callgrind --toggle-collect='*timed_gl_frame*'`, with
+// LP_NUM_THREADS=0 to rasterise on this thread).
+template <class Frame>
+[[gnu::noinline]] void timed_gl_frame(Frame& frame) {
+    frame();
+    plat::d3d_gl_finish();
+}
+
+// Warms `frame` up, then times it on the GL device: frames a second, the
+// whole process's processor time a frame, draws a frame and the allocations
+// a frame, ours apart from the driver's.
 template <class Frame>
 void measure_gl_frames(benchmark::State& state, Frame frame) {
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
@@ -215,15 +263,16 @@ void measure_gl_frames(benchmark::State& state, Frame frame) {
     const unsigned draws = draw_calls();
     HeapAllocations heap;
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        plat::d3d_gl_finish();
-    }
+    const double processor_start = process_seconds();
+    for (auto _ : state) timed_gl_frame(frame);
+    const double processor = process_seconds() - processor_start;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
     state.SetItemsProcessed(state.iterations());
     state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["process_ms_per_frame"] = per_iteration(processor * 1000.0);
+    state.counters["width"] = gl_width;
     state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
     state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
 }
@@ -235,18 +284,36 @@ void BM_GlCityFrame(benchmark::State& state) {
         return;
     }
     DeviceBlendChoice blend_choice(state);
-    for (int i = 0; i < kWarmUpFrames; ++i) city_frame();
-    plat::d3d_gl_finish();
-    const unsigned draws = draw_calls();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        city_frame();
-        plat::d3d_gl_finish();
+    measure_gl_frames(state, city_frame);
+}
+
+// The same frame with the title city's pavements full: the 200 pedestrians
+// of the walkers' benchmark below added and the city stepped for a while
+// with its traffic (no tick runs on this device, so the street's own
+// walkers never come out), so that the people's skinning, on the processor
+// or by the device, is in the frame.
+bool add_bench_walkers(const D3DVECTOR* near = nullptr);
+void traffic_step();
+constexpr int kStreetSteps = 600;
+bool gl_street_tried = false, gl_street = false;
+
+void BM_GlStreetFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase == Phase::gl && !gl_street_tried) {
+        gl_street_tried = true;
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        gl_street = add_bench_walkers(&camera.target);
+        for (int i = 0; gl_street && i < kStreetSteps; ++i) traffic_step();
     }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
-    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    if (phase != Phase::gl || !gl_street) {
+        state.SkipWithError("no pedestrians on the title city's pavements on GL");
+        return;
+    }
+    DeviceBlendChoice blend_choice(state);
+    measure_gl_frames(state, city_frame);
+    state.counters["walkers"] = double(city_view.current_city()->list_count(City::WALKERS));
+    state.counters["cars"] = double(city_view.current_city()->list_count(City::CARS));
 }
 
 // ---- the new restaurant --------------------------------------------------------
@@ -296,9 +363,7 @@ void BM_GlRestaurantFrame(benchmark::State& state) {
     if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
     if (phase == Phase::gl && !gl_restaurant_tried) {
         gl_restaurant_tried = true;
-        // The wizard's panels and the restaurant's name draw text.
-        for (const TextTable& t : text_tables) t.res->load(t.path);
-        for (const FontSpec& f : font_specs) f.font->init(f.layout);
+        load_gl_texts();
         gl_restaurant = build_paris_restaurant(city_frame) != nullptr;
     }
     if (phase != Phase::gl || !gl_restaurant) {
@@ -398,7 +463,7 @@ bool open_cooking_stage() {
     sys.set_game_mode(GAME_MODE_PLACE, true);
     place_view.set_mode(PlaceView::MODE_CONTEST);
     cook_cont_cs_res.load("CCCOOKS");
-    Frame2D::open(&cook_cont_cs_panel, 0, 0, kWidth, kHeight, 0, 1, 0);
+    Frame2D::open(&cook_cont_cs_panel, 0, 0, gl_width, gl_height, 0, 1, 0);
     const i16 definition = i16(recipe_res.find_recipe("FISHLEM"));
     const i32 id = recipe_array.find_recipe(definition);
     contest.chosen_recipe = i16(id ? id : recipe_array.add(definition, true, 0));
@@ -419,10 +484,8 @@ void BM_GlContestStageFrame(benchmark::State& state) {
     if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
     if (phase == Phase::gl && !gl_stage_tried) {
         gl_stage_tried = true;
-        if (!gl_restaurant_tried) {
-            for (const TextTable& t : text_tables) t.res->load(t.path);
-            for (const FontSpec& f : font_specs) f.font->init(f.layout);
-        }
+        load_gl_texts();
+        gl_stage_open = true;
         gl_stage = open_cooking_stage();
     }
     if (phase != Phase::gl || !gl_stage) {
@@ -606,12 +669,15 @@ void BM_HeadlessCityBoxTick(benchmark::State& state) {
 // 200 walkers in groups of one to four on the title city's pavements, made
 // for visitors of that city as the emitters make them.
 constexpr int kBenchWalkers = 200;
+// The pavement nodes a street seen from near shares them out over.
+constexpr int kNearPavement = 40;
 // One tick of game time.
 constexpr u32 kStepMs = 33;
 // Long enough for the road pieces' walker lists to reach the most they hold.
 constexpr int kWalkerWarmUpSteps = 5000;
 
-bool add_bench_walkers() {
+// With `near`, the walkers start on the pavement nearest that point first.
+bool add_bench_walkers(const D3DVECTOR* near) {
     City* city = city_view.current_city();
     if (!city || !city->city_map) return false;
     std::vector<PathNode*> pavement;
@@ -621,6 +687,15 @@ bool add_bench_walkers() {
                 if (g->get_node(n)->spawn() == kSpawnWalker && g->get_node(n)->link_count > 0)
                     pavement.push_back(g->get_node(n));
     if (pavement.empty()) return false;
+    if (near) {
+        auto distance = [near](const PathNode* n) {
+            const float dx = n->position.x - near->x, dy = n->position.y - near->y;
+            return dx * dx + dy * dy;
+        };
+        std::stable_sort(pavement.begin(), pavement.end(),
+                         [&](const PathNode* a, const PathNode* b) { return distance(a) < distance(b); });
+        pavement.resize(std::min(pavement.size(), size_t(kNearPavement)));
+    }
     // The benchmark may run more than once: the street is filled up to the count.
     for (int made = city->list_count(City::WALKERS), k = 0; made < kBenchWalkers; ++k) {
         const i32 leader = visitor_array.add_group(city->id, 1 + k % 4, 0);
@@ -630,19 +705,20 @@ bool add_bench_walkers() {
     return true;
 }
 
+void walker_step() {
+    sys.game_time_ms += kStepMs;
+    walker_array.process();
+}
+
 void BM_HeadlessWalkerStep(benchmark::State& state) {
     if (!ensure_headless() || !add_bench_walkers()) {
         state.SkipWithError("no title city with pavements to walk");
         return;
     }
-    auto step = [] {
-        sys.game_time_ms += kStepMs;
-        walker_array.process();
-    };
-    for (int i = 0; i < kWalkerWarmUpSteps; ++i) step();
+    for (int i = 0; i < kWalkerWarmUpSteps; ++i) walker_step();
     const u64 made = mem.blocks_made();
     HeapAllocations heap;
-    for (auto _ : state) step();
+    for (auto _ : state) walker_step();
     const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
     i32 live = 0;
@@ -829,11 +905,9 @@ constexpr u32 kYearInRomeSeed = 2024;
 constexpr const char* kYearInRomeSave = "SAVE\\BENCHROM.SAV";
 Firm* sandbox_firm = nullptr;
 
-bool headless_sandbox() {
-    static bool tried = false;
-    if (tried) return sandbox_firm != nullptr;
-    tried = true;
-    if (!ensure_headless()) return false;
+// The year in Rome made, saved and loaded over the game running now (the
+// device's and the game's resources loaded): its restaurant, or null.
+Firm* load_year_in_rome() {
     city_view.set_mode(CITY_MODE_INSPECT);
     main_menu.hide();
     misc.set_random_seed(kYearInRomeSeed);
@@ -841,7 +915,7 @@ bool headless_sandbox() {
     const Firm* built = aged_world::build(&why);
     if (!built) {
         std::fprintf(stderr, "bench_cityview: %s\n", why);
-        return false;
+        return nullptr;
     }
     end_of_month_report.close();
     const i32 firm_id = built->id;
@@ -850,9 +924,17 @@ bool headless_sandbox() {
     options.with_screen = false;
     if (!entry->save_game("A year in Rome") || !load_saved_game(entry, options)) {
         std::fprintf(stderr, "bench_cityview: %s\n", game_file_array.last_error);
-        return false;
+        return nullptr;
     }
-    sandbox_firm = occupier_array.get_firm(firm_id);
+    return occupier_array.get_firm(firm_id);
+}
+
+bool headless_sandbox() {
+    static bool tried = false;
+    if (tried) return sandbox_firm != nullptr;
+    tried = true;
+    if (!ensure_headless()) return false;
+    sandbox_firm = load_year_in_rome();
     return sandbox_firm != nullptr;
 }
 
@@ -901,11 +983,49 @@ void BM_HeadlessSandboxTick(benchmark::State& state) {
     state.counters["floor_shown"] = city_view.shown_floor() != nullptr;
 }
 
+// ---- the sandbox in Rome on GL ---------------------------------------------------
+
+// The year in Rome, loaded on the GL device after the Paris frames (as the
+// headless tick loads it), its restaurant shown cut open, and per iteration
+// one city frame over it: the frame a player sees after loading that save.
+bool gl_sandbox_tried = false, gl_sandbox = false;
+
+void BM_GlSandboxFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase == Phase::gl && !gl_sandbox_tried) {
+        gl_sandbox_tried = true;
+        load_gl_texts();
+        leave_cooking_stage();
+        if (build_wizard_shown()) close_build_wizard();
+        // The wizard left the full map open over Paris; the frames here run
+        // no panel step that would lay it out again for Rome.
+        close_hud_panels(true, true);
+        setenv("VANTRELLO_DOCUMENTS", bench_data->home().c_str(), 1);
+        create_save_folder(nullptr);
+        // The program's start makes the saves' folder; this device was not
+        // started by it.
+        char saves[sizeof user_folder_path + 8];
+        std::snprintf(saves, sizeof saves, "%sSAVE\\", user_folder_path);
+        plat::create_folder(saves);
+        Firm* firm = load_year_in_rome();
+        gl_sandbox = firm && city_view.current_firm() == firm && city_view.shown_floor();
+    }
+    if (phase != Phase::gl || !gl_sandbox) {
+        state.SkipWithError("the year in Rome did not load on GL with its restaurant shown (see above)");
+        return;
+    }
+    DeviceBlendChoice blend_choice(state);
+    measure_gl_frames(state, city_frame);
+    floor_counters(state);
+}
+
 BENCHMARK(BM_GlCityFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlStreetFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUpgradePanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlUniformsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlContestStageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlSandboxFrame)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->ArgName("device_blend")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);
@@ -921,7 +1041,34 @@ BENCHMARK(BM_HeadlessSandboxTick)->ArgName("speed")->Arg(12)->Unit(benchmark::kM
 
 }  // namespace
 
+// Takes `--gl_size=WIDTHxHEIGHT` off the command line (the library refuses
+// flags it does not know): false when it is there but not a size.
+bool take_gl_size(int* argc, char** argv) {
+    constexpr const char kFlag[] = "--gl_size=";
+    int kept = 1;
+    bool good = true;
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp(argv[i], kFlag, sizeof kFlag - 1) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        unsigned w = 0, h = 0;
+        char tail = 0;
+        const bool size = std::sscanf(argv[i] + sizeof kFlag - 1, "%ux%u%c", &w, &h, &tail) == 2 && w >= 64 &&
+                          h >= 64 && w <= 4096 && h <= 4096;
+        good = good && size;
+        if (size) gl_width = w, gl_height = h;
+    }
+    *argc = kept;
+    argv[kept] = nullptr;
+    return good;
+}
+
 int main(int argc, char** argv) {
+    if (!take_gl_size(&argc, argv)) {
+        std::fprintf(stderr, "bench_cityview: --gl_size wants WIDTHxHEIGHT, 64 to 4096 each\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     start_as_program(true);

@@ -559,6 +559,11 @@ public:
     i16 room_id = 0;
     u8 init_state = 0;
     u8 flags = 0;
+    // Whether a held prop may still be fading (never saved): set whenever a
+    // prop's fade is set, cleared by the fade step when none is, so that
+    // the step of a unit without one reads none of its prop records. A new
+    // or loaded unit starts with it set.
+    u8 props_may_fade = 1;
     UnitAppearance look{};
     AnimDef* anim_set = nullptr;
     i32 actor_id = 0;

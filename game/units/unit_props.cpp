@@ -88,6 +88,7 @@ i32 Unit::attach_prop_info(i32 info, i32 point, i32 fade, const float* offset, b
     p = UnitProp{};
     p.item = item;
     p.fade = i8(fade);
+    props_may_fade = 1;
     p.point = list == kRight ? 0 : point;
     p.keep = keep;
     if (offset) std::memcpy(p.offset, offset, sizeof p.offset);
@@ -157,6 +158,7 @@ void Unit::release_prop_item(i32 item, i32 list, i32 fade, bool forced) {
             compact_props(l);
         } else {
             p[i].fade = i8(fade);
+            props_may_fade = 1;
             if (it) it->flags |= Item::FLAG_REMOVING;
         }
         return;
@@ -192,6 +194,7 @@ void Unit::release_all_props(i32 fade, bool forced) {
 }
 
 void Unit::fade_props(u32 elapsed_ms) {
+    if (!props_may_fade) return;
     const float c = std::max(1.0f, float(elapsed_ms) * kFadePerMs * float(sys.speed));
     for (i32 list : {kLeft, kRight}) {
         UnitProp* p = props[slot_of(list)];
@@ -216,6 +219,12 @@ void Unit::fade_props(u32 elapsed_ms) {
             }
         }
     }
+    // A fade left on a prop whose item has gone keeps the flag, as the
+    // item's number could name one again.
+    bool fading = false;
+    for (const auto& list : props)
+        for (const UnitProp& p : list) fading = fading || p.fade != 0;
+    props_may_fade = u8(fading);
 }
 
 void Unit::keep_idle_prop(bool idle) {

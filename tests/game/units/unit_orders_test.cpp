@@ -307,12 +307,17 @@ TEST_F(UnitOrderTest, PropsFadeInAndOut) {
     for (i32 i = 0; i < 20; ++i) unit->fade_props(kTickMs);
     EXPECT_EQ(item_array.get(item)->alpha, Item::kAlphaShown);
     EXPECT_EQ(unit->props[1][0].fade, 0);
+    EXPECT_EQ(unit->props_may_fade, 0) << "with nothing fading the step skips the props";
+    // A prop taken or let go after that fades all the same.
+    const i32 second = unit->attach_prop_info(cup, 0, 3, nullptr, false, nullptr);
+    for (i32 i = 0; i < 20; ++i) unit->fade_props(kTickMs);
+    EXPECT_EQ(item_array.get(second)->alpha, Item::kAlphaShown);
     unit->release_prop_item(item, 0, 4, false);
     ASSERT_NE(item_array.get(item), nullptr) << "a fade-out leaves the item to fade";
     EXPECT_TRUE(item_array.get(item)->flags & Item::FLAG_REMOVING);
     for (i32 i = 0; i < 20; ++i) unit->fade_props(kTickMs);
     EXPECT_EQ(item_array.get(item), nullptr);
-    EXPECT_EQ(unit->count_right_props(), 0);
+    EXPECT_EQ(unit->count_right_props(), 1);
 }
 
 TEST(UnitClipChoice, GotoWeightsOneAndThree) {
