@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/base/byte_order.h"
@@ -40,6 +41,17 @@ void DynArray::init(i32 element_size, i32 step, i32 initial_capacity) {
     count = 0;
     sort_key_offset = -1;
     if (capacity > 0) body = static_cast<u8*>(MEM_ALLOC(capacity * elem_size));
+}
+
+void DynArray::swap(DynArray& other) {
+    std::swap(capacity, other.capacity);
+    std::swap(grow_step, other.grow_step);
+    std::swap(current, other.current);
+    std::swap(count, other.count);
+    std::swap(elem_size, other.elem_size);
+    std::swap(sort_key_offset, other.sort_key_offset);
+    std::swap(sort_key_type, other.sort_key_type);
+    std::swap(body, other.body);
 }
 
 void DynArray::release() {

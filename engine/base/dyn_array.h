@@ -33,6 +33,9 @@ public:
     void init(i32 element_size, i32 grow_step, i32 initial_capacity);
     void release();
     void set_capacity(i32 n);
+    // Trades contents and storage with another array: storage handed on to
+    // a later owner, where freeing and taking it again would allocate.
+    void swap(DynArray& other);
 
     // Element n (1..count; below 0 the current one), null outside the array.
     // Inline: the per-tick lookups of cars, cities and list ids go through it.

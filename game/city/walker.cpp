@@ -111,7 +111,11 @@ bool Walker::init(i32 role, i32 visitor, PathNode* node) {
     City* city = v ? city_array.get_city(v->city_id) : nullptr;
     city_id = v ? v->city_id : 0;
     scene = city ? city->get_scene() : nullptr;
-    followers.init(i32(sizeof(i32)), kFollowerGrow, 0);
+    // A walker block used before may hold a list already: it is emptied, its
+    // storage kept; a leader takes a list a previous leader left.
+    if (followers.elem_size == 0) followers.init(i32(sizeof(i32)), kFollowerGrow, 0);
+    followers.clear(false);
+    if (role == WALKER_LEADER) walker_array.take_followers(followers);
     sector = sector_of_node(city, node);
     if (!node || !sector) return false;
     for (auto& n : path_nodes) n = nullptr;
@@ -149,10 +153,8 @@ void Walker::deinit() {
     on_link = 0;
     for (auto& n : path_nodes) n = nullptr;
     for (auto& l : path_links) l = nullptr;
-    if (route) {
-        delete route;
-        route = nullptr;
-    }
+    walker_array.give_route(route);
+    route = nullptr;
     if (road_id != 0) {
         City* city = city_array.get_city(city_id);
         if (Road2* road = city ? city->get_road(road_id) : nullptr)
@@ -306,7 +308,7 @@ void Walker::fill_window() {
             link = next ? from->find_link_to(next) : nullptr;
             if (!link && next) link = next->find_link_to(from);
             if (!link) {
-                delete route;
+                walker_array.give_route(route);
                 route = nullptr;
             }
         }

@@ -94,6 +94,10 @@ void WalkerArray::remove(i32 id) {
 
 void WalkerArray::free_walker(i32 id, Walker* w) {
     w->deinit();
+    if (w->followers.body && spare_follower_count < kMaxSpareLists) {
+        w->followers.clear(false);
+        w->followers.swap(spare_followers[spare_follower_count++]);
+    }
     w->~Walker();
     if (spare_walker_count < kMaxSpares)
         spare_walkers[spare_walker_count++] = w;
@@ -108,6 +112,27 @@ void WalkerArray::deinit() {
     walkers.clear(true);
     while (spare_walker_count > 0) MEM_DEL(spare_walkers[--spare_walker_count]);
     spawn_nodes.release();
+    while (spare_follower_count > 0) spare_followers[--spare_follower_count].release();
+    while (spare_route_count > 0) delete spare_routes[--spare_route_count];
+}
+
+PathRoute* WalkerArray::take_route() {
+    return spare_route_count > 0 ? spare_routes[--spare_route_count] : new PathRoute();
+}
+
+void WalkerArray::give_route(PathRoute* route) {
+    if (!route) return;
+    if (spare_route_count == kMaxSpareLists) {
+        delete route;
+        return;
+    }
+    route->list.clear(false);
+    route->start = nullptr;
+    spare_routes[spare_route_count++] = route;
+}
+
+void WalkerArray::take_followers(DynArray& list) {
+    if (spare_follower_count > 0 && !list.body) list.swap(spare_followers[--spare_follower_count]);
 }
 
 void WalkerArray::process() {
@@ -199,15 +224,15 @@ i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
         }
     }
     if (!start) return 0;
-    auto* route = new PathRoute();
+    PathRoute* route = take_route();
     if (!graph->search_route(start, goal, graph->take_stamp(), route, 0.0f, kRouteSteps)) {
-        delete route;
+        give_route(route);
         return 0;
     }
     const i32 id = create_for_visitor(start, visitor_id);
     Walker* w = get(id);
     if (!w) {
-        delete route;
+        give_route(route);
         return 0;
     }
     // The walker follows the route to the firm's door.

@@ -11,6 +11,7 @@ class Firm;
 class Occupier;
 class PathNode;
 class PathNodes;
+class PathRoute;
 class PathLink;
 class RoadNetwork;
 class Visitor;
@@ -66,6 +67,14 @@ public:
     // A speed drawn between the tuned minimum and maximum.
     float draw_speed();
 
+    // A route for a walk, empty or as a previous walk left it (a search
+    // sets it afresh); give_route takes it back (null is ignored).
+    PathRoute* take_route();
+    void give_route(PathRoute* route);
+    // Puts a kept follower list's storage, emptied, into `list` (an empty
+    // list of walker ids), when one is kept.
+    void take_followers(DynArray& list);
+
     DynArrayB walkers;  // Walker pointers
     float speed_min = 0, speed_max = 0;
     float speed_turn = 0;
@@ -86,6 +95,13 @@ private:
     i32 spare_walker_count = 0;
     // The pavement nodes a walk to a firm may start from, kept between walks.
     DynArray spawn_nodes;
+    // Leaders' follower lists and walks' routes of walkers who left, their
+    // storage kept for the next leader or walk, as the blocks are.
+    static constexpr i32 kMaxSpareLists = 128;
+    DynArray spare_followers[kMaxSpareLists];
+    i32 spare_follower_count = 0;
+    PathRoute* spare_routes[kMaxSpareLists] = {};
+    i32 spare_route_count = 0;
 };
 
 extern WalkerArray walker_array;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
@@ -73,6 +74,7 @@ void CarArray::clear() {
         cars.remove(id);
     }
     cars.clear(true);
+    while (spare_car_count > 0) MEM_DEL(spare_cars[--spare_car_count]);
     last_removal = last_addition = 0;
     pending = 0;
 }
@@ -154,7 +156,7 @@ void CarArray::removal_round(City* city, i32 surplus, u32 now) {
 }
 
 i32 CarArray::add_car(float x, float y, float z, i32 model, Road2* piece) {
-    Car2* car = mem_new<Car2>();
+    Car2* car = spare_car_count > 0 ? new (spare_cars[--spare_car_count]) Car2() : mem_new<Car2>();
     const i32 id = cars.add(&car);
     car->car_id = id;
     if (City* city = city_array.get_city(i16(piece->city_id))) city->append_list_id(City::CARS, id);
@@ -171,7 +173,12 @@ void CarArray::remove_car(i32 id) {
     if (Actor* actor = game_views.world_actor(car->actor_id)) game_views.delete_actor(actor);
     if (City* city = car->get_city()) city->remove_list_id(City::CARS, id);
     car->deinit();
-    mem_delete(car);
+    if (spare_car_count < kMaxSpareCars) {
+        car->~Car2();
+        spare_cars[spare_car_count++] = car;
+    } else {
+        mem_delete(car);
+    }
     cars.remove(id);
 }
 

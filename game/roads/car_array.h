@@ -89,6 +89,13 @@ public:
     CarTuning tuning{};
 
 private:
+    // The blocks of cars that left, kept for the next ones (at most this
+    // many), so that traffic coming and going takes no block from the heap
+    // for its records once the streets are steady.
+    static constexpr i32 kMaxSpareCars = 64;
+    void* spare_cars[kMaxSpareCars] = {};
+    i32 spare_car_count = 0;
+
     void removal_round(City* city, i32 surplus, u32 now);
     // Keeps a placed car that may start, else removes it; the id or 0.
     i32 keep_if_startable(i32 id, u32 now);

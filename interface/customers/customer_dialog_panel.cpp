@@ -135,6 +135,8 @@ void CustomerDialogPanel::open() {
     }
     load_chef_portrait();
     stage = 0;
+    indicator_phase = 1;
+    indicator_ms = 0;
 }
 
 void CustomerDialogPanel::close() {
@@ -435,11 +437,6 @@ void CustomerDialogPanel::draw_continue(i32 side) {
     const Bubble& b = bubbles[side];
     const i32 r = b.x + b.width - 1, btm = b.y + b.height - 1;
     const i32 x = r - 60, y = side == CUSTOMER ? btm - 15 : btm - 33;
-    const u32 now = misc.get_time_ms();
-    if (now - indicator_time >= kIndicatorStepMs) {
-        indicator_time = now;
-        indicator_phase = u8(indicator_phase % 3 + 1);
-    }
     char name[16];
     std::snprintf(name, sizeof name, "dot%d_%s", i32(indicator_phase),
                   input_device.is_mouse_in_area(x, y, r - 24, y + 16) ? "hl" : "up");
@@ -485,6 +482,15 @@ bool CustomerDialogPanel::disp(i32 pass) {
     draw_bubble(CHEF, pass);
     close_button.disp(pass);
     chef_button.disp(pass);
+    // The waiting dots step on the tick's time, as the typing does, once a
+    // frame: the wall clock would make two runs of the same frames differ.
+    if (pass == 1) {
+        indicator_ms += sys.elapsed_ms;
+        if (indicator_ms >= kIndicatorStepMs) {
+            indicator_ms = 0;
+            indicator_phase = u8(indicator_phase % 3 + 1);
+        }
+    }
     draw_speech(CUSTOMER, pass);
     const Speech* c = speech(CUSTOMER);
     if (c && c->entry.complete && stage >= 2) draw_speech(CHEF, pass);

@@ -83,7 +83,7 @@ public:
     i16 chef = 0;
     u32 close_time = 0;
     u8 indicator_phase = 1;
-    u32 indicator_time = 0;
+    u32 indicator_ms = 0;  // the tick time since the dots last stepped
     Speech speeches[kSides];
     u8 has_speech[kSides] = {};
     Scene scenes[kSides]{};

@@ -103,7 +103,7 @@ public:
     // before; stop ends it.
     HRESULT play_clip(const char* folder, const char* clip, bool loop);
     void stop_clip();
-    // Frees the source and the decoded clip that later plays would reuse.
+    // Frees the kept clips and their sources.
     void drop_decoded_clip();
     void apply_volume();
     // The clip now sounding ("" when none) and whether it loops.
@@ -114,9 +114,24 @@ public:
 
     bool initialised = false;
     AudioPath* default_path = nullptr;
-    std::uint32_t source = 0;
-    std::uint32_t buffer = 0;  // the last clip decoded, kept after it stops
-    std::string buffer_path;   // the file it was decoded from
+    // Clips decoded before, each on a source of its own that holds it: a cue
+    // coming back to one (the restaurant's track after a jingle) neither
+    // reads its file again nor attaches it anew, both of which allocate. The
+    // one played longest ago gives way to a new clip.
+    static constexpr int kKeptClips = 6;
+    struct KeptClip {
+        std::uint32_t source = 0;
+        std::uint32_t buffer = 0;
+        std::uint64_t played = 0;  // when last played, by the count of plays
+        char path[2 * (kMaxName + 1)] = {};
+    };
+    KeptClip kept[kKeptClips];
+    void drop_kept(KeptClip& k);
+    // The device went away with every source and buffer: nothing to free.
+    void forget_kept_clips();
+    std::uint64_t plays = 0;
+    std::uint32_t source = 0;  // the current clip's source and decoded clip (0 when none)
+    std::uint32_t buffer = 0;
     char clip[kMaxName + 1] = {};
     bool loop = false;
 };

@@ -345,13 +345,12 @@ void Performance::apply_volume() {
 }
 
 // The source falls silent, its clip still attached: both stay for the next
-// cue, which plays the same clip more often than not.
+// cue, which plays a kept clip more often than not.
 void Performance::stop_clip() {
     clip[0] = 0;
     loop = false;
     if (!al::device_open()) {
-        source = buffer = 0;
-        buffer_path.clear();
+        forget_kept_clips();
         return;
     }
     if (!source) return;
@@ -359,19 +358,28 @@ void Performance::stop_clip() {
     al::stop(source);
 }
 
+void Performance::forget_kept_clips() {
+    for (KeptClip& k : kept) k = KeptClip{};
+    source = buffer = 0;
+}
+
 void Performance::drop_decoded_clip() {
-    buffer_path.clear();
     if (!al::device_open()) {
-        source = buffer = 0;
+        forget_kept_clips();
         return;
     }
     al::ContextScope scope(al::music_context());
-    if (source) {
-        al::stop(source);
-        al::delete_source(source);
-    }
-    if (buffer) al::delete_buffer(buffer);
+    for (KeptClip& k : kept) drop_kept(k);
     source = buffer = 0;
+}
+
+void Performance::drop_kept(KeptClip& k) {
+    if (k.source) {
+        al::stop(k.source);
+        al::delete_source(k.source);
+    }
+    if (k.buffer) al::delete_buffer(k.buffer);
+    k = KeptClip{};
 }
 
 HRESULT Performance::play_clip(const char* folder, const char* name, bool looping) {
@@ -381,46 +389,45 @@ HRESULT Performance::play_clip(const char* folder, const char* name, bool loopin
     record("play_clip", name, looping ? 1 : 0, S_OK);
     void* context = al::music_context();
     if (!context) return S_OK;  // no device: recorded only
-    // The cues come back to the same few clips (the city's music repeats
-    // every few minutes): the last one decoded is played again as it is.
-    const char* from = folder ? folder : "";
-    const bool decoded = buffer && buffer_path.size() == std::strlen(from) + std::strlen(name) &&
-                         buffer_path.compare(0, std::strlen(from), from) == 0 &&
-                         buffer_path.compare(std::strlen(from), std::string::npos, name) == 0;
-    if (!decoded) {
-        al::ContextScope scope(context);
-        if (source) al::source_i(source, al::BUFFER, 0);
-        if (buffer) al::delete_buffer(buffer);
-        buffer = 0;
-        buffer_path.clear();
+    char path[sizeof kept[0].path];
+    std::snprintf(path, sizeof path, "%s%s", folder ? folder : "", name);
+    al::ContextScope scope(context);
+    KeptClip* k = nullptr;
+    for (KeptClip& c : kept)
+        if (c.source && std::strcmp(c.path, path) == 0) k = &c;
+    if (!k) {
+        k = &kept[0];
+        for (KeptClip& c : kept)
+            if (c.played < k->played) k = &c;
+        drop_kept(*k);
+        source = buffer = 0;
         al::Wave wave;
-        const std::string path = std::string(from) + name;
-        if (!al::load_wave_file(path.c_str(), &wave)) {
+        if (!al::load_wave_file(path, &wave)) {
             clip[0] = 0;  // nothing sounds
             return record("clip_missing", name, 0, E_FAIL);
         }
-        if (!al::gen_buffer(&buffer)) {
+        if (!al::gen_buffer(&k->buffer)) {
             al::free_wave(&wave);
-            buffer = 0;
+            *k = KeptClip{};
             clip[0] = 0;
             return E_FAIL;
         }
-        al::buffer_data(buffer, wave.format, wave.data, wave.size, wave.frequency);
+        al::buffer_data(k->buffer, wave.format, wave.data, wave.size, wave.frequency);
         al::free_wave(&wave);
-        buffer_path = path;
+        if (!al::gen_source(&k->source)) {
+            al::delete_buffer(k->buffer);
+            *k = KeptClip{};
+            clip[0] = 0;
+            return E_FAIL;
+        }
+        al::source_i(k->source, al::SOURCE_RELATIVE, 1);
+        al::source_i(k->source, al::BUFFER, int(k->buffer));
+        std::snprintf(k->path, sizeof k->path, "%s", path);
     }
-    al::ContextScope scope(context);
-    const bool attached = decoded && source;
-    if (!source && !al::gen_source(&source)) {
-        source = 0;
-        clip[0] = 0;
-        return E_FAIL;
-    }
-    al::source_i(source, al::SOURCE_RELATIVE, 1);
+    k->played = ++plays;
+    source = k->source;
+    buffer = k->buffer;
     al::source_i(source, al::LOOPING, looping ? 1 : 0);
-    // Attaching costs the sound library an allocation: a clip played again
-    // is still attached.
-    if (!attached) al::source_i(source, al::BUFFER, int(buffer));
     g_performance = this;
     apply_volume();
     al::play(source);
@@ -434,9 +441,7 @@ const LogEntry* log_entry(int i) { return i >= 0 && i < g_log_count ? &g_log[(g_
 void clear_log() { g_log_first = g_log_count = 0; }
 
 void forget_device() {
-    if (!g_performance) return;
-    g_performance->source = 0;
-    g_performance->buffer = 0;
+    if (g_performance) g_performance->forget_kept_clips();
 }
 
 }  // namespace plat::dm

@@ -114,32 +114,58 @@ TEST_F(MusicTest, RoutinesPlayAndStopClipsOnTheMusicContext) {
     EXPECT_EQ(music_script->invoke_routine(std::string(300, 'a').c_str()), E_INVALIDARG);
 }
 
-TEST_F(MusicTest, ARepeatedCuePlaysItsDecodedClipAgain) {
-    write_music(std::string(kScript) + "Message = play jingle.wav\n");
+TEST_F(MusicTest, ARepeatedCuePlaysItsKeptClipAgain) {
+    std::string script = std::string(kScript) + "Message = play jingle.wav\n";
     dir.write("MUSIC/jingle.wav", test_wave(100));
+    // Enough other clips to push the title out of the kept ones.
+    for (int i = 0; i < dm::Performance::kKeptClips; ++i) {
+        script += "Other" + std::to_string(i) + " = play other" + std::to_string(i) + ".wav\n";
+        dir.write("MUSIC/other" + std::to_string(i) + ".wav", test_wave(50 + i));
+    }
+    write_music(script);
     start_music(nullptr);
     ASSERT_NE(music_script, nullptr);
     dm::Performance* p = music_manager.performance;
     ASSERT_EQ(music_script->invoke_routine("MusicTitleTrack"), S_OK);
-    const std::uint32_t title = p->buffer;
+    const std::uint32_t title = p->buffer, title_source = p->source;
     ASSERT_NE(title, 0u);
-    // The file is not read again: gone from the disk, it still plays.
+    // The file is not read again: gone from the disk, it still plays, after
+    // a stop, as another cue of the same clip and after another clip.
     std::filesystem::remove(dir.file("MUSIC/title.wav"));
-    for (const char* routine : {"StopMusic", "MusicRestaurant1", "MusicTitleTrack"}) {
+    for (const char* routine : {"StopMusic", "MusicRestaurant1", "Message", "MusicTitleTrack"}) {
         SCOPED_TRACE(routine);
         EXPECT_EQ(music_script->invoke_routine(routine), S_OK);
-        EXPECT_EQ(p->buffer, title);
+        EXPECT_EQ(p->is_playing(nullptr), std::string(routine) == "StopMusic" ? S_FALSE : S_OK);
+        if (std::string(routine) == "Message") {
+            EXPECT_STREQ(p->current_clip(), "jingle.wav");
+            EXPECT_NE(p->buffer, title);
+            // The title's source fell silent with it.
+            plat::al::ContextScope scope(plat::al::music_context());
+            EXPECT_NE(plat::al::get_source_i(title_source, plat::al::SOURCE_STATE), plat::al::PLAYING);
+        } else if (std::string(routine) != "StopMusic") {
+            EXPECT_STREQ(p->current_clip(), "title.wav");
+            EXPECT_EQ(p->buffer, title);
+            EXPECT_EQ(p->source, title_source);
+            EXPECT_TRUE(p->current_loops());
+        }
     }
-    EXPECT_STREQ(p->current_clip(), "title.wav");
-    EXPECT_NE(p->source, 0u);
-    EXPECT_EQ(p->is_playing(nullptr), S_OK);
-    // Another clip replaces it; coming back needs the file again.
-    EXPECT_EQ(music_script->invoke_routine("Message"), S_OK);
-    EXPECT_STREQ(p->current_clip(), "jingle.wav");
-    EXPECT_EQ(p->is_playing(nullptr), S_OK);
+    // Intro plays the same clip once: the kept source does not loop.
+    EXPECT_EQ(music_script->invoke_routine("IntroMusic"), S_OK);
+    {
+        plat::al::ContextScope scope(plat::al::music_context());
+        EXPECT_EQ(plat::al::get_source_i(p->source, plat::al::LOOPING), 0);
+    }
+    // As many other clips as are kept: the title gave way and needs its file.
+    for (int i = 0; i < dm::Performance::kKeptClips; ++i)
+        EXPECT_EQ(music_script->invoke_routine(("Other" + std::to_string(i)).c_str()), S_OK) << i;
     EXPECT_EQ(music_script->invoke_routine("MusicTitleTrack"), S_OK);
     EXPECT_EQ(std::string(dm::log_entry(dm::log_count() - 2)->what), "clip_missing");
     EXPECT_EQ(p->is_playing(nullptr), S_FALSE);
+    // Only the clip played longest ago went: the newest still plays without its file.
+    const std::string newest = std::to_string(dm::Performance::kKeptClips - 1);
+    std::filesystem::remove(dir.file("MUSIC/other" + newest + ".wav"));
+    EXPECT_EQ(music_script->invoke_routine(("Other" + newest).c_str()), S_OK);
+    EXPECT_EQ(p->is_playing(nullptr), S_OK);
 }
 
 TEST_F(MusicTest, VolumeStepsAreHundredthsOfADecibel) {

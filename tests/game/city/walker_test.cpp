@@ -228,6 +228,42 @@ TEST_F(WalkerTest, AWalkerWhoLeftLeavesItsBlockToTheNextOne) {
     walker_array.remove(next);
 }
 
+// A group that left hands its follower list and its route on: the next
+// group's leader lists exactly its own followers, and no block is taken.
+TEST_F(WalkerTest, TheNextGroupTakesTheListsOfOneThatLeft) {
+    const i32 first =
+        walker_array.create_for_visitor(corner(0), visitor_array.add_group(city_id, GROUP_FOUR_FRIENDS, 0));
+    Walker* gone = walker_array.get(first);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_EQ(gone->followers.count, 3);
+    gone->route = walker_array.take_route();
+    gone->route->set(corner(0), corner(1));
+    PathRoute* route = gone->route;
+    std::vector<i32> ids = {first};
+    for (i32 n = 1; n <= 3; ++n) ids.push_back(gone->follower(n)->walker_id);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) walker_array.remove(*it);
+
+    const i32 next_group = visitor_array.add_group(city_id, GROUP_FOUR_FRIENDS, 0);
+    const u64 blocks = mem.blocks_made();
+    Walker* leader = walker_array.get(walker_array.create_for_visitor(corner(2), next_group));
+    EXPECT_EQ(mem.blocks_made(), blocks);
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->route, nullptr);
+    ASSERT_EQ(leader->followers.count, 3);
+    for (i32 n = 1; n <= 3; ++n) {
+        Walker* f = leader->follower(n);
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_EQ(f->walker_role, WALKER_FOLLOWER);
+        EXPECT_EQ(f->visitor()->group_leader(), leader->visitor()) << "a follower of this group, not the last";
+        EXPECT_EQ(f->followers.count, 0);
+    }
+    PathRoute* kept = walker_array.take_route();
+    EXPECT_EQ(kept, route);
+    EXPECT_EQ(kept->size(), 0);
+    EXPECT_EQ(kept->start, nullptr);
+    walker_array.give_route(kept);
+}
+
 TEST_F(WalkerTest, StreetCountFollowsTheTargetAndDrains) {
     settle_residents(2000);
     game_clock.minute = 11 * 60;  // GENERATE[11] 30: 2000 x 25 % x 0.2 x 30 / 10000 = 30

@@ -15,6 +15,7 @@
 #include "engine/app/config.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/city/building.h"
 #include "game/state/game_clock.h"
@@ -400,6 +401,29 @@ TEST_F(CarTest, ACarInASectorAwayFromTheMapsOriginDrivesAtItsNodesWorldPlaces) {
     EXPECT_LT(car->position.x, 2048 + 256);
     EXPECT_NEAR(car->position.y, 1024, 1e-3f);
     car_array.remove_car(id);
+}
+
+// A car that left leaves its block to the next one, which starts as a new
+// car does: nothing of the first one's drive carries over.
+TEST_F(CarTest, ACarThatLeftLeavesItsBlockToTheNextOne) {
+    const i32 first = car_array.add_car(0, 0, 0, 1, piece(1));
+    Car2* gone = car_array.get(first);
+    ASSERT_NE(gone, nullptr);
+    gone->speed = 42;
+    gone->leaving = 1;
+    gone->model = 2;
+    car_array.remove_car(first);
+    const u64 blocks = mem.blocks_made();
+    const i32 next = car_array.add_car(0, 0, 0, 1, piece(1));
+    EXPECT_EQ(mem.blocks_made(), blocks + 1) << "only its curve";
+    Car2* fresh = car_array.get(next);
+    ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(gone));
+    EXPECT_EQ(fresh->car_id, next);
+    EXPECT_EQ(fresh->speed, 0.0f);
+    EXPECT_EQ(fresh->leaving, 0);
+    EXPECT_EQ(fresh->model, 1);
+    EXPECT_NE(fresh->curve, nullptr);
+    car_array.remove_car(next);
 }
 
 // ---- drawing hooks ----------------------------------------------------------------

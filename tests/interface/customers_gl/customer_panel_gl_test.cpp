@@ -197,6 +197,21 @@ TEST_F(CustomerPanelGlTest, AConversationShowsBothBubblesWithTheAnswers) {
     sys.elapsed_ms = 100;
     for (i32 i = 0; i < 3; ++i) picture("dialog_typing");
     const std::vector<u32> px = picture("dialog_answers");
+    // The chef's waiting dots step on the frames' tick time, never the wall clock: frames
+    // without time draw the same dots, and four frames of half a second step them four times.
+    {
+        const CustomerDialogPanel::Bubble& b = d.bubbles[CustomerDialogPanel::CHEF];
+        const i32 r = b.x + b.width - 1, dots_y = b.y + b.height - 1 - 33;
+        sys.elapsed_ms = 0;
+        const u8 phase = d.indicator_phase;
+        const std::vector<u32> still = picture("dialog_dots_still");
+        EXPECT_EQ(d.indicator_phase, phase);
+        EXPECT_EQ(changed(px, still, r - 60, dots_y, r - 24, dots_y + 15), 0);
+        sys.elapsed_ms = 500;
+        const std::vector<u32> stepped = picture("dialog_dots_stepped");
+        EXPECT_EQ(d.indicator_phase, phase % 3 + 1);
+        EXPECT_GT(changed(still, stepped, r - 60, dots_y, r - 24, dots_y + 15), 0) << "the dots moved";
+    }
     sys.elapsed_ms = 0;
     const CustomerDialogPanel::Entry& reply = d.speeches[CustomerDialogPanel::CHEF].entry;
     EXPECT_GT(count(px, reply.x, reply.y, reply.x + reply.width, reply.y + 12, dark), 30) << "the chef's reply";
