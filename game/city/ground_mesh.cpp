@@ -99,7 +99,10 @@ public:
         if (lightmap) texture_manager.release(lightmap);
         mesh->restore_arrays();
         mesh->invalidate(Plane::CHANGE_ALL);
-        mesh->sort_triangles_by_material(0);
+        // The cells' materials interleave: they are grouped here, so that a
+        // material's run holds its own triangles only, and the cache keeps
+        // them grouped for the reader.
+        mesh->sort_triangles_by_material(1);
         return mesh;
     }
 

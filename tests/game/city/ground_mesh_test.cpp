@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <chrono>
 
@@ -106,6 +107,44 @@ TEST_F(GroundMeshTest, CellsOfOneLookShareAMaterial) {
     }
     EXPECT_TRUE(raised);
     EXPECT_TRUE(std::filesystem::exists(dir.file("MAP/G/A.pln")));
+}
+
+// Cells whose looks alternate put their materials' triangles in turns. The
+// built mesh groups them, so that each material's run holds its own
+// triangles only, and the mesh read back from the cache draws the same runs.
+TEST_F(GroundMeshTest, InterleavedLooksDrawOneRunPerMaterialBuiltOrCached) {
+    datagen::GroundGridImage g = grid();
+    // Plain cells and cells with a second layer, like a chessboard.
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) {
+            ground(at(g, x, y), 1, 1);
+            if ((x + y) & 1) at(g, x, y)[13] = 2;
+        }
+    write(g);
+    const auto runs = [](const Plane* mesh) {
+        std::vector<i32> order;
+        for (i32 t = 0; t < mesh->triangle_count; ++t) order.push_back(mesh->triangle_materials[t]);
+        return order;
+    };
+    const Plane* built = load()->find_group("Yard")->mesh;
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->material_count, 2);
+    ASSERT_EQ(built->triangle_count, 8);
+    ASSERT_NE(built->material_ends, nullptr);
+    i32 start = 0;
+    for (i32 m = 0; m < built->material_count; ++m) {
+        const i32 end = built->material_ends[m];
+        EXPECT_EQ(end - start, 4) << m;
+        for (i32 t = start; t < end; ++t) EXPECT_EQ(built->triangle_materials[t], m) << t;
+        start = end;
+    }
+    const std::vector<i32> built_order = runs(built);
+    map.unload();
+    std::filesystem::last_write_time(dir.file("MAP/G/A.pln"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    const Plane* cached = load()->find_group("Yard")->mesh;
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(runs(cached), built_order);
 }
 
 TEST_F(GroundMeshTest, SecondLayerAndOverlays) {
