@@ -551,7 +551,7 @@ public:
         i32 value = 0;
     } head;
 
-    // The saved block, in its order.
+    // The saved block (its field table gives the saved order).
     u16 id = 0;
     i16 unit_type = 0;
     i16 story_character = 0;
@@ -564,6 +564,26 @@ public:
     // the step of a unit without one reads none of its prop records. A new
     // or loaded unit starts with it set.
     u8 props_may_fade = 1;
+    // What every step of every unit reads (the room, the order and action
+    // steps, the lean, the pose, the morph check) stands here together, on
+    // the record's first lines, so that a large crowd's tick reaches few of
+    // each unit's lines. The saved block's order is its field table's.
+    float pos_x = 0, pos_y = 0, pos_z = 0;
+    i16 footprint_x = -1, footprint_y = -1;
+    ByteAngle facing{};
+    float lean[3] = {};
+    float lean_target[3] = {};
+    UnitAction action{};
+    UnitAction prev_action{};
+    i16 anim_id = 0, anim_index = 0;
+    u8 anim_kind = 0;
+    u32 action_start = 0;
+    i16 held_anim_id = -1, held_anim_index = -1;
+    u8 held_anim_kind = 255;
+    UnitOrder order{};
+    UnitOrder pending_order{};
+    u8 skip_advance = 0;
+    UnitMorph* morph = nullptr;
     UnitAppearance look{};
     AnimDef* anim_set = nullptr;
     i32 actor_id = 0;
@@ -584,21 +604,6 @@ public:
     i32 order_items[2] = {};
     i16 partner = 0;
     UnitOrder saved_order{};
-    float pos_x = 0, pos_y = 0, pos_z = 0;
-    i16 footprint_x = -1, footprint_y = -1;
-    ByteAngle facing{};
-    float lean[3] = {};
-    float lean_target[3] = {};
-    UnitAction action{};
-    UnitAction prev_action{};
-    i16 anim_id = 0, anim_index = 0;
-    u8 anim_kind = 0;
-    u32 action_start = 0;
-    i16 held_anim_id = -1, held_anim_index = -1;
-    u8 held_anim_kind = 255;
-    UnitOrder order{};
-    UnitOrder pending_order{};
-    u8 skip_advance = 0;
     ByteAngle order_facing{};
     u8 loiter_count = 0;
     UsedItem used_items[kUsedItems] = {};
@@ -637,7 +642,6 @@ public:
     // Set between the two passes of ORDER_COOK_FREEZE_PUDDING.
     u8 cook_pass = 0;
     DynArray inventory;  // i16 InventoryArray ids
-    UnitMorph* morph = nullptr;
 
 private:
     void put_on_seat(const ItemPlacement& seat, bool booth);

@@ -98,12 +98,29 @@ void UnitChef::init_class(i32 id, i32 b, i32 c) {
 // A chef learns each company recipe it cooks without knowing it: the entries
 // and the list's room for all of them are made now, so that learning while
 // cooking allocates nothing.
-void UnitChef::reserve_learning() {
+namespace {
+i32 unknown_recipe_count(const UnitChef& chef) {
     i32 unknown = 0;
     for (i32 id = 1; id <= recipe_array.size(); ++id)
-        if (const Recipe* r = recipe_array.get(id); r && !find_recipe(r->definition)) ++unknown;
+        if (const Recipe* r = recipe_array.get(id); r && !chef.find_recipe(r->definition)) ++unknown;
+    return unknown;
+}
+}  // namespace
+
+void UnitChef::reserve_learning() {
+    const i32 unknown = unknown_recipe_count(*this);
     if (recipes.capacity < recipes.count + unknown) recipes.set_capacity(recipes.count + unknown);
-    unit_array.chef_recipes.reserve(unit_array.chef_recipes.spare_count() + unknown);
+    // The entries come from one pool for every chef, which keeps spares for
+    // all the chefs may still learn. Asking it for its spares plus this
+    // chef's share instead made it grow by a slab as large as all before it
+    // with every chef hired or loaded, past any memory by the fortieth.
+    i32 wanted = unknown;
+    for (i32 i = 1; i <= unit_array.size(); ++i) {
+        Unit* unit = unit_array.get(i);
+        const UnitChef* other = unit ? unit->as_chef() : nullptr;
+        if (other && other != this) wanted += unknown_recipe_count(*other);
+    }
+    unit_array.chef_recipes.reserve(wanted);
 }
 
 void UnitChef::start_default_task() {

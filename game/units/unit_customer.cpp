@@ -156,9 +156,12 @@ void UnitCustomer::upkeep() {
 
 void UnitCustomer::choose_pose() {
     Unit::choose_pose();
+    // Only a walk has a woman's version: the visitor's record (cold in a
+    // large crowd) is read only then.
+    if (anim_id != kWalkAnim && anim_id != kWalkAnim2) return;
     const Visitor* v = get_visitor();
     if (!v || v->gender == GENDER_MALE) return;
-    if (anim_id == kWalkAnim || anim_id == kWalkAnim2) anim_id = kWalkFemale;
+    anim_id = kWalkFemale;
     // The animation's index and first frame are looked up by its name in the unit's set here once the views build unit actors.
 }
 

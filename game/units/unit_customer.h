@@ -272,8 +272,16 @@ public:
     i32 find_restroom_item(ItemPlacement* placement);
 
     // ---- the record -------------------------------------------------------------
+    // Read by the customer's step every tick (the script check, the
+    // complaints, the walk pose), so they stand together at the start of
+    // the customer's part, beside the unit's last fields; the saved order
+    // is the field table's, not this one.
     ScriptStatementCompile* script = nullptr;  // the visitor's event script, compiled
-    DialogTextRes* script_texts = nullptr;     // its dialogue texts, when they exist
+    i32 visitor_index = 0;
+    // `visitor_script_changes()` when the step last found no script to run.
+    u32 script_changes_seen = 0;
+    DynArray opinions;                      // i16 opinion ids
+    DialogTextRes* script_texts = nullptr;  // its dialogue texts, when they exist
     i16 first_name = 0, last_name = 0;
     u8 phase = PHASE_STARTING;
     float arrival_stamp = 0, desk_stamp = 0, seated_stamp = 0, order_taken_stamp = 0, order_placed_stamp = 0,
@@ -291,12 +299,8 @@ public:
     u8 message_flags = 0;
     u8 visit_flags = 0;
     float visit_start = 0;
-    i32 visitor_index = 0;
-    // `visitor_script_changes()` when the step last found no script to run.
-    u32 script_changes_seen = 0;
     float bill_amount = 0;
     i16 current_food_order = 0;
-    DynArray opinions;  // i16 opinion ids
 
 private:
     // The city record of the visitor's city; null when none.

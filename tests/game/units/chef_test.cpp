@@ -108,6 +108,29 @@ protected:
     }
 };
 
+// Every chef hired or loaded keeps room for what it may learn: the shared
+// pool holds spares for all the chefs' unknown recipes and grows with their
+// number, not with a slab as large as all before it per chef.
+TEST_F(ChefTest, ManyChefsReserveTheirLearningInAPoolOfTheirSize) {
+    constexpr i32 kChefs = 48;
+    i32 recipes = 0;
+    for (i32 id = 1; id <= recipe_array.size(); ++id) recipes += recipe_array.get(id) != nullptr;
+    ASSERT_GT(recipes, 0);
+    for (i32 n = 0; n < kChefs; ++n) {
+        UnitChef* chef = add_chef(4, 16);
+        ASSERT_NE(chef, nullptr);
+        ASSERT_EQ(chef->recipe_count(), 0) << "a chef without a staff record knows nothing";
+        chef->reserve_learning();
+    }
+    const i32 unknown = kChefs * recipes;
+    EXPECT_GE(unit_array.chef_recipes.spare_count(), unknown) << "every chef may learn without allocating";
+    EXPECT_LE(unit_array.chef_recipes.slab_blocks(), 2 * unknown);
+    // A chef loaded again (as a load reserves) asks for nothing more.
+    const i32 made = unit_array.chef_recipes.slab_blocks();
+    unit_array.get(unit_array.size())->as_chef()->reserve_learning();
+    EXPECT_EQ(unit_array.chef_recipes.slab_blocks(), made);
+}
+
 TEST_F(ChefTest, CuisineSkillIsTheMeanOfTheBestRecipesAndNeverFalls) {
     UnitChef* chef = add_chef(4, 16);
     // The three French dishes as one cuisine type for this test.

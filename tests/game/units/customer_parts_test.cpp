@@ -552,4 +552,25 @@ TEST_F(CustomerPartsTest, AGuestBlockedOnItsWayToAChairSitsOnceTheWayClearsOrGiv
     }
 }
 
+TEST_F(CustomerPartsTest, OnlyAWomansWalkTakesTheWomansWalkPose) {
+    // The visitor's record is read only for a walk: the pose must still
+    // follow the visitor's gender for every walk and leave the rest alone.
+    struct Case {
+        u8 gender;
+        bool has_visitor;
+        i16 anim, drawn;
+    };
+    const Case cases[] = {{GENDER_FEMALE, true, 11, 12}, {GENDER_FEMALE, true, 20, 12}, {GENDER_FEMALE, true, 18, 18},
+                          {GENDER_FEMALE, true, 0, 0},   {GENDER_MALE, true, 11, 11},   {GENDER_MALE, true, 20, 20},
+                          {GENDER_FEMALE, false, 11, 11}};
+    for (const Case& c : cases) {
+        UnitCustomer* guest = add_party(1, 50, c.gender)[0];
+        ASSERT_NE(guest, nullptr);
+        if (!c.has_visitor) guest->visitor_index = 0;
+        guest->anim_id = c.anim;
+        guest->choose_pose();
+        EXPECT_EQ(guest->anim_id, c.drawn) << int(c.gender) << " " << c.has_visitor << " " << c.anim;
+    }
+}
+
 }  // namespace
