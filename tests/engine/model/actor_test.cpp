@@ -24,16 +24,20 @@ std::vector<TransformNode*> children(const TransformNode* n) {
     return out;
 }
 
+// Gives `def` a one-triangle mesh with the bounding sphere `sphere`.
+void attach_one_triangle(ActorDef& def, const float (&sphere)[4]) {
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 1, 1);
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    def.attach_model(mesh, sphere);
+}
+
 class ActorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         blocks = mem.block_count();
         def.reset();
-        Plane* mesh = mem_new<Plane>(1, 0);
-        mesh->alloc(3, 1, 1, 1);
-        mesh->set_triangle(0, 0, 0, 1, 2);
-        const float sphere[4] = {1.0f, 2.0f, 3.0f, 4.0f};
-        def.attach_model(mesh, sphere);
+        attach_one_triangle(def, {1.0f, 2.0f, 3.0f, 4.0f});
         actor.init();
         actor.def = &def;
         actor.build();
@@ -187,11 +191,7 @@ TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
     TransformNode parent;
     ActorDef other;
     other.reset();
-    Plane* mesh = mem_new<Plane>(1, 0);
-    mesh->alloc(3, 1, 1, 1);
-    mesh->set_triangle(0, 0, 0, 1, 2);
-    const float sphere[4] = {5.0f, 6.0f, 7.0f, 8.0f};
-    other.attach_model(mesh, sphere);
+    attach_one_triangle(other, {5.0f, 6.0f, 7.0f, 8.0f});
     struct Row {
         const char* what;
         void (*change)(Actor&, ActorDef&, TransformNode&);
