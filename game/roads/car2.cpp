@@ -76,8 +76,27 @@ void Car2::setup(Road2* piece, float x, float y, float z, i32 model_, i32 city) 
     road = piece;
     set_position(x, y, z);
     apply_signal_looks(signals);
-    curve = mem_new<CarCurve>();
+    // A curve handed over from a car that left is emptied to what a new one
+    // holds, so a reused block drives exactly as a fresh one.
+    if (curve)
+        curve->reset();
+    else
+        curve = mem_new<CarCurve>();
     initialised = 1;
+}
+
+void Car2::adopt_curve(CarCurve* kept) {
+    if (initialised || curve) {
+        if (kept) mem_delete(kept);
+        return;
+    }
+    curve = kept;
+}
+
+CarCurve* Car2::release_curve() {
+    CarCurve* kept = curve;
+    curve = nullptr;
+    return kept;
 }
 
 void Car2::deinit() {

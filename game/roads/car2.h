@@ -99,6 +99,11 @@ public:
     // Stores the model and city, finds the sector, places the car and its
     // signals, allocates its curve; nothing when already set up.
     void setup(Road2* piece, float x, float y, float z, i32 model_, i32 city);
+    // The curve of a car that left, for the next setup to reuse instead of
+    // taking a new one; deleted if this car already has a curve or is set up.
+    void adopt_curve(CarCurve* kept);
+    // Hands the curve over (null when none) and leaves the car without one.
+    CarCurve* release_curve();
     // One step of driving; below the car array's tick.
     void process();
     void process_find_next_paths();

@@ -19,6 +19,7 @@
 #include "game/state/game_clock.h"
 #include "game/res/game_play.h"
 #include "game/roads/car2.h"
+#include "game/roads/car_curve.h"
 #include "game/roads/car_res.h"
 #include "game/roads/road2.h"
 #include "game/res/road_lane_res.h"
@@ -74,7 +75,12 @@ void CarArray::clear() {
         cars.remove(id);
     }
     cars.clear(true);
-    while (spare_car_count > 0) MEM_DEL(spare_cars[--spare_car_count]);
+    while (spare_car_count > 0) {
+        --spare_car_count;
+        MEM_DEL(spare_cars[spare_car_count]);
+        if (spare_curves[spare_car_count]) mem_delete(spare_curves[spare_car_count]);
+        spare_curves[spare_car_count] = nullptr;
+    }
     last_removal = last_addition = 0;
     pending = 0;
 }
@@ -156,7 +162,15 @@ void CarArray::removal_round(City* city, i32 surplus, u32 now) {
 }
 
 i32 CarArray::add_car(float x, float y, float z, i32 model, Road2* piece) {
-    Car2* car = spare_car_count > 0 ? new (spare_cars[--spare_car_count]) Car2() : mem_new<Car2>();
+    Car2* car = nullptr;
+    if (spare_car_count > 0) {
+        --spare_car_count;
+        car = new (spare_cars[spare_car_count]) Car2();
+        car->adopt_curve(spare_curves[spare_car_count]);
+        spare_curves[spare_car_count] = nullptr;
+    } else {
+        car = mem_new<Car2>();
+    }
     const i32 id = cars.add(&car);
     car->car_id = id;
     if (City* city = city_array.get_city(i16(piece->city_id))) city->append_list_id(City::CARS, id);
@@ -172,11 +186,14 @@ void CarArray::remove_car(i32 id) {
         if (Actor* actor = game_views.world_actor(signal.actor_id)) game_views.delete_actor(actor);
     if (Actor* actor = game_views.world_actor(car->actor_id)) game_views.delete_actor(actor);
     if (City* city = car->get_city()) city->remove_list_id(City::CARS, id);
-    car->deinit();
     if (spare_car_count < kMaxSpareCars) {
+        CarCurve* kept_curve = car->release_curve();
+        car->deinit();
         car->~Car2();
+        spare_curves[spare_car_count] = kept_curve;
         spare_cars[spare_car_count++] = car;
     } else {
+        car->deinit();
         mem_delete(car);
     }
     cars.remove(id);

@@ -10,6 +10,7 @@
 #include "engine/base/types.h"
 
 class Car2;
+class CarCurve;
 class City;
 class File;
 class Road2;
@@ -95,6 +96,8 @@ private:
     static constexpr i32 kMaxSpareCars = 64;
     void* spare_cars[kMaxSpareCars] = {};
     i32 spare_car_count = 0;
+    // Their curves too, each kept with the block it came with (null if none).
+    CarCurve* spare_curves[kMaxSpareCars] = {};
 
     void removal_round(City* city, i32 surplus, u32 now);
     // Keeps a placed car that may start, else removes it; the id or 0.

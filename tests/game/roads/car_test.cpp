@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -412,17 +413,23 @@ TEST_F(CarTest, ACarThatLeftLeavesItsBlockToTheNextOne) {
     gone->speed = 42;
     gone->leaving = 1;
     gone->model = 2;
+    // Its curve has points set, as after a drive.
+    CarCurve* gone_curve = gone->curve;
+    ASSERT_NE(gone_curve, nullptr);
+    for (i32 k = 0; k < CarCurve::kPoints; k++) gone_curve->set_point(k, D3DVECTOR{float(k * 64), 5, 7});
     car_array.remove_car(first);
     const u64 blocks = mem.blocks_made();
     const i32 next = car_array.add_car(0, 0, 0, 1, piece(1));
-    EXPECT_EQ(mem.blocks_made(), blocks + 1) << "only its curve";
+    EXPECT_EQ(mem.blocks_made(), blocks) << "neither its record nor its curve";
     Car2* fresh = car_array.get(next);
     ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(gone));
     EXPECT_EQ(fresh->car_id, next);
     EXPECT_EQ(fresh->speed, 0.0f);
     EXPECT_EQ(fresh->leaving, 0);
     EXPECT_EQ(fresh->model, 1);
-    EXPECT_NE(fresh->curve, nullptr);
+    ASSERT_EQ(fresh->curve, gone_curve) << "the curve's storage is reused";
+    const CarCurve made;
+    EXPECT_EQ(std::memcmp(fresh->curve, &made, sizeof(CarCurve)), 0) << "and holds what a new curve holds";
     car_array.remove_car(next);
 }
 
