@@ -82,34 +82,44 @@ void blend_skinned(Plane* mesh, const u8* v, D3DVECTOR* p, D3DVECTOR* n) {
     if (dot(*n, *n) > 0) vector_normalize(n);
 }
 
-// Per vertex the material it is lit with: its material's vertex range when
-// the mesh keeps them, else the material of the first triangle using it;
-// a vertex found by neither keeps the choice of the vertex before it.
-std::vector<i32> vertex_materials(const Plane* mesh) {
-    std::vector<i32> chosen(size_t(mesh->vertex_count), -1);
-    if (mesh->material_count > 1) {
-        if (mesh->material_vertex_ranges) {
-            for (i32 v = 0; v < mesh->vertex_count; v++)
-                for (i32 m = 0; m < mesh->material_count; m++)
-                    if (v >= mesh->material_vertex_ranges[m].low && v <= mesh->material_vertex_ranges[m].high) {
-                        chosen[size_t(v)] = m;
-                        break;
-                    }
-        } else {
-            for (i32 t = 0; t < mesh->triangle_count; t++)
-                for (i32 c = 0; c < 3; c++) {
-                    const u16 v = mesh->indices[t * 3 + c];
-                    if (v < mesh->vertex_count && chosen[v] < 0) chosen[v] = mesh->triangle_materials[t];
-                }
-        }
+// Per vertex, in order, the material it is lit with: its material's vertex
+// range when the mesh keeps them, else the material of the first triangle
+// using it; a vertex found by neither keeps the choice of the vertex before
+// it. With the ranges (or one material) each choice is found as the vertices
+// are reached, so that baking a sorted mesh again takes no memory; only a
+// mesh without them needs a table from its triangles.
+class VertexMaterials {
+public:
+    explicit VertexMaterials(const Plane* mesh) : mesh_(mesh) {
+        if (mesh->material_count <= 1 || mesh->material_vertex_ranges) return;
+        by_triangle_.assign(size_t(mesh->vertex_count), -1);
+        for (i32 t = 0; t < mesh->triangle_count; t++)
+            for (i32 c = 0; c < 3; c++) {
+                const u16 v = mesh->indices[t * 3 + c];
+                if (v < mesh->vertex_count && by_triangle_[v] < 0) by_triangle_[v] = mesh->triangle_materials[t];
+            }
     }
-    i32 previous = 0;
-    for (i32& m : chosen) {
-        if (m < 0 || m >= mesh->material_count) m = previous;
-        previous = m;
+
+    // Called for the vertices 0, 1, 2, ... in turn.
+    i32 next(i32 v) {
+        i32 m = -1;
+        if (mesh_->material_count > 1) m = mesh_->material_vertex_ranges ? ranged(v) : by_triangle_[size_t(v)];
+        if (m < 0 || m >= mesh_->material_count) m = previous_;
+        previous_ = m;
+        return m;
     }
-    return chosen;
-}
+
+private:
+    i32 ranged(i32 v) const {
+        for (i32 m = 0; m < mesh_->material_count; m++)
+            if (v >= mesh_->material_vertex_ranges[m].low && v <= mesh_->material_vertex_ranges[m].high) return m;
+        return -1;
+    }
+
+    const Plane* mesh_;
+    std::vector<i32> by_triangle_;
+    i32 previous_ = 0;
+};
 
 u8 scaled(u8 channel, u8 by) { return u8(u32(channel) * by / 255); }
 
@@ -174,7 +184,7 @@ void SceneGroup::bake_lighting(Plane* target, ColorRGBA base) {
         return;
     }
 
-    const std::vector<i32> materials = vertex_materials(target);
+    VertexMaterials materials(target);
     const VertexFormatInfo* format = vertex_format_info(target->kind);
     const bool own_normal = has_own_normal(target->kind);
     const bool skinned = target->kind == kSkinnedDeviceKind;
@@ -187,7 +197,8 @@ void SceneGroup::bake_lighting(Plane* target, ColorRGBA base) {
             std::memcpy(&p, vertex, sizeof(p));
             if (own_normal) std::memcpy(&n, vertex + format->normal_offset, sizeof(n));
         }
-        const Material* material = target->material_count > 0 ? &target->materials[materials[size_t(v)]] : nullptr;
+        const i32 chosen = materials.next(v);
+        const Material* material = target->material_count > 0 ? &target->materials[chosen] : nullptr;
         float sum[3] = {float(base.r), float(base.g), float(base.b)};
         for (i32 l = 0; l < count; l++) {
             const BakedLight& b = gathered[l];

@@ -187,7 +187,7 @@ void Firm::refresh_lights() {
     for (i32 i = 1; i <= floors.count; ++i)
         if (const Floor* floor = get_floor(i)) game_views.relight_floor(*floor, light_level);
     light_refresh = 0;
-    game_views.refresh_city(1);
+    game_views.refresh_city(kRefreshFloorLights);
 }
 
 void Firm::detach_walkers(bool also_departed) {

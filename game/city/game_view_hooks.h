@@ -30,6 +30,10 @@ constexpr u16 kRefreshFloorGroups = 0x08;
 constexpr u16 kRefreshTerrain = 0x10;
 constexpr u16 kRefreshEmptyHook = 0x20;
 constexpr u16 kRefreshCityGroups = 0x80;
+// Only the lights of the shown floor changed: its kept floor and room meshes
+// are lit again over their vertices by the next frame, with nothing rebuilt
+// (a mesh refresh asked for with it rebuilds them instead).
+constexpr u16 kRefreshFloorLights = 0x100;
 // What the view changing city or restaurant rebuilds.
 constexpr u16 kRefreshAll = 0x1F;
 

@@ -3,7 +3,10 @@
 // window openings and a translucent cap on the walls, and a reflection of
 // the scene in polished floors. The meshes go into the floor and room groups
 // the first time a frame finds the floor group without a mesh; a refresh
-// drops them so that the next frame builds them again.
+// drops them so that the next frame builds them again. When only the
+// floor's lights change (the restaurant's light level, a lamp), the kept
+// meshes are baked again in place instead: rebuilding would drop and take
+// every array and the reflection's target for the same vertices.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -483,6 +486,36 @@ private:
         if (mesh->shared) mesh->restore_arrays();
         mesh->invalidate(Plane::CHANGE_ALL);
         mesh->sort_triangles_by_material(1);
+        bake(group);
+    }
+
+public:
+    // The kept meshes of the floor and its walled rooms lit again over their
+    // own vertices, as finish lights a new one: a mesh still sorted by
+    // material keeps its arrays, so nothing is freed or taken.
+    static void relight(const Floor& floor) {
+        relight_mesh(floor.floor_group);
+        for (i32 i = 1; i <= floor.rooms.count; ++i) {
+            const Room* room = room_array.get(*static_cast<const i16*>(floor.rooms.get(i)));
+            if (room && !is_open_room(room)) relight_mesh(room->group);
+        }
+    }
+
+private:
+    static void relight_mesh(SceneGroup* group) {
+        if (!group || !group->mesh) return;
+        Plane* mesh = group->mesh;
+        if (mesh->shared) mesh->restore_arrays();
+        // The bake picks each vertex's material from the sorted runs, so a
+        // mesh that lost them is sorted again first (a sorted order sorts to
+        // itself).
+        const bool sortable = mesh->triangle_count > 1 && mesh->material_count > 1;
+        if (sortable && (!mesh->material_ends || !mesh->material_vertex_ranges)) mesh->sort_triangles_by_material(1);
+        bake(group);
+    }
+
+    static void bake(SceneGroup* group) {
+        Plane* mesh = group->mesh;
         u8 saved[8] = {};
         const i32 n = std::min(group->num_lights, 8);
         for (i32 i = 0; i < n; ++i) {
@@ -528,6 +561,13 @@ i32 CityView::wall_face_code(const Floor& floor, i32 x, i32 y, i32 direction) {
 
 void CityView::build_floor_meshes() {
     Floor* floor = shown_floor();
-    if (!floor || !floor->floor_group || floor->floor_group->mesh || !floor->cells) return;
-    FloorMeshBuilder(*this, *floor).build();
+    if (!floor || !floor->floor_group) return;
+    if (floor->floor_group->mesh) {
+        if (floor_lights_stale) FloorMeshBuilder::relight(*floor);
+    } else if (floor->cells) {
+        FloorMeshBuilder(*this, *floor).build();
+    } else {
+        return;
+    }
+    floor_lights_stale = 0;
 }

@@ -150,6 +150,7 @@ public:
     static constexpr u16 kRefreshTerrain = ::kRefreshTerrain;
     static constexpr u16 kRefreshEmptyHook = ::kRefreshEmptyHook;
     static constexpr u16 kRefreshCityGroups = ::kRefreshCityGroups;
+    static constexpr u16 kRefreshFloorLights = ::kRefreshFloorLights;
     // What the view changing city or restaurant rebuilds.
     static constexpr u16 kRefreshAll = ::kRefreshAll;
 
@@ -184,7 +185,8 @@ public:
     // Quads reserved up front for a floor's own mesh and for a room's.
     static constexpr i32 kFloorMeshQuads = 5000;
     static constexpr i32 kRoomMeshQuads = 1000;
-    // Builds the meshes when the shown floor's group has none.
+    // Builds the meshes when the shown floor's group has none; when it has
+    // them and their lights are stale, bakes the lights into them again.
     void build_floor_meshes();
     // The floor texture cell (x, y) shows; 0 for none.
     static i32 cell_floor_texture(const Floor& floor, i32 x, i32 y);
@@ -546,6 +548,8 @@ public:
     u8 wall_display = 0;
     ActorList* actor_list = nullptr;
     u8 lights_current = 0;
+    // The shown floor's kept meshes wait to be lit again (kRefreshFloorLights).
+    u8 floor_lights_stale = 0;
     // The shown floor's items were lit for the current light level.
     u8 items_tinted = 0;
     u8 in_dispatch = 0;

@@ -174,6 +174,7 @@ void CityView::refresh_city(u16 flags) {
     City* city = current_city();
     if (!city) return;
     if (flags & kRefreshFloorMeshes) clear_floor_meshes();
+    if (flags & kRefreshFloorLights) floor_lights_stale = 1;
     if (flags & kRefreshFloorGroups) delete_floor_groups();
     if (flags & kRefreshTerrain) clear_terrain_meshes(city);
     // Bit 0x20 has no step of its own.

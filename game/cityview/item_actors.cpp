@@ -56,7 +56,7 @@ constexpr const char* kLightModelSuffix = "LE";
 void city_floor_lights_changed() {
     city_view.lights_current = 0;
     city_view.items_tinted = 0;
-    city_view.refresh_city(CityView::kRefreshFloorMeshes);
+    city_view.refresh_city(CityView::kRefreshFloorLights);
 }
 
 // A point light of the lamp, on by itself (without a node to carry it).

@@ -16,6 +16,7 @@
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
 #include "engine/fx/particle_manager.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
@@ -44,6 +45,7 @@
 #include "platform/input_feed.h"
 #include "tests/game/cityview/city_view_fixture.h"
 #include "tests/game/interior/path_finder_ready.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -794,6 +796,115 @@ TEST_F(FloorViewTest, FloorMeshesAreBuiltOnceAndARefreshDropsThemButKeepsTheActo
     EXPECT_EQ(f->unit_group->oldest_actor, a);
     city_view.build_floor_meshes();
     EXPECT_NE(f->floor_group->mesh, nullptr);
+}
+
+// The vertices of a mesh as bytes: position, normal, baked colour, texture
+// coordinates.
+std::vector<u8> vertex_bytes(Plane* mesh) {
+    i32 size = 0;
+    const u8* v = static_cast<const u8*>(mesh->get_vertices(&size));
+    return std::vector<u8>(v, v + size_t(size) * size_t(mesh->vertex_count));
+}
+
+// A lamp's point light in the group, standing over (x, y) in the world.
+SceneLight* add_lamp(SceneGroup* group, float x, float y) {
+    SceneLight* light = group->add_light();
+    light->set_kind(SceneLight::KIND_POINT);
+    light->on = light->override_set = light->override_value = 1;
+    light->range = 120.0f;
+    light->intensity = 1.0f;
+    light->color = ColorRGBA{0x64, 0x80, 0x80, 0xFF};
+    light->position = D3DVECTOR{x, y, 40.0f};
+    light->mark_changed();
+    return light;
+}
+
+// When only the lights change, the kept meshes are lit again over their own
+// vertices: the same meshes, arrays and reflection target, nothing allocated,
+// and every vertex as the rebuild under the same lights bakes it.
+TEST_F(FloorViewTest, NewLightsRelightTheKeptMeshesAsARebuildUnderThemWould) {
+    enum Change { kLevel, kLampAdded, kLampRemoved };
+    struct Case {
+        u8 wall_display;
+        Change change;
+        const char* what;
+    };
+    const Case cases[] = {
+        {CityView::kDefaultWallDisplay, kLevel, "the restaurant's light level"},
+        {CityView::kDefaultWallDisplay, kLampAdded, "a lamp added"},
+        {CityView::kDefaultWallDisplay, kLampRemoved, "a lamp removed"},
+        {1, kLampAdded, "faded walls, a lamp added"},
+        {0, kLevel, "no walls, the light level"},
+    };
+    game_config.reflection_option = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Floor* f = add_floor(20, 12);
+        Room* walled = add_room(f, Room::kKitchen, 2, 2, 8, 6);
+        add_room(f, Room::kWithoutWalls, 10, 2, 16, 6);
+        city_view.wall_display = c.wall_display;
+        show(f);
+        const Box3& box = walled->group->bounds;
+        const float x = (box.min.x + box.max.x) / 2, y = (box.min.y + box.max.y) / 2;
+        SceneLight* lamp = c.change == kLampRemoved ? add_lamp(f->floor_group, x, y) : nullptr;
+        SceneLight* room_lamp = c.change == kLampRemoved ? add_lamp(walled->group, x, y) : nullptr;
+        CityView::relight_floor(*f, 0.5f);
+        // The floor's reflection target, which this device could not make.
+        const auto* target = f->reflection_target = texture_manager.create_render_target();
+        city_view.build_floor_meshes();
+        Plane* meshes[] = {f->floor_group->mesh, walled->group->mesh};
+        ASSERT_NE(meshes[0], nullptr);
+        ASSERT_NE(meshes[1], nullptr);
+        std::vector<u8> before[2];
+        const void* arrays[2][4];
+        for (i32 k = 0; k < 2; ++k) {
+            before[k] = vertex_bytes(meshes[k]);
+            arrays[k][0] = meshes[k]->get_vertices(nullptr);
+            arrays[k][1] = meshes[k]->indices;
+            arrays[k][2] = meshes[k]->material_ends;
+            arrays[k][3] = meshes[k]->material_vertex_ranges;
+        }
+
+        switch (c.change) {
+        case kLevel: CityView::relight_floor(*f, 0.9f); break;
+        case kLampAdded:
+            add_lamp(f->floor_group, x, y);
+            add_lamp(walled->group, x, y);
+            break;
+        case kLampRemoved:
+            f->floor_group->remove_light(lamp);
+            walled->group->remove_light(room_lamp);
+            break;
+        }
+        city_view.refresh_city(CityView::kRefreshFloorLights);
+        HeapAllocations allocations;
+        city_view.build_floor_meshes();
+        EXPECT_EQ(allocations.made(), 0u);
+        EXPECT_EQ(f->reflection_target, target);
+        std::vector<u8> relit[2];
+        for (i32 k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "the floor's mesh" : "the room's mesh");
+            ASSERT_EQ(k == 0 ? f->floor_group->mesh : walled->group->mesh, meshes[k]);
+            EXPECT_EQ(meshes[k]->get_vertices(nullptr), arrays[k][0]);
+            EXPECT_EQ(meshes[k]->indices, arrays[k][1]);
+            EXPECT_EQ(meshes[k]->material_ends, arrays[k][2]);
+            EXPECT_EQ(meshes[k]->material_vertex_ranges, arrays[k][3]);
+            relit[k] = vertex_bytes(meshes[k]);
+            EXPECT_NE(relit[k], before[k]) << "the new lights show";
+        }
+
+        city_view.refresh_city(CityView::kRefreshFloorMeshes);
+        EXPECT_EQ(f->reflection_target, nullptr) << "a rebuild lets the target go";
+        f->reflection_target = texture_manager.create_render_target();
+        city_view.build_floor_meshes();
+        Plane* rebuilt[] = {f->floor_group->mesh, walled->group->mesh};
+        for (i32 k = 0; k < 2; ++k) {
+            ASSERT_NE(rebuilt[k], nullptr);
+            EXPECT_TRUE(vertex_bytes(rebuilt[k]) == relit[k]) << (k == 0 ? "the floor's mesh" : "the room's mesh");
+        }
+        city_view.refresh_city(CityView::kRefreshAll);
+        floor_array.del(f->id);
+    }
 }
 
 // A path search marks its walker away and back and opens its target for the
