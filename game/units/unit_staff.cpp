@@ -14,9 +14,9 @@
 #include "game/state/pop_rank.h"
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
-#include "game/units/action_animation.h"
 #include "game/res/staff_res.h"
 #include "game/res/staff_tuning.h"
+#include "game/units/action_animation.h"
 #include "game/units/unit_array.h"
 
 namespace {
