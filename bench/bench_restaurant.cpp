@@ -133,8 +133,12 @@ std::vector<Firm*> build_city(i32 count) {
     const i32 side = 64;
     const i16 city = i16(city_array.add_city(side * 4, side * 4, 1, nullptr));
     const i16 record = i16(building_res.find_by_name("ITALIAN33"));
+    // The recipes outlive the city: every run of the benchmark (and each
+    // repetition) builds it again, and a second copy of each recipe would
+    // put each dish on the menus once more, so that every later run would
+    // choose among more dishes than the first.
     for (i32 r = 1; r <= recipe_res.count; ++r)
-        if (recipe_res.get_recipe(r)->sandbox_start) recipe_array.add(r, true, 0);
+        if (recipe_res.get_recipe(r)->sandbox_start && !recipe_array.find_recipe(r)) recipe_array.add(r, true, 0);
     std::vector<Firm*> firms;
     for (i32 i = 0; i < count; ++i) {
         FirmSettings s;

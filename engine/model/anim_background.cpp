@@ -243,6 +243,7 @@ void AnimDef::end_background_load() {
 
 void AnimDef::cancel_background_load() {
     if (bg_stage == BG_IDLE) return;
+    note_anim_names_change();
     // Whatever the load built goes: the definition is empty again.
     if (bones) {
         bones->deinit();

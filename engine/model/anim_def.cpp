@@ -259,7 +259,17 @@ void AnimTrack::reduce() {
 // ---- the definition --------------------------------------------------------
 
 static_assert(std::is_trivially_copyable_v<AnimDef>, "AnimDef is cleared byte by byte");
-void AnimDef::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+namespace {
+u32 names_changes = 1;
+}  // namespace
+
+u32 anim_names_changes() { return names_changes; }
+void note_anim_names_change() { ++names_changes; }
+
+void AnimDef::reset() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    note_anim_names_change();
+}
 
 void AnimDef::store_names(const char* folder_, const char* name_) {
     if (name[0] == 0 && name_ && std::strlen(name_) < size_t(kNameChars)) std::strcpy(name, name_);
@@ -274,6 +284,7 @@ i32 AnimDef::add_part(const char* folder_, const char* name_, bool header_only) 
     part->id_kind = id_kind;
     part->is_part = 1;
     parts[part_count++] = part;
+    note_anim_names_change();
     return part_count;
 }
 
@@ -282,12 +293,14 @@ bool AnimDef::remove_part(i32 k) {
     AnimDef* gone = parts[k - 1];
     for (i32 i = k; i < part_count; i++) parts[i - 1] = parts[i];
     parts[--part_count] = nullptr;
+    note_anim_names_change();
     gone->release(false);
     MEM_DEL(gone);
     return true;
 }
 
 void AnimDef::build_name_index() {
+    note_anim_names_change();
     if (name_index) MEM_DEL(name_index);
     name_index = nullptr;
     if (anim_count <= 0) return;
@@ -521,6 +534,7 @@ void AnimDef::free_tracks(bool keep_array) {
 }
 
 void AnimDef::release(bool keep_header) {
+    note_anim_names_change();
     // A background load ends first: kept headers wait for it, the rest stops it.
     if (keep_header)
         finish_stepwise_load(*this, &AnimDef::step_background_load);

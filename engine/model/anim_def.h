@@ -100,6 +100,14 @@ struct AnimRecord {
 
 class AnimDef;
 
+// Counts every change to what an animation set's names find (its records,
+// its name index, its parts), in any set: a name resolved to a number is
+// good until this moves, so that a caller may keep the number instead of
+// searching the names again on every step.
+u32 anim_names_changes();
+// Called by whatever changes them.
+void note_anim_names_change();
+
 // What apply_to_mesh poses: the animation number (0 names nothing) and part,
 // the time into it and whether it loops; the bone map from tracks to the
 // mesh's nodes (null: one to one); the captured pose to blend out of and the

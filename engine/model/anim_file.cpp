@@ -38,6 +38,7 @@ void read_name(MeshIn& in, char* out) {
 }  // namespace
 
 void AnimDef::read_am2_header(MeshIn& in) {
+    note_anim_names_change();
     i32 tracks_in_file = in.count(4);
     i32 anims_in_file = in.count(kRecordBytes);
     in.bytes(header_extra, 8);
@@ -66,6 +67,7 @@ void AnimDef::read_am2_header(MeshIn& in) {
 }
 
 bool AnimDef::read_amt_header(MeshIn& in) {
+    note_anim_names_change();
     i32 tracks_in_file = in.count(4);
     in.long_value();
     i32 relative = in.long_value();

@@ -484,6 +484,8 @@ public:
     bool raises_chosen_point();
     i32 attach_named_prop(const char* name, char hand, i32 fade, const float* offset, bool keep, const float* values);
     bool find_prop(i32 type, i32* item, char* hand);
+    // Whether a held prop is of one of the types: one pass over the props.
+    bool holds_prop_of_types(const i32* types, i32 type_count) const;
     void release_prop_item(i32 item, i32 list, i32 fade, bool forced);
     void release_hand_props(char hand, i32 fade, bool forced);
     void release_props_of_type(i32 type, char hand, i32 fade, bool forced);
@@ -544,13 +546,6 @@ public:
     float morph_weight(const char* target) const;
 
     // ---- the record ------------------------------------------------------------
-    // The head: a second object the views move with the body, with its
-    // actor; not saved.
-    struct UnitHead : Object {
-        i32 actor = 0;
-        i32 value = 0;
-    } head;
-
     // The saved block (its field table gives the saved order).
     u16 id = 0;
     i16 unit_type = 0;
@@ -565,9 +560,11 @@ public:
     // or loaded unit starts with it set.
     u8 props_may_fade = 1;
     // What every step of every unit reads (the room, the order and action
-    // steps, the lean, the pose, the morph check) stands here together, on
-    // the record's first lines, so that a large crowd's tick reaches few of
-    // each unit's lines. The saved block's order is its field table's.
+    // steps, the lean, the pose, the morph check, the task) stands here
+    // together, on the record's first lines right after the object's own
+    // fields (the head and the bone slots, which only the views read, come
+    // after it), so that a large crowd's tick reaches few of each unit's
+    // lines. The saved block's order is its field table's.
     float pos_x = 0, pos_y = 0, pos_z = 0;
     i16 footprint_x = -1, footprint_y = -1;
     ByteAngle facing{};
@@ -588,12 +585,19 @@ public:
     AnimDef* anim_set = nullptr;
     i32 actor_id = 0;
     i32 actor_extra = 0;
+    u8 extra_step = 0;
+    UnitTask task{};
+    // Past here what only some steps read, and what the views keep.
+    // The head: a second object the views move with the body, with its
+    // actor; not saved.
+    struct UnitHead : Object {
+        i32 actor = 0;
+        i32 value = 0;
+    } head;
     struct BoneSlot {
         i16 slot, bone;
     } bone_slots[11] = {};
     u8 bones_built = 0;
-    u8 extra_step = 0;
-    UnitTask task{};
     UnitTask last_task{};
     UnitTask saved_tasks[kMaxSavedTasks] = {};
     i8 saved_task_count = 0;

@@ -12,6 +12,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/item_res.h"
+#include "game/units/action_animation.h"
 #include "game/units/unit_carrier.h"
 #include "game/units/unit_porter.h"
 #include "game/units/unit_server.h"
@@ -195,9 +196,6 @@ void UnitCarrier::choose_pose() {
         held_anim_kind = 255;
         return;
     }
-    const char* name = get_action_anim_name(carrying, ACTION_KIND_UNIT, nullptr, anim_set);
-    const AnimDef::Found found = anim_set->find_animation(name, OWNER_UNIT, this);
     anim_id = i16(carrying);
-    anim_index = i16(found.number);
-    anim_kind = u8(found.part);
+    find_action_animation(anim_set, carrying, &anim_index, &anim_kind);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "engine/base/mem.h"
@@ -145,8 +146,7 @@ void UnitCustomer::upkeep() {
     for (i32 i = opinions.count; i >= 1 && !complains; --i)
         if (const Opinion* o = get_opinion(i)) complains = o->seriousness() > kComplaintWeight;
     if (!complains) return;
-    for (i32 type : kShownPropTypes)
-        if (find_prop(type, nullptr, nullptr)) return;
+    if (holds_prop_of_types(kShownPropTypes, i32(std::size(kShownPropTypes)))) return;
     // The complaint prop's look is drawn once and kept for the run.
     static i32 complaint_info = item_res.pick_random_info(PROP_COMPLAINT, nullptr, nullptr);
     if (!complaint_info) return;

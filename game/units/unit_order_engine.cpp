@@ -10,6 +10,7 @@
 // 507 for ever, refusing every order.
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/base/misc.h"
 #include "engine/model/anim_def.h"
@@ -18,6 +19,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"
+#include "game/units/action_animation.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 
@@ -373,10 +375,13 @@ void Unit::set_action(UnitAction next, i32 extra) {
     if (anim_set) {
         const char* clip_pose =
             anim_id == UNIT_SEQUENCE_ACTION || anim_id == UNIT_STOP_ACTION ? get_clip_pose_name() : nullptr;
-        const char* name = clip_pose ? clip_pose : get_action_anim_name(anim_id, ACTION_KIND_UNIT, nullptr, anim_set);
-        const AnimDef::Found found = anim_set->find_animation(name, OWNER_UNIT, this);
-        anim_index = i16(found.number);
-        anim_kind = u8(found.part);
+        if (clip_pose) {
+            const AnimDef::Found found = anim_set->find_animation(clip_pose, OWNER_UNIT, this);
+            anim_index = i16(found.number);
+            anim_kind = u8(found.part);
+        } else {
+            find_action_animation(anim_set, anim_id, &anim_index, &anim_kind);
+        }
     }
     if (next.id == ACTION_STOP) {
         ++loiter_count;
@@ -400,6 +405,43 @@ void Unit::set_action(UnitAction next, i32 extra) {
     }
     held_anim_id = held_anim_index = -1;
     held_anim_kind = 255;
+}
+
+namespace {
+
+// Action animations found by name, by set and action: a few sets and a few
+// dozen actions are in play at a time, so a small table whose slot is
+// picked from both holds them, and a clash only costs a search.
+struct ActionAnimation {
+    const AnimDef* set;
+    u32 names_changes;
+    i32 code;
+    i16 number;
+    u8 part;
+};
+constexpr u32 kActionAnimationSlots = 512;
+ActionAnimation action_animations[kActionAnimationSlots];
+
+u32 action_animation_slot(const AnimDef* set, i32 code) {
+    const auto bits = reinterpret_cast<uintptr_t>(set);
+    return (u32(bits >> 6) * 31u + u32(code)) % kActionAnimationSlots;
+}
+
+}  // namespace
+
+void find_action_animation(AnimDef* set, i32 code, i16* index, u8* kind) {
+    *index = 0;
+    *kind = 0;
+    if (!set) return;
+    ActionAnimation& slot = action_animations[action_animation_slot(set, code)];
+    const u32 changes = anim_names_changes();
+    if (slot.set != set || slot.code != code || slot.names_changes != changes) {
+        const char* name = get_action_anim_name(code, ACTION_KIND_UNIT, nullptr, set);
+        const AnimDef::Found found = set->find_animation(name, OWNER_UNIT, nullptr);
+        slot = ActionAnimation{set, changes, code, i16(found.number), u8(found.part)};
+    }
+    *index = slot.number;
+    *kind = slot.part;
 }
 
 void Unit::wait_action(i32 ms) { set_action(UnitAction::set(ACTION_STOP, action.param, action.x, action.y), ms); }

@@ -140,6 +140,17 @@ bool Unit::find_prop(i32 type, i32* item, char* hand) {
     return false;
 }
 
+bool Unit::holds_prop_of_types(const i32* types, i32 type_count) const {
+    for (const auto& list : props) {
+        for (const UnitProp& p : list) {
+            // A slot without a prop holds item 0, which is no item.
+            const Item* it = item_array.get(p.item);
+            if (it && std::find(types, types + type_count, i32(it->type)) != types + type_count) return true;
+        }
+    }
+    return false;
+}
+
 void Unit::release_prop_item(i32 item, i32 list, i32 fade, bool forced) {
     fade = std::clamp(-std::abs(fade), -kFadeShown, -1);
     const i32 l = list ? kLeft : kRight;

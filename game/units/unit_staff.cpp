@@ -16,6 +16,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/staff_res.h"
 #include "game/res/staff_tuning.h"
+#include "game/units/action_animation.h"
 #include "game/units/unit_array.h"
 
 namespace {
@@ -157,14 +158,7 @@ void UnitStaff::choose_pose() {
     if (pose == anim_id) return;
     // The pose is drawn this frame; the held action comes back at the next step.
     anim_id = pose;
-    anim_index = 0;
-    anim_kind = 0;
-    if (anim_set) {
-        const AnimDef::Found found =
-            anim_set->find_animation(get_action_anim_name(pose, ACTION_KIND_UNIT, nullptr, anim_set), OWNER_UNIT, this);
-        anim_index = i16(found.number);
-        anim_kind = u8(found.part);
-    }
+    find_action_animation(anim_set, pose, &anim_index, &anim_kind);
 }
 
 i16 UnitStaff::find_work_room() {

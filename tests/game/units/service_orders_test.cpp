@@ -123,9 +123,14 @@ TEST_F(ServiceOrderTest, WashingShowsTheSpongeAndThePlateAndTheDishwasherRuns) {
     char hand = 0;
     EXPECT_TRUE(unit->find_prop(138, &item, &hand));
     EXPECT_EQ(hand, 'l');
+    const i32 sponge_or_other[] = {999, 138}, plate[] = {137};
+    EXPECT_TRUE(unit->holds_prop_of_types(sponge_or_other, 2));
+    EXPECT_FALSE(unit->holds_prop_of_types(plate, 1));
     unit->call_order_process(48);  // 202: the plate in the right hand, the sponge gone
     EXPECT_FALSE(unit->find_prop(138, &item, &hand));
     EXPECT_TRUE(unit->find_prop(137, &item, &hand));
+    EXPECT_TRUE(unit->holds_prop_of_types(plate, 1));
+    EXPECT_FALSE(unit->holds_prop_of_types(sponge_or_other, 2));
 
     unit->target_items[Unit::kWorkItem] = sink;
     unit->order = UnitOrder::set(49, sink, 8, 8, 1);

@@ -1,0 +1,92 @@
+// A person action's animation found by number: the same number and part the
+// name search finds, and a fresh search once the set's names change (its
+// parts, or the set made again in the same place with another order).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/base/mem.h"
+#include "engine/model/anim_def.h"
+#include "game/res/animation_res.h"
+#include "game/units/action_animation.h"
+
+namespace {
+
+const char* action_name(i32 code) { return get_action_anim_name(code, ACTION_KIND_UNIT, nullptr, nullptr); }
+
+// A set holding animations of these names (no tracks), indexed as a load
+// indexes them.
+void make_set(AnimDef& set, std::initializer_list<const char*> names) {
+    set.reset();
+    set.anim_count = i32(names.size());
+    set.anims = static_cast<AnimRecord*>(MEM_ALLOC_ZERO(i32(names.size() * sizeof(AnimRecord))));
+    i32 i = 0;
+    for (const char* name : names) std::strncpy(set.anims[i++].name, name, sizeof set.anims[0].name - 1);
+    set.build_name_index();
+}
+
+struct Found {
+    i16 index;
+    u8 kind;
+};
+
+Found find(AnimDef* set, i32 code) {
+    Found f{-1, 255};
+    find_action_animation(set, code, &f.index, &f.kind);
+    return f;
+}
+
+class ActionAnimationTest : public testing::Test {
+protected:
+    void TearDown() override { set.release(false); }
+    AnimDef set{};
+};
+
+TEST_F(ActionAnimationTest, FindsWhatTheNameSearchFindsAndSearchesAgainAfterAChange) {
+    // kNone's name is in neither set.
+    constexpr i32 kIdle = ACTION_IDLE, kWalk = ACTION_WALK, kSit = ACTION_SIT_IDLE, kNone = ACTION_WALK + 1;
+    const i32 codes[] = {kIdle, kWalk, kSit, kNone};
+    for (i32 a : codes)
+        for (i32 b : codes)
+            if (a != b) ASSERT_STRCASENE(action_name(a), action_name(b));
+    make_set(set, {action_name(kWalk), action_name(kIdle)});
+    // The walk's name in a part of its own; the search's numbers are 1-based.
+    AnimDef* part = static_cast<AnimDef*>(MEM_ALLOC_ZERO(sizeof(AnimDef)));
+    make_set(*part, {"Other", action_name(kSit)});
+    set.parts[set.part_count++] = part;
+    note_anim_names_change();
+
+    struct Case {
+        i32 code;
+        i16 index;
+        u8 kind;
+    } cases[] = {{kWalk, 1, 0}, {kIdle, 2, 0}, {kSit, 2, 1}, {kNone, 0, 0}};
+    for (i32 pass = 0; pass < 2; ++pass) {  // the second pass is answered from what the first found
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "code " << c.code << " pass " << pass);
+            const AnimDef::Found by_name = set.find_animation(action_name(c.code), 0, nullptr);
+            const Found f = find(&set, c.code);
+            EXPECT_EQ(f.index, c.index);
+            EXPECT_EQ(f.kind, c.kind);
+            EXPECT_EQ(f.index, by_name.number);
+            EXPECT_EQ(f.kind, by_name.part);
+        }
+    }
+
+    ASSERT_TRUE(set.remove_part(1));
+    EXPECT_EQ(find(&set, kSit).index, 0) << "the part is gone";
+
+    // The same set made again, in another order, where the first stood.
+    set.release(false);
+    make_set(set, {action_name(kSit), action_name(kIdle), action_name(kWalk)});
+    EXPECT_EQ(find(&set, kWalk).index, 3);
+    EXPECT_EQ(find(&set, kSit).index, 1);
+    EXPECT_EQ(find(&set, kSit).kind, 0);
+
+    const Found none = find(nullptr, kWalk);
+    EXPECT_EQ(none.index, 0);
+    EXPECT_EQ(none.kind, 0);
+}
+
+}  // namespace
