@@ -127,6 +127,9 @@ void Firm::draw_from_competitors() {
     auto versus = [](float mine, float theirs, float weight) {
         return theirs > kLeastRating ? (mine - theirs) * weight / kTop / theirs : 0.0f;
     };
+    // The firm's own rank bonus reads every unit of the firm and stays the
+    // same while the competitors are weighed: asked once, when first needed.
+    i32 own_popularity = -1;
     for (i32 n = c->list_count(City::FIRMS); n >= 1 && drawn_total(*this) < max_demand(); --n) {
         Firm* other = c->get_firm(n);
         if (!other || other == this || other->is_ai_owned()) continue;
@@ -141,7 +144,8 @@ void Firm::draw_from_competitors() {
         e += versus(float(exclusivity_rating), float(other->exclusivity_rating), float(k.exclusivity_con));
         e += versus(float(get_customer_attraction()), float(other->get_customer_attraction()), float(k.attraction_con));
         e += (land_value_of(*this) - land_value_of(*other)) * k.land_value_effect / kTop;
-        e += float(popularity_bonus() - other->popularity_bonus()) * k.rank_effect / kTop;
+        if (own_popularity < 0) own_popularity = popularity_bonus();
+        e += float(own_popularity - other->popularity_bonus()) * k.rank_effect / kTop;
         if (e <= 0.0f) continue;
         for (i32 which = 0; which < 2 && drawn_total(*this) < max_demand(); ++which) {
             // The type pool is contested only between firms of one type.

@@ -31,6 +31,7 @@
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/res/id_list.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/perform_group_res.h"
@@ -534,8 +535,9 @@ float Firm::get_seat_occupancy() const {
     for (i32 s = 1; s <= floors.count; ++s) {
         const Floor* floor = get_floor(s);
         if (!floor) continue;
-        for (i32 i = 1; i <= floor->all_items.count; ++i) {
-            const Item* item = floor->get_item(i);
+        const DynArray& seats = floor->seat_items();
+        for (i32 i = 1; i <= seats.count; ++i) {
+            const Item* item = item_array.get(id_list_at(seats, i));
             if (!item || !is_dining_chair(*item)) continue;
             ++chairs;
             taken += table_sharing ? seat_taken(*item) : table_taken(*item);

@@ -76,6 +76,7 @@ Floor::Floor() {
     loose_item_sets.init(i32(sizeof(i32)), kSetGrow, 0);
     all_items.init(i32(sizeof(i32)), kAllItemGrow, 0);
     all_item_sets.init(i32(sizeof(i32)), kAllItemGrow, 0);
+    seat_index.init(i32(sizeof(i32)), kAllItemGrow, 0);
 }
 
 Floor::~Floor() { Floor::deinit(); }
@@ -215,6 +216,8 @@ void Floor::deinit() {
     for (i32 i = loose_items.count; i >= 1; --i) item_array.del(id_list_at(loose_items, i));
     loose_items.clear(true);
     all_items.clear(true);
+    seat_index.release();
+    seats_stale = true;
     people_hooks.release_units(*this);
     free_grid();
     if (reflection_target) {

@@ -220,6 +220,20 @@ public:
     void get_item_placement(i32 item_id, ItemPlacement* out) const;
     bool find_usable_item(i32 x, i32 y, i32 info, ItemPlacement* out) const;
 
+    // ---- the dining seats (floor_seats.cpp) -------------------------------------
+    // The ids of all_items that name a dining table or dining chair, in its
+    // order (an id listed twice there is listed twice here): the seat counts
+    // and the party's table search run every game minute on every floor of a
+    // firm, and read these instead of every item. Each reader still checks
+    // every item it takes, as a scan of all_items would. Rebuilt from
+    // all_items by the first reader after it went stale, into kept storage.
+    const DynArray& seat_items() const;
+    // Every writer of all_items tells the floor about the id it listed or
+    // took off: a seat, or an id naming no item, makes the index stale; the
+    // dishes and props that come and go all the time do not.
+    void note_item_listed(i32 item_id);
+    void mark_seats_stale() { seats_stale = true; }
+
     // ---- placement checks (floor_checks.cpp, floor_item_checks.cpp) -----------
     // Each answers at its first failing test and leaves that test's text for
     // the city view's status line; none changes the floor.
@@ -294,6 +308,14 @@ public:
     DynArray loose_item_sets;  // i32 ids of the sets outside rooms, owned
     DynArray all_items;        // i32 ids of every item on the floor
     DynArray all_item_sets;    // i32 ids of every set on the floor
+
+private:
+    // The seat index (not saved): stale until built, and built again when
+    // a writer marks it or a seat came to an id anywhere since
+    // (ItemArray::seat_stamp).
+    mutable DynArray seat_index;
+    mutable u32 seat_index_stamp = 0;
+    mutable bool seats_stale = true;
 
 protected:
     // Builds the grid from the layout (or the plain rectangle for null data)

@@ -182,6 +182,7 @@ i32 Floor::add_room_item(i16 room_id, i32 info, i32 direction, i32 x, i32 y) {
         mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
     if (item->item_class == ITEM_CLASS_DOOR) game_views.refresh_city(kRefreshDoor);
     id_list_append(all_items, item_id);
+    note_item_listed(item_id);
     return item_id;
 }
 
@@ -245,6 +246,7 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
             if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
                 mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
             id_list_append(all_items, item->id);
+            note_item_listed(item->id);
             // Bought in a room as out of one.
             if (Firm* firm = pay ? get_firm() : nullptr)
                 if (const ItemInfo* bought = item->get_info()) book_furniture(*firm, bought->price);
@@ -280,6 +282,7 @@ float Floor::remove_loose_item_set(i32 index, i16 room_id, bool refund, bool imm
             if (!item || item->set_id != set_id) continue;
             value += sell_item(*this, *item, refund);
             id_list_remove_all(all_items, item->id);
+            note_item_listed(item->id);
             unmark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
         }
         room->remove_item_set(index);

@@ -200,6 +200,7 @@ i32 Floor::add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fad
             if (item->type_flags() & ITEM_FLAG_SETS_CELLS) mark_item_cells(info, direction, x, y, item->x2, item->y2);
             id_list_append(loose_items, item_id);
             id_list_append(all_items, item_id);
+            note_item_listed(item_id);
         }
     }
     Item* item = item_array.get(item_id);
@@ -224,7 +225,10 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
     Item* item = item_array.get(item_id);
     if (!item) {
         // An entry that names no item any more only leaves the list.
-        if (index >= 1 && index <= all_items.count) all_items.remove(index);
+        if (index >= 1 && index <= all_items.count) {
+            all_items.remove(index);
+            mark_seats_stale();
+        }
         return 0;
     }
     if (FoodLift* lift = lift_to_remove(*this, *item)) {
@@ -261,9 +265,11 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
     // What stood on a surface goes with it, before the surface's own entry,
     // so that the index found again below is the surface's.
     if (is_surface(*item)) remove_standing_items(*this, *item, Standing::WITHIN);
+    const bool seat = is_dining_seat(*item);
     item_array.del(item_id);
     const i32 at = id_list_find(all_items, item_id);
     if (at) all_items.remove(at);
+    if (seat) mark_seats_stale();
     if (Firm* firm = get_firm()) firm->update_environment_rating();
     return value;
 }
@@ -311,6 +317,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
     }
     take_off_grid(*this, *item);
     id_list_remove_all(all_items, item_id);
+    note_item_listed(item_id);
     // The items on it leave through the floor first, so that the room
     // finds none left to take without the floor's bookkeeping.
     if (item->placement_code() != 'O')

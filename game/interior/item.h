@@ -211,8 +211,16 @@ public:
     // The slots themselves, for saved games.
     DynArrayB& slots() { return array; }
 
+    // Moves on whenever a dining table or dining chair may have come to an
+    // id (one made, the items loaded, the array cleared): an id a floor
+    // lists may name a seat now, so the floors' seat indices built before
+    // are built again.
+    u32 seat_stamp() const { return seat_stamp_; }
+    void note_new_seats() { ++seat_stamp_; }
+
 private:
     DynArrayB array;
+    u32 seat_stamp_ = 0;
 };
 
 extern ItemArray item_array;

@@ -148,6 +148,7 @@ i32 ItemArray::add(const Item& tmpl) {
     item->user_slot_count = 0;
     item->setup(tmpl.info, tmpl.direction, tmpl.x1, tmpl.y1);
     item->on_add();
+    if (is_dining_seat(*item)) note_new_seats();
     return item->id;
 }
 
@@ -175,6 +176,7 @@ void ItemArray::clear() {
     for (i32 id = array.count; id >= 1; --id) del(id);
     if (array.elem_size) array.clear(true);
     AllSpares::release();
+    note_new_seats();
 }
 
 void get_item_placement(i32 item_id, ItemPlacement* out) {

@@ -464,6 +464,11 @@ void ItemDiningTable::order_chairs() {
 
 // ---- sets ---------------------------------------------------------------------------
 
+bool is_dining_seat(const Item& item) {
+    if (item.item_class == ITEM_CLASS_CHAIR && item.type != ITEM_TYPE_PLAIN_CHAIR) return true;
+    return const_cast<Item&>(item).as_dining_table() != nullptr;
+}
+
 void link_set_tables(i32 set_id) {
     const ItemSet* set = item_set_array.get(set_id);
     for (i32 m = 1; set && m <= set->member_count; ++m) {

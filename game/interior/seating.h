@@ -164,6 +164,10 @@ public:
     ItemBeverage* as_beverage() override { return this; }
 };
 
+// A dining table, or a chair of any type but the plain one (how the seat
+// counts tell a dining chair): what a floor's seat index lists.
+bool is_dining_seat(const Item& item);
+
 // After a floor or room placed an item set: each dining table of the set
 // links the set's chairs.
 void link_set_tables(i32 set_id);

@@ -55,6 +55,7 @@ bool Floor::load(File& file) {
         width = i16(w);
         height = i16(h);
     }
+    mark_seats_stale();
     return rooms.read_file(file) && loose_items.read_file(file) && units.read_file(file) &&
            loose_item_sets.read_file(file) && all_items.read_file(file) && all_item_sets.read_file(file);
 }

@@ -35,7 +35,7 @@ bool save_items(File& file) {
 bool load_items(File& file) {
     item_array.clear();
     item_array.init();
-    return save_io::read_slots(file, item_array.slots(), 4, [&](i32 slot) {
+    const bool loaded = save_io::read_slots(file, item_array.slots(), 4, [&](i32 slot) {
         i16 info = 0;
         if (!save_io::get_i16(file, &info) || info < 1 || info > item_res.info_count) return false;
         Item* item = ItemArray::create_item(info);
@@ -44,6 +44,10 @@ bool load_items(File& file) {
         item_array.slots().add(&item);
         return ok && item->id == slot;
     });
+    // The items came in past ItemArray::add: the floors' seat indices are
+    // built again, whatever was read.
+    item_array.note_new_seats();
+    return loaded;
 }
 
 bool save_item_sets(File& file) {

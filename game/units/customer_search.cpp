@@ -3,7 +3,8 @@
 // dining table with a free chair for every member, and a free toilet of
 // the restroom for the customer's gender. Candidates are gathered in the
 // unit array's scratch lists, so the searches allocate nothing once those
-// have grown.
+// have grown; the table search reads the floors' seat indices, not every
+// item.
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/city/visitor.h"
@@ -11,6 +12,7 @@
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
+#include "game/res/id_list.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 
@@ -66,8 +68,9 @@ i32 UnitCustomer::find_party_table(ItemPlacement* placement, i16* chairs) {
             if (size < n || candidates.count) continue;
             for (i32 f = firm->get_main_floor_index(); f <= firm->floor_count() && !candidates.count; ++f) {
                 const Floor* floor = firm->get_floor(f);
-                for (i32 i = 1; floor && i <= floor->all_items.count; ++i) {
-                    Item* item = floor->get_item(i);
+                const DynArray* seats = floor ? &floor->seat_items() : nullptr;
+                for (i32 i = 1; seats && i <= seats->count; ++i) {
+                    Item* item = item_array.get(id_list_at(*seats, i));
                     ItemDiningTable* table = item ? item->as_dining_table() : nullptr;
                     if (!table || table->count_chairs() != size || free_chairs(*table) < n) continue;
                     if (pass == 0 && table_in_use(*table)) continue;

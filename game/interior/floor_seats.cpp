@@ -1,0 +1,27 @@
+// The floor's index of its dining tables and dining chairs: the ids of
+// all_items that name one, in the same order, so that the firm's seat
+// counts and the party's table search read a few dozen items instead of
+// every dish, plate and prop on the floor. Writers of all_items only mark
+// it stale; the next reader builds it again from all_items.
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/seating.h"
+#include "game/res/id_list.h"
+
+const DynArray& Floor::seat_items() const {
+    if (!seats_stale && seat_index_stamp == item_array.seat_stamp()) return seat_index;
+    seat_index.clear(false);
+    for (i32 i = 1; i <= all_items.count; ++i) {
+        const i32 item_id = id_list_at(all_items, i);
+        const Item* item = item_array.get(item_id);
+        if (item && is_dining_seat(*item)) id_list_append(seat_index, item_id);
+    }
+    seats_stale = false;
+    seat_index_stamp = item_array.seat_stamp();
+    return seat_index;
+}
+
+void Floor::note_item_listed(i32 item_id) {
+    const Item* item = item_array.get(item_id);
+    if (!item || is_dining_seat(*item)) seats_stale = true;
+}
