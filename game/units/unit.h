@@ -579,12 +579,15 @@ public:
     u8 held_anim_kind = 255;
     UnitOrder order{};
     UnitOrder pending_order{};
-    u8 skip_advance = 0;
     UnitMorph* morph = nullptr;
     UnitAppearance look{};
     AnimDef* anim_set = nullptr;
     i32 actor_id = 0;
     i32 actor_extra = 0;
+    // The task record is packed: two bytes after a four-byte boundary put
+    // its state, previous state and start time on four-byte boundaries,
+    // which the task steps bind references to.
+    u8 skip_advance = 0;
     u8 extra_step = 0;
     UnitTask task{};
     // Past here what only some steps read, and what the views keep.

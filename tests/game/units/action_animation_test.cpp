@@ -49,7 +49,9 @@ TEST_F(ActionAnimationTest, FindsWhatTheNameSearchFindsAndSearchesAgainAfterACha
     const i32 codes[] = {kIdle, kWalk, kSit, kNone};
     for (i32 a : codes)
         for (i32 b : codes)
-            if (a != b) ASSERT_STRCASENE(action_name(a), action_name(b));
+            if (a != b) {
+                ASSERT_STRCASENE(action_name(a), action_name(b));
+            }
     make_set(set, {action_name(kWalk), action_name(kIdle)});
     // The walk's name in a part of its own; the search's numbers are 1-based.
     AnimDef* part = static_cast<AnimDef*>(MEM_ALLOC_ZERO(sizeof(AnimDef)));

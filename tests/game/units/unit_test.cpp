@@ -2,6 +2,8 @@
 // task names, and the job table reader.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,11 @@ TEST_F(UnitArrayTest, EachTypeMakesItsClass) {
         EXPECT_EQ(got, c.answers) << "type " << c.type;
         EXPECT_EQ(u->unit_type, c.type);
         EXPECT_EQ(unit_array.get(u->id), u);
+        // The task steps bind i32 references to these fields of the packed task record.
+        const auto* task = reinterpret_cast<const char*>(&u->task);
+        for (size_t field : {offsetof(UnitTask, state), offsetof(UnitTask, prev_state), offsetof(UnitTask, start_time)})
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(task + field) % alignof(i32), 0u)
+                << "type " << c.type << " field at " << field;
     }
     // Types with a job record but no class, and types outside the table.
     for (i16 type : {3, 4, 6, 8, 10, 0, 15, -1}) EXPECT_EQ(unit_array.add_unit(type), 0) << type;
