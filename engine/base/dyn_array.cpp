@@ -66,7 +66,9 @@ void DynArray::release() {
 // are cut to it rather than left pointing past the body.
 void DynArray::set_capacity(i32 n) {
     if (n < 0) n = 0;
-    body = static_cast<u8*>(MEM_RESIZE(body, n * elem_size));
+    // Growing into room a remove gave up (see remove) takes no new block.
+    const bool fits = body && n > capacity && i64(n) * elem_size <= mem.get_mem_size(body);
+    if (!fits) body = static_cast<u8*>(MEM_RESIZE(body, n * elem_size));
     capacity = n;
     if (count > n) count = n;
     if (current > n) current = n;
@@ -169,7 +171,11 @@ void DynArray::remove(i32 n) {
     std::memmove(at(n), at(n + 1), size_t(count - n) * size_t(elem_size));
     --count;
     if (current > count) current = count;
-    if (count < capacity - 2 * grow_step) set_capacity(capacity - grow_step);
+    // The capacity drops by a step, as saved games record it, but the block
+    // keeps its room: a list that empties and fills again all day (the
+    // walkers of a city, the visitors waiting at an emitter) would otherwise
+    // take a new block at each step on the way back up.
+    if (count < capacity - 2 * grow_step) capacity -= grow_step;
 }
 
 void DynArray::get_current(void* buffer) const {

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Billboards added beyond the room there is grow it by this many.
+constexpr i32 kBillboardGrowStep = 16;
+
 // Grows a tracked array of pointers to `capacity` entries.
 template <typename T>
 T** grow_pointers(T** array, i32 capacity, const char* file, int line) {
@@ -275,7 +278,11 @@ Actor* Scene::get_actor(i32 n) const {
 i32 Scene::add_billboard(Billboard* billboard) {
     for (i32 i = 0; i < billboard_count; ++i)
         if (billboards[i] == billboard) return i + 1;
-    billboards = grow_pointers(billboards, billboard_count + 1, __FILE__, __LINE__);
+    // The block's room is kept when billboards go: the street lights' come
+    // every evening and go every morning.
+    const i32 room = billboards ? mem.get_mem_size(billboards) / i32(sizeof(Billboard*)) : 0;
+    if (billboard_count >= room)
+        billboards = grow_pointers(billboards, billboard_count + kBillboardGrowStep, __FILE__, __LINE__);
     billboards[billboard_count++] = billboard;
     return billboard_count;
 }

@@ -184,6 +184,22 @@ TEST(DynArray, GrowsAndShrinksByOneStep) {
         after.push_back(a.capacity);
     }
     EXPECT_EQ(after, (std::vector<i32>{8, 8, 8, 6, 6, 4, 4}));
+    // Filling it again steps the capacity up as before, into the room the
+    // removes left: no new block.
+    const u64 made = mem.blocks_made();
+    std::vector<i32> again;
+    for (i32 i = 1; i <= 7; ++i) {
+        a.append(&i);
+        again.push_back(a.capacity);
+    }
+    EXPECT_EQ(again, (std::vector<i32>{4, 4, 4, 4, 6, 6, 8}));
+    EXPECT_EQ(mem.blocks_made(), made);
+    EXPECT_EQ(values(a), (std::vector<i32>{1, 2, 3, 4, 5, 6, 7}));
+    // Beyond the old room it grows by a new block.
+    for (i32 i = 8; i <= 9; ++i) a.append(&i);
+    EXPECT_EQ(a.capacity, 10);
+    EXPECT_GT(mem.blocks_made(), made);
+    EXPECT_EQ(values(a).back(), 9);
 }
 
 TEST(DynArray, AppendZeroedAndClear) {

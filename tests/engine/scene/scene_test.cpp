@@ -171,6 +171,23 @@ TEST_F(SceneTest, ActorAndBillboardListsHoldEachEntryOnce) {
     delete x;
 }
 
+// Lights' billboards come every evening and go every morning: the second
+// evening's take no block.
+TEST_F(SceneTest, BillboardsAddedAgainTakeNoBlock) {
+    constexpr int kLights = 40;
+    std::array<Billboard*, kLights> lights{};
+    for (Billboard*& b : lights) b = new Billboard();
+    for (Billboard* b : lights) scene.add_billboard(b);
+    for (Billboard* b : lights) scene.remove_billboard(b);
+    EXPECT_EQ(scene.billboard_count, 0);
+    const u64 made = mem.blocks_made();
+    for (int i = 0; i < kLights; ++i) EXPECT_EQ(scene.add_billboard(lights[size_t(i)]), i + 1);
+    EXPECT_EQ(mem.blocks_made(), made);
+    EXPECT_EQ(scene.billboards[kLights - 1], lights[kLights - 1]);
+    for (Billboard* b : lights) scene.remove_billboard(b);
+    for (Billboard* b : lights) delete b;
+}
+
 TEST_F(SceneTest, RemovingAnOccluderKeepsTheSelectionCount) {
     for (int i = 0; i < 4; ++i) scene.get_occluder(scene.add_occluder())->corners[0].x = float(i);
     scene.selected_occluders = 2;
