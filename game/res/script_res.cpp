@@ -17,6 +17,7 @@ void ScriptRes::open() {
         archives[a]->open(path, false, false);
     }
     loaded = 1;
+    ++generation;
 }
 
 void ScriptRes::close() {
@@ -29,6 +30,7 @@ void ScriptRes::close() {
         archive = nullptr;
     }
     loaded = 0;
+    ++generation;
 }
 
 const char* ScriptRes::by_name(Archive archive, const char* name, i32* size, bool report) {

@@ -49,6 +49,9 @@ public:
     void extract_texts() {}
 
     u8 loaded = 0;
+    // Counts opens and closes, so that what was kept from the archives and
+    // the files beside them is known to be stale after either.
+    u32 generation = 0;
 
 private:
     const char* by_name(Archive archive, const char* name, i32* size, bool report);

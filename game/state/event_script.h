@@ -2,10 +2,11 @@
 // Event scripts by name, for the game's campaign script, the story places',
 // the scripted customers' and the player's chef's alike: compiling one into
 // a new tree with the script's own dialogue texts when their file exists,
-// running a step of a tree for its holder, and freeing both. It stands low
-// so that the places and the people, under the script floor, hold their
-// scripts; the script floor builds it (game/script/event_script.cpp), and
-// they call it through rule_hooks.
+// running a step of a tree for its holder, and freeing both (the texts are
+// kept for the next holder of the same script). It stands low so that the
+// places and the people, under the script floor, hold their scripts; the
+// script floor builds it (game/script/event_script.cpp), and they call it
+// through rule_hooks.
 #include "engine/base/types.h"
 
 class DialogTextRes;

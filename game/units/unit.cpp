@@ -92,7 +92,7 @@ void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appeara
         }
     }
     if (!path) {
-        path = static_cast<Waypoint*>(MEM_ALLOC(kPathCapacity * sizeof(Waypoint)));
+        path = take_route_room(kPathCapacity);
         path_capacity = kPathCapacity;
     }
     if (const Floor* on = get_floor()) reserve_route(*on, false);
@@ -107,10 +107,10 @@ void Unit::deinit() {
     if (!init_state) return;
     release_item(order_items[0]);
     release_item(order_items[1]);
-    if (path) MEM_DEL(path);
+    keep_route_room(path);
     path = nullptr;
     path_capacity = 0;
-    if (route_put_by) MEM_DEL(route_put_by);
+    keep_route_room(route_put_by);
     route_put_by = nullptr;
     route_put_by_room = 0;
     path_step = path_length = 0;

@@ -460,6 +460,15 @@ public:
     // by for the first route (the route buffer itself keeps its size until
     // then, as a saved unit has it).
     void reserve_route(const Floor& floor, bool on_route);
+    // Route buffers go back to a process-wide keep when a unit goes, and the
+    // next unit takes one from there: guests come and go all day, each with
+    // the same rooms. A taken buffer starts as a new block of the tracked
+    // heap does; a kept one that holds more than asked stays a block of its
+    // own size, so that resizing and freeing it work as for any other.
+    static Waypoint* take_route_room(i32 waypoints);
+    static void keep_route_room(Waypoint* buffer);
+    // Buffers waiting in the keep (tests).
+    static i32 kept_route_rooms();
     void ask_way(i32 x, i32 y);
     i32 find_door_on_way(i32 x, i32 y, i32* door);
     i32 find_room_door(i32 x, i32 y, i16* room, i32* door);

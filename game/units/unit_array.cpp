@@ -6,8 +6,11 @@
 // A unit that marks itself removed in any step takes no further step.
 #include "game/units/unit_array.h"
 
+#include <cstring>
+
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
+#include "engine/base/record_pool.h"
 #include "game/state/game_clock.h"
 #include "game/res/unit_constants.h"
 #include "game/units/unit_classes.h"
@@ -20,6 +23,33 @@ i32 unit_array_clock() { return game_clock.day; }
 template <class T>
 Unit* make() {
     return mem_new<T>();
+}
+
+// Guests come and go all day: a customer's block goes back to this pool
+// and the next guest is made in it. It lives for the whole process, since
+// units may go from destructors at exit after this file's statics.
+RecordPool& customer_blocks() {
+    static RecordPool* the_pool = new RecordPool(i32(sizeof(UnitCustomer)));
+    return *the_pool;
+}
+// As the tracked heap fills a new block that it does not zero, so that a
+// guest made in a kept block starts exactly as one made in a new block.
+constexpr u8 kNewBlockFill = 0xEE;
+
+template <>
+Unit* make<UnitCustomer>() {
+    void* block = customer_blocks().take();
+    std::memset(block, kNewBlockFill, sizeof(UnitCustomer));
+    return new (block) UnitCustomer();
+}
+
+void destroy(Unit* unit) {
+    if (UnitCustomer* customer = unit->as_customer()) {
+        customer->~UnitCustomer();
+        customer_blocks().give_back(customer);
+        return;
+    }
+    mem_delete(unit);
 }
 
 }  // namespace
@@ -70,7 +100,7 @@ void UnitArray::del_unit(i16 id) {
     Unit* unit = get(id);
     if (!unit) return;
     unit->deinit();
-    mem_delete(unit);
+    destroy(unit);
     units.remove(id);
     --live;
 }
@@ -84,7 +114,7 @@ void UnitArray::clear() {
         Unit* unit = get(i);
         if (!unit) continue;
         unit->deinit();
-        mem_delete(unit);
+        destroy(unit);
     }
     units.clear(false);
     live = 0;

@@ -73,6 +73,23 @@ u8 customer_phase_from_name(const char* name) {
     return PHASE_STARTING;
 }
 
+namespace {
+
+// The opinion lists of guests that went, for the guests to come (as their
+// blocks and route rooms are kept): a list that finds no place is freed.
+constexpr i32 kKeptOpinionLists = 64;
+struct KeptOpinionLists {
+    DynArray lists[kKeptOpinionLists];
+    i32 count = 0;
+};
+// Lives for the whole process: units go from destructors at exit.
+KeptOpinionLists& kept_opinion_lists() {
+    static KeptOpinionLists* the_lists = new KeptOpinionLists;
+    return *the_lists;
+}
+
+}  // namespace
+
 UnitCustomer::UnitCustomer() {
     opinions.init(2, kOpinionGrow, 0);
     for (DishEntry& d : dishes) d.score = -1;
@@ -80,6 +97,11 @@ UnitCustomer::UnitCustomer() {
 
 UnitCustomer::~UnitCustomer() {
     if (init_state) deinit();
+    KeptOpinionLists& kept = kept_opinion_lists();
+    if (opinions.capacity > 0 && kept.count < kKeptOpinionLists) {
+        opinions.clear(false);
+        kept.lists[kept.count++].swap(opinions);
+    }
     opinions.release();
 }
 
@@ -103,7 +125,14 @@ void UnitCustomer::reserve_visit_records() {
     opinion_array.reserve(kOpinionsOfAVisit * people);
     food_order_array.reserve(kOrdersOfAVisit * people);
     ItemArray::reserve_food_items(kFoodItemsOfAVisit * people);
-    if (opinions.capacity < kOpinionGrow) opinions.set_capacity(kOpinionGrow);
+    if (opinions.capacity < kOpinionGrow) {
+        KeptOpinionLists& kept = kept_opinion_lists();
+        if (kept.count > 0 && opinions.capacity == 0 && opinions.count == 0) {
+            opinions.swap(kept.lists[--kept.count]);
+            kept.lists[kept.count].release();
+        }
+        if (opinions.capacity < kOpinionGrow) opinions.set_capacity(kOpinionGrow);
+    }
     // The restaurant's lists of them grow by steps: a step or two ahead of
     // this visit's share (a list more than two steps above its count
     // shrinks again).

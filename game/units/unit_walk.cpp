@@ -231,6 +231,50 @@ void Unit::give_up_walk() {
     set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
 }
 
+namespace {
+
+// Enough for the guests of a busy restaurant and its staff going at once;
+// a buffer that finds no place is freed.
+constexpr i32 kKeptRouteRooms = 64;
+// As the tracked heap fills a new block that it does not zero.
+constexpr u8 kNewBlockFill = 0xEE;
+
+struct KeptRouteRooms {
+    void* blocks[kKeptRouteRooms];
+    i32 count = 0;
+};
+KeptRouteRooms kept_rooms;
+
+}  // namespace
+
+Waypoint* Unit::take_route_room(i32 waypoints) {
+    const i32 bytes = waypoints * i32(sizeof(Waypoint));
+    // The smallest kept block that holds them.
+    i32 best = -1, best_bytes = 0;
+    for (i32 i = 0; i < kept_rooms.count; ++i) {
+        const i32 size = mem.get_mem_size(kept_rooms.blocks[i]);
+        if (size >= bytes && (best < 0 || size < best_bytes)) {
+            best = i;
+            best_bytes = size;
+        }
+    }
+    if (best < 0) return static_cast<Waypoint*>(MEM_ALLOC(bytes));
+    void* block = kept_rooms.blocks[best];
+    kept_rooms.blocks[best] = kept_rooms.blocks[--kept_rooms.count];
+    std::memset(block, kNewBlockFill, size_t(best_bytes));
+    return static_cast<Waypoint*>(block);
+}
+
+void Unit::keep_route_room(Waypoint* buffer) {
+    if (!buffer) return;
+    if (kept_rooms.count < kKeptRouteRooms)
+        kept_rooms.blocks[kept_rooms.count++] = buffer;
+    else
+        MEM_DEL(buffer);
+}
+
+i32 Unit::kept_route_rooms() { return kept_rooms.count; }
+
 // A route seldom turns more often than the floor has rows and columns: the
 // buffer grows to that on the unit's first route on a floor, out of the room
 // put by when it came onto the floor, so that walking allocates nothing.
@@ -239,14 +283,14 @@ void Unit::reserve_route(const Floor& floor, bool on_route) {
     if (path_capacity >= reserve) return;
     if (!on_route) {
         if (route_put_by_room >= reserve) return;
-        if (route_put_by) MEM_DEL(route_put_by);
-        route_put_by = static_cast<Waypoint*>(MEM_ALLOC(reserve * i32(sizeof(Waypoint))));
+        keep_route_room(route_put_by);
+        route_put_by = take_route_room(reserve);
         route_put_by_room = i16(reserve);
         return;
     }
     if (route_put_by && route_put_by_room >= reserve) {
         if (path_length > 0) std::memcpy(route_put_by, path, size_t(path_capacity) * sizeof(Waypoint));
-        if (path) MEM_DEL(path);
+        keep_route_room(path);
         path = route_put_by;
         path_capacity = route_put_by_room;
         route_put_by = nullptr;

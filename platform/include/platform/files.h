@@ -28,6 +28,9 @@ enum : int { FILE_BEGIN = 0, FILE_CURRENT = 1, FILE_END = 2 };
 // path are matched; a last component that does not exist is kept as given
 // (so that it can be created). Listings are cached per folder.
 std::string resolve_path(const char* path);
+// The working folder into `out` without allocating; false (and "") when it
+// does not fit or cannot be read.
+bool working_folder_into(char* out, std::size_t size);
 
 FileHandle open_file(const char* path, FileMode mode);
 void close_file(FileHandle handle);

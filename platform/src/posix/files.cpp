@@ -279,6 +279,13 @@ std::string resolve_path(const char* path) {
     return out.empty() ? p : out;
 }
 
+bool working_folder_into(char* out, std::size_t size) {
+    if (!out || !size) return false;
+    if (::getcwd(out, size)) return true;
+    out[0] = 0;
+    return false;
+}
+
 FileHandle open_file(const char* path, FileMode mode) {
     std::string real = resolve_path(path);
     if (real.empty()) return INVALID_HANDLE_VALUE;

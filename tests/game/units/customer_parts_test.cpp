@@ -1,11 +1,14 @@
 // The customer's parts on their own: the set-menu share of the bill, the
 // satisfaction, the party list's bound, the table and restroom searches,
 // the favourite recipe without recipes, names, phases by name, an order id
-// used again for another guest, and the table searches that meet a seated
-// unit that is no customer.
+// used again for another guest, the table searches that meet a seated unit
+// that is no customer, and a scripted guest's texts kept for the next guest
+// with that script.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "game/business/company_recipe.h"
 #include "game/business/food_order.h"
@@ -15,11 +18,14 @@
 #include "game/state/event_registry.h"
 #include "game/state/game_record.h"
 #include "game/state/random_customer.h"
+#include "game/res/dialog_text_res.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"
+#include "game/state/event_script.h"
 #include "game/res/staff_res.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/game/units/customer_fixture.h"
+#include "tests/support/heap_allocations.h"
 #include "tools/datagen/script_archive_writer.h"
 
 namespace {
@@ -329,6 +335,67 @@ TEST_F(CustomerPartsTest, AScriptedVisitorsScriptRunsWithItsTextsAndGoesWithTheC
     c->free_script();
     EXPECT_EQ(c->script, nullptr);
     EXPECT_EQ(event_registry.find(i16(c->id), EVENT_TYPE_UNIT), 0) << "the registry forgets the customer";
+    event_registry.deinit();
+    script_res.close();
+}
+
+// A guest with the script of one before it takes the dialogue texts that
+// one left, without reading or even looking for the file again; texts of a
+// script whose holder still has them are not shared; opening the archives
+// again looks at the files anew.
+TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeTakesTheTextsItLeft) {
+    const std::string script = "\"visit\" { INT said\n said = 7 }";
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES",
+              datagen::script_archive_image({{"TELL_RECIPE_2.TXT", script}, {"PLAIN.TXT", script}}));
+    const std::string texts_file =
+        dir.write("SCRIPT/EXTRACTED/TELL_RECIPE_2_extracted.res", "001\r\nHello.\r\nHello.\r\n~\r\n");
+    script_res.open();
+    event_registry.init();
+    const auto scripted_guest = [&](const char* file) {
+        UnitCustomer* c = add_party(1)[0];
+        c->get_visitor()->set_script_file(file);
+        c->run_script();
+        EXPECT_NE(c->script, nullptr);
+        return c;
+    };
+
+    UnitCustomer* a = scripted_guest("TELL_RECIPE_2.TXT");
+    const DialogTextRes* texts = a->script_texts;
+    ASSERT_NE(texts, nullptr);
+    const i32 hello = texts->find_code("Hello.");
+    EXPECT_GT(hello, 0);
+    UnitCustomer* b = scripted_guest("TELL_RECIPE_2.TXT");
+    ASSERT_NE(b->script_texts, nullptr);
+    EXPECT_NE(b->script_texts, texts) << "texts in use are not shared";
+    b->free_script();
+    a->free_script();
+
+    ASSERT_EQ(std::remove(texts_file.c_str()), 0);
+    UnitCustomer* c = scripted_guest("TELL_RECIPE_2.TXT");
+    ASSERT_NE(c->script_texts, nullptr) << "kept, not looked for again";
+    EXPECT_EQ(c->script_texts->find_code("Hello."), hello);
+    EXPECT_EQ(c->script_texts->record_count(), 1);
+    c->free_script();
+
+    // Once kept, texts cost a scripted guest nothing: compiling and freeing
+    // the script allocates as much as the same script without texts.
+    const auto allocations_of = [](const char* name) {
+        ScriptStatementCompile* root = nullptr;
+        DialogTextRes* texts = nullptr;
+        HeapAllocations heap;
+        compile_event_script(name, &root, &texts);
+        free_event_script(&root, &texts);
+        return heap.made();
+    };
+    allocations_of("PLAIN.TXT");
+    EXPECT_EQ(allocations_of("TELL_RECIPE_2.TXT"), allocations_of("PLAIN.TXT"));
+
+    script_res.open();
+    UnitCustomer* d = scripted_guest("TELL_RECIPE_2.TXT");
+    EXPECT_EQ(d->script_texts, nullptr) << "the archives opened again: the gone file was noticed";
+    d->free_script();
     event_registry.deinit();
     script_res.close();
 }

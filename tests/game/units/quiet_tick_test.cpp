@@ -6,7 +6,9 @@
 // route's room, the tray, the messages and opinions the visit may leave),
 // or kept from the visits before (props, dishes on the table, orders); a
 // chef's room for the recipes it may learn while cooking is made at its
-// hiring.
+// hiring. A guest after the first is made in what the one before left (its
+// block, its route's rooms, its opinion list), so that even its coming and
+// going allocates nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +79,38 @@ TEST_F(QuietTickTest, AServedVisitAllocatesOnlyWhenSomeoneComesOrGoes) {
     EXPECT_TRUE(served) << "the second party was served";
     EXPECT_GE(quiet, kFewestQuietTicks);
     EXPECT_EQ(quiet_allocations, 0u) << "the first on tick " << first;
+}
+
+// A guest that goes leaves its block, its route's rooms and its list of
+// opinions for the next one:
+// after the first guest, a guest comes onto the floor and goes again
+// without a new block of the process.
+TEST_F(QuietTickTest, AGuestAfterAnotherIsMadeInWhatTheOneBeforeLeft) {
+    const i32 visitor = visitor_array.add(city_id);
+    const auto come_and_go = [&](const Unit** made_in, const Waypoint** route) {
+        UnitCustomer* c = add_customer(visitor);
+        ASSERT_NE(c, nullptr);
+        *made_in = c;
+        *route = c->path;
+        ASSERT_NE(c->path, nullptr);
+        ASSERT_EQ(floor()->get_unit(floor()->units.count), c);
+        floor()->remove_unit(floor()->units.count);
+        EXPECT_EQ(customers_inside(), 0);
+    };
+    const Unit* first = nullptr;
+    const Waypoint* first_route = nullptr;
+    come_and_go(&first, &first_route);
+    const i32 kept_rooms = Unit::kept_route_rooms();
+    EXPECT_GE(kept_rooms, 1) << "the route's rooms were kept";
+
+    const Unit* second = nullptr;
+    const Waypoint* second_route = nullptr;
+    HeapAllocations heap;
+    come_and_go(&second, &second_route);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(second, first) << "made in the first guest's block";
+    EXPECT_EQ(second_route, first_route) << "walking in the first guest's route buffer";
+    EXPECT_EQ(Unit::kept_route_rooms(), kept_rooms) << "its rooms came back to the keep";
 }
 
 // A chef learns each dish of the company it cooks without knowing it, in
