@@ -87,29 +87,31 @@ TEST_F(QuietTickTest, AServedVisitAllocatesOnlyWhenSomeoneComesOrGoes) {
 // without a new block of the process.
 TEST_F(QuietTickTest, AGuestAfterAnotherIsMadeInWhatTheOneBeforeLeft) {
     const i32 visitor = visitor_array.add(city_id);
-    const auto come_and_go = [&](const Unit** made_in, const Waypoint** route) {
+    // The keep is the process's: tests before this one may have left rooms
+    // in it, so the second guest's route is told by the keep lending it.
+    const auto come_and_go = [&](const Unit** made_in, i32* kept_while_inside) {
         UnitCustomer* c = add_customer(visitor);
         ASSERT_NE(c, nullptr);
         *made_in = c;
-        *route = c->path;
         ASSERT_NE(c->path, nullptr);
+        *kept_while_inside = Unit::kept_route_rooms();
         ASSERT_EQ(floor()->get_unit(floor()->units.count), c);
         floor()->remove_unit(floor()->units.count);
         EXPECT_EQ(customers_inside(), 0);
     };
     const Unit* first = nullptr;
-    const Waypoint* first_route = nullptr;
-    come_and_go(&first, &first_route);
+    i32 kept_while_first = 0;
+    come_and_go(&first, &kept_while_first);
     const i32 kept_rooms = Unit::kept_route_rooms();
-    EXPECT_GE(kept_rooms, 1) << "the route's rooms were kept";
+    EXPECT_GT(kept_rooms, kept_while_first) << "the route's rooms were kept";
 
     const Unit* second = nullptr;
-    const Waypoint* second_route = nullptr;
+    i32 kept_while_second = 0;
     HeapAllocations heap;
-    come_and_go(&second, &second_route);
+    come_and_go(&second, &kept_while_second);
     EXPECT_EQ(heap.made(), 0u);
     EXPECT_EQ(second, first) << "made in the first guest's block";
-    EXPECT_EQ(second_route, first_route) << "walking in the first guest's route buffer";
+    EXPECT_LT(kept_while_second, kept_rooms) << "walking in a kept route buffer";
     EXPECT_EQ(Unit::kept_route_rooms(), kept_rooms) << "its rooms came back to the keep";
 }
 
