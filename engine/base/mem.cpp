@@ -163,7 +163,7 @@ void* Mem::alloc_block(i32 size, const char* file, int line, bool zero) {
     }
     ++made;
     h->init(size, file, line);
-    std::memset(data_of(h), zero ? 0x00 : 0xEE, size_t(size));
+    std::memset(data_of(h), zero ? 0x00 : kNewBlockFill, size_t(size));
     MemTail* tail = tail_of(h);
     tail->init();
     tail->seal();

@@ -45,6 +45,11 @@ u8 crc8(const void* data, size_t len);
 
 class Mem {
 public:
+    // What a block made without zeroing is filled with; storage kept for
+    // reuse is filled with it again, so that a record made there starts as
+    // one made in a new block.
+    static constexpr u8 kNewBlockFill = 0xEE;
+
     Mem() { init(); }
     ~Mem() {}
 

@@ -30,6 +30,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/id_list.h"
 #include "game/res/item_res.h"
@@ -99,10 +100,6 @@ float weighted_occupancy(Each each) {
         minutes += float(m.month_open_minutes);
     });
     return minutes > 0.0f ? weighted / minutes : 0.0f;
-}
-
-bool is_dining_chair(const Item& item) {
-    return item.item_class == ITEM_CLASS_CHAIR && item.type != ITEM_TYPE_PLAIN_CHAIR;
 }
 
 bool seat_taken(const Item& item) { return item.user_slot_count > 0 && item.user_slots[0] != 0; }

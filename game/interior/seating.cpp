@@ -464,9 +464,12 @@ void ItemDiningTable::order_chairs() {
 
 // ---- sets ---------------------------------------------------------------------------
 
+bool is_dining_chair(const Item& item) {
+    return item.item_class == ITEM_CLASS_CHAIR && item.type != ITEM_TYPE_PLAIN_CHAIR;
+}
+
 bool is_dining_seat(const Item& item) {
-    if (item.item_class == ITEM_CLASS_CHAIR && item.type != ITEM_TYPE_PLAIN_CHAIR) return true;
-    return const_cast<Item&>(item).as_dining_table() != nullptr;
+    return is_dining_chair(item) || const_cast<Item&>(item).as_dining_table() != nullptr;
 }
 
 void link_set_tables(i32 set_id) {

@@ -164,8 +164,9 @@ public:
     ItemBeverage* as_beverage() override { return this; }
 };
 
-// A dining table, or a chair of any type but the plain one (how the seat
-// counts tell a dining chair): what a floor's seat index lists.
+// A chair of any type but the plain one: how the seat counts tell a dining chair.
+bool is_dining_chair(const Item& item);
+// A dining table or a dining chair: what a floor's seat index lists.
 bool is_dining_seat(const Item& item);
 
 // After a floor or room placed an item set: each dining table of the set

@@ -32,14 +32,13 @@ RecordPool& customer_blocks() {
     static RecordPool* the_pool = new RecordPool(i32(sizeof(UnitCustomer)));
     return *the_pool;
 }
-// As the tracked heap fills a new block that it does not zero, so that a
-// guest made in a kept block starts exactly as one made in a new block.
-constexpr u8 kNewBlockFill = 0xEE;
 
+// A kept block is filled as a new block of the tracked heap is, so that a
+// guest made in it starts exactly as one made in a new block.
 template <>
 Unit* make<UnitCustomer>() {
     void* block = customer_blocks().take();
-    std::memset(block, kNewBlockFill, sizeof(UnitCustomer));
+    std::memset(block, Mem::kNewBlockFill, sizeof(UnitCustomer));
     return new (block) UnitCustomer();
 }
 

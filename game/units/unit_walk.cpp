@@ -236,8 +236,6 @@ namespace {
 // Enough for the guests of a busy restaurant and its staff going at once;
 // a buffer that finds no place is freed.
 constexpr i32 kKeptRouteRooms = 64;
-// As the tracked heap fills a new block that it does not zero.
-constexpr u8 kNewBlockFill = 0xEE;
 
 struct KeptRouteRooms {
     void* blocks[kKeptRouteRooms];
@@ -261,7 +259,7 @@ Waypoint* Unit::take_route_room(i32 waypoints) {
     if (best < 0) return static_cast<Waypoint*>(MEM_ALLOC(bytes));
     void* block = kept_rooms.blocks[best];
     kept_rooms.blocks[best] = kept_rooms.blocks[--kept_rooms.count];
-    std::memset(block, kNewBlockFill, size_t(best_bytes));
+    std::memset(block, Mem::kNewBlockFill, size_t(best_bytes));
     return static_cast<Waypoint*>(block);
 }
 
