@@ -59,7 +59,7 @@ void ActorList::remove(i32 k, bool keep) {
     Actor* actor = get(k);
     if (!actor) return;
     slots.remove(k);
-    if (keep && spares < kMaxSpares && actor->can_reuse()) {
+    if ((keep || keeps_removed) && spares < kMaxSpares && actor->can_reuse()) {
         // Out of every group and scene, drawn by nobody, owned by nobody.
         if (actor->group) actor->group->remove_actor(actor);
         actor->owner = nullptr;

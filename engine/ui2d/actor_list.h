@@ -30,9 +30,13 @@ public:
     // actor of the definition is taken first.
     i32 add(ActorDef* def);
     // Positions outside the list and empty slots are left alone. With
-    // `keep`, an actor that can be reused is kept for the next one of its
-    // definition rather than freed (people who come and go).
+    // `keep` (or on a list that keeps all it removes), an actor that can be
+    // reused is kept for the next one of its definition rather than freed
+    // (people who come and go).
     void remove(i32 k, bool keep = false);
+    // A panel's figure list: every actor removed is kept for the next figure
+    // of its look, so that showing someone again builds nothing.
+    void keep_removed(bool on) { keeps_removed = on; }
     // Frees the kept actors: before their definitions go.
     void drop_spares();
     void clear();
@@ -45,6 +49,7 @@ private:
     DynArrayB slots;
     Actor* spare[kMaxSpares] = {};
     i32 spares = 0;
+    bool keeps_removed = false;
 };
 
 class ModelHolder {

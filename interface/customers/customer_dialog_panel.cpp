@@ -82,8 +82,13 @@ bool CustomerDialogPanel::init() {
     has_speech[CUSTOMER] = has_speech[CHEF] = 0;
     for (i32 k = 0; k < kSides; ++k) {
         staff_figure::make_view(scenes[k], views[k], actors[k], {});
+        // Each talk shows two figures and drops them at its end: kept by
+        // look, the next talk's guest or chef of a look seen before takes
+        // them back without building a body, a head or their skinned copies.
+        actors[k]->keep_removed(true);
         body[k] = head[k] = nullptr;
         portrait_of[k] = 0;
+        lit[k] = 0;
     }
     set_layout(20, h - 275, kDefaultWidth, kCustomerHeight, kDefaultWidth, kChefHeight);
     return true;
@@ -100,6 +105,7 @@ bool CustomerDialogPanel::deinit() {
         }
         views[k] = nullptr;
         scenes[k].free();
+        lit[k] = 0;
         has_speech[k] = 0;
     }
     if (panel_texture) texture_manager.release(panel_texture);
@@ -130,7 +136,11 @@ void CustomerDialogPanel::open() {
     if (!chef) chef = any;
     for (i32 k = 0; k < kSides; ++k) {
         if (actors[k]) staff_figure::drop(scenes[k], *actors[k], body[k], head[k]);
-        staff_figure::light_scene(scenes[k], views[k] ? views[k]->camera.heading : 0.0f);
+        // The scene holds nothing but its figure, dropped above, and its
+        // light, which no talk changes: lit once for the view it was made
+        // with, a later talk finds it as this one leaves it.
+        if (!lit[k]) staff_figure::light_scene(scenes[k], views[k] ? views[k]->camera.heading : 0.0f);
+        lit[k] = 1;
         portrait_of[k] = 0;
     }
     load_chef_portrait();

@@ -92,6 +92,7 @@ public:
     Actor* body[kSides] = {};
     Actor* head[kSides] = {};
     i16 portrait_of[kSides] = {};  // the unit each portrait was built for
+    u8 lit[kSides] = {};           // the figure's scene has its light
     Bubble bubbles[kSides];
 
 private:

@@ -3,6 +3,7 @@
 // failed BeginScene, validity, device clip planes and the feature flags.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "engine/app/config.h"
@@ -14,9 +15,11 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/device/texture.h"
+#include "engine/fx/billboard.h"
 #include "engine/scene/view.h"
 #include "platform/d3d9_headless.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -274,6 +277,45 @@ TEST_F(ViewDrawTest, RenderBillboardsKeepsTheCamera) {
     EXPECT_EQ(plat::d3d_call_count(D3DCall::BeginScene), 1u);
     EXPECT_EQ(plat::d3d_call_count(D3DCall::Clear), 0u);
     EXPECT_FLOAT_EQ(view.previous_camera.pitch, 0.5f);
+}
+
+// Street lamps' glows join the scene each evening and leave it each
+// morning. A glow keeps its quad's device buffers while it is out of the
+// scene, so a later evening draws the glows again without a buffer made or
+// any memory taken.
+TEST_F(ViewDrawTest, GlowsBackInTheSceneOnALaterEveningKeepTheirDeviceBuffers) {
+    constexpr i32 kGlows = 6;
+    std::array<Billboard, kGlows> glows;
+    for (i32 i = 0; i < kGlows; ++i) {
+        BillboardSetup setup;
+        setup.position = D3DVECTOR{0.0f, float(i * 3 - 8), 0.0f};
+        setup.width = setup.height = 2.0f;
+        glows[size_t(i)].create(setup);
+    }
+    scene.build_index();
+    struct Evening {
+        unsigned draws, buffers;
+    };
+    // An evening's frame with the glows in the scene, then the morning's without them.
+    auto evening = [&] {
+        for (Billboard& g : glows) scene.add_billboard(&g);
+        plat::d3d_reset_log();
+        view.render(1);
+        const Evening e{
+            plat::d3d_call_count(D3DCall::DrawIndexedPrimitive),
+            plat::d3d_call_count(D3DCall::CreateVertexBuffer) + plat::d3d_call_count(D3DCall::CreateIndexBuffer)};
+        for (Billboard& g : glows) scene.remove_billboard(&g);
+        view.render(1);
+        return e;
+    };
+    const Evening first = evening();
+    EXPECT_EQ(first.draws, unsigned(kGlows)) << "every glow drawn";
+    EXPECT_EQ(first.buffers, unsigned(2 * kGlows)) << "a vertex and an index buffer each, the first time";
+    HeapAllocations heap;
+    const Evening later = evening();
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(later.draws, first.draws);
+    EXPECT_EQ(later.buffers, 0u);
 }
 
 TEST_F(ViewDrawTest, IsValid) {

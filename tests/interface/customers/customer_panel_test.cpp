@@ -24,6 +24,8 @@
 #include "engine/model/actor.h"
 #include "game/res/model_res.h"
 #include "game/units/unit_chef.h"
+#include "interface/staff/staff_figure.h"
+#include "interface/build/build_rt_bd_panel.h"
 #include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
@@ -38,6 +40,7 @@
 #include "game/script/script_statement.h"
 #include "tests/game/script/script_test_support.h"
 #include "tests/support/guests.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/staffed_bistro.h"
@@ -397,6 +400,80 @@ TEST_F(ConversationTest, AClickCompletesATypingSpeechAndTheNextEndsTheStatement)
     Actor* body = d.body[0];
     d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Thank you.");
     EXPECT_EQ(d.body[0], body);
+}
+
+// Every talk ends with both figures dropped. They are kept by look: a talk
+// with a guest and a chef whose looks were shown before builds nothing (no
+// actor, no skinned copy, no light), and still shows those two.
+TEST_F(ConversationTest, ALaterTalkWithLooksSeenBeforeAllocatesNothingAndShowsItsSpeakers) {
+    ASSERT_NO_FATAL_FAILURE(have_customers(2));
+    std::vector<i16> guests_of_rome, chefs;
+    for (i32 i = 1; i <= rome->unit_count(); ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->as_customer())
+            guests_of_rome.push_back(i16(u->id));
+        else if (u && u->as_chef())
+            chefs.push_back(i16(u->id));
+    ASSERT_GE(guests_of_rome.size(), 2u);
+    ASSERT_GE(chefs.size(), 2u) << "the bistro's two chefs";
+    auto def_of = [](const staff_figure::Figure& f, bool head) -> ActorDef* {
+        if (head) return f.head ? f.head->get_actor_def() : nullptr;
+        return f.unique ? f.unique->get_actor_def() : f.body ? f.body->get_actor_def() : nullptr;
+    };
+    const struct { i16 guest, chef; } kTalks[] = {{guests_of_rome[0], chefs[0]}, {guests_of_rome[1], chefs[1]}};
+    auto talk = [&](i16 guest_id, i16 chef_id) {
+        if (d.visible) d.close();
+        d.open();
+        d.chef = chef_id;
+        d.load_chef_portrait();
+        d.add_speech(CustomerDialogPanel::CUSTOMER, guest_id, "Is the soup ready yet?");
+        d.add_choice(CustomerDialogPanel::CUSTOMER, "Almost.", true);
+        d.add_speech(CustomerDialogPanel::CHEF, chef_id, "In a minute.");
+        for (i32 k = 0; k < 3; ++k) {
+            frame();
+            d.render_portraits();
+        }
+    };
+    // Whose figures the panel shows: the guest's and the chef's models, one body and head each.
+    auto expect_speakers = [&](i16 guest_id, i16 chef_id) {
+        Unit* g = unit_array.get(guest_id);
+        const staff_figure::Figure guest_figure = staff_figure::figure_of_unit(guest_id, false);
+        const staff_figure::Figure chef_figure = staff_figure::figure_of_unit(chef_id, true);
+        ASSERT_NE(g, nullptr);
+        ASSERT_FALSE(g->as_customer()->has_unique_model()) << "a sample guest is a body and a head";
+        const struct {
+            i32 side;
+            const staff_figure::Figure& f;
+        } kSides[] = {{CustomerDialogPanel::CUSTOMER, guest_figure}, {CustomerDialogPanel::CHEF, chef_figure}};
+        for (const auto& s : kSides) {
+            ASSERT_NE(d.body[s.side], nullptr) << "side " << s.side;
+            EXPECT_EQ(d.body[s.side]->def, def_of(s.f, false)) << "side " << s.side;
+            EXPECT_EQ(d.head[s.side] ? d.head[s.side]->def : nullptr, def_of(s.f, true)) << "side " << s.side;
+            EXPECT_EQ(d.scenes[s.side].actor_count(), d.head[s.side] ? 2 : 1) << "side " << s.side;
+        }
+        EXPECT_STREQ(d.speeches[CustomerDialogPanel::CUSTOMER].entry.name, g->as_customer()->get_name());
+        EXPECT_EQ(d.portrait_of[CustomerDialogPanel::CUSTOMER], guest_id);
+        EXPECT_EQ(d.portrait_of[CustomerDialogPanel::CHEF], chef_id);
+    };
+    // A conversation opens with the city view's panels closed; once the build
+    // wizard has been open (this game built Paris with it), closing it has the
+    // full map refresh, which takes memory of its own, not the talk's.
+    BuildRtBdPanel& wizard = building_resturant_building_detail_panel;
+    const u8 wizard_opened = wizard.opened;
+    wizard.opened = 0;
+    // Each look shown once.
+    for (const auto& t : kTalks) talk(t.guest, t.chef);
+    d.close();
+    // Then again, each talk with the other guest and chef than the one before.
+    for (i32 round = 0; round < 2; ++round)
+        for (const auto& t : kTalks) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", guest " << t.guest << ", chef " << t.chef);
+            HeapAllocations heap;
+            talk(t.guest, t.chef);
+            const unsigned long made = heap.made();
+            expect_speakers(t.guest, t.chef);
+            EXPECT_EQ(made, 0u);
+        }
+    wizard.opened = wizard_opened;
 }
 
 TEST_F(ConversationTest, AnAnswerPastAHiddenOneCountsTheHiddenOne) {

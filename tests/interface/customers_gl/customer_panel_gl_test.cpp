@@ -259,4 +259,37 @@ TEST_F(CustomerPanelGlTest, AConversationShowsBothBubblesWithTheAnswers) {
     customer_dialog_res.free();
 }
 
+// Talks end with their figures kept for the next figure of that look: after
+// a talk with another guest, the first guest's talk again draws the panel,
+// both portraits included (taken from the kept figures), pixel for pixel as
+// the first time.
+TEST_F(CustomerPanelGlTest, ATalkAgainWithTheSameGuestDrawsTheSamePanel) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerDialogPanel& d = customer_dialog_panel;
+    customer_dialog_res.load("CUST4DLG");
+    Frame2D::open(&customer_dialog_panel, -1, -1, 0, 0, 0, 1, 0);
+    picture("dialog_again_list_first");
+    auto talk = [&](i16 guest, const char* name) {
+        d.open();
+        d.add_speech(CustomerDialogPanel::CUSTOMER, guest, "Good evening! Is the soup ready?");
+        d.add_speech(CustomerDialogPanel::CHEF, d.chef, "In a minute.");
+        sys.elapsed_ms = 500;
+        for (i32 i = 0; i < 3; ++i) picture("dialog_again_typing");
+        sys.elapsed_ms = 0;
+        std::vector<u32> px = picture(name);
+        d.close();
+        return px;
+    };
+    const std::vector<u32> first = talk(customer_panel.entry_id(1), "dialog_again_first");
+    const i32 x1 = d.left, y1 = d.top, x2 = d.right, y2 = d.bottom;
+    const CustomerDialogPanel::Bubble top = d.bubbles[CustomerDialogPanel::CUSTOMER];
+    const std::vector<u32> other = talk(customer_panel.entry_id(2), "dialog_again_other");
+    const std::vector<u32> again = talk(customer_panel.entry_id(1), "dialog_again_first_again");
+    EXPECT_GT(changed(first, other, top.x + 16, top.y + 4, top.x + 200, top.y + 20), 20)
+        << "the talk between shows another guest's name";
+    EXPECT_EQ(changed(first, again, x1, y1, x2, y2), 0);
+    Frame2D::close(&customer_dialog_panel);
+    customer_dialog_res.free();
+}
+
 }  // namespace
