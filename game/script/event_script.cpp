@@ -107,7 +107,8 @@ struct ScriptKeep {
     // A root for the script that no holder uses, made as a new one; two
     // holders of one script never share a tree.
     ScriptStatementCompile* take_root(const char* name) {
-        // A name longer than a kept name can be is not kept (none is).
+        // A name too long for a kept name gets a root of its own, freed
+        // when it is given back.
         if (strnlen(name, String::kMaxLength + 1) > size_t(String::kMaxLength))
             return mem_new<ScriptStatementCompile>();
         for (KeptRoot& k : roots) {
