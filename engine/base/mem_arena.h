@@ -6,7 +6,8 @@
 // to free than to build once it outgrew the caches.
 //
 // A piece is never freed on its own; its owner runs the destructors it
-// needs and then releases the arena.
+// needs and then releases the arena, or resets it to make the same kind of
+// tree again in the blocks it already holds.
 #include <cstddef>
 
 #include "engine/base/types.h"
@@ -30,14 +31,26 @@ public:
     void* alloc(i32 size);
     // Frees every block: every piece is gone.
     void release();
+    // Every piece is gone, but the blocks stay for the pieces to come: the
+    // arena starts again as a new one would, and takes a kept block (zeroed
+    // again as it is taken) wherever a new one would have been made, so
+    // that a tree made again as large as before takes nothing from the heap.
+    void reset();
 
-    // Tracked blocks held, and bytes handed out (with their alignment).
+    // Tracked blocks held (in use and kept by a reset), and bytes handed out
+    // since the last release or reset (with their alignment).
     i32 block_count() const;
     i64 bytes_used() const { return used_total; }
 
 private:
     struct Block;
+    // A block of at least `room` bytes: the smallest kept one that fits, or
+    // a new one.
+    Block* take_block(i32 room);
+
     Block* newest = nullptr;
+    // Blocks kept by a reset; each still counts as used what it held.
+    Block* kept = nullptr;
     i32 next_size = kFirstBlock;
     i64 used_total = 0;
 };

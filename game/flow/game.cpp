@@ -6,7 +6,6 @@
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
-#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
 #include "engine/device/sys3d.h"
@@ -77,12 +76,9 @@ void Game::compile_script() {
     compile_event_script(script_name, &compiled_script, &script_dialog_texts);
 }
 
-void Game::release_script() {
-    mem_delete(compiled_script);
-    compiled_script = nullptr;
-    mem_delete(script_dialog_texts);
-    script_dialog_texts = nullptr;
-}
+// The tree and texts go back to where they were taken from, to be used
+// again by the next compile of the script.
+void Game::release_script() { free_event_script(&compiled_script, &script_dialog_texts); }
 
 void Game::script_step() {
     if (script_changed) {

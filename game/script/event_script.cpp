@@ -8,6 +8,7 @@
 #include "engine/base/string.h"
 #include "game/res/dialog_text_res.h"
 #include "game/res/script_res.h"
+#include "game/script/event_tokenizer.h"
 #include "game/script/script_statement.h"
 #include "platform/files.h"
 
@@ -18,9 +19,15 @@ namespace {
 // texts file exists is answered once per path, and freed texts are kept for
 // the next holder of that script: a new guest neither resolves the path on
 // disk again (which builds strings in the file layer) nor reads the file.
+// Freed trees are kept the same way, each for the next holder of its script:
+// the script is compiled again into the kept root, whose arena still holds
+// the blocks the last tree took, with the one tokenizer kept here. It is a
+// new root's compile (the same tree, the same messages), only its memory is
+// not asked of the heap again.
 // Everything kept is dropped when the script archives are opened or closed,
 // since the files beside them may have changed then, and when the working
-// folder changed, since the paths are relative to it.
+// folder changed, since the paths are relative to it (included scripts'
+// too).
 constexpr size_t kFolderMax = 4096;
 
 struct KnownTextsPath {
@@ -32,21 +39,34 @@ struct KeptTexts {
     DialogTextRes* texts = nullptr;
     bool in_use = false;
 };
-struct TextsKeep {
+struct KeptRoot {
+    String name;
+    ScriptStatementCompile* root = nullptr;
+    bool in_use = false;
+};
+struct ScriptKeep {
     std::vector<KnownTextsPath> known;
     std::vector<KeptTexts> kept;
+    std::vector<KeptRoot> roots;
+    EventSystemTokenizer tokens;
     u32 generation = 0;
     char folder[kFolderMax] = {};
 
-    // Forgets the answers and frees the spare texts; texts still in use are
-    // freed when their holder gives them back (they are no longer found).
+    // Forgets the answers and frees the spare texts and trees; those still
+    // in use are freed when their holder gives them back (they are no
+    // longer found).
     void drop() {
         for (KeptTexts& k : kept)
             if (!k.in_use) mem_delete(k.texts);
+        for (KeptRoot& k : roots)
+            if (!k.in_use) mem_delete(k.root);
         known.clear();
         kept.clear();
+        roots.clear();
     }
-    i32 path_index(const char* path) {
+    // Drops everything kept when the archives or the working folder changed
+    // since the last look.
+    void check_still_valid() {
         char now[kFolderMax];
         plat::working_folder_into(now, sizeof now);
         if (generation != script_res.generation || std::strcmp(now, folder)) {
@@ -54,6 +74,8 @@ struct TextsKeep {
             generation = script_res.generation;
             std::memcpy(folder, now, sizeof folder);
         }
+    }
+    i32 path_index(const char* path) {
         for (size_t i = 0; i < known.size(); ++i)
             if (!std::strcmp(known[i].path.c_str(), path)) return i32(i);
         KnownTextsPath& entry = known.emplace_back();
@@ -82,24 +104,53 @@ struct TextsKeep {
         }
         mem_delete(texts);
     }
+    // A root for the script that no holder uses, made as a new one; two
+    // holders of one script never share a tree.
+    ScriptStatementCompile* take_root(const char* name) {
+        // A name too long for a kept name gets a root of its own, freed
+        // when it is given back.
+        if (strnlen(name, String::kMaxLength + 1) > size_t(String::kMaxLength))
+            return mem_new<ScriptStatementCompile>();
+        for (KeptRoot& k : roots) {
+            if (k.in_use || std::strcmp(k.name.c_str(), name)) continue;
+            k.in_use = true;
+            k.root->renew();
+            return k.root;
+        }
+        KeptRoot& k = roots.emplace_back();
+        k.name.assign(name);
+        k.root = mem_new<ScriptStatementCompile>();
+        k.in_use = true;
+        return k.root;
+    }
+    void give_back(ScriptStatementCompile* root) {
+        for (KeptRoot& k : roots) {
+            if (k.root != root) continue;
+            k.in_use = false;
+            return;
+        }
+        mem_delete(root);
+    }
 };
 // Lives for the whole process: holders free their scripts from destructors
 // at exit, after this file's statics would have gone.
-TextsKeep& texts_keep() {
-    static TextsKeep* the_keep = new TextsKeep;
+ScriptKeep& script_keep() {
+    static ScriptKeep* the_keep = new ScriptKeep;
     return *the_keep;
 }
 
 }  // namespace
 
 bool compile_event_script(const char* name, ScriptStatementCompile** root, DialogTextRes** dialog_texts) {
+    ScriptKeep& keep = script_keep();
+    keep.check_still_valid();
     const char* text = script_res.loaded ? script_res.get_event_script(name) : nullptr;
-    *root = mem_new<ScriptStatementCompile>();
+    *root = keep.take_root(name);
     (*root)->set_parent(nullptr);
-    const bool compiled = !text || (*root)->compile(text);
+    const bool compiled = !text || (*root)->compile(text, keep.tokens);
     String path;
     DialogTextRes::path_for_script(name, path);
-    if (DialogTextRes* texts = texts_keep().take(path.c_str())) *dialog_texts = texts;
+    if (DialogTextRes* texts = keep.take(path.c_str())) *dialog_texts = texts;
     return compiled;
 }
 
@@ -108,8 +159,8 @@ i32 run_event_script(ScriptStatementCompile* root, ScriptHolderKind holder_kind,
 }
 
 void free_event_script(ScriptStatementCompile** root, DialogTextRes** dialog_texts) {
-    mem_delete(*root);
+    if (*root) script_keep().give_back(*root);
     *root = nullptr;
-    if (*dialog_texts) texts_keep().give_back(*dialog_texts);
+    if (*dialog_texts) script_keep().give_back(*dialog_texts);
     *dialog_texts = nullptr;
 }

@@ -107,6 +107,11 @@ void EventSystemTokenizer::add_token(const char* text, i32 line) {
 void EventSystemTokenizer::reset() {
     tokens.clear(false);
     Tokenizer::reset();
+    line_counter = 1;
+    nesting = 0;
+    // A compile that failed may have left an expression's items behind.
+    expression_items.clear();
+    expression_ops.clear();
 }
 
 void EventSystemTokenizer::classify_token(ScriptToken& token) {

@@ -112,7 +112,9 @@ public:
     ~EventSystemTokenizer() override;
 
     void add_token(const char* text, i32 line) override;
-    // The tokens go with the pool that holds their texts.
+    // The tokens go with the pool that holds their texts, and the stream is
+    // as a new tokenizer's (the chain of includes aside); the token list, the
+    // pool and the scratch keep their room for the next text.
     void reset() override;
     // Sets the token's type from its text; a string literal's text becomes
     // what lies between its quotes (stored in the pool).

@@ -3,13 +3,16 @@
 // the statements that only keep data (SPEAKER, UNIT, OBJECT, CHOICE).
 #include <cmath>
 #include <cstring>
+#include <new>
 
-#include "engine/base/mem.h"
 #include "game/res/item_res.h"
 #include "game/script/script_statement.h"
 #include "game/res/unit_res.h"
 
 namespace {
+
+// Most choices offer a few answers.
+constexpr i32 kFirstTextRoom = 4;
 
 // Moves past the keyword; the current token must then be `expected`.
 void expect_after_keyword(EventSystemTokenizer& tokens, i32 expected, const char* message) {
@@ -77,8 +80,9 @@ void ScriptStatementNamed::parse(EventSystemTokenizer& tokens) {
 ScriptStatementChoice::~ScriptStatementChoice() { ScriptStatementChoice::clear(); }
 
 void ScriptStatementChoice::clear() {
-    if (texts) mem_delete(texts);
+    tree_free(texts);
     texts = nullptr;
+    count = room = 0;
     ScriptStatement::clear();
 }
 
@@ -87,13 +91,15 @@ void ScriptStatementChoice::parse(EventSystemTokenizer& tokens) {
     for (;;) {
         ScriptToken* token = tokens.next();
         if (token->type != STT_STRING) break;
-        if (!texts) {
-            texts = mem_new<DynArray>();
-            texts->init(sizeof(String), 5, 0);
+        if (count == room) {
+            room = room ? room * 2 : kFirstTextRoom;
+            auto* more = static_cast<String*>(tree_alloc(room * i32(sizeof(String))));
+            if (count) std::memcpy(more, texts, size_t(count) * sizeof(String));
+            tree_free(texts);
+            texts = more;
         }
-        String text;
-        text.assign(token->text);
-        texts->append(&text);
+        String* text = new (&texts[count++]) String();
+        text->assign(token->text);
         if (tokens.next()->type != STT_COMMA) break;
     }
     if (tokens.current_type() != STT_CLOSE_BRACE) throw_script_error("Expecting '}' after Choice.");

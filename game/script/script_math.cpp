@@ -75,7 +75,8 @@ void ScriptStatementMathExpression::clear() {
     tree_free(postfix);
     postfix = nullptr;
     postfix_count = 0;
-    operands.release();
+    tree_free(operands);
+    operands = nullptr;
     ScriptStatement::clear();
 }
 
@@ -169,8 +170,6 @@ void ScriptStatementMathExpression::parse(EventSystemTokenizer& tokens) {
     }
     while (pop_op(&top)) to_postfix(top);
     while (items.count > base) items.pop(nullptr);
-
-    operands.init(sizeof(ScriptOperand));
     rewind();
 }
 
@@ -253,17 +252,18 @@ bool ScriptStatementMathExpression::apply(i32 op, const ScriptOperand& l, const 
 
 i32 ScriptStatementMathExpression::execute(u8 holder_kind, void* holder) {
     if (!postfix_count) return SR_FAILED;
-    // The deepest the evaluation can go is one record per operand, and an
-    // operand record holds a whole string: the room is made on the first
-    // run (an expression that never runs costs none) and kept.
-    operands.reserve_exact(child_count());
-    operands.clear();
+    // The deepest the evaluation can go is one record per operand (each is
+    // in the postfix list once), and an operand record holds a whole string:
+    // the room is made on the first run (an expression that never runs costs
+    // none) and kept.
+    if (!operands) operands = static_cast<ScriptOperand*>(tree_alloc(child_count() * i32(sizeof(ScriptOperand))));
+    i32 depth = 0;
     for (i32 n = 0; n < postfix_count; ++n) {
         const i32 item = postfix[n];
         if (item > 0) {
             ScriptStatement* operand = child(item);
             if (operand->execute(holder_kind, holder) == SR_EXIT) return SR_EXIT;
-            auto* o = static_cast<ScriptOperand*>(operands.push_slot());
+            ScriptOperand* o = &operands[depth++];
             o->type = operand->value_type();
             if (o->type == SVT_STRING)
                 o->s.assign(operand->value_text());
@@ -272,17 +272,17 @@ i32 ScriptStatementMathExpression::execute(u8 holder_kind, void* holder) {
             else if (!operand->value_bits(&o->i))
                 return SR_FAILED;
         } else {
-            if (operands.count < 2) return SR_FAILED;
-            auto* right = static_cast<ScriptOperand*>(operands.get(operands.count));
-            auto* left = static_cast<ScriptOperand*>(operands.get(operands.count - 1));
+            if (depth < 2) return SR_FAILED;
+            const ScriptOperand& right = operands[depth - 1];
+            ScriptOperand& left = operands[depth - 2];
             // The result takes the left operand's place: `apply` reads each
             // operand before it writes the part of the result that overlaps.
-            if (!apply(item, *left, *right, *left)) return SR_FAILED;
-            operands.pop(nullptr);
+            if (!apply(item, left, right, left)) return SR_FAILED;
+            --depth;
         }
     }
-    auto* final_value = static_cast<ScriptOperand*>(operands.top());
-    if (operands.count != 1 || !final_value) return SR_FAILED;
+    if (depth != 1) return SR_FAILED;
+    const ScriptOperand* final_value = &operands[0];
     void* to = prepare_value(final_value->type);
     if (!to) return SR_FAILED;
     if (final_value->type == SVT_STRING)

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr i32 kListGrowStep = 5;
 // Most statements have one or two children.
 constexpr i32 kFirstChildRoom = 2;
 constexpr const char* kCompiledOk = "0 error(s), you're good to go!";
@@ -20,39 +19,6 @@ constexpr const char* kCompiledOk = "0 error(s), you're good to go!";
 // Moves on whenever a variable is removed, which drops every kept lookup.
 // Starts at 1 so that a statement that never looked has nothing kept.
 u32 variable_generation = 1;
-
-DynArray* make_pointer_list() {
-    auto* list = mem_new<DynArray>();
-    list->init(sizeof(void*), kListGrowStep, 0);
-    return list;
-}
-
-// Appends to a pointer list whose room doubles when full: a block of many
-// thousand statements would otherwise be copied again every few of them.
-i32 append_pointer(DynArray* list, const void* pointer) {
-    if (list->count >= list->capacity) list->set_capacity(std::max(list->capacity * 2, kListGrowStep));
-    return list->append(pointer);
-}
-
-template <class T>
-T* pointer_at(const DynArray* list, i32 n) {
-    if (!list) return nullptr;
-    void* slot = list->get(n);
-    return slot ? *static_cast<T**>(slot) : nullptr;
-}
-
-// Deletes the statements of a pointer list, last first.
-void delete_listed(DynArray& list) {
-    for (i32 n = list.count; n >= 1; --n) ScriptStatement::destroy(pointer_at<ScriptStatement>(&list, n));
-}
-
-// The same, and the list.
-void delete_statements(DynArray*& list) {
-    if (!list) return;
-    delete_listed(*list);
-    mem_delete(list);
-    list = nullptr;
-}
 
 i32 buffer_bytes(i32 value_type) {
     switch (value_type) {
@@ -146,6 +112,16 @@ void ScriptStatement::destroy(ScriptStatement* statement) {
         mem_delete(statement);
 }
 
+// Deletes the statements of a list of variables or block entries, last
+// first, and the list.
+void ScriptStatement::delete_list(ChildList*& list) {
+    if (!list) return;
+    for (i32 n = list->count; n >= 1; --n) destroy(list->items[n - 1]);
+    tree_free(list->items);
+    tree_free(list);
+    list = nullptr;
+}
+
 void ScriptStatement::clear() {
     // First to last: the children and their own children lie in the arena
     // in the order they were made, so the walk reads it forward.
@@ -153,9 +129,9 @@ void ScriptStatement::clear() {
     tree_free(children.items);
     children = ChildList{};
     if (variables) ++variable_generation;
-    delete_statements(variables);
-    delete_statements(blocks);
-    if (value_buffer && value_buffer != small_value) MEM_DEL(value_buffer);
+    delete_list(variables);
+    delete_list(blocks);
+    if (value_buffer != small_value) tree_free(value_buffer);
     value_buffer = nullptr;
     value_bytes = 0;
     type = SVT_NONE;
@@ -171,22 +147,29 @@ i32 ScriptStatement::create_by_kind(i32 statement_kind) {
     // An included script keeps its own arena; every other statement makes
     // its children where it was made.
     if (!statement->arena) statement->arena = arena;
-    if (children.count == children.room) {
-        // The room doubles: a block of many thousand statements would
-        // otherwise be copied again every few of them. Old room in an
-        // arena stays there, less than the newest room all together.
-        const i32 room = std::max(children.room * 2, kFirstChildRoom);
-        auto** items = static_cast<ScriptStatement**>(tree_alloc(room * i32(sizeof(ScriptStatement*))));
-        if (children.count) std::memcpy(items, children.items, size_t(children.count) * sizeof(ScriptStatement*));
-        tree_free(children.items);
-        children.items = items;
-        children.room = room;
-    }
     statement->set_parent(this);
-    children.items[children.count++] = statement;
+    statement->index = append_to(children, statement);
     children.current = children.count;
-    statement->index = children.count;
     return statement->index;
+}
+
+i32 ScriptStatement::append_to(ChildList& list, ScriptStatement* statement) {
+    if (list.count == list.room) {
+        // Old room in an arena stays there, less than the newest room all
+        // together.
+        const i32 room = std::max(list.room * 2, kFirstChildRoom);
+        auto** items = static_cast<ScriptStatement**>(tree_alloc(room * i32(sizeof(ScriptStatement*))));
+        if (list.count) std::memcpy(items, list.items, size_t(list.count) * sizeof(ScriptStatement*));
+        tree_free(list.items);
+        list.items = items;
+        list.room = room;
+    }
+    list.items[list.count++] = statement;
+    return list.count;
+}
+
+ScriptStatement::ChildList* ScriptStatement::make_list() const {
+    return new (tree_alloc(i32(sizeof(ChildList)))) ChildList();
 }
 
 ScriptStatement* ScriptStatement::create_by_token(i32 token_type) {
@@ -244,16 +227,16 @@ void ScriptStatement::remove_child(i32 n) {
 }
 
 i32 ScriptStatement::add_variable() {
-    if (!variables) variables = make_pointer_list();
+    if (!variables) variables = make_list();
     ScriptStatement* statement = make_statement(SSK_VARIABLE);
     statement->arena = arena;
     statement->set_parent(this);
-    statement->index = append_pointer(variables, &statement);
+    statement->index = append_to(*variables, statement);
     return statement->index;
 }
 
 ScriptStatementVariable* ScriptStatement::variable(i32 n) const {
-    return n >= 1 && n <= variable_count() ? pointer_at<ScriptStatementVariable>(variables, n) : nullptr;
+    return n >= 1 && n <= variable_count() ? static_cast<ScriptStatementVariable*>(variables->items[n - 1]) : nullptr;
 }
 
 ScriptStatementVariable* ScriptStatement::find_variable(const char* name) const {
@@ -279,7 +262,9 @@ void ScriptStatement::remove_variable(i32 n) {
     if (!v) return;
     ++variable_generation;
     destroy(v);
-    variables->remove(n);
+    std::memmove(variables->items + (n - 1), variables->items + n,
+                 size_t(variables->count - n) * sizeof(ScriptStatement*));
+    --variables->count;
     for (i32 i = n; i <= variables->count; ++i) variable(i)->index = i;
 }
 
@@ -293,12 +278,12 @@ ScriptStatement* ScriptStatement::find_block(i32 number) {
 }
 
 void ScriptStatement::add_block_entry(ScriptStatementBlockId* entry) {
-    if (!blocks) blocks = make_pointer_list();
-    append_pointer(blocks, &entry);
+    if (!blocks) blocks = make_list();
+    append_to(*blocks, entry);
 }
 
 ScriptStatementBlockId* ScriptStatement::block_entry(i32 n) const {
-    return n >= 1 && n <= block_entry_count() ? pointer_at<ScriptStatementBlockId>(blocks, n) : nullptr;
+    return n >= 1 && n <= block_entry_count() ? static_cast<ScriptStatementBlockId*>(blocks->items[n - 1]) : nullptr;
 }
 
 ScriptStatement* ScriptStatement::root() {
@@ -336,13 +321,17 @@ void* ScriptStatement::prepare_value(i32 value_type) {
     const i32 bytes = buffer_bytes(value_type);
     if (!bytes) return nullptr;
     if (value_bytes != bytes) {
-        // A value that changes type gets a buffer of its new size.
-        if (value_buffer && value_buffer != small_value) MEM_DEL(value_buffer);
+        // A value that changes type gets a buffer of its new size. A text's
+        // room in an arena stays the statement's whatever it holds next (a
+        // value that changed type on every run would otherwise take new
+        // room each time): a number then lies at its start.
+        const bool kept_room = arena && value_buffer && value_buffer != small_value;
+        if (!kept_room) tree_free(value_buffer != small_value ? value_buffer : nullptr);
         if (bytes <= i32(sizeof small_value)) {
-            std::memset(small_value, 0, sizeof small_value);
-            value_buffer = small_value;
+            if (!kept_room) value_buffer = small_value;
+            std::memset(value_buffer, 0, sizeof small_value);
         } else {
-            value_buffer = MEM_ALLOC_ZERO(bytes);
+            if (!kept_room) value_buffer = tree_alloc(bytes);
             new (value_buffer) String();
         }
         value_bytes = bytes;
@@ -400,21 +389,37 @@ ScriptStatementCompile::ScriptStatementCompile() {
 }
 
 // The tree goes before the arena it lives in (the base's own clear would
-// run after the arena is gone).
-ScriptStatementCompile::~ScriptStatementCompile() { ScriptStatementCompile::clear(); }
+// run after the arena is gone); the arena's blocks go with it.
+ScriptStatementCompile::~ScriptStatementCompile() { ScriptStatement::clear(); }
 
 void ScriptStatementCompile::clear() {
     ScriptStatement::clear();
-    tree.release();
+    tree.reset();
+}
+
+void ScriptStatementCompile::renew() {
+    clear();
+    name.init();
+    status.assign(kCompiledOk);
+    failed_this_frame = false;
 }
 
 bool ScriptStatementCompile::compile(const char* text) { return compile_included(text, nullptr); }
 
+bool ScriptStatementCompile::compile(const char* text, EventSystemTokenizer& tokens) {
+    tokens.reset();
+    return compile_with(text, tokens);
+}
+
 bool ScriptStatementCompile::compile_included(const char* text, const ScriptIncludeChain* includes) {
-    clear();
-    status.assign(kCompiledOk);
     EventSystemTokenizer tokens;
     tokens.includes = includes;
+    return compile_with(text, tokens);
+}
+
+bool ScriptStatementCompile::compile_with(const char* text, EventSystemTokenizer& tokens) {
+    clear();
+    status.assign(kCompiledOk);
     String report;
     try {
         tokens.tokenize(text ? text : "");

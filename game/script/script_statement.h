@@ -11,9 +11,7 @@
 // then answers -2 for that frame.
 #include <cstring>
 
-#include "engine/base/dyn_array.h"
 #include "engine/base/mem_arena.h"
-#include "engine/base/stack_t.h"
 #include "engine/base/string.h"
 #include "engine/base/types.h"
 #include "game/script/event_tokenizer.h"
@@ -191,14 +189,24 @@ protected:
         i32 room = 0;
         i32 current = 0;
     } children;
+    // Adds a statement at the end of a list whose room doubles when full
+    // (a block of many thousand statements would otherwise be copied again
+    // every few of them); gives its 1-based place.
+    i32 append_to(ChildList& list, ScriptStatement* statement);
+    // An empty list in the tree's room, and the undoing of one with its
+    // statements.
+    ChildList* make_list() const;
+    void delete_list(ChildList*& list);
     i32 type = 0;
     i32 value_bytes = 0;
-    DynArray* variables = nullptr;
-    DynArray* blocks = nullptr;
+    // The declared variables and the root's block entries: lists like the
+    // children's, in the tree's room, made with their first statement.
+    ChildList* variables = nullptr;
+    ChildList* blocks = nullptr;
     void* value_buffer = nullptr;
     // Ints, floats and vectors live here, beside the rest of the statement,
     // so that reading a value touches no other block; strings get a buffer
-    // of their own.
+    // of their own, in the tree's room.
     alignas(4) u8 small_value[12]{};
 
 public:
@@ -215,9 +223,17 @@ public:
 
     ScriptStatementCompile();
     ~ScriptStatementCompile() override;
-    // Frees the tree, and with it the arena it was made in.
+    // Frees the tree; the arena keeps its blocks for the next compile.
     void clear() override;
+    // Frees the tree and makes this root as a new one (its name, status and
+    // failure flag too), keeping only the arena's blocks: a compile into it
+    // is a new root's compile that takes nothing from the heap where the
+    // blocks suffice.
+    void renew();
     bool compile(const char* text);
+    // The same with the caller's tokenizer, whose token list and scratch are
+    // then used again instead of made for this compile.
+    bool compile(const char* text, EventSystemTokenizer& tokens);
     // Compiles a script included by another one; the chain names the files
     // around it.
     bool compile_included(const char* text, const ScriptIncludeChain* includes);
@@ -231,6 +247,8 @@ public:
     i64 tree_bytes() const { return tree.bytes_used(); }
 
 private:
+    bool compile_with(const char* text, EventSystemTokenizer& tokens);
+
     // Every statement, list and expression record below this root.
     MemArena tree;
 };
@@ -322,11 +340,14 @@ public:
     void parse(EventSystemTokenizer& tokens) override;
     i32 execute(u8, void*) override { return SR_DONE; }
 
-    i32 text_count() const { return texts ? texts->count : 0; }
-    const String* text(i32 n) const { return texts ? static_cast<const String*>(texts->get(n)) : nullptr; }
+    i32 text_count() const { return count; }
+    const String* text(i32 n) const { return n >= 1 && n <= count ? &texts[n - 1] : nullptr; }
 
 private:
-    DynArray* texts = nullptr;
+    // In the tree's room, doubling like the lists of statements.
+    String* texts = nullptr;
+    i32 count = 0;
+    i32 room = 0;
 };
 
 class ScriptStatementIf : public ScriptStatement {
@@ -452,9 +473,10 @@ private:
     // tree's room; empty until the expression has parsed.
     i32* postfix = nullptr;
     i32 postfix_count = 0;
-    // Made on the first run and kept between evaluations, so that running
-    // the expression allocates nothing after that.
-    StackT operands;
+    // The evaluation's stack, one record per operand at most: made in the
+    // tree's room on the first run and kept between evaluations, so that
+    // running the expression allocates nothing after that.
+    ScriptOperand* operands = nullptr;
 };
 
 // The calls of one function keyword: `call` performs or starts the function

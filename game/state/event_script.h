@@ -2,8 +2,9 @@
 // Event scripts by name, for the game's campaign script, the story places',
 // the scripted customers' and the player's chef's alike: compiling one into
 // a new tree with the script's own dialogue texts when their file exists,
-// running a step of a tree for its holder, and freeing both (the texts are
-// kept for the next holder of the same script). It stands low so that the
+// running a step of a tree for its holder, and freeing both (the texts, and
+// the tree's root and memory, are kept for the next holder of the same
+// script). It stands low so that the
 // places and the people, under the script floor, hold their scripts; the
 // script floor builds it (game/script/event_script.cpp), and they call it
 // through rule_hooks.
@@ -22,5 +23,6 @@ bool compile_event_script(const char* name, ScriptStatementCompile** root, Dialo
 // One step of the tree for its holder, resumed where the last step waited;
 // the step's result (ScriptResult).
 i32 run_event_script(ScriptStatementCompile* root, ScriptHolderKind holder_kind, void* holder);
-// Frees the tree and the texts (either may be null) and clears both.
+// Frees the tree and the texts (either may be null) and clears both: they
+// wait for the next holder of the script, who compiles it anew.
 void free_event_script(ScriptStatementCompile** root, DialogTextRes** dialog_texts);

@@ -68,4 +68,58 @@ TEST(MemArena, ALargePieceTakesItsOwnBlock) {
     EXPECT_EQ(arena.block_count(), 1);
 }
 
+// A reset arena makes the same pieces again in the blocks it kept: none
+// from the heap, each aligned, zeroed again and apart from the others, the
+// pieces of a block of their own included; the kept blocks go with a
+// release.
+TEST(MemArena, AResetArenaMakesTheSamePiecesInTheBlocksItKept) {
+    const i32 blocks_before = mem.block_count();
+    MemArena arena;
+    // Small pieces with a few too large for the newest block's room.
+    const auto make_pieces = [&arena] {
+        std::vector<std::pair<u8*, i32>> pieces;
+        for (i32 n = 0; n < 1500; ++n) {
+            const i32 size = n % 250 == 7 ? MemArena::kFirstBlock * 3 : 1 + (n * 37) % 300;
+            pieces.push_back({static_cast<u8*>(arena.alloc(size)), size});
+        }
+        return pieces;
+    };
+    const auto fill = [](const std::vector<std::pair<u8*, i32>>& pieces) {
+        for (size_t n = 0; n < pieces.size(); ++n)
+            std::memset(pieces[n].first, int(n & 0xFF) | 1, size_t(pieces[n].second));
+    };
+    fill(make_pieces());
+    const i32 blocks = arena.block_count();
+    const i64 bytes = arena.bytes_used();
+    EXPECT_EQ(mem.block_count(), blocks_before + blocks);
+
+    for (int round = 0; round < 2; ++round) {
+        arena.reset();
+        EXPECT_EQ(arena.bytes_used(), 0);
+        EXPECT_EQ(arena.block_count(), blocks) << "kept";
+        const u64 made = mem.blocks_made();
+        const std::vector<std::pair<u8*, i32>> pieces = make_pieces();
+        EXPECT_EQ(mem.blocks_made(), made) << "round " << round << ": no block from the heap";
+        EXPECT_EQ(arena.block_count(), blocks);
+        EXPECT_EQ(arena.bytes_used(), bytes);
+        for (const auto& [p, size] : pieces) {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % MemArena::kAlign, 0u);
+            ASSERT_TRUE(all_zero(p, size_t(size))) << "round " << round;
+        }
+        fill(pieces);
+        for (size_t n = 0; n < pieces.size(); ++n)
+            for (i32 i = 0; i < pieces[n].second; ++i) ASSERT_EQ(pieces[n].first[i], u8(int(n & 0xFF) | 1)) << n;
+    }
+
+    // More than before takes new blocks only beyond the kept ones.
+    arena.reset();
+    make_pieces();
+    make_pieces();
+    EXPECT_GT(arena.block_count(), blocks);
+    arena.release();
+    EXPECT_EQ(arena.block_count(), 0);
+    EXPECT_EQ(mem.block_count(), blocks_before);
+}
+
 }  // namespace

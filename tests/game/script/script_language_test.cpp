@@ -201,6 +201,84 @@ TEST(ScriptCompile, ALongTreeTakesFewBlocksInProportionAndLeavesNone) {
     EXPECT_NEAR(double(bytes[1]) / double(bytes[0]), 4.0, 0.2);
 }
 
+// ---- compiling again into a kept root ------------------------------------------------
+
+// What a compiled script does for its holder over a few frames: its name and
+// status, each frame's result, the calls it made and its variables at the
+// end.
+std::string run_trace(ScriptStatementCompile& root, RecordingVocabulary& funcs, RecordingVocabulary& dialogs) {
+    constexpr int kFrames = 5;
+    std::string trace = std::string(root.name.c_str()) + "|" + root.status.c_str() + "|";
+    funcs.calls.clear();
+    dialogs.calls.clear();
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        funcs.frame = dialogs.frame = frame;
+        trace += std::to_string(root.execute(SHK_GAME, nullptr)) + " ";
+    }
+    for (const std::string& call : funcs.calls) trace += call + ",";
+    for (const std::string& call : dialogs.calls) trace += "dialog " + call + ",";
+    for (i32 n = 1; n <= root.variable_count(); ++n) {
+        const ScriptStatementVariable* v = root.variable(n);
+        trace += std::string(" ") + v->name.c_str() + "=";
+        i32 bits = 0;
+        if (const char* text = v->value_text())
+            trace += text;
+        else if (const float* p = v->value_vector())
+            trace += std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+        else if (v->value_bits(&bits))
+            trace += std::to_string(bits);
+    }
+    return trace;
+}
+
+// A root made new and compiled again with a kept tokenizer, after other
+// scripts went through both and after the same script ran in it, runs as a
+// new root compiled with a new tokenizer does, shows the same messages, and
+// the second time compiles without a block from the heap.
+TEST(ScriptCompile, AKeptRootCompiledAgainRunsAsANewOne) {
+    RecordingVocabulary funcs;
+    RecordingVocabulary dialogs(1);
+    const std::string scripts[] = {
+        // Variables of every type, expressions, a string that grows.
+        "\"values\" { INT n\n FLOAT f\n STRING s\n VECTOR p\n n = ( n + 2 )\n f = ( f + 0.5 * n )\n"
+        " s = ( s + \"ab\" )\n p = ( XYZ(1,2,3) + p )\n IF ( n > 6 ) { EXIT } }",
+        // Failing in the tokenizer after a script of many lines: the line
+        // reported is the new text's.
+        "\"long\" { } " + std::string(351, 'a'),
+        // INIT and RESET once per tree, a WAIT over calls.
+        "\"once\" { INIT { FUNC(\"setup\") } RESET { FUNC(\"reset\") } WAIT { FUNC(\"done_on_3\", 1) } "
+        "FUNC(\"after\") }",
+        // Failing in an expression's parse, with its items on the scratch.
+        "\"broken\" { INT a\n a = ( 1 + ( 2 ) + ) }",
+        // Numbered blocks and GOTO.
+        "\"jumps\" { INT k\n ID 1 { k = ( k + 1 ) IF ( k < 3 ) { GOTO : 1 } FUNC(\"left\", k) } "
+        "ID 2 { FUNC(\"two\", k) EXIT } }",
+        // A conversation: speaker, dialogue calls waited for, a choice.
+        "\"talk\" { INT said\n SPEAKER : \"Nobody\" WAIT { DIALOG(\"done_on_2\", 4, \"Hello.\") } "
+        "said = DIALOG(\"answer\") CHOICE { \"Yes\", \"No\" } FUNC(\"heard\", said) }",
+    };
+    EventSystemTokenizer tokens;
+    ScriptRoot kept(mem_new<ScriptStatementCompile>());
+    for (const std::string& text : scripts) {
+        testing::internal::CaptureStderr();
+        ScriptRoot fresh = compile_script(text);
+        const std::string fresh_boxes = testing::internal::GetCapturedStderr();
+        const std::string expected = run_trace(*fresh, funcs, dialogs);
+        for (int round = 0; round < 2; ++round) {
+            testing::internal::CaptureStderr();
+            kept->renew();
+            HeapAllocations heap;
+            const bool compiled = kept->compile(text.c_str(), tokens);
+            const unsigned long made = heap.made();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), fresh_boxes) << text;
+            EXPECT_EQ(run_trace(*kept, funcs, dialogs), expected) << text << ", round " << round;
+            if (round == 1 && compiled) {
+                EXPECT_EQ(made, 0u) << text;
+            }
+        }
+    }
+}
+
 // ---- expressions ---------------------------------------------------------------
 
 // Runs "IF <expression> { }" once; gives the IF's result and leaves the

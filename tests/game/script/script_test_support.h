@@ -23,13 +23,16 @@ inline ScriptRoot compile_script(const std::string& text, bool* compiled = nullp
     return root;
 }
 
-// FUNC calls by name: "done_on_N" answers its poll true from the N-th frame
+// Calls by name: "done_on_N" answers its poll true from the N-th frame
 // on (frames counted by `frame`), anything else at once; every call is
 // logged with its first argument's int value when it has one.
 class RecordingVocabulary : public ScriptVocabulary {
 public:
-    RecordingVocabulary() : previous(script_vocabularies[0]) { script_vocabularies[0] = this; }
-    ~RecordingVocabulary() override { script_vocabularies[0] = previous; }
+    // Stands for the vocabulary of FUNC (slot 0) or of another keyword.
+    explicit RecordingVocabulary(i32 keyword_slot = 0) : slot(keyword_slot), previous(script_vocabularies[slot]) {
+        script_vocabularies[slot] = this;
+    }
+    ~RecordingVocabulary() override { script_vocabularies[slot] = previous; }
 
     void call(ScriptStatementFunctionCode& code, u8, void*) override {
         std::string entry = code.function_name.c_str();
@@ -48,6 +51,7 @@ public:
     int frame = 1;
 
 private:
+    i32 slot;
     ScriptVocabulary* previous;
 };
 

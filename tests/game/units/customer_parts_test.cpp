@@ -2,8 +2,8 @@
 // satisfaction, the party list's bound, the table and restroom searches,
 // the favourite recipe without recipes, names, phases by name, an order id
 // used again for another guest, the table searches that meet a seated unit
-// that is no customer, and a scripted guest's texts kept for the next guest
-// with that script.
+// that is no customer, and a scripted guest's texts and tree kept for the
+// next guest with that script.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -396,6 +396,72 @@ TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeTakesTheTextsItLeft) {
     UnitCustomer* d = scripted_guest("TELL_RECIPE_2.TXT");
     EXPECT_EQ(d->script_texts, nullptr) << "the archives opened again: the gone file was noticed";
     d->free_script();
+    event_registry.deinit();
+    script_res.close();
+}
+
+// A guest with the script of one before it is compiled into the tree that
+// one left, as a new tree (the one before had run); two guests of one script
+// at once never share a tree; a script that does not compile shows its
+// message at every compile; opening the archives again compiles the script
+// from its new text.
+TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeIsCompiledIntoTheTreeItLeft) {
+    const auto write_scripts = [&](const char* visit) {
+        for (const char* archive : ScriptRes::kFileNames)
+            dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+        dir.write("RESOURCE/SSCRIPT.RES", datagen::script_archive_image(
+                                              {{"TELL_RECIPE_2.TXT", visit}, {"BROKEN.TXT", "\"broken\" { said = }"}}));
+        script_res.open();
+    };
+    write_scripts("\"visit\" { INT said\n said = ( said + 7 ) }");
+    event_registry.init();
+    const auto scripted_guest = [&](const char* file) {
+        UnitCustomer* c = add_party(1)[0];
+        c->get_visitor()->set_script_file(file);
+        c->run_script();
+        EXPECT_NE(c->script, nullptr);
+        return c;
+    };
+    const auto said = [](const UnitCustomer* c) {
+        i32 n = -1;
+        if (const ScriptStatementVariable* v = c->script ? c->script->find_variable("said") : nullptr)
+            v->value_bits(&n);
+        return n;
+    };
+
+    UnitCustomer* a = scripted_guest("TELL_RECIPE_2.TXT");
+    UnitCustomer* b = scripted_guest("TELL_RECIPE_2.TXT");
+    ASSERT_NE(a->script, b->script);
+    const ScriptStatementCompile* trees[] = {a->script, b->script};
+    a->run_script();
+    EXPECT_EQ(said(a), 14);
+    a->free_script();
+    b->free_script();
+    UnitCustomer* c = scripted_guest("TELL_RECIPE_2.TXT");
+    EXPECT_TRUE(c->script == trees[0] || c->script == trees[1]) << "a tree left behind";
+    EXPECT_EQ(said(c), 7) << "compiled anew, not run on from where the guest before left it";
+    c->free_script();
+
+    testing::internal::CaptureStderr();
+    UnitCustomer* d = scripted_guest("BROKEN.TXT");
+    const ScriptStatementCompile* broken = d->script;
+    EXPECT_EQ(d->script->child_count(), 0);
+    d->free_script();
+    UnitCustomer* e = scripted_guest("BROKEN.TXT");
+    const std::string boxes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e->script, broken);
+    EXPECT_EQ(e->script->child_count(), 0);
+    const std::string report = e->script->status.c_str();
+    ASSERT_NE(report.find("Line number"), std::string::npos) << report;
+    const size_t first = boxes.find("Line number");
+    ASSERT_NE(first, std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("Line number", first + 1), std::string::npos) << "shown at each compile: " << boxes;
+    e->free_script();
+
+    write_scripts("\"visit\" { INT said\n said = ( said + 9 ) }");
+    UnitCustomer* f = scripted_guest("TELL_RECIPE_2.TXT");
+    EXPECT_EQ(said(f), 9) << "the new text";
+    f->free_script();
     event_registry.deinit();
     script_res.close();
 }

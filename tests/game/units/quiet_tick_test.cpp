@@ -7,19 +7,23 @@
 // or kept from the visits before (props, dishes on the table, orders); a
 // chef's room for the recipes it may learn while cooking is made at its
 // hiring. A guest after the first is made in what the one before left (its
-// block, its route's rooms, its opinion list), so that even its coming and
-// going allocates nothing.
+// block, its route's rooms, its opinion list, the tree of its script), so
+// that even its coming and going allocates nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "game/res/script_res.h"
 #include "game/res/staff_res.h"
 #include "game/res/unit_res.h"
 #include "game/res/staff_tuning.h"
+#include "game/script/script_statement.h"
+#include "game/state/event_registry.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
+#include "tools/datagen/script_archive_writer.h"
 
 namespace {
 
@@ -113,6 +117,46 @@ TEST_F(QuietTickTest, AGuestAfterAnotherIsMadeInWhatTheOneBeforeLeft) {
     EXPECT_EQ(second, first) << "made in the first guest's block";
     EXPECT_LT(kept_while_second, kept_rooms) << "walking in a kept route buffer";
     EXPECT_EQ(Unit::kept_route_rooms(), kept_rooms) << "its rooms came back to the keep";
+}
+
+// A guest whose visitor has a script is compiled into the tree a guest of
+// the same script left, with the compile's tokenizer kept too: after the
+// first, such a guest comes, runs its script and goes without a new block of
+// the process.
+TEST_F(QuietTickTest, AScriptedGuestAfterAnotherRunsInTheTreeTheOneBeforeLeft) {
+    constexpr i32 kRuns = 4;
+    constexpr const char* kScript =
+        "\"visit\" { INT said\n STRING name\n INIT { name = ( name + \"guest\" ) }\n"
+        " ID 1 { said = ( said + 1 ) IF ( said < 3 ) { GOTO : 1 } }\n CHOICE { \"Yes\", \"No\" } WAIT { } }";
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES", datagen::script_archive_image({{"VISIT.TXT", kScript}}));
+    script_res.open();
+    event_registry.init();
+    const i32 visitor = visitor_array.add(city_id);
+    visitor_array.get(visitor)->set_script_file("VISIT.TXT");
+    const auto come_and_go = [&](const ScriptStatementCompile** tree) {
+        UnitCustomer* c = add_customer(visitor);
+        ASSERT_NE(c, nullptr);
+        for (i32 n = 0; n < kRuns; ++n) c->run_script();
+        ASSERT_NE(c->script, nullptr);
+        *tree = c->script;
+        i32 said = 0;
+        ASSERT_TRUE(c->script->find_variable("said")->value_bits(&said));
+        EXPECT_EQ(said, 2 + kRuns) << "the script ran";
+        EXPECT_STREQ(c->script->find_variable("name")->value_text(), "guest");
+        floor()->remove_unit(floor()->units.count);
+        EXPECT_EQ(customers_inside(), 0);
+    };
+    const ScriptStatementCompile* first = nullptr;
+    come_and_go(&first);
+    const ScriptStatementCompile* second = nullptr;
+    HeapAllocations heap;
+    come_and_go(&second);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(second, first) << "compiled into the tree the first guest left";
+    event_registry.deinit();
+    script_res.close();
 }
 
 // A chef learns each dish of the company it cooks without knowing it, in
