@@ -26,7 +26,9 @@ void Floor::note_item_listed(i32 item_id) {
     if (!item || is_dining_seat(*item)) seats_stale = true;
 }
 
-void Floor::read_ahead_seats() const {
+// A prefetch counts as no effect to the compiler, which would drop a call
+// whose only work is prefetching: noipa keeps the call.
+[[gnu::noipa]] void Floor::read_ahead_seats() const {
     const DynArray& seats = seat_items();
     DynArrayB& slots = item_array.slots();
     for (i32 i = 1; i <= seats.count; ++i)

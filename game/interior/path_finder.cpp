@@ -156,8 +156,10 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
 // hundreds of other people, whose records push the floor's cells and the
 // stamp grid's rows out of the caches; a search then waits on them one by
 // one as it spreads. Asking for them all at once costs a few hundred
-// instructions against the thousands of expansions a search makes.
-void PathFinder::read_ahead_grid() {
+// instructions against the thousands of expansions a search makes. A
+// prefetch counts as no effect to the compiler, which would drop a call
+// whose only work is prefetching: noipa keeps the call.
+[[gnu::noipa]] void PathFinder::read_ahead_grid() {
     constexpr i32 kLine = 64;
     const char* cells = reinterpret_cast<const char*>(floor->cells);
     const i32 cell_bytes = grid_width * grid_height * i32(sizeof(Floor::Cell));

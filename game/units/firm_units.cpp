@@ -81,7 +81,7 @@ const Unit* unit_at(const Firm& firm, i32 i) {
     return pointer_at<Unit>(unit_array.units, *static_cast<const i16*>(firm.units.get(i)));
 }
 
-void read_ahead_record(const Unit& unit) {
+[[gnu::always_inline]] inline void read_ahead_record(const Unit& unit) {
     __builtin_prefetch(&unit.flags);
     __builtin_prefetch(&unit.action);
     __builtin_prefetch(&unit.held_anim_id);
@@ -91,7 +91,7 @@ void read_ahead_record(const Unit& unit) {
     __builtin_prefetch(&unit.destination_count);
 }
 
-void read_ahead_guest_and_route(const Unit& unit) {
+[[gnu::always_inline]] inline void read_ahead_guest_and_route(const Unit& unit) {
     if (unit.path_length > 0 && unit.path) {
         __builtin_prefetch(&unit.path[0]);
         __builtin_prefetch(&unit.path[unit.path_step]);
@@ -109,21 +109,24 @@ void read_ahead_guest_and_route(const Unit& unit) {
     __builtin_prefetch(&guest.phase);
 }
 
-void read_ahead_visitor_slot(const Unit& unit) {
+[[gnu::always_inline]] inline void read_ahead_visitor_slot(const Unit& unit) {
     if (unit.unit_type != UNIT_CUSTOMER) return;
     const i32 visitor = static_cast<const UnitCustomer&>(unit).visitor_index;
     if (visitor >= 1 && visitor <= visitor_array.visitors.count)
         __builtin_prefetch(visitor_array.visitors.get(visitor));
 }
 
-void read_ahead_visitor(const Unit& unit) {
+[[gnu::always_inline]] inline void read_ahead_visitor(const Unit& unit) {
     if (unit.unit_type != UNIT_CUSTOMER) return;
     const i32 visitor = static_cast<const UnitCustomer&>(unit).visitor_index;
     if (const Visitor* v = pointer_at<Visitor>(visitor_array.visitors, visitor)) __builtin_prefetch(v);
 }
 
-// Before the firm's unit i steps (the list is stepped downwards).
-void read_ahead(const Firm& firm, i32 i) {
+// Before the firm's unit i steps (the list is stepped downwards). A prefetch
+// counts as no effect to the compiler, which drops a call whose only work is
+// prefetching: the stages above are always inlined, and noipa keeps the call
+// to this one.
+[[gnu::noipa]] void read_ahead(const Firm& firm, i32 i) {
     if (const Unit* unit = unit_at(firm, i - 4)) read_ahead_record(*unit);
     if (const Unit* unit = unit_at(firm, i - 3)) read_ahead_guest_and_route(*unit);
     if (const Unit* unit = unit_at(firm, i - 2)) read_ahead_visitor_slot(*unit);
