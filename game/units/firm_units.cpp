@@ -99,7 +99,7 @@ const Unit* unit_at(const Firm& firm, i32 i) {
     // The cells a walk checks: the unit's column, from the row above its
     // 2 x 2 footprint to the row below it.
     if (const Floor* floor = pointer_at<Floor>(floor_array.floors, unit.floor_id); floor && floor->cells) {
-        const i32 x = std::clamp(unit.cell_x(), 0, floor->width - 1), y = unit.cell_y();
+        const i32 x = unit.cell_x(), y = unit.cell_y();
         for (i32 row = y - 1; row <= y + 2; ++row)
             if (floor->in_grid(x, row)) __builtin_prefetch(floor->cell(x, row));
     }
