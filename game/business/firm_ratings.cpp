@@ -532,6 +532,7 @@ float Firm::get_seat_occupancy() const {
     for (i32 s = 1; s <= floors.count; ++s) {
         const Floor* floor = get_floor(s);
         if (!floor) continue;
+        floor->read_ahead_seats();
         const DynArray& seats = floor->seat_items();
         for (i32 i = 1; i <= seats.count; ++i) {
             const Item* item = item_array.get(id_list_at(seats, i));

@@ -228,6 +228,11 @@ public:
     // every item it takes, as a scan of all_items would. Rebuilt from
     // all_items by the first reader after it went stale, into kept storage.
     const DynArray& seat_items() const;
+    // Asks the memory for the seats' item records before a reader walks
+    // them: in a city of many restaurants they have left the caches since
+    // the last game minute, and a walk would wait on each in turn. Reads
+    // nothing a reader depends on and changes nothing.
+    void read_ahead_seats() const;
     // Every writer of all_items tells the floor about the id it listed or
     // took off: a seat, or an id naming no item, makes the index stale; the
     // dishes and props that come and go all the time do not.

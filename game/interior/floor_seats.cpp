@@ -25,3 +25,21 @@ void Floor::note_item_listed(i32 item_id) {
     const Item* item = item_array.get(item_id);
     if (!item || is_dining_seat(*item)) seats_stale = true;
 }
+
+// A prefetch counts as no effect to the compiler, which would drop a call
+// whose only work is prefetching: noipa keeps the call.
+[[gnu::noipa]] void Floor::read_ahead_seats() const {
+    const DynArray& seats = seat_items();
+    DynArrayB& slots = item_array.slots();
+    for (i32 i = 1; i <= seats.count; ++i)
+        if (const void* slot = slots.get(id_list_at(seats, i))) __builtin_prefetch(slot);
+    for (i32 i = 1; i <= seats.count; ++i) {
+        const char* item = reinterpret_cast<const char*>(item_array.get(id_list_at(seats, i)));
+        if (!item) continue;
+        // The item's whole record (the class and the users lie on its later
+        // lines) and a table's chairs after it.
+        constexpr size_t kRead = sizeof(ItemDiningTable), kLine = 64;
+        for (size_t at = 0; at < kRead; at += kLine) __builtin_prefetch(item + at);
+        __builtin_prefetch(item + kRead - 1);
+    }
+}

@@ -122,6 +122,7 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
         return false;
     const i64 target_cells = rx2 < rx1 || ry2 < ry1 ? 0 : i64(rx2 - rx1 + 1) * (ry2 - ry1 + 1);
     if (open_target && (target_cells > kScratchCells || !scratch)) return false;
+    read_ahead_grid();
 
     // The target's cells outside the walker's footprint, row by row, with
     // the running index of every cell of the rectangle.
@@ -149,6 +150,26 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
     if (hide_walker) mark_walker(x0, y0, kWalkerPresent);
     if (open_target) each_target_cell([&](i32 x, i32 y, i32 i) { floor->set_cell_unseen(x, y, u8(scratch[i])); });
     return found;
+}
+
+// Between two searches on a floor, a city of many restaurants steps
+// hundreds of other people, whose records push the floor's cells and the
+// stamp grid's rows out of the caches; a search then waits on them one by
+// one as it spreads. Asking for them all at once costs a few hundred
+// instructions against the thousands of expansions a search makes. A
+// prefetch counts as no effect to the compiler, which would drop a call
+// whose only work is prefetching: noipa keeps the call.
+[[gnu::noipa]] void PathFinder::read_ahead_grid() {
+    constexpr i32 kLine = 64;
+    const char* cells = reinterpret_cast<const char*>(floor->cells);
+    const i32 cell_bytes = grid_width * grid_height * i32(sizeof(Floor::Cell));
+    for (i32 at = 0; at < cell_bytes; at += kLine) __builtin_prefetch(cells + at);
+    const i32 row_bytes = grid_width * i32(sizeof(i32));
+    for (i32 y = 0; y < grid_height; ++y) {
+        const char* row = reinterpret_cast<const char*>(&stamp(0, y));
+        for (i32 at = 0; at < row_bytes; at += kLine) __builtin_prefetch(row + at);
+        __builtin_prefetch(row + row_bytes - 1);
+    }
 }
 
 void PathFinder::reset() {

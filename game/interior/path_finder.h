@@ -87,6 +87,8 @@ private:
     void mark_walker(i32 x0, i32 y0, u8 mode);
     bool search(i32 max_expansions, i32 tolerance);
     void reset();
+    // Asks the memory for the floor's cells and the grid's stamp rows.
+    void read_ahead_grid();
     void insert_open(u16 n);
     u16 take_best();
     void expand(u16 p);

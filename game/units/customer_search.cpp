@@ -62,6 +62,8 @@ i32 UnitCustomer::find_party_table(ItemPlacement* placement, i16* chairs) {
     if (!firm || n < 1) return 0;
     DynArray& candidates = unit_array.scratch_a;
     candidates.clear(false);
+    for (i32 f = firm->get_main_floor_index(); f <= firm->floor_count(); ++f)
+        if (const Floor* floor = firm->get_floor(f)) floor->read_ahead_seats();
     const i32 passes = firm->table_sharing ? 2 : 1;
     for (i32 pass = 0; pass < passes && !candidates.count; ++pass) {
         for (i32 size : kTableSizes) {

@@ -19,6 +19,7 @@
 #include "game/res/id_list.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "game/units/unit_customer.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -55,6 +56,81 @@ bool is_staff_name(const Firm& firm, const char* name) {
         if (staff_name && std::strcmp(staff_name, name) == 0) return true;
     }
     return false;
+}
+
+// A crowd's records lie apart on the heap: once a city's restaurants hold
+// hundreds of people they outgrow the caches, and each step would wait on
+// memory for the unit's record, then its route, its floor's cells and its
+// visitor, one after another. While one unit steps, the lines the next ones
+// will read are asked for in stages, each reading only what the stage
+// before brought in: the record's first lines and its walk (four units
+// ahead); a guest's own fields, the route's ends and the floor's cells
+// about the unit (three); the visitor's slot (two); the visitor (the next
+// unit). Nothing is written, so the steps are exactly those without it.
+
+// What an array of pointers holds at id, as its array's get finds it, kept
+// inline: the step looks up several of them per unit.
+template <class T>
+const T* pointer_at(const DynArray& pointers, i32 id) {
+    const void* slot = id >= 1 && id <= pointers.count ? pointers.get(id) : nullptr;
+    return slot ? *static_cast<T* const*>(slot) : nullptr;
+}
+
+const Unit* unit_at(const Firm& firm, i32 i) {
+    if (i < 1 || i > firm.units.count) return nullptr;
+    return pointer_at<Unit>(unit_array.units, *static_cast<const i16*>(firm.units.get(i)));
+}
+
+[[gnu::always_inline]] inline void read_ahead_record(const Unit& unit) {
+    __builtin_prefetch(&unit.flags);
+    __builtin_prefetch(&unit.action);
+    __builtin_prefetch(&unit.held_anim_id);
+    __builtin_prefetch(&unit.look);
+    __builtin_prefetch(&unit.task);
+    __builtin_prefetch(&unit.path);
+    __builtin_prefetch(&unit.destination_count);
+}
+
+[[gnu::always_inline]] inline void read_ahead_guest_and_route(const Unit& unit) {
+    if (unit.path_length > 0 && unit.path) {
+        __builtin_prefetch(&unit.path[0]);
+        __builtin_prefetch(&unit.path[unit.path_step]);
+    }
+    // The cells a walk checks: the unit's column, from the row above its
+    // 2 x 2 footprint to the row below it.
+    if (const Floor* floor = pointer_at<Floor>(floor_array.floors, unit.floor_id); floor && floor->cells) {
+        const i32 x = unit.cell_x(), y = unit.cell_y();
+        for (i32 row = y - 1; row <= y + 2; ++row)
+            if (floor->in_grid(x, row)) __builtin_prefetch(floor->cell(x, row));
+    }
+    if (unit.unit_type != UNIT_CUSTOMER) return;
+    const UnitCustomer& guest = static_cast<const UnitCustomer&>(unit);
+    __builtin_prefetch(&guest.visitor_index);
+    __builtin_prefetch(&guest.phase);
+}
+
+[[gnu::always_inline]] inline void read_ahead_visitor_slot(const Unit& unit) {
+    if (unit.unit_type != UNIT_CUSTOMER) return;
+    const i32 visitor = static_cast<const UnitCustomer&>(unit).visitor_index;
+    if (visitor >= 1 && visitor <= visitor_array.visitors.count)
+        __builtin_prefetch(visitor_array.visitors.get(visitor));
+}
+
+[[gnu::always_inline]] inline void read_ahead_visitor(const Unit& unit) {
+    if (unit.unit_type != UNIT_CUSTOMER) return;
+    const i32 visitor = static_cast<const UnitCustomer&>(unit).visitor_index;
+    if (const Visitor* v = pointer_at<Visitor>(visitor_array.visitors, visitor)) __builtin_prefetch(v);
+}
+
+// Before the firm's unit i steps (the list is stepped downwards). A prefetch
+// counts as no effect to the compiler, which drops a call whose only work is
+// prefetching: the stages above are always inlined, and noipa keeps the call
+// to this one.
+[[gnu::noipa]] void read_ahead(const Firm& firm, i32 i) {
+    if (const Unit* unit = unit_at(firm, i - 4)) read_ahead_record(*unit);
+    if (const Unit* unit = unit_at(firm, i - 3)) read_ahead_guest_and_route(*unit);
+    if (const Unit* unit = unit_at(firm, i - 2)) read_ahead_visitor_slot(*unit);
+    if (const Unit* unit = unit_at(firm, i - 1)) read_ahead_visitor(*unit);
 }
 
 }  // namespace
@@ -158,7 +234,10 @@ void Firm::process_units() {
     if (process_mode == FIRM_PROCESS_ALL) {
         // A released unit leaves the list; the next index down is still next.
         for (i32 i = units.count; i >= 1; --i)
-            if (i <= units.count) step_unit(i);
+            if (i <= units.count) {
+                read_ahead(*this, i);
+                step_unit(i);
+            }
     } else if (process_mode == FIRM_PROCESS_QUOTA && units.count > 0) {
         const i32 live = std::max(unit_array.live_count(), 1);
         const i32 quota = std::clamp(i32(std::lround(float(units.count) * kQuotaFactor / float(live) / kQuotaScale)), 1,
