@@ -44,6 +44,17 @@ struct KeptRoot {
     ScriptStatementCompile* root = nullptr;
     bool in_use = false;
 };
+// Marks the kept entry holding `item` free for the next holder; false when
+// no entry holds it (it was not kept, or the keep was dropped since).
+template <class Kept, class Item>
+bool mark_free(std::vector<Kept>& kept, Item* Kept::*held, const Item* item) {
+    for (Kept& k : kept) {
+        if (k.*held != item) continue;
+        k.in_use = false;
+        return true;
+    }
+    return false;
+}
 struct ScriptKeep {
     std::vector<KnownTextsPath> known;
     std::vector<KeptTexts> kept;
@@ -97,12 +108,7 @@ struct ScriptKeep {
         return texts;
     }
     void give_back(DialogTextRes* texts) {
-        for (KeptTexts& k : kept) {
-            if (k.texts != texts) continue;
-            k.in_use = false;
-            return;
-        }
-        mem_delete(texts);
+        if (!mark_free(kept, &KeptTexts::texts, texts)) mem_delete(texts);
     }
     // A root for the script that no holder uses, made as a new one; two
     // holders of one script never share a tree.
@@ -124,12 +130,7 @@ struct ScriptKeep {
         return k.root;
     }
     void give_back(ScriptStatementCompile* root) {
-        for (KeptRoot& k : roots) {
-            if (k.root != root) continue;
-            k.in_use = false;
-            return;
-        }
-        mem_delete(root);
+        if (!mark_free(roots, &KeptRoot::root, root)) mem_delete(root);
     }
 };
 // Lives for the whole process: holders free their scripts from destructors

@@ -53,6 +53,15 @@ protected:
         e.food_order = i16(firm->add_customer_order(o));
         food_order_array.get(e.food_order)->state = status == DishEntry::EATEN ? ORDER_SERVED : ORDER_ORDERED;
     }
+    // A guest of a party of one whose visitor was given the script, after
+    // its first script step (which compiles it).
+    UnitCustomer* scripted_guest(const char* file) {
+        UnitCustomer* c = add_party(1)[0];
+        c->get_visitor()->set_script_file(file);
+        c->run_script();
+        EXPECT_NE(c->script, nullptr);
+        return c;
+    }
 };
 
 TEST_F(CustomerPartsTest, ASetMenuIsPaidInTheShareOfWhatWasEaten) {
@@ -353,13 +362,6 @@ TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeTakesTheTextsItLeft) {
         dir.write("SCRIPT/EXTRACTED/TELL_RECIPE_2_extracted.res", "001\r\nHello.\r\nHello.\r\n~\r\n");
     script_res.open();
     event_registry.init();
-    const auto scripted_guest = [&](const char* file) {
-        UnitCustomer* c = add_party(1)[0];
-        c->get_visitor()->set_script_file(file);
-        c->run_script();
-        EXPECT_NE(c->script, nullptr);
-        return c;
-    };
 
     UnitCustomer* a = scripted_guest("TELL_RECIPE_2.TXT");
     const DialogTextRes* texts = a->script_texts;
@@ -415,13 +417,6 @@ TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeIsCompiledIntoTheTreeItL
     };
     write_scripts("\"visit\" { INT said\n said = ( said + 7 ) }");
     event_registry.init();
-    const auto scripted_guest = [&](const char* file) {
-        UnitCustomer* c = add_party(1)[0];
-        c->get_visitor()->set_script_file(file);
-        c->run_script();
-        EXPECT_NE(c->script, nullptr);
-        return c;
-    };
     const auto said = [](const UnitCustomer* c) {
         i32 n = -1;
         if (const ScriptStatementVariable* v = c->script ? c->script->find_variable("said") : nullptr)
