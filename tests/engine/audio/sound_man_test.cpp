@@ -309,6 +309,10 @@ public:
 // and shuts the game down, stopping every sound. The exit is the fatal's,
 // with no report of freed sources read.
 TEST_F(SoundManTest, FatalErrorWithSoundsPlayingEndsCleanly) {
+    // The suite's earlier tests leave the audio layer's threads running; a
+    // forked child could inherit one of their locks held and wait forever.
+    // The threadsafe style runs the child as a fresh process instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             ASSERT_TRUE(plat::select_video_backend(plat::VideoBackend::headless));
