@@ -43,7 +43,9 @@ struct PeopleHooks {
     // The chef's part of a kitchen order, and what the chef learns of a dish.
     Firm::ChefCheck (*chef_check_order)(Firm& firm, const FoodOrder& order, i32* chef_id);
     void (*chef_learns_dish)(Firm& firm, i32 chef_id, i16 recipe_id);
-    // The firm's unit i as a staff member; false when it is none (or gone).
+    // The firm's staff list brought up to date, its length; member i of the
+    // list; false when it is none (or gone).
+    i32 (*staff_list_count)(const Firm& firm);
     bool (*get_staff_view)(const Firm& firm, i32 i, Firm::StaffView* out);
     // Whether the unit is a customer waiting for food (game/business/food_order.h).
     bool (*customer_awaits_food)(i32 unit_id);

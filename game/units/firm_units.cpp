@@ -11,6 +11,7 @@
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/business/food_menu.h"
+#include "game/business/franchise.h"
 #include "game/city/game_view_hooks.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
@@ -290,6 +291,17 @@ void Firm::stop_units_for_closing() {
     }
 }
 
+void Firm::add_unit_id(i16 unit_id, bool staff) {
+    units.append(&unit_id);
+    // The staff list follows the unit itself, not the caller's word for it.
+    Unit* unit = unit_array.get(unit_id);
+    if (!staff_list_stale && unit && unit->as_staff()) id_list_append(staff_list, unit_id);
+    if (!staff) ++customer_count;
+    if (!staff) return;
+    ++history.staff_count[FINANCE_CURRENT];
+    if (Franchise* fr = get_franchise()) fr->sum_staff_count();
+}
+
 void Firm::remove_unit_id(i16 unit_id, bool staff) {
     // A chef leaving takes back what the menu's dishes reserved of its stock.
     Unit* unit = unit_array.get(unit_id);
@@ -298,6 +310,8 @@ void Firm::remove_unit_id(i16 unit_id, bool staff) {
     const i32 at = id_list_find(units, unit_id);
     if (!at) return;
     units.remove(at);
+    // Both lists drop the id's last entry: the entries of one id are alike.
+    if (const i32 kept = id_list_find(staff_list, unit_id)) staff_list.remove(kept);
     if (staff)
         --history.staff_count[FINANCE_CURRENT];
     else
