@@ -49,6 +49,8 @@ struct PeopleHooks {
     bool (*get_staff_view)(const Firm& firm, i32 i, Firm::StaffView* out);
     // Whether the unit is a customer waiting for food (game/business/food_order.h).
     bool (*customer_awaits_food)(i32 unit_id);
+    // Asks the memory for what that question reads of the unit; changes nothing.
+    void (*read_ahead_unit)(i32 unit_id);
     // The player's character joins the firm as its master chef; its unit id,
     // 0 when none (game/business/firm_sites.h).
     i16 (*place_player_chef)(i32 firm_id, const SandboxStart& start);

@@ -33,6 +33,7 @@ const PeopleHooks people_hooks = {
     .staff_list_count = [](const Firm& f) { return f.staff_list_count(); },
     .get_staff_view = [](const Firm& f, i32 i, Firm::StaffView* out) { return f.get_staff_view(i, out); },
     .customer_awaits_food = customer_awaits_food,
+    .read_ahead_unit = read_ahead_customer,
     .place_player_chef = place_player_chef,
     // A recipe in a chef's hands.
     .recipe_food_rating = [](const Recipe& r, i32 unit_id, i32 mode,
