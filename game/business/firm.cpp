@@ -52,6 +52,7 @@ Firm::~Firm() { Firm::deinit(); }
 void Firm::init_lists() {
     floors.init(i32(sizeof(i16)), kFloorGrow, 0);
     units.init(i32(sizeof(i16)), kUnitGrow, 0);
+    staff_list.init(i32(sizeof(i16)), kUnitGrow, 0);
     rooms.init(i32(sizeof(i16)), kRoomGrow, 0);
     customer_orders.init(i32(sizeof(i16)), kOrderGrow, 0);
     kitchen_orders.init(i32(sizeof(i16)), kKitchenOrderGrow, 0);
@@ -187,14 +188,6 @@ i16 Firm::get_unit_id(i32 i) const { return list_entry(units, i); }
 i16 Firm::get_room_id(i32 i) const { return list_entry(rooms, i); }
 i16 Firm::get_message_id(i32 i) const { return list_entry(messages, i); }
 i16 Firm::get_opinion_id(i32 i) const { return list_entry(opinions, i); }
-
-void Firm::add_unit_id(i16 unit_id, bool staff) {
-    units.append(&unit_id);
-    if (!staff) ++customer_count;
-    if (!staff) return;
-    ++history.staff_count[FINANCE_CURRENT];
-    if (Franchise* fr = get_franchise()) fr->sum_staff_count();
-}
 
 i32 Firm::add_room_id(i16 room_id) {
     rooms.append(&room_id);

@@ -222,9 +222,10 @@ public:
     Floor* find_layout_floor() const;
     i32 unit_count() const { return units.count; }
     i16 get_unit_id(i32 i) const;
+    // Both keep the staff list below with `units`. A chef leaving also takes
+    // back what the menu's dishes reserved of its stock. Defined with the
+    // units (game/units/firm_units.cpp).
     void add_unit_id(i16 unit_id, bool staff);
-    // A chef leaving also takes back what the menu's dishes reserved of its
-    // stock; defined with the units (game/units/firm_units.cpp).
     void remove_unit_id(i16 unit_id, bool staff);
     // What the ratings read of a staff member, copied out of its unit.
     struct StaffView {
@@ -234,9 +235,21 @@ public:
         u8 reputation = 0;
         float skill = 0;
     };
-    // The firm's unit i as a staff member; false when it is none (or gone).
+    // The firm's staff among its units: the ids of `units` whose unit is a
+    // staff member, in the same order (an id listed twice there is listed
+    // twice here). The ratings read the staff at every guest's leave, and a
+    // walk over `units` would read every guest's record to pass it by. Kept
+    // as units join and leave the firm; built again from `units` by the
+    // first reader after a load, or after a staff member came to an id
+    // anywhere (UnitArray::staff_stamp), as that id may be one the list
+    // holds. The count brings the list up to date; the views read it.
     // Defined with the units (game/units/firm_staff_units.cpp).
+    i32 staff_list_count() const;
+    // Staff member i (1..staff_list_count()) of the list; false when its
+    // unit is none or no staff member (gone since it was listed).
     bool get_staff_view(i32 i, StaffView* out) const;
+    // The list is built again at the next count (a load replaced `units`).
+    void mark_staff_list_stale() { staff_list_stale = true; }
     i32 room_count() const { return rooms.count; }
     i16 get_room_id(i32 i) const;
     i32 add_room_id(i16 room_id);
@@ -500,6 +513,10 @@ public:
     DynArray food_lifts;
     DynArray messages;
     DynArray perform_groups;
+    // The staff list (not saved): stale until built; see staff_list_count.
+    mutable DynArray staff_list;
+    mutable u32 staff_list_stamp = 0;
+    mutable bool staff_list_stale = true;
     // Visitors owed to the firm by the city's visitor step, in fractions of
     // a visitor; a group leaves once one or more have gathered.
     float visitor_accumulator = 0.0f;

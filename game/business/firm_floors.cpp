@@ -156,6 +156,7 @@ void Firm::delete_floors() {
         if (get_floor(i)) floor_array.del(get_floor_id(i));
     floors.clear(true);
     units.clear(true);
+    staff_list.clear(true);
     rooms.clear(true);
     customer_count = 0;
 }

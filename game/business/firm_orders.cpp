@@ -9,6 +9,7 @@
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
+#include "game/business/people_hooks.h"
 #include "game/interior/floor.h"
 #include "game/res/id_list.h"
 #include "game/interior/item.h"
@@ -21,6 +22,22 @@ constexpr i16 kClosingClearedTypes[] = {128, 130};
 
 i16 entry_at(const DynArray& list, i32 i) {
     return i >= 1 && i <= list.count ? *static_cast<const i16*>(list.get(i)) : 0;
+}
+
+// A firm's open orders, and the guests and places they name, lie apart on
+// the heap; in a city of many restaurants they have left the caches since
+// the last tick, and the sweep would wait on each in turn. All are asked
+// for first: the orders, then what each names. Nothing is written. A
+// prefetch counts as no effect to the compiler: noipa keeps the call.
+[[gnu::noipa]] void read_ahead_orders(const DynArray& orders) {
+    for (i32 i = 1; i <= orders.count; ++i)
+        if (const FoodOrder* order = food_order_array.get(entry_at(orders, i))) __builtin_prefetch(order);
+    for (i32 i = 1; i <= orders.count; ++i) {
+        const FoodOrder* order = food_order_array.get(entry_at(orders, i));
+        if (!order) continue;
+        people_hooks.read_ahead_unit(order->customer);
+        if (const Item* place = item_array.get(order->table)) __builtin_prefetch(place);
+    }
 }
 
 }  // namespace
@@ -42,6 +59,7 @@ void Firm::remove_order(i32 i) {
 }
 
 void Firm::sweep_orders() {
+    read_ahead_orders(customer_orders);
     for (i32 i = customer_orders.count; i >= 1; --i) {
         const FoodOrder* order = get_order(i);
         if (order && order->state != ORDER_PAID && order->state != ORDER_CANCELLED && order->validate() == ORDER_VALID)

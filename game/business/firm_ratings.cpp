@@ -190,7 +190,7 @@ void Firm::update_staff_rating() {
     const FirmRatingConstants& k = firm_constants;
     const float w = float(k.server_weight) + float(k.captain_weight) + float(k.receptionist_weight);
     float sums[3] = {}, counts[3] = {};
-    for (i32 i = units.count; i >= 1 && w != 0.0f; --i) {
+    for (i32 i = w != 0.0f ? people_hooks.staff_list_count(*this) : 0; i >= 1; --i) {
         StaffView staff;
         if (!people_hooks.get_staff_view(*this, i, &staff)) continue;
         const i32 kind = service_kind(staff.unit_type);
@@ -448,7 +448,7 @@ void Firm::add_awareness(float spend, float bonus_percent) {
 void Firm::calc_chef_reputation() {
     // The three highest levels (reputations) of the firm's chefs; missing ones are 0.
     float best[3] = {};
-    for (i32 i = units.count; i >= 1; --i) {
+    for (i32 i = people_hooks.staff_list_count(*this); i >= 1; --i) {
         StaffView staff;
         if (!people_hooks.get_staff_view(*this, i, &staff) || !staff.chef) continue;
         float level = float(staff.reputation);
@@ -509,7 +509,7 @@ u8 Firm::get_customer_attraction() const {
 
 i32 Firm::popularity_bonus() const {
     i32 a = 0;
-    for (i32 i = units.count; i >= 1; --i) {
+    for (i32 i = people_hooks.staff_list_count(*this); i >= 1; --i) {
         StaffView staff;
         if (!people_hooks.get_staff_view(*this, i, &staff) || !staff.chef) continue;
         const i32 rank = pop_rank.chef_rank(staff.unit_id);

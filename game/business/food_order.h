@@ -29,6 +29,8 @@ enum FoodOrderState : i32 {
 // leaving). It reads the unit, so it is defined with the customers
 // (game/units/unit_customer.cpp); the firms call it through people_hooks.
 bool customer_awaits_food(i32 unit_id);
+// Asks the memory for the lines that question reads; changes nothing.
+void read_ahead_customer(i32 unit_id);
 
 // What `FoodOrder::validate` finds wrong, first match wins.
 enum FoodOrderFault : i32 {

@@ -43,10 +43,14 @@ struct PeopleHooks {
     // The chef's part of a kitchen order, and what the chef learns of a dish.
     Firm::ChefCheck (*chef_check_order)(Firm& firm, const FoodOrder& order, i32* chef_id);
     void (*chef_learns_dish)(Firm& firm, i32 chef_id, i16 recipe_id);
-    // The firm's unit i as a staff member; false when it is none (or gone).
+    // The firm's staff list brought up to date, its length; member i of the
+    // list; false when it is none (or gone).
+    i32 (*staff_list_count)(const Firm& firm);
     bool (*get_staff_view)(const Firm& firm, i32 i, Firm::StaffView* out);
     // Whether the unit is a customer waiting for food (game/business/food_order.h).
     bool (*customer_awaits_food)(i32 unit_id);
+    // Asks the memory for what that question reads of the unit; changes nothing.
+    void (*read_ahead_unit)(i32 unit_id);
     // The player's character joins the firm as its master chef; its unit id,
     // 0 when none (game/business/firm_sites.h).
     i16 (*place_player_chef)(i32 firm_id, const SandboxStart& start);

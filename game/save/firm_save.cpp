@@ -71,6 +71,7 @@ i32 Firm::load(File& file) {
     update_repeat_ratio();
     for (i32 n = 0; n < kSavedLists; ++n)
         if (!saved_list(n)->read_file(file)) return 0;
+    mark_staff_list_stale();
     if (script_handle) {
         script_handle = 0;
         if (file.size() - file.tell() < 4) return 0;

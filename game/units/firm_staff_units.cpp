@@ -17,6 +17,7 @@
 #include "game/city/visitor.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/res/id_list.h"
 #include "game/res/staff_tuning.h"
 #include "game/res/unit_res.h"
 #include "game/state/game_record.h"
@@ -79,6 +80,7 @@ i32 Firm::count_units_of_type(i32 unit_type) const {
 
 void Firm::reseat_units() {
     // By unit type, kept in order within a type.
+    mark_staff_list_stale();
     for (i32 i = 2; i <= units.count; ++i) {
         for (i32 j = i; j >= 2; --j) {
             i16* a = static_cast<i16*>(units.get(j - 1));
@@ -229,8 +231,21 @@ void Firm::chef_learns_dish(i32 chef_id, i16 recipe_id) {
     if (UnitChef* chef = unit ? unit->as_chef() : nullptr) chef->gain_skill_from_dish(recipe_id, false);
 }
 
+i32 Firm::staff_list_count() const {
+    if (staff_list_stale || staff_list_stamp != unit_array.staff_stamp()) {
+        staff_list.clear(false);
+        for (i32 i = 1; i <= units.count; ++i) {
+            const i16 unit_id = get_unit_id(i);
+            if (Unit* unit = unit_array.get(unit_id); unit && unit->as_staff()) id_list_append(staff_list, unit_id);
+        }
+        staff_list_stale = false;
+        staff_list_stamp = unit_array.staff_stamp();
+    }
+    return staff_list.count;
+}
+
 bool Firm::get_staff_view(i32 i, StaffView* out) const {
-    Unit* unit = unit_array.get(get_unit_id(i));
+    Unit* unit = unit_array.get(id_list_at(staff_list, i));
     const UnitStaff* staff = unit ? unit->as_staff() : nullptr;
     if (!staff) return false;
     out->unit_id = i32(unit->id);

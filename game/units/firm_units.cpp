@@ -11,12 +11,14 @@
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/business/food_menu.h"
+#include "game/business/franchise.h"
 #include "game/city/game_view_hooks.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
 #include "game/res/id_list.h"
+#include "game/state/opinion_array.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "game/units/unit_customer.h"
@@ -65,8 +67,10 @@ bool is_staff_name(const Firm& firm, const char* name) {
 // will read are asked for in stages, each reading only what the stage
 // before brought in: the record's first lines and its walk (four units
 // ahead); a guest's own fields, the route's ends and the floor's cells
-// about the unit (three); the visitor's slot (two); the visitor (the next
-// unit). Nothing is written, so the steps are exactly those without it.
+// about the unit (three); the visitor's slot and the guest's opinion list
+// (two); the visitor and the opinions the list names, which a guest weighs
+// every tick for a complaint (the next unit). Nothing is written, so the
+// steps are exactly those without it.
 
 // What an array of pointers holds at id, as its array's get finds it, kept
 // inline: the step looks up several of them per unit.
@@ -111,15 +115,26 @@ const Unit* unit_at(const Firm& firm, i32 i) {
 
 [[gnu::always_inline]] inline void read_ahead_visitor_slot(const Unit& unit) {
     if (unit.unit_type != UNIT_CUSTOMER) return;
-    const i32 visitor = static_cast<const UnitCustomer&>(unit).visitor_index;
+    const UnitCustomer& guest = static_cast<const UnitCustomer&>(unit);
+    const i32 visitor = guest.visitor_index;
     if (visitor >= 1 && visitor <= visitor_array.visitors.count)
         __builtin_prefetch(visitor_array.visitors.get(visitor));
+    if (guest.opinions.count > 0) __builtin_prefetch(guest.opinions.get(1));
 }
+
+// A guest holds a handful of opinions at most; a longer list is asked for
+// only as far as this.
+constexpr i32 kOpinionsAhead = 4;
 
 [[gnu::always_inline]] inline void read_ahead_visitor(const Unit& unit) {
     if (unit.unit_type != UNIT_CUSTOMER) return;
-    const i32 visitor = static_cast<const UnitCustomer&>(unit).visitor_index;
-    if (const Visitor* v = pointer_at<Visitor>(visitor_array.visitors, visitor)) __builtin_prefetch(v);
+    const UnitCustomer& guest = static_cast<const UnitCustomer&>(unit);
+    if (const Visitor* v = pointer_at<Visitor>(visitor_array.visitors, guest.visitor_index)) __builtin_prefetch(v);
+    const i32 opinions = std::min(guest.opinions.count, kOpinionsAhead);
+    for (i32 k = 1; k <= opinions; ++k)
+        if (const Opinion* o =
+                pointer_at<Opinion>(opinion_array.records, *static_cast<const i16*>(guest.opinions.get(k))))
+            __builtin_prefetch(o);
 }
 
 // Before the firm's unit i steps (the list is stepped downwards). A prefetch
@@ -290,6 +305,17 @@ void Firm::stop_units_for_closing() {
     }
 }
 
+void Firm::add_unit_id(i16 unit_id, bool staff) {
+    units.append(&unit_id);
+    // The staff list follows the unit itself, not the caller's word for it.
+    Unit* unit = unit_array.get(unit_id);
+    if (!staff_list_stale && unit && unit->as_staff()) id_list_append(staff_list, unit_id);
+    if (!staff) ++customer_count;
+    if (!staff) return;
+    ++history.staff_count[FINANCE_CURRENT];
+    if (Franchise* fr = get_franchise()) fr->sum_staff_count();
+}
+
 void Firm::remove_unit_id(i16 unit_id, bool staff) {
     // A chef leaving takes back what the menu's dishes reserved of its stock.
     Unit* unit = unit_array.get(unit_id);
@@ -298,6 +324,8 @@ void Firm::remove_unit_id(i16 unit_id, bool staff) {
     const i32 at = id_list_find(units, unit_id);
     if (!at) return;
     units.remove(at);
+    // Both lists drop the id's last entry: the entries of one id are alike.
+    if (const i32 kept = id_list_find(staff_list, unit_id)) staff_list.remove(kept);
     if (staff)
         --history.staff_count[FINANCE_CURRENT];
     else

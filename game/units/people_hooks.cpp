@@ -30,8 +30,10 @@ const PeopleHooks people_hooks = {
     .chef_check_order = [](Firm& f, const FoodOrder& order,
                            i32* chef_id) { return f.chef_check_order(order, chef_id); },
     .chef_learns_dish = [](Firm& f, i32 chef_id, i16 recipe_id) { f.chef_learns_dish(chef_id, recipe_id); },
+    .staff_list_count = [](const Firm& f) { return f.staff_list_count(); },
     .get_staff_view = [](const Firm& f, i32 i, Firm::StaffView* out) { return f.get_staff_view(i, out); },
     .customer_awaits_food = customer_awaits_food,
+    .read_ahead_unit = read_ahead_customer,
     .place_player_chef = place_player_chef,
     // A recipe in a chef's hands.
     .recipe_food_rating = [](const Recipe& r, i32 unit_id, i32 mode,

@@ -87,11 +87,13 @@ i16 UnitArray::add_unit(i16 type) {
     unit->id = u16(slot);
     unit->unit_type = type;
     ++live;
+    if (unit->as_staff()) ++staff_stamp_;
     return i16(slot);
 }
 
 i32 UnitArray::add_loaded(Unit* unit) {
     ++live;
+    if (unit->as_staff()) ++staff_stamp_;
     return units.add(&unit);
 }
 
@@ -117,6 +119,7 @@ void UnitArray::clear() {
     }
     units.clear(false);
     live = 0;
+    ++staff_stamp_;
     chef_recipes.release();
 }
 

@@ -36,6 +36,9 @@ public:
     Unit* get(i32 id) const;
     i32 size() const { return units.count; }
     i32 live_count() const { return live; }
+    // Moves whenever a staff member comes to an id (made or loaded) or the
+    // array is cleared: a firm's staff list built before may then miss one.
+    u32 staff_stamp() const { return staff_stamp_; }
 
     DynArrayB units;  // Unit pointers
     i32 reserved = 0;
@@ -51,6 +54,7 @@ public:
 
 private:
     i32 live = 0;
+    u32 staff_stamp_ = 0;
 };
 
 extern UnitArray unit_array;

@@ -537,3 +537,12 @@ bool customer_awaits_food(i32 unit_id) {
     const UnitCustomer* c = unit ? unit->as_customer() : nullptr;
     return c && c->phase != PHASE_STARTING && c->phase != PHASE_LEAVING;
 }
+
+// The record's first line (its class) and the guest's phase. noipa: a
+// function whose only work is prefetching would otherwise be dropped.
+[[gnu::noipa]] void read_ahead_customer(i32 unit_id) {
+    const Unit* unit = unit_array.get(unit_id);
+    if (!unit) return;
+    __builtin_prefetch(unit);
+    if (unit->unit_type == UNIT_CUSTOMER) __builtin_prefetch(&static_cast<const UnitCustomer*>(unit)->phase);
+}

@@ -9,6 +9,7 @@
 // visitors of a group share one group record again after loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "game/business/group.h"
+#include "game/res/id_list.h"
 #include "game/res/model_res.h"
 #include "game/save/save_sections.h"
 #include "game/res/staff_res.h"
@@ -148,6 +150,59 @@ TEST_F(SaveUnitsTest, StaffedRestaurantWithGuestsComesBackAndSavesTheSame) {
     EXPECT_TRUE(save(save_staff_records, "S2.BIN") == staff_first);
     // The loaded restaurant goes on working.
     for (i32 i = 0; i < 20; ++i) tick(false, true);
+}
+
+// The firm's staff list is not saved: after its unit list is loaded, the
+// ratings read the staff that list names, in its order, whatever the firm
+// held before; and after the units are loaded again, a staff member at an
+// id the list holds is found too.
+TEST_F(SaveUnitsTest, TheStaffListFollowsALoadedUnitList) {
+    hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5)->skill = 37.3f;
+    add_party(2);
+    UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 6);
+    server->skill = 71.9f;
+    add_party(1);
+    hire<UnitServer>(UNIT_SERVER, 14, 5)->skill = 12.6f;
+    hire<UnitRecept>(UNIT_RECEPT, 14, 6)->skill = 55.5f;
+    const std::vector<i32> staff = staff_by_scan(*firm);
+    ASSERT_EQ(staff.size(), 4u);
+    ASSERT_EQ(staff_by_list(*firm), staff);
+    firm->update_staff_rating();
+    const float rating = firm->service_rating;
+
+    const std::string path = dir.path() + "/FIRM.BIN";
+    {
+        File file;
+        ASSERT_TRUE(file.create(path.c_str(), true, true));
+        ASSERT_EQ(firm->save(file), 1);
+    }
+    const std::string units_saved = save(save_units, "UNITS.BIN");
+    // The server leaves the firm but stays a unit; the firm then loads the
+    // list that still names it.
+    firm->remove_unit_id(i16(server->id), true);
+    firm->update_staff_rating();
+    ASSERT_NE(firm->service_rating, rating);
+    {
+        File file;
+        ASSERT_TRUE(file.open(path.c_str(), false, true));
+        ASSERT_EQ(firm->load(file), 1);
+    }
+    EXPECT_EQ(staff_by_list(*firm), staff);
+    firm->update_staff_rating();
+    EXPECT_EQ(firm->service_rating, rating) << "the same sums in the same order";
+
+    // The server leaves for good; its id stays on the list as a guest's
+    // would, and the units saved before come back with it a server again.
+    const i16 server_id = i16(server->id);
+    floor()->remove_unit(id_list_find(floor()->units, server_id));
+    firm->add_unit_id(server_id, false);
+    const std::vector<i32> without = staff_by_list(*firm);
+    EXPECT_EQ(std::count(without.begin(), without.end(), i32(server_id)), 0);
+    ASSERT_TRUE(load(load_units, units_saved));
+    ASSERT_NE(unit_array.get(server_id), nullptr);
+    EXPECT_EQ(staff_by_list(*firm), staff_by_scan(*firm));
+    const std::vector<i32> with = staff_by_list(*firm);
+    EXPECT_EQ(std::count(with.begin(), with.end(), i32(server_id)), 1);
 }
 
 // What each class writes after the staff part, before the free list.

@@ -159,6 +159,22 @@ protected:
         return count;
     }
 
+    // The firm's staff, last listed first, as a walk over every unit of its
+    // list finds them, and as its kept staff list gives them.
+    static std::vector<i32> staff_by_scan(const Firm& f) {
+        std::vector<i32> ids;
+        for (i32 i = f.unit_count(); i >= 1; --i)
+            if (Unit* u = unit_array.get(f.get_unit_id(i)); u && u->as_staff()) ids.push_back(i32(u->id));
+        return ids;
+    }
+    static std::vector<i32> staff_by_list(const Firm& f) {
+        std::vector<i32> ids;
+        Firm::StaffView view;
+        for (i32 i = f.staff_list_count(); i >= 1; --i)
+            if (f.get_staff_view(i, &view)) ids.push_back(view.unit_id);
+        return ids;
+    }
+
     // The game clock at the game's own pace, a minute per second of ticks
     // at speed 1, rather than the doubled pace the other tests use to get
     // through a visit in fewer ticks: walks and cooking clips then take

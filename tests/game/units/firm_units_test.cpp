@@ -6,9 +6,12 @@
 // read from its staff.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
 #include "game/interior/room.h"
+#include "game/res/id_list.h"
 #include "tests/game/units/customer_fixture.h"
 
 namespace {
@@ -180,6 +183,89 @@ TEST_F(FirmUnitsTest, TheServiceRatingAndChefReputationReadTheStaffSkillsAndRepu
     firm->calc_chef_reputation();
     EXPECT_FLOAT_EQ(firm->chef_reputation_target, 52.5f);
     firm_constants = saved;
+}
+
+// The ratings walk the firm's kept staff list, not every unit: it must give
+// the staff the walk over every unit would, in its order, after every way a
+// unit joins or leaves the firm.
+TEST_F(FirmUnitsTest, TheStaffListGivesTheUnitListsStaffInItsOrderThroughEveryChange) {
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(staff_by_list(*firm), staff_by_scan(*firm));
+    };
+    Unit* chef = hire(UNIT_CHEF, 4, 16);
+    const std::vector<UnitCustomer*> party = add_party(3);
+    Unit* server = hire(UNIT_SERVER, 7, 16);
+    Unit* captain = hire(UNIT_CAPTAIN, 10, 16);
+    add_party(2);
+    Unit* receptionist = hire(UNIT_RECEPT, 13, 16);
+    ASSERT_TRUE(chef && server && captain && receptionist && party.size() == 3);
+    ASSERT_EQ(firm->unit_count(), 9);
+    EXPECT_EQ(staff_by_list(*firm), (std::vector<i32>{receptionist->id, captain->id, server->id, chef->id}));
+
+    // An id listed before a staff member came to it is listed twice once it
+    // is hired; and the list built before that must learn of it.
+    const i16 next = i16(unit_array.size() + 1);
+    firm->add_unit_id(next, true);
+    Unit* porter = hire(UNIT_PORTER, 4, 18);
+    ASSERT_NE(porter, nullptr);
+    ASSERT_EQ(porter->id, u16(next));
+    check("an id listed before its unit came");
+    const std::vector<i32> twice = staff_by_list(*firm);
+    EXPECT_EQ(std::count(twice.begin(), twice.end(), i32(next)), 2);
+    firm->remove_unit_id(next, true);
+    check("one of the two entries taken off");
+
+    auto leave = [&](const Unit* unit) { floor()->remove_unit(id_list_find(floor()->units, i16(unit->id))); };
+    leave(party[1]);
+    check("a guest in the middle left");
+    leave(server);
+    check("a staff member in the middle left");
+    leave(receptionist);
+    check("the last staff member left");
+    EXPECT_EQ(staff_by_list(*firm), (std::vector<i32>{porter->id, captain->id, chef->id}));
+
+    // Some callers name a guest staff, or a staff member a guest: the unit
+    // decides.
+    firm->add_unit_id(i16(party[0]->id), true);
+    Unit* cook = unit_array.get(unit_array.add_unit(UNIT_CHEF));
+    ASSERT_NE(cook, nullptr);
+    firm->add_unit_id(i16(cook->id), false);
+    check("listed under the other kind");
+    firm->remove_unit_id(i16(party[0]->id), true);
+    firm->remove_unit_id(i16(cook->id), false);
+    check("and taken off again");
+
+    firm->reseat_units();
+    check("the list set in type order");
+
+    // A move to another storey lists the unit again at the end; a move to
+    // another firm takes it off this one's list and onto the other's.
+    Floor* layout = firm->get_layout_floor();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(chef->move_to_floor(i16(layout->id), -1, -1));
+    check("the chef went to the layout floor");
+    EXPECT_EQ(staff_by_list(*firm).front(), i32(chef->id));
+    FirmSettings settings;
+    settings.storeys = settings.storeys_above = 1;
+    settings.group_id = kPlayer;
+    settings.name = "Next Door";
+    Occupier* next_door =
+        occupier_array.get_occupier(occupier_array.add_firm(city_id, 3072, 3072, 0, 0, kHallRecord, settings));
+    Firm* other = next_door ? next_door->as_firm() : nullptr;
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->get_floor(1), nullptr);
+    ASSERT_TRUE(captain->move_to_floor(i16(other->get_floor_id(1)), -1, -1));
+    check("the captain went to another firm");
+    EXPECT_EQ(staff_by_list(*other), staff_by_scan(*other));
+    EXPECT_EQ(staff_by_list(*other), std::vector<i32>{i32(captain->id)});
+    const std::vector<i32> left = staff_by_list(*firm);
+    EXPECT_EQ(std::count(left.begin(), left.end(), i32(captain->id)), 0);
+
+    // A staff member gone from the array without leaving the list is passed
+    // over by both.
+    unit_array.del_unit(i16(porter->id));
+    check("a listed staff member's unit is gone");
 }
 
 }  // namespace
