@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
@@ -106,24 +108,57 @@ void Actor::build() {
         model_kind = u8(model->kind);
         mesh = mem_new<Plane>();
         mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
-        mesh->owner_kind = MESH_OWNER_ACTOR;
-        mesh->set_owner(this);
-        mesh->changed = 0;
-        hang_under_root(mesh);
-        bounds = model->box;
-        const Plane* from = model->mesh;
-        brightness_on = (from->flags_b >> 1) & 1;
-        alpha_on = from->flags_b & 1;
-        brightness = alpha = from->color.a;
+        dress_mesh_copy();
     }
+    make_key_arrays();
+    set_built_state();
+}
 
+void Actor::dress_mesh_copy() {
+    const Model3d* model = def->model;
+    mesh->owner_kind = MESH_OWNER_ACTOR;
+    mesh->set_owner(this);
+    mesh->changed = 0;
+    hang_under_root(mesh);
+    bounds = model->box;
+    const Plane* from = model->mesh;
+    brightness_on = (from->flags_b >> 1) & 1;
+    alpha_on = from->flags_b & 1;
+    brightness = alpha = from->color.a;
+}
+
+void Actor::make_key_arrays() {
     hint_owner = nullptr;
     const i32 bones = multi_part ? bone_count : mesh->node_count;
-    if (bones > 0) blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
     blend_on = 0;
-    if (model_kind == KIND_SKINNED && bones > 0)
+    // As new: null where none is wanted, zeros where one is. A kept array
+    // too small is made again at the size wanted; key hints a static look
+    // does not want wait for the next skinned one (at most one of the two
+    // pointers holds the block).
+    const bool wants_hints = model_kind == KIND_SKINNED && bones > 0;
+    if (wants_hints != (key_hints != nullptr)) std::swap(key_hints, idle_key_hints);
+    if (blend_keys && (bones <= 0 || blend_key_room < bones)) {
+        MEM_DEL(blend_keys);
+        blend_keys = nullptr;
+        blend_key_room = 0;
+    }
+    if (key_hints && key_hint_room < bones) {
+        MEM_DEL(key_hints);
+        key_hints = nullptr;
+        key_hint_room = 0;
+    }
+    if (bones > 0 && blend_keys) {
+        std::memset(static_cast<void*>(blend_keys), 0, size_t(blend_key_room) * sizeof(AnimKey));
+    } else if (bones > 0) {
+        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
+        blend_key_room = i16(bones);
+    }
+    if (wants_hints && key_hints) {
+        std::memset(key_hints, 0, size_t(key_hint_room) * sizeof(i32));
+    } else if (wants_hints) {
         key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(bones * i32(sizeof(i32))));
-    set_built_state();
+        key_hint_room = i16(bones);
+    }
 }
 
 void Actor::set_built_state() {
@@ -159,7 +194,10 @@ void Actor::reuse() {
     model_kind = kept.model_kind;
     light_slots = kept.light_slots;
     blend_keys = kept.blend_keys;
+    blend_key_room = kept.blend_key_room;
     key_hints = kept.key_hints;
+    key_hint_room = kept.key_hint_room;
+    idle_key_hints = kept.idle_key_hints;
     list_index = kept.list_index;
     // What build() takes from the model; the last owner may have faded it
     // or lit it for the night.
@@ -177,6 +215,41 @@ void Actor::reuse() {
     node->local = identity_matrix();
     node->touch();
     set_built_state();
+}
+
+void Actor::rebuild_as(ActorDef* wanted) {
+    if (group) group->remove_actor(this);
+    const Actor kept = *this;
+    init();
+    def = wanted;
+    list_index = kept.list_index;
+    light_slots = kept.light_slots;
+    if (light_slots) std::memset(static_cast<void*>(light_slots), 0, size_t(kLightSlots) * sizeof(LightChoice));
+    blend_keys = kept.blend_keys;
+    blend_key_room = kept.blend_key_room;
+    key_hints = kept.key_hints;
+    key_hint_room = kept.key_hint_room;
+    idle_key_hints = kept.idle_key_hints;
+    // The root as new_actor_node makes one; its children (the old copy's
+    // nodes) go free.
+    node = kept.node;
+    node->~TransformNode();
+    new (node) TransformNode(this, actor_node_changed);
+    node->local = identity_matrix();
+    node->touch();
+    Model3d* model = def->model;
+    model_kind = u8(model->kind);
+    mesh = kept.mesh;
+    mesh->recopy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
+    dress_mesh_copy();
+    make_key_arrays();
+    set_built_state();
+}
+
+i64 Actor::rebuild_misfit(const ActorDef* wanted) const {
+    constexpr i64 kOtherKind = i64(1) << 40;
+    const Model3d* model = wanted->model;
+    return mesh->recopy_misfit(model->mesh) + (u8(model->kind) != model_kind ? kOtherKind : 0);
 }
 
 void Actor::let_go_of_hangers() {
@@ -207,6 +280,8 @@ void Actor::free() {
     hint_owner = nullptr;
     if (key_hints) MEM_DEL(key_hints);
     key_hints = nullptr;
+    if (idle_key_hints) MEM_DEL(idle_key_hints);
+    idle_key_hints = nullptr;
     blend_on = 0;
     if (blend_keys) MEM_DEL(blend_keys);
     blend_keys = nullptr;

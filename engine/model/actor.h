@@ -63,6 +63,17 @@ public:
     // of the model's mesh and its arrays: people come and go in a running
     // street without allocating.
     void reuse();
+    // Makes a kept actor (can_reuse) of another definition into a new actor
+    // of `wanted`, built as build() builds one, in the storage it has: its
+    // node, its mesh copy's arrays and its own (each grown only when too
+    // small). The crowd's looks come and go in a running street; the number
+    // shown of one look keeps reaching new highs, the number shown at all
+    // does not.
+    void rebuild_as(ActorDef* wanted);
+    // How well this kept actor's storage would hold an actor of `wanted`
+    // (Plane::recopy_misfit; less is better), with a penalty for another
+    // kind of model. Only for definitions with a model.
+    i64 rebuild_misfit(const ActorDef* wanted) const;
     // Lets go of the nodes of other actors hanging on this one's root or
     // bones (a head, a held item), as freeing the actor would: a kept actor
     // must not carry them to its next owner.
@@ -241,6 +252,13 @@ public:
     float blend_time;
     AnimDef* hint_owner;
     i32* key_hints;
+    // Entries the two arrays above have room for (a rebuilt actor keeps
+    // them at their largest).
+    i16 blend_key_room;
+    i16 key_hint_room;
+    // key_hints of a skinned look this rebuilt actor had, waiting while its
+    // look is static (whose key_hints are null).
+    i32* idle_key_hints;
     TransformNode* node;
     TransformNode* scale_node;
     Plane* mesh;
@@ -336,6 +354,12 @@ public:
 private:
     // The fields build() sets past the allocations, from a fresh init().
     void set_built_state();
+    // What build() sets on the new copy of the model's mesh and takes from
+    // the model with it.
+    void dress_mesh_copy();
+    // blend_keys and key_hints as build() makes them, in the arrays the
+    // actor has when they are large enough.
+    void make_key_arrays();
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
     // The pose of this clock value is the one the mesh holds.

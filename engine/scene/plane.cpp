@@ -29,6 +29,10 @@ void resize_block(T*& block, i32 count) {
     block = static_cast<T*>(MEM_RESIZE(block, i32(count * sizeof(T))));
 }
 
+// A sort by material counts its buckets (one per material and one for
+// primitives of no material) on the stack up to this many.
+constexpr i32 kSortBucketsOnStack = 64;
+
 }  // namespace
 
 static_assert(std::is_trivially_copyable_v<Plane>, "Plane is cleared byte by byte");
@@ -58,9 +62,20 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
     } else {
         owns_nodes = 1;
         node_count = u8(nodes_wanted);
-        nodes = new TransformNode[node_count];
-        scale_nodes = new TransformNode[node_count];
-        unscale_nodes = new TransformNode[node_count];
+        if (kept.nodes && kept.node_room >= node_count) {
+            nodes = kept.nodes;
+            scale_nodes = kept.scale_nodes;
+            unscale_nodes = kept.unscale_nodes;
+            node_room = u8(kept.node_room);
+        } else {
+            if (kept.nodes) delete_bone_nodes(kept.nodes, kept.scale_nodes, kept.unscale_nodes, kept.node_room);
+            nodes = new TransformNode[node_count];
+            scale_nodes = new TransformNode[node_count];
+            unscale_nodes = new TransformNode[node_count];
+            node_room = node_count;
+        }
+        kept.nodes = kept.scale_nodes = kept.unscale_nodes = nullptr;
+        kept.node_room = 0;
         for (i32 i = 0; i < node_count; i++) {
             nodes[i].set_callback(this, on_node_changed);
             scale_nodes[i].set_callback(this, on_node_changed);
@@ -74,6 +89,16 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
 
     reserve_vertices(vertices_wanted, kVertexExtra);
     reserve_triangles(triangles, kTriangleExtra);
+    if (kept.materials && !materials) {
+        materials = kept.materials;
+        material_matrices = kept.material_matrices;
+        reflection_stages = kept.reflection_stages;
+        material_capacity = kept.material_room;
+        kept.materials = nullptr;
+        kept.material_matrices = nullptr;
+        kept.reflection_stages = nullptr;
+        kept.material_room = 0;
+    }
     reserve_materials(material_total);
 
     surface_mode = 0;
@@ -97,6 +122,7 @@ void Plane::free() {
     release_data();
     destroy_lods();
     set_lod_parent(nullptr, lod_level);
+    release_kept();
 }
 
 void Plane::release_data() {
@@ -174,8 +200,20 @@ i32 Plane::reserve_vertices(i32 n, i32 extra) {
         restore_arrays();
         vertex_capacity = vertex_count + n + extra;
         const VertexFormatInfo* format = vertex_format_info(kind);
-        if (kind >= 1 && kind <= kVertexSlots && format)
-            vertices[kind - 1] = MEM_RESIZE(vertices[kind - 1], i32(vertex_capacity * format->size));
+        if (kind >= 1 && kind <= kVertexSlots && format) {
+            void*& array = vertices[kind - 1];
+            bool fits = false;
+            if (!array && kept.vertices[kind - 1]) {
+                // A kept array with room enough is used at its room; a
+                // smaller one grows as a new array would be made.
+                array = kept.vertices[kind - 1];
+                fits = kept.vertex_rooms[kind - 1] >= vertex_count + n;
+                if (fits) vertex_capacity = kept.vertex_rooms[kind - 1];
+                kept.vertices[kind - 1] = nullptr;
+                kept.vertex_rooms[kind - 1] = 0;
+            }
+            if (!fits) array = MEM_RESIZE(array, i32(vertex_capacity * format->size));
+        }
     }
     i32 first = vertex_count;
     vertex_count += n;
@@ -186,8 +224,23 @@ i32 Plane::reserve_triangles(i32 n, i32 extra) {
     if (triangle_capacity < triangle_count + n) {
         restore_arrays();
         triangle_capacity = triangle_count + n + extra;
-        resize_block(indices, triangle_capacity * 3);
-        resize_block(triangle_materials, triangle_capacity);
+        bool fits = false;
+        if (!indices && !triangle_materials) {
+            // The smallest kept set that holds them, else the largest, grown.
+            KeptIndexSet* set = kept_index_set(triangle_count + n);
+            if (!set) set = kept_index_set(0);
+            if (set) {
+                indices = set->indices;
+                triangle_materials = set->materials;
+                fits = set->room >= triangle_count + n;
+                if (fits) triangle_capacity = set->room;
+                *set = KeptIndexSet{};
+            }
+        }
+        if (!fits) {
+            resize_block(indices, triangle_capacity * 3);
+            resize_block(triangle_materials, triangle_capacity);
+        }
     }
     i32 first = triangle_count;
     triangle_count += n;
@@ -257,17 +310,13 @@ void Plane::set_point(i32 n, i32 material, u16 i0) {
 
 void Plane::invalidate(i32 bits) {
     dirty |= u32(bits);
-    if (bits & CHANGE_PRIMITIVES) {
-        free_block(material_ends);
-        free_block(material_vertex_ranges);
-    }
+    if (bits & CHANGE_PRIMITIVES) drop_material_tables();
     if (bits & (CHANGE_MATERIALS | CHANGE_VERTICES | CHANGE_PRIMITIVES)) changed = 1;
 }
 
 void Plane::sort_triangles_by_material(i32 reorder) {
     if (triangle_count <= 1 || material_count <= 1) {
-        free_block(material_ends);
-        free_block(material_vertex_ranges);
+        drop_material_tables();
         return;
     }
 
@@ -276,7 +325,9 @@ void Plane::sort_triangles_by_material(i32 reorder) {
         // material index is out of range go last, in their order, into a
         // bucket of their own; the counters are wide enough for any count.
         i32 buckets = material_count + 1;
-        i32* next = static_cast<i32*>(MEM_ALLOC_ZERO(buckets * i32(sizeof(i32))));
+        i32 next_on_stack[kSortBucketsOnStack] = {};
+        i32* next = buckets <= kSortBucketsOnStack ? next_on_stack
+                                                   : static_cast<i32*>(MEM_ALLOC_ZERO(buckets * i32(sizeof(i32))));
         for (i32 t = 0; t < triangle_count; t++) {
             i32 m = triangle_materials[t];
             next[m < material_count ? m : material_count]++;
@@ -287,32 +338,41 @@ void Plane::sort_triangles_by_material(i32 reorder) {
             next[b] = start;
             start += count;
         }
-        u16* sorted_indices = static_cast<u16*>(MEM_ALLOC(triangle_count * 3 * i32(sizeof(u16))));
-        u16* sorted_materials = static_cast<u16*>(MEM_ALLOC(triangle_count * i32(sizeof(u16))));
+        // Written into a kept set when one has room, so that a rebuilt copy
+        // sorts without allocating.
+        KeptIndexSet* spare = kept_index_set(triangle_count);
+        u16* sorted_indices =
+            spare ? spare->indices : static_cast<u16*>(MEM_ALLOC(triangle_count * 3 * i32(sizeof(u16))));
+        u16* sorted_materials =
+            spare ? spare->materials : static_cast<u16*>(MEM_ALLOC(triangle_count * i32(sizeof(u16))));
+        const i32 sorted_room = spare ? spare->room : triangle_count;
         for (i32 t = 0; t < triangle_count; t++) {
             i32 m = triangle_materials[t];
             i32 to = next[m < material_count ? m : material_count]++;
             std::memcpy(&sorted_indices[to * 3], &indices[t * 3], 3 * sizeof(u16));
             sorted_materials[to] = u16(m);
         }
-        MEM_DEL(indices);
-        MEM_DEL(triangle_materials);
+        if (spare) {
+            *spare = KeptIndexSet{indices, triangle_materials, triangle_capacity};
+        } else if (!park_index_set(indices, triangle_materials, triangle_capacity)) {
+            MEM_DEL(indices);
+            MEM_DEL(triangle_materials);
+        }
         indices = sorted_indices;
         triangle_materials = sorted_materials;
-        triangle_capacity = triangle_count;
+        triangle_capacity = sorted_room;
 
-        free_block(material_ends);
-        resize_block(material_ends, material_count);
+        drop_material_tables();
+        make_material_tables(material_count);
         for (i32 m = 0; m < material_count; m++) material_ends[m] = u16(next[m]);
-        MEM_DEL(next);
+        if (next != next_on_stack) MEM_DEL(next);
     } else {
-        resize_block(material_ends, material_count);
+        make_material_tables(material_count);
         std::memset(material_ends, 0, material_count * sizeof(u16));
         for (i32 t = 0; t < triangle_count; t++)
             if (triangle_materials[t] < material_count) material_ends[triangle_materials[t]] = u16(t + 1);
     }
 
-    resize_block(material_vertex_ranges, material_count);
     for (i32 m = 0; m < material_count; m++) {
         material_vertex_ranges[m].low = u16(vertex_count - 1);
         material_vertex_ranges[m].high = 0;

@@ -356,6 +356,76 @@ public:
     i8 caster_level;
     i8 receiver_level;
     i16 is_reflector;
+    // The length of the owned node arrays (at least `node_count`).
+    u8 node_room;
+
+    // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
+    // A copy that reads its source's data cannot hold own primitive arrays
+    // in its fields (a draw lends it the source's), so what `recopy_from`
+    // keeps waits here, each block with its room in entries, until the copy
+    // makes its own arrays, sorts or uploads them. Every block waiting is
+    // filled as a new tracked block is, and its nodes are new.
+    struct KeptIndexSet {
+        u16* indices;
+        u16* materials;
+        i32 room;
+    };
+    struct KeptStorage {
+        TransformNode* nodes;
+        TransformNode* scale_nodes;
+        TransformNode* unscale_nodes;
+        i32 node_room;
+        Material* materials;
+        D3DMATRIX* material_matrices;
+        u32* reflection_stages;
+        i32 material_room;
+        // One array of each vertex kind (slot kind - 1): looks of other
+        // kinds take turns in one copy.
+        void* vertices[kVertexSlots];
+        i32 vertex_rooms[kVertexSlots];
+        // Two sets: the sort by material writes one while reading the other.
+        KeptIndexSet index_sets[2];
+        u16* material_ends;
+        PlaneVertexRange* vertex_ranges;
+        i32 table_room;
+        u16* strip_lengths;
+        u16* strip_indices;
+        // The level and shadow meshes' copies, made again in place.
+        Plane* levels[kLodLevels];
+        Plane* shadow_mesh;
+        IDirect3DVertexBuffer9* vertex_buffers[kVertexSlots];
+        IDirect3DIndexBuffer9* index_buffer;
+        // Set on a rebuilt copy: the arrays its own sort and invalidations
+        // replace wait here too rather than being freed.
+        u8 keeping;
+    };
+    KeptStorage kept;
+    // Frees or releases everything waiting in `kept`.
+    void release_kept();
+    // The run tables (material ends and vertex ranges) with room for at
+    // least n entries each, taken from `kept` when they wait there.
+    void make_material_tables(i32 n);
+    // The run tables gone: freed, or kept for the next on a rebuilt copy.
+    void drop_material_tables();
+    // `block` (a strip list) with room for at least n entries, the one
+    // waiting in `waiting` taken first; a rebuilt copy grows a block only
+    // when it is too small, any other mesh sizes it to n.
+    void make_strip_block(u16*& block, u16*& waiting, i32 n);
+    // A shared copy of `from` on this mesh's nodes (its level and shadow
+    // meshes): the one waiting in `waiting` made again, or a new one.
+    Plane* copy_on_nodes(Plane* from, Plane*& waiting);
+    // A waiting index set with room for n primitives, or null.
+    KeptIndexSet* kept_index_set(i32 n);
+    // Hands the index arrays over to `kept` when it keeps them and has a
+    // free set; false when the caller frees them.
+    bool park_index_set(u16* set_indices, u16* set_materials, i32 room);
+    // Hands the owned node arrays, made new, over to `kept`; the mesh then
+    // holds none.
+    void park_nodes();
+    // The waiting device buffer of the mesh's kind and of this usage and
+    // format, if any; one that does not match is released.
+    IDirect3DVertexBuffer9* take_kept_vertex_buffer(DWORD usage, DWORD fvf);
+    IDirect3DIndexBuffer9* take_kept_index_buffer(DWORD usage);
 
     // ---- tangent frames, baking, levels of detail, picking ----
     // A vertex in the five-texture-set layout of kind 2.
@@ -440,6 +510,21 @@ public:
     // owns materials and nodes but reads the vertices, primitives and strips
     // of the first mesh of the copy chain until it first writes them.
     void copy_from(Plane* other, i32 share);
+    // Makes this mesh, a copy of another model that its owner no longer
+    // shows, a copy of `other` that nothing tells from one copy_from makes
+    // in a new mesh, while keeping the storage of the copy it was: nodes,
+    // materials, vertices, primitives, run tables and device buffers wait in
+    // `kept` and are taken again wherever a new copy would make them and
+    // they are large enough; one too small grows, and then stays at its
+    // largest. People of many looks coming and going reuse one another's
+    // copies without allocating once the most shown at once were built.
+    void recopy_from(Plane* other, i32 share);
+    // How well the storage of this copy would hold a copy of `other`: the
+    // number of arrays that would have to grow, times 2^32, plus the room
+    // left over (vertices and primitives); less is a better fit.
+    i64 recopy_misfit(const Plane* other) const;
+    // copy_from's work on a mesh just cleared.
+    void fill_as_copy(Plane* other, i32 share);
     void copy_materials(const Plane* other);
     // Material mode 0 adds copies of all of `other`'s materials; 1 reuses an
     // equal one among those this mesh had before the call; 2 among all of

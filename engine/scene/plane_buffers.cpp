@@ -2,6 +2,7 @@
 // default pool, built on the first draw and refilled after invalidations
 // that concern the device; dropped before a device reset and rebuilt after.
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/base/error.h"
 #include "engine/device/sys3d.h"
@@ -21,7 +22,14 @@ void upload_vertices(Plane* mesh) {
     const void* data = mesh->get_vertices(&stride);
     UINT bytes = UINT(mesh->vertex_count) * UINT(stride);
     const VertexFormatInfo* format = vertex_format_info(mesh->kind);
+    DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
+    DWORD fvf = format ? format->fvf : 0;
+    if (mesh->kind == 5)
+        fvf = 0;  // drawn through its vertex declaration
+    else if (mesh->kind == 6)
+        usage |= D3DUSAGE_POINTS;
 
+    if (!mesh->vertex_buffer) mesh->vertex_buffer = mesh->take_kept_vertex_buffer(usage, fvf);
     if (mesh->vertex_buffer) {
         D3DVERTEXBUFFER_DESC desc{};
         mesh->vertex_buffer->GetDesc(&desc);
@@ -31,12 +39,6 @@ void upload_vertices(Plane* mesh) {
         }
     }
     if (!mesh->vertex_buffer) {
-        DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
-        DWORD fvf = format ? format->fvf : 0;
-        if (mesh->kind == 5)
-            fvf = 0;  // drawn through its vertex declaration
-        else if (mesh->kind == 6)
-            usage |= D3DUSAGE_POINTS;
         HRESULT result =
             sys3d.device->CreateVertexBuffer(bytes, usage, fvf, D3DPOOL_DEFAULT, &mesh->vertex_buffer, nullptr);
         if (result != D3D_OK || !mesh->vertex_buffer) {
@@ -55,7 +57,9 @@ void upload_vertices(Plane* mesh) {
 
 void upload_indices(Plane* mesh) {
     UINT bytes = UINT(mesh->triangle_count) * 3 * UINT(sizeof(u16));
+    const DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
 
+    if (!mesh->index_buffer) mesh->index_buffer = mesh->take_kept_index_buffer(usage);
     if (mesh->index_buffer) {
         D3DINDEXBUFFER_DESC desc{};
         mesh->index_buffer->GetDesc(&desc);
@@ -65,7 +69,6 @@ void upload_indices(Plane* mesh) {
         }
     }
     if (!mesh->index_buffer) {
-        DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
         HRESULT result = sys3d.device->CreateIndexBuffer(bytes, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
                                                          &mesh->index_buffer, nullptr);
         if (result != D3D_OK || !mesh->index_buffer) {
@@ -110,14 +113,21 @@ i32 Plane::upload() {
 void Plane::on_device_event(void* user, i32 event, u32) {
     Plane* mesh = static_cast<Plane*>(user);
     if (event == 0) {
+        // Kept buffers live in the default pool too.
         if (mesh->vertex_buffer) {
             mesh->vertex_buffer->Release();
             mesh->vertex_buffer = nullptr;
         }
-        if (mesh->index_buffer) {
-            mesh->index_buffer->Release();
-            mesh->index_buffer = nullptr;
-        }
+        for (IDirect3DVertexBuffer9*& buffer : mesh->kept.vertex_buffers)
+            if (buffer) {
+                buffer->Release();
+                buffer = nullptr;
+            }
+        for (IDirect3DIndexBuffer9** buffer : {&mesh->index_buffer, &mesh->kept.index_buffer})
+            if (*buffer) {
+                (*buffer)->Release();
+                *buffer = nullptr;
+            }
     } else if (event == 1 && !mesh->shared) {
         mesh->upload();
     }

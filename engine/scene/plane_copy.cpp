@@ -49,7 +49,7 @@ void copy_geometry(Plane* mesh, const Plane* from) {
 void copy_strip_lists(Plane* mesh, const Plane* from) {
     mesh->strip_length_total = from->strip_length_total;
     if (from->strip_lengths) {
-        resize_block(mesh->strip_lengths, mesh->material_capacity);
+        mesh->make_strip_block(mesh->strip_lengths, mesh->kept.strip_lengths, mesh->material_capacity);
         i32 n = mesh->material_count < from->material_capacity ? mesh->material_count : from->material_capacity;
         if (mesh->material_capacity > 0)
             std::memset(mesh->strip_lengths, 0, size_t(mesh->material_capacity) * sizeof(u16));
@@ -58,7 +58,7 @@ void copy_strip_lists(Plane* mesh, const Plane* from) {
     mesh->strip_capacity = from->strip_capacity;
     mesh->strip_index_count = from->strip_index_count;
     if (from->strip_indices && mesh->strip_capacity > 0) {
-        resize_block(mesh->strip_indices, mesh->strip_capacity);
+        mesh->make_strip_block(mesh->strip_indices, mesh->kept.strip_indices, mesh->strip_capacity);
         std::memcpy(mesh->strip_indices, from->strip_indices, size_t(mesh->strip_index_count) * sizeof(u16));
     }
 }
@@ -71,8 +71,7 @@ void copy_material_tables(Plane* mesh, const Plane* from) {
     i32 n = from->material_count;
     i32 total = mesh->material_count > n ? mesh->material_count : n;
     if (total <= 0) return;
-    resize_block(mesh->material_ends, total);
-    resize_block(mesh->material_vertex_ranges, total);
+    mesh->make_material_tables(total);
     std::memcpy(mesh->material_ends, from->material_ends, size_t(n) * sizeof(u16));
     std::memcpy(mesh->material_vertex_ranges, from->material_vertex_ranges, size_t(n) * sizeof(PlaneVertexRange));
     u16 last_end = n > 0 ? from->material_ends[n - 1] : 0;
@@ -107,14 +106,6 @@ void copy_nodes(Plane* mesh, const Plane* from) {
     for (i32 i = 0; i < n; i++) mesh->nodes[i].update_world(1);
 }
 
-// A shared copy of `from` that moves with `owner`'s bones.
-Plane* shared_copy_on_nodes(Plane* from, Plane* owner) {
-    Plane* copy = mem_new<Plane>();
-    copy->copy_from(from, 1);
-    copy->share_nodes(owner);
-    return copy;
-}
-
 void transform_vector_at(u8* at, const D3DMATRIX& m, bool with_translation) {
     D3DVECTOR v;
     std::memcpy(&v, at, sizeof v);
@@ -136,9 +127,13 @@ constexpr u8 kAppendFlagsA = 0x40 | Plane::FLAG_A_TINT;
 // Copies
 
 void Plane::copy_from(Plane* other, i32 share) {
-    Plane* p = other->source ? other->source : other;
-
+    const Plane* p = other->source ? other->source : other;
     init(p->kind, p->dynamic);
+    fill_as_copy(other, share);
+}
+
+void Plane::fill_as_copy(Plane* other, i32 share) {
+    Plane* p = other->source ? other->source : other;
     flags_a = p->flags_a & kCopiedFlagsA;
     flags_b = p->flags_b & kCopiedFlagsB;
     if (!p->nodes || p->node_count == 0) return;
@@ -170,12 +165,12 @@ void Plane::copy_from(Plane* other, i32 share) {
     changed = p->changed;
 
     for (i32 level = 1; level <= kLodLevels; level++)
-        if (p->lods[level - 1]) set_lod(level, shared_copy_on_nodes(p->lods[level - 1], this));
+        if (p->lods[level - 1]) set_lod(level, copy_on_nodes(p->lods[level - 1], kept.levels[level - 1]));
     lod_distance = p->lod_distance;
     lod_count = p->lod_count;
 
     // The shadow volume is not carried over: the copy has none.
-    if (p->shadow_mesh) set_shadow_mesh(shared_copy_on_nodes(p->shadow_mesh, this));
+    if (p->shadow_mesh) set_shadow_mesh(copy_on_nodes(p->shadow_mesh, kept.shadow_mesh));
 
     surface_mode = p->surface_mode;
 

@@ -96,6 +96,8 @@ Plane* Plane::get_lod(i32* level, bool fallback) const {
 }
 
 Plane* Plane::share_nodes(Plane* from) {
+    // A rebuilt copy's own arrays wait for its next rebuild.
+    if (kept.keeping && owns_nodes && nodes) park_nodes();
     release_nodes();
     nodes = from->nodes;
     scale_nodes = from->scale_nodes;

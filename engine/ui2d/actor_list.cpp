@@ -11,6 +11,7 @@
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
+#include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 
@@ -38,12 +39,30 @@ Actor* ActorList::get(i32 k) const {
 
 i32 ActorList::add(ActorDef* def) {
     Actor* actor = nullptr;
+    origin = BUILT;
     for (i32 i = spares - 1; i >= 0 && !actor; --i)
         if (spare[i]->def == def) {
             actor = spare[i];
             spare[i] = spare[--spares];
             actor->reuse();
+            origin = KEPT;
         }
+    if (!actor && spares > 0 && def && def->model && def->model->mesh) {
+        // The best fit, the newest kept of equal fits.
+        i32 best = -1;
+        i64 best_misfit = 0;
+        for (i32 i = spares - 1; i >= 0; --i) {
+            const i64 misfit = spare[i]->rebuild_misfit(def);
+            if (best < 0 || misfit < best_misfit) {
+                best = i;
+                best_misfit = misfit;
+            }
+        }
+        actor = spare[best];
+        spare[best] = spare[--spares];
+        actor->rebuild_as(def);
+        origin = REBUILT;
+    }
     if (!actor) {
         actor = new Actor;
         actor->init();

@@ -26,13 +26,23 @@ public:
     // room for 256 it freed some two hundred a day and built them again.
     static constexpr i32 kMaxSpares = 512;
 
+    // Where add() took its last actor from.
+    enum Origin : u8 { BUILT = 0, KEPT = 1, REBUILT = 2 };
+
     // A new actor of the loaded definition; its 1-based position. A kept
-    // actor of the definition is taken first.
+    // actor of the definition is taken first; else, for a definition with a
+    // model, the kept actor of another one whose storage fits it best is
+    // rebuilt as this one (as new as a built one, but in storage already
+    // made); else one is built.
     i32 add(ActorDef* def);
+    // KEPT: the actor is the kept one of its definition as its last owner
+    // left it (its mesh copy's own arrays made, sorted and uploaded).
+    Origin last_origin() const { return origin; }
     // Positions outside the list and empty slots are left alone. With
     // `keep` (or on a list that keeps all it removes), an actor that can be
-    // reused is kept for the next one of its definition rather than freed
-    // (people who come and go).
+    // reused is kept for the next one of its definition (or, when none of
+    // its own is kept, of another) rather than freed (people who come and
+    // go).
     void remove(i32 k, bool keep = false);
     // A panel's figure list: every actor removed is kept for the next figure
     // of its look, so that showing someone again builds nothing.
@@ -50,6 +60,7 @@ private:
     Actor* spare[kMaxSpares] = {};
     i32 spares = 0;
     bool keeps_removed = false;
+    Origin origin = BUILT;
 };
 
 class ModelHolder {

@@ -235,10 +235,9 @@ Plane* BaseView::pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, 
 
 Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
     Scene* shown = scene();
-    const i32 spares_before = actors->spare_count();
     Actor* actor = actors->get(actors->add(def));
     // A kept actor's mesh has its own arrays, sorted, and its device buffers.
-    const bool kept = actors->spare_count() < spares_before;
+    const bool kept = actors->last_origin() == ActorList::KEPT;
     actor->set_event_callback(actor_event_callback);
     actor->owner = owner;
     if (owner) owner->kind = owner_kind;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -27,9 +28,11 @@
 #include "engine/scene/scene_light.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
 #include "platform/d3d9_headless.h"
 #include "tests/engine/model/model_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/morph_writer.h"
 #include "tools/datagen/sample.h"
@@ -700,3 +703,234 @@ TEST(ActorBatchCapacity, SoftwareSkinnedLevels) {
 }
 
 }  // namespace
+
+// ---- kept actors rebuilt as another look -------------------------------------------
+
+namespace {
+
+// What a draw of an actor put on the device, compared field by field.
+struct DrawnCopy {
+    std::vector<plat::DrawRecord> records;
+};
+
+void expect_same_draws(const DrawnCopy& fresh, const DrawnCopy& rebuilt, const char* pair) {
+    ASSERT_EQ(fresh.records.size(), rebuilt.records.size()) << pair;
+    ASSERT_FALSE(fresh.records.empty()) << pair;
+    for (size_t i = 0; i < fresh.records.size(); i++) {
+        const plat::DrawRecord& a = fresh.records[i];
+        const plat::DrawRecord& b = rebuilt.records[i];
+        SCOPED_TRACE(testing::Message() << pair << ", draw " << i);
+        EXPECT_EQ(a.type, b.type);
+        EXPECT_EQ(a.primitive_count, b.primitive_count);
+        // Where in the device's buffers the draw reads differs (a deformed
+        // pose goes to the next free room of a shared buffer); what it
+        // reads, vertex by vertex in drawing order, may not.
+        EXPECT_EQ(a.vertex_count, b.vertex_count);
+        EXPECT_EQ(a.fvf, b.fvf);
+        EXPECT_EQ(a.stride, b.stride);
+        EXPECT_EQ(std::memcmp(a.render_states, b.render_states, sizeof a.render_states), 0);
+        EXPECT_EQ(std::memcmp(a.stage_states, b.stage_states, sizeof a.stage_states), 0);
+        for (i32 t = 0; t < 16; t++) EXPECT_EQ(a.textures[t].serial, b.textures[t].serial);
+        EXPECT_EQ(std::memcmp(a.world, b.world, sizeof a.world), 0);
+        EXPECT_EQ(std::memcmp(&a.material, &b.material, sizeof a.material), 0);
+        ASSERT_EQ(a.vertices.size(), b.vertices.size());
+        EXPECT_EQ(std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(plat::DecodedVertex)),
+                  0);
+    }
+}
+
+// Everything of a mesh copy the draw reads, and the actor's fields build()
+// sets, the same in a new actor and a rebuilt one.
+void expect_same_copy(const Actor* fresh, const Actor* rebuilt, const char* pair) {
+    SCOPED_TRACE(pair);
+    EXPECT_EQ(fresh->def, rebuilt->def);
+    EXPECT_EQ(fresh->model_kind, rebuilt->model_kind);
+    EXPECT_EQ(std::memcmp(&fresh->bounds, &rebuilt->bounds, sizeof fresh->bounds), 0);
+    EXPECT_EQ(fresh->brightness_on, rebuilt->brightness_on);
+    EXPECT_EQ(fresh->alpha_on, rebuilt->alpha_on);
+    EXPECT_EQ(fresh->alpha, rebuilt->alpha);
+    EXPECT_EQ(fresh->anim_index, rebuilt->anim_index);
+    EXPECT_EQ(fresh->pose_due, rebuilt->pose_due);
+    EXPECT_EQ(fresh->get_node()->parent, nullptr);
+    EXPECT_EQ(rebuilt->get_node()->parent, nullptr);
+    EXPECT_EQ(std::memcmp(&fresh->get_node()->local, &rebuilt->get_node()->local, sizeof(D3DMATRIX)), 0);
+    EXPECT_EQ(fresh->blend_keys == nullptr, rebuilt->blend_keys == nullptr);
+    EXPECT_EQ(fresh->key_hints == nullptr, rebuilt->key_hints == nullptr);
+    const Plane* a = fresh->mesh;
+    const Plane* b = rebuilt->mesh;
+    for (i32 i = 0; i < a->node_count && fresh->blend_keys && rebuilt->blend_keys; i++)
+        EXPECT_EQ(std::memcmp(&fresh->blend_keys[i], &rebuilt->blend_keys[i], sizeof(AnimKey)), 0) << "key " << i;
+    EXPECT_EQ(b->owner, static_cast<const void*>(rebuilt));
+    EXPECT_EQ(a->kind, b->kind);
+    EXPECT_EQ(a->shared, b->shared);
+    EXPECT_EQ(a->source, b->source);
+    EXPECT_EQ(a->changed, b->changed);
+    EXPECT_EQ(a->dirty, b->dirty);
+    EXPECT_EQ(a->all_opaque, b->all_opaque);
+    EXPECT_EQ(a->flags_a, b->flags_a);
+    EXPECT_EQ(a->flags_b, b->flags_b);
+    EXPECT_EQ(std::memcmp(&a->color, &b->color, sizeof a->color), 0);
+    EXPECT_EQ(a->baked, b->baked);
+    EXPECT_EQ(a->effect_index, b->effect_index);
+    EXPECT_EQ(a->owner_kind, b->owner_kind);
+    EXPECT_EQ(a->has_strips, b->has_strips);
+    EXPECT_EQ(a->lod_count, b->lod_count);
+    EXPECT_EQ(a->shadow_mesh == nullptr, b->shadow_mesh == nullptr);
+    EXPECT_EQ(b->blend, nullptr);
+    ASSERT_EQ(a->vertex_count, b->vertex_count);
+    ASSERT_EQ(a->triangle_count, b->triangle_count);
+    ASSERT_EQ(a->material_count, b->material_count);
+    ASSERT_EQ(a->node_count, b->node_count);
+    for (i32 i = 0; i < a->material_count; i++) {
+        EXPECT_TRUE(a->materials[i].equals(&b->materials[i])) << "material " << i;
+        EXPECT_EQ(std::memcmp(a->materials[i].textures, b->materials[i].textures, sizeof a->materials[i].textures), 0);
+        EXPECT_EQ(std::memcmp(&a->material_matrices[i], &b->material_matrices[i], sizeof(D3DMATRIX)), 0);
+        EXPECT_EQ(a->reflection_stages[i], b->reflection_stages[i]);
+    }
+    // Bones: their places, and where each node hangs (nowhere, the root, or
+    // a node of the copy's three arrays), child lists included.
+    auto place_of = [](const Actor* actor, const TransformNode* n) -> i64 {
+        if (!n) return -2;
+        if (n == actor->get_node()) return -1;
+        const Plane* m = actor->mesh;
+        const TransformNode* arrays[3] = {m->nodes, m->scale_nodes, m->unscale_nodes};
+        for (i64 k = 0; k < 3; k++)
+            if (n >= arrays[k] && n < arrays[k] + m->node_count) return k * 1000 + (n - arrays[k]);
+        return -3;
+    };
+    for (i32 i = 0; i < a->node_count; i++) {
+        EXPECT_EQ(std::memcmp(&a->nodes[i].local, &b->nodes[i].local, sizeof(D3DMATRIX)), 0) << "bone " << i;
+        const TransformNode* fresh_nodes[3] = {&a->nodes[i], &a->scale_nodes[i], &a->unscale_nodes[i]};
+        const TransformNode* rebuilt_nodes[3] = {&b->nodes[i], &b->scale_nodes[i], &b->unscale_nodes[i]};
+        for (i32 k = 0; k < 3; k++) {
+            const TransformNode* x = fresh_nodes[k];
+            const TransformNode* y = rebuilt_nodes[k];
+            EXPECT_EQ(place_of(fresh, x->parent), place_of(rebuilt, y->parent)) << "node " << k << "/" << i;
+            EXPECT_EQ(place_of(fresh, x->first_child), place_of(rebuilt, y->first_child)) << "node " << k << "/" << i;
+            EXPECT_EQ(place_of(fresh, x->next_sibling), place_of(rebuilt, y->next_sibling)) << "node " << k << "/" << i;
+            EXPECT_EQ(x->mode, y->mode);
+        }
+    }
+    if (a->shared) return;
+    i32 size = 0;
+    const void* va = const_cast<Plane*>(a)->get_vertices(&size);
+    const void* vb = const_cast<Plane*>(b)->get_vertices(nullptr);
+    EXPECT_EQ(std::memcmp(va, vb, size_t(a->vertex_count) * size_t(size)), 0);
+    EXPECT_EQ(std::memcmp(a->indices, b->indices, size_t(a->triangle_count) * 3 * sizeof(u16)), 0);
+    EXPECT_EQ(std::memcmp(a->triangle_materials, b->triangle_materials, size_t(a->triangle_count) * sizeof(u16)), 0);
+    ASSERT_EQ(a->material_ends == nullptr, b->material_ends == nullptr);
+    if (a->material_ends) {
+        EXPECT_EQ(std::memcmp(a->material_ends, b->material_ends, size_t(a->material_count) * sizeof(u16)), 0);
+        EXPECT_EQ(std::memcmp(a->material_vertex_ranges, b->material_vertex_ranges,
+                              size_t(a->material_count) * sizeof(PlaneVertexRange)),
+                  0);
+    }
+}
+
+}  // namespace
+
+// A kept actor of one look taken for a new actor of another is rebuilt as
+// one: the same copy of the model's mesh, the same fields, the same draws,
+// whether shared as built or with its own arrays sorted and uploaded as the
+// city's views make them, and whether the look is larger or smaller,
+// skinned or static, of more materials or fewer. Once its storage has held
+// both looks, taking it for either allocates nothing.
+TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
+    ActorDef sedan{};
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    ASSERT_NE(sedan.model, nullptr);
+    ASSERT_GT(sedan.model->mesh->material_count, chair.model->mesh->material_count);
+    ASSERT_GT(sedan.model->mesh->vertex_count, chair.model->mesh->vertex_count);
+    struct Pair {
+        const char* name;
+        ActorDef* from;
+        ActorDef* to;
+    };
+    const Pair pairs[] = {
+        {"car into chair (larger into smaller)", &sedan, &chair},
+        {"chair into car (smaller into larger, more materials)", &chair, &sedan},
+        {"person into chair (skinned into static)", &man, &chair},
+        {"chair into person (static into skinned)", &chair, &man},
+        {"car into person", &sedan, &man},
+    };
+    // As the city's views take an actor: the copy's own arrays, sorted by
+    // material unless kept sorted, and its device buffers.
+    auto make_own = [](Actor* actor, ActorList::Origin origin) {
+        Plane* mesh = actor->mesh;
+        if (mesh->shared) mesh->restore_arrays();
+        mesh->invalidate(Plane::CHANGE_ALL);
+        if (origin != ActorList::KEPT) mesh->sort_triangles_by_material(1);
+        mesh->upload();
+    };
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR ahead{camera->_31 * 300, camera->_32 * 300, 0};
+    auto drawn = [&](Actor* actor) {
+        actor->set_position_xyz(ahead.x, ahead.y, ahead.z);
+        if (actor->model_kind == Actor::KIND_SKINNED) actor->play_animation(&anim, "walk", 0, 1, 0, 0);
+        scene.add_actor(actor);
+        sys3d.device->BeginScene();
+        plat::d3d_reset_log();
+        scene.draw(&view);
+        sys3d.device->EndScene();
+        scene.remove_actor(actor);
+        DrawnCopy out;
+        for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.records.push_back(*plat::d3d_draw(n));
+        return out;
+    };
+    auto run = [&](const Pair& pair, bool own_arrays) {
+        const std::string name = std::string(pair.name) + (own_arrays ? ", own arrays" : ", shared");
+        // What a look's first draw does once (a skinned look's device
+        // blend is made from, and takes the arrays of, the first copy it
+        // deforms) is done by another actor first.
+        ActorList first;
+        drawn(first.get(first.add(pair.to)));
+        ActorList list;
+        Actor* fresh = list.get(list.add(pair.to));
+        ASSERT_EQ(list.last_origin(), ActorList::BUILT);
+        if (own_arrays) make_own(fresh, list.last_origin());
+        const i32 k = list.add(pair.from);
+        if (own_arrays) make_own(list.get(k), list.last_origin());
+        list.get(k)->alpha = 3;
+        list.get(k)->set_position_xyz(1, 2, 3);
+        list.remove(k, true);
+        ASSERT_EQ(list.spare_count(), 1);
+
+        const i32 again = list.add(pair.to);
+        Actor* rebuilt = list.get(again);
+        EXPECT_EQ(list.last_origin(), ActorList::REBUILT) << name;
+        EXPECT_EQ(rebuilt->list_index, again);
+        if (own_arrays) make_own(rebuilt, list.last_origin());
+        expect_same_copy(fresh, rebuilt, name.c_str());
+        expect_same_draws(drawn(fresh), drawn(rebuilt), name.c_str());
+        if (HasFailure()) return;
+
+        // Back and forth: from the second rebuild on, nothing is made.
+        i32 at = again;
+        for (i32 round = 0; round < 3; round++) {
+            for (ActorDef* look : {pair.from, pair.to}) {
+                list.remove(at, true);
+                HeapAllocations heap;
+                const i32 blocks_before = mem.block_count();
+                at = list.add(look);
+                Actor* next = list.get(at);
+                ASSERT_EQ(list.last_origin(), ActorList::REBUILT);
+                if (own_arrays) make_own(next, list.last_origin());
+                if (round > 0) {
+                    EXPECT_EQ(heap.made(), 0u) << name << ", round " << round;
+                    EXPECT_EQ(mem.block_count(), blocks_before) << name << ", round " << round;
+                }
+            }
+        }
+        // A new actor, not the drawn one: a draw moves it and changes what
+        // a shared copy borrows.
+        ActorList others;
+        Actor* built = others.get(others.add(pair.to));
+        if (own_arrays) make_own(built, others.last_origin());
+        expect_same_copy(built, list.get(at), name.c_str());
+    };
+    for (const bool own_arrays : {false, true})
+        for (const Pair& pair : pairs)
+            if (!HasFailure()) run(pair, own_arrays);
+    sedan.destroy();
+}

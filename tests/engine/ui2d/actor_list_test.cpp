@@ -68,6 +68,8 @@ TEST_F(ActorListTest, KeptActorsComeBackFreshForTheirDefinitionOnly) {
         ActorList list;
         const i32 k = list.add(&def);
         Actor* first = list.get(k);
+        Actor* drawn_other = list.get(list.add(&other));
+        EXPECT_NE(drawn_other, first) << "another definition builds its own";
         first->set_position_xyz(5, 6, 7);
         first->alpha = 12;
         first->visible = 0;
@@ -76,13 +78,10 @@ TEST_F(ActorListTest, KeptActorsComeBackFreshForTheirDefinitionOnly) {
         EXPECT_EQ(list.spare_count(), 1);
         EXPECT_EQ(list.get(k), nullptr);
 
-        Actor* drawn_other = list.get(list.add(&other));
-        EXPECT_NE(drawn_other, first) << "another definition builds its own";
-        EXPECT_EQ(list.spare_count(), 1);
-
         const i32 blocks_before = mem.block_count();
         HeapAllocations heap;
         const i32 again = list.add(&def);
+        EXPECT_EQ(list.last_origin(), ActorList::KEPT);
         EXPECT_EQ(heap.made(), 0u);
         EXPECT_EQ(mem.block_count(), blocks_before);
         Actor* reused = list.get(again);
@@ -104,6 +103,11 @@ TEST_F(ActorListTest, KeptActorsComeBackFreshForTheirDefinitionOnly) {
         EXPECT_EQ(list.spare_count(), 0) << "a scaled actor is freed";
         list.remove(list.add(&other), true);
         EXPECT_EQ(list.spare_count(), 1);
+        // With none of its own kept, another definition's kept actor is
+        // rebuilt for it.
+        EXPECT_EQ(list.get(list.add(&def))->def, &def);
+        EXPECT_EQ(list.last_origin(), ActorList::REBUILT);
+        EXPECT_EQ(list.spare_count(), 0);
         // The list's end frees what it keeps (the heap count at teardown).
     }
     other.destroy();
