@@ -85,3 +85,26 @@ bool RecordPool::in_slab(const void* block) const {
         if (at >= slabs[i].base && at < slabs[i].base + size_t(slabs[i].blocks) * stride()) return true;
     return false;
 }
+
+void* KeptBlocks::take() {
+    if (!count) return MEM_ALLOC_ZERO(bytes);
+    void* block = blocks[--count];
+    std::memset(block, 0, size_t(bytes));
+    return block;
+}
+
+void KeptBlocks::keep(void* block) {
+    if (!block) return;
+    if (count == room) {
+        room = room ? 2 * room : 16;
+        blocks = static_cast<void**>(MEM_RESIZE(blocks, room * i32(sizeof(void*))));
+    }
+    blocks[count++] = block;
+}
+
+void KeptBlocks::release() {
+    while (count) MEM_DEL(blocks[--count]);
+    if (blocks) MEM_DEL(blocks);
+    blocks = nullptr;
+    room = 0;
+}

@@ -56,3 +56,30 @@ private:
     i32 slab_count = 0, slab_room = 0;
     i32 made = 0;
 };
+
+// Blocks of one size kept when their record goes, for the next record of
+// the kind: records that a game event makes one at a time and frees when
+// it has passed (an inventory entry, an event-registry record) stop asking
+// the heap each time. Unlike the pool's, the blocks are plain tracked
+// blocks, so that one a saved game's loader made may be kept as well.
+class KeptBlocks {
+public:
+    explicit KeptBlocks(i32 block_bytes) : bytes(block_bytes) {}
+    ~KeptBlocks() { release(); }
+    KeptBlocks(const KeptBlocks&) = delete;
+    KeptBlocks& operator=(const KeptBlocks&) = delete;
+
+    // A zeroed block: a kept one, else a new one.
+    void* take();
+    // Keeps a block of `block_bytes` (null is ignored).
+    void keep(void* block);
+    // Frees the kept blocks and their list.
+    void release();
+
+    i32 kept_count() const { return count; }
+
+private:
+    i32 bytes;
+    void** blocks = nullptr;
+    i32 count = 0, room = 0;
+};

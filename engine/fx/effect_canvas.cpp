@@ -7,7 +7,7 @@
 
 Canvas2D* create_effect_canvas() {
     auto* canvas = mem_new<Canvas2D>();
-    if (!canvas->recreate()) {
+    if (!canvas->recreate(Canvas2D::BatchRoom::few_quads)) {
         mem_delete(canvas);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "engine/ui2d/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -45,6 +46,37 @@ void set_vertex(CanvasVertex* v, float x, float y, u32 colour, float u, float tv
     v->v = tv;
 }
 
+// The batch's first room: the busiest frames seen in play (a conversation
+// in the sandbox took 1,668 vertices, 834 primitives and 27 materials, the
+// title 328, 154 and 3) with more than twice that to spare. Past it the
+// arrays double up to the batch's limits, so that a long run grows them a
+// few times at most, never frame after frame.
+constexpr i32 kStartVertices = 4096;
+constexpr i32 kStartPrimitives = 2048;
+constexpr i32 kStartMaterials = 64;
+
+// The first of `n` more vertices (primitives); a batch that must grow asks
+// for as much again as it will hold, up to the limit.
+i32 take_vertices(Plane* plane, i32 n) {
+    const i32 need = plane->vertex_count + n;
+    return plane->reserve_vertices(n, std::max(0, std::min(need, Canvas2D::kMaxVertices - need)));
+}
+i32 take_primitives(Plane* plane, i32 n) {
+    const i32 need = plane->triangle_count + n;
+    return plane->reserve_triangles(n, std::max(0, std::min(need, Canvas2D::kMaxPrimitives - need)));
+}
+// The next material. The mesh grows its materials one at a time; a full
+// batch first reserves as many again as it holds and hands back all but
+// the ones in use (the spare ones stay initialised and empty).
+i32 take_material(Plane* plane) {
+    const i32 count = plane->material_count;
+    if (count > 0 && count >= plane->material_capacity) {
+        plane->reserve_materials(count);
+        plane->material_count = count;
+    }
+    return plane->reserve_materials(1);
+}
+
 float half_width() { return float(current_display_mode.width) / 2.0f; }
 float half_height() { return float(current_display_mode.height) / 2.0f; }
 
@@ -63,7 +95,7 @@ Plane* Canvas2D::batch() const {
     return group ? group->mesh : nullptr;
 }
 
-bool Canvas2D::recreate() {
+bool Canvas2D::recreate(BatchRoom room) {
     const i32 w = current_display_mode.width;
     const i32 h = current_display_mode.height;
     // A rebuild without `free` first must not leave the old camera node and
@@ -102,6 +134,12 @@ bool Canvas2D::recreate() {
 
     Plane* plane = mem_new<Plane>(4, 1);
     plane->alloc(0, 0, 0, 1);
+    if (room == BatchRoom::interface_frame) {
+        plane->reserve_vertices(kStartVertices, 0);
+        plane->reserve_triangles(kStartPrimitives, 0);
+        plane->reserve_materials(kStartMaterials);
+        plane->clear();
+    }
     plane->owner_kind = MESH_OWNER_CANVAS;
     Sphere placement{};
     group->set_mesh(plane, &placement);
@@ -169,7 +207,7 @@ void Canvas2D::build_material(Material* m, TextureBase* texture, DrawModes modes
 i32 Canvas2D::use_material(Plane* plane, const Material* m) {
     const i32 last = plane->material_count - 1;
     if (last >= 0 && plane->materials[last].equals(m)) return last;
-    const i32 n = plane->reserve_materials(1);
+    const i32 n = take_material(plane);
     Material* added = &plane->materials[n];
     TextureBase* texture = m->textures[0];
     *added = *m;
@@ -188,9 +226,9 @@ bool Canvas2D::draw_point(i16 x, i16 y, u32 colour) {
     Material m;
     build_material(&m, nullptr, {}, 3);
     const i32 mat = use_material(plane, &m);
-    const i32 v = plane->reserve_vertices(1, Plane::kVertexExtra);
+    const i32 v = take_vertices(plane, 1);
     set_vertex(&vertex_array(plane)[v], float(x) - half_width(), float(y) - half_height(), colour, 0.0f, 0.0f);
-    plane->set_point(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v));
+    plane->set_point(take_primitives(plane, 1), mat, u16(v));
     return true;
 }
 
@@ -202,12 +240,12 @@ bool Canvas2D::draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour
     Material m;
     build_material(&m, nullptr, {}, 3);
     const i32 mat = use_material(plane, &m);
-    const i32 v = plane->reserve_vertices(2, Plane::kVertexExtra);
+    const i32 v = take_vertices(plane, 2);
     CanvasVertex* verts = vertex_array(plane);
     const float hw = half_width(), hh = half_height();
     set_vertex(&verts[v], float(x1) - hw, float(y1) - hh, colour1, 0.0f, 0.0f);
     set_vertex(&verts[v + 1], float(x2) - hw, float(y2) - hh, colour2, 1.0f, 0.0f);
-    plane->set_line(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v), u16(v + 1));
+    plane->set_line(take_primitives(plane, 1), mat, u16(v), u16(v + 1));
     return true;
 }
 
@@ -230,7 +268,7 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
         if (ys[i] < min_y) min_y = ys[i];
         if (ys[i] > max_y) max_y = ys[i];
     }
-    const i32 v = plane->reserve_vertices(3, Plane::kVertexExtra);
+    const i32 v = take_vertices(plane, 3);
     CanvasVertex* verts = vertex_array(plane);
     for (i32 i = 0; i < 3; ++i) {
         // Corners on the bounding box move out half a pixel so that the
@@ -247,14 +285,14 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
             y += 0.5f;
         set_vertex(&verts[v + i], x, y, colours[i], us[i], vs[i]);
     }
-    plane->set_triangle(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v), u16(v + 2), u16(v + 1));
+    plane->set_triangle(take_primitives(plane, 1), mat, u16(v), u16(v + 2), u16(v + 1));
     return true;
 }
 
 bool Canvas2D::put_effect_quad(const EffectQuad& q) {
     Plane* plane = batch();
     if (!plane || !has_room(plane, 4, 2)) return false;
-    const i32 mat = plane->reserve_materials(1);
+    const i32 mat = take_material(plane);
     Material* m = &plane->materials[mat];
     m->shade_mode = i32(q.blend_mode);
     m->stage_mode = i32(q.stage_mode);
@@ -273,14 +311,14 @@ bool Canvas2D::put_effect_quad(const EffectQuad& q) {
     // (x - width / 2, y - height / 2); the corners lie half a pixel out.
     const float left = -0.5f - float(width) / 2.0f, top = -0.5f - float(height) / 2.0f;
     const float right = left + float(q.width), bottom = top + float(q.height);
-    const i32 v = plane->reserve_vertices(4, Plane::kVertexExtra);
+    const i32 v = take_vertices(plane, 4);
     CanvasVertex* verts = vertex_array(plane);
     constexpr u32 kWhite = 0xFFFFFFFFu;
     set_vertex(&verts[v], left, top, kWhite, 0.0f, 0.0f);
     set_vertex(&verts[v + 1], right, top, kWhite, 1.0f, 0.0f);
     set_vertex(&verts[v + 2], right, bottom, kWhite, 1.0f, q.v_bottom);
     set_vertex(&verts[v + 3], left, bottom, kWhite, 0.0f, q.v_bottom);
-    const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
+    const i32 t = take_primitives(plane, 2);
     plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));
     plane->set_triangle(t + 1, mat, u16(v + 1), u16(v + 3), u16(v + 2));
     plane->invalidate(Plane::CHANGE_MATERIALS);
@@ -356,8 +394,8 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
     Material m;
     build_material(&m, texture, modes, blend);
     const i32 mat = use_material(plane, &m);
-    const i32 v0 = plane->reserve_vertices(4 * count, Plane::kVertexExtra);
-    const i32 t0 = plane->reserve_triangles(2 * count, Plane::kTriangleExtra);
+    const i32 v0 = take_vertices(plane, 4 * count);
+    const i32 t0 = take_primitives(plane, 2 * count);
     CanvasVertex* verts = vertex_array(plane);
     // What set_triangle writes, its check of a shared copy made once.
     plane->restore_arrays();
@@ -411,7 +449,7 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
 
     const float tex_u[4] = {tu1, tu2, tu2, tu1};
     const float tex_v[4] = {tv1, tv1, tv2, tv2};
-    const i32 v = plane->reserve_vertices(4, Plane::kVertexExtra);
+    const i32 v = take_vertices(plane, 4);
     CanvasVertex* verts = vertex_array(plane);
     for (i32 i = 0; i < 4; ++i) {
         // Negative quarter turns count backwards instead of indexing outside
@@ -419,7 +457,7 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
         const i32 corner = (i + image.rotation) & 3;
         set_vertex(&verts[v + i], cx[i], cy[i], image.colour, tex_u[corner], tex_v[corner]);
     }
-    const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
+    const i32 t = take_primitives(plane, 2);
     plane->restore_arrays();
     set_quad_triangles(plane->indices, plane->triangle_materials, t, mat, v);
     return true;

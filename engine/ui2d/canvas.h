@@ -81,9 +81,14 @@ public:
     Canvas2D();
     ~Canvas2D();
 
+    // How much the batch holds before it first grows: room for the busiest
+    // interface frames, or none for a canvas of a few quads a frame (the
+    // effect passes').
+    enum class BatchRoom { interface_frame, few_quads };
+
     // Builds (or rebuilds) the view, its scene and the batch mesh for the
     // size of the current display mode.
-    bool recreate();
+    bool recreate(BatchRoom room = BatchRoom::interface_frame);
     // Frees the view's data and the scene with its mesh.
     bool free();
     bool can_render();

@@ -1,8 +1,5 @@
 #include "game/state/event_registry.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/base/mem.h"
 #include "game/business/firm.h"
 #include "game/city/occupier_array.h"
@@ -31,12 +28,13 @@ void EventRegistry::deinit() {
     if (!active) return;
     for (i32 i = records.count; i >= 1; --i) MEM_DEL(*static_cast<EventRecord**>(records.get(i)));
     records.release();
+    spare.release();
     active = 0;
 }
 
 EventRecord* EventRegistry::add(i16 id, i32 type) {
     if (!records.elem_size) records.init(sizeof(EventRecord*), kGrowStep, 0);
-    auto* record = static_cast<EventRecord*>(MEM_ALLOC_ZERO(sizeof(EventRecord)));
+    auto* record = static_cast<EventRecord*>(spare.take());
     if (type == EVENT_TYPE_MESSAGE)
         record->message_id = id;
     else
@@ -62,7 +60,7 @@ void EventRegistry::remove(i16 id, i32 type) {
 void EventRegistry::delete_at(i32 index) {
     EventRecord* record = get(index);
     if (!record) return;
-    MEM_DEL(record);
+    spare.keep(record);
     records.remove(index);
 }
 
@@ -73,15 +71,19 @@ EventRecord* EventRegistry::get(i32 index) const {
 
 void EventRegistry::sort() {
     if (records.count < 2) return;
-    // Additions are rare and the registry small: a full sort each time.
-    std::vector<EventRecord*> sorted;
-    for (i32 i = 1; i <= records.count; ++i) sorted.push_back(get(i));
-    std::stable_sort(sorted.begin(), sorted.end(), [](const EventRecord* a, const EventRecord* b) {
+    // Additions are rare and the registry small: an insertion sort in place,
+    // stable as the order must be, and without room of its own.
+    const auto before = [](const EventRecord* a, const EventRecord* b) {
         if (a->city_id() != b->city_id()) return a->city_id() < b->city_id();
         if (a->firm_id() != b->firm_id()) return a->firm_id() < b->firm_id();
         if (a->message_id != b->message_id) return a->message_id < b->message_id;
         return a->unit_id < b->unit_id;
-    });
-    records.clear(false);
-    for (EventRecord* r : sorted) records.append(&r);
+    };
+    const auto slot = [this](i32 index) { return static_cast<EventRecord**>(records.get(index)); };
+    for (i32 i = 2; i <= records.count; ++i) {
+        EventRecord* record = *slot(i);
+        i32 j = i - 1;
+        for (; j >= 1 && before(record, *slot(j)); --j) *slot(j + 1) = *slot(j);
+        *slot(j + 1) = record;
+    }
 }

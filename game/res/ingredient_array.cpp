@@ -86,7 +86,7 @@ InventoryArray::InventoryArray() { entries.init(sizeof(InventoryEntry*), kGrowSt
 InventoryEntry* InventoryArray::get(i32 id) const { return entry_at<InventoryEntry>(entries, id); }
 
 i32 InventoryArray::add(i16 kind, i16 id, float quantity, i16 quality, float value, i16 owner) {
-    auto* e = static_cast<InventoryEntry*>(MEM_ALLOC_ZERO(sizeof(InventoryEntry)));
+    auto* e = static_cast<InventoryEntry*>(spare.take());
     e->kind = kind;
     if (kind == 0)
         e->first_id = id;
@@ -103,7 +103,7 @@ i32 InventoryArray::add(i16 kind, i16 id, float quantity, i16 quality, float val
 void InventoryArray::del(i32 id) {
     InventoryEntry* e = get(id);
     if (!e) return;
-    MEM_DEL(e);
+    spare.keep(e);
     entries.remove(id);
 }
 
@@ -117,4 +117,5 @@ float InventoryArray::take(i32 id, float quantity) {
 void InventoryArray::deinit() {
     for (i32 id = entries.count; id >= 1; --id) del(id);
     entries.clear(true);
+    spare.release();
 }

@@ -4,6 +4,7 @@
 // ingredients that units carry (InventoryArray). Both are arrays of the
 // world, saved with the game; their records are named by slot numbers.
 #include "engine/base/dyn_array.h"
+#include "engine/base/record_pool.h"
 #include "engine/base/types.h"
 
 struct IngredientEntry {
@@ -79,6 +80,9 @@ public:
     void deinit();
 
     DynArrayB entries;  // InventoryEntry*
+    // Blocks of deleted entries, for the next ones: a guest's script gives
+    // it an item that goes with it.
+    KeptBlocks spare{i32(sizeof(InventoryEntry))};
 };
 
 extern IngredientArray ingredient_array;

@@ -1,6 +1,7 @@
 #include "game/state/event_script.h"
 
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "engine/base/mem.h"
@@ -24,11 +25,17 @@ namespace {
 // the blocks the last tree took, with the one tokenizer kept here. It is a
 // new root's compile (the same tree, the same messages), only its memory is
 // not asked of the heap again.
+// When the keep starts (again), every script of the archive gets its answer
+// at once, so that a guest of a kind first met in the middle of a day finds
+// it here too: only its tree is new then.
 // Everything kept is dropped when the script archives are opened or closed,
 // since the files beside them may have changed then, and when the working
 // folder changed, since the paths are relative to it (included scripts'
 // too).
 constexpr size_t kFolderMax = 4096;
+// A script's name in the archive's index record (NUL-terminated when
+// shorter).
+constexpr size_t kIndexNameWidth = 34;
 
 struct KnownTextsPath {
     String path;
@@ -84,11 +91,31 @@ struct ScriptKeep {
             drop();
             generation = script_res.generation;
             std::memcpy(folder, now, sizeof folder);
+            answer_every_script();
         }
     }
+    // Looks for the texts file of every script the archive holds, and makes
+    // room in the lists for an entry of each.
+    void answer_every_script() {
+        const i32 count = script_res.loaded ? script_res.event_script_count() : 0;
+        if (count <= 0) return;
+        known.reserve(size_t(count));
+        kept.reserve(size_t(count));
+        roots.reserve(size_t(count));
+        String path;
+        for (i32 i = 1; i <= count; ++i) {
+            const u8* entry = script_res.event_script_entry(i);
+            if (!entry) continue;
+            char name[kIndexNameWidth + 1] = {};
+            std::memcpy(name, entry, strnlen(reinterpret_cast<const char*>(entry), kIndexNameWidth));
+            DialogTextRes::path_for_script(name, path);
+            path_index(path.c_str());
+        }
+    }
+    // Paths that differ only in letter case name one file.
     i32 path_index(const char* path) {
         for (size_t i = 0; i < known.size(); ++i)
-            if (!std::strcmp(known[i].path.c_str(), path)) return i32(i);
+            if (!strcasecmp(known[i].path.c_str(), path)) return i32(i);
         KnownTextsPath& entry = known.emplace_back();
         entry.path.assign(path);
         entry.exists = misc.file_exists(path);

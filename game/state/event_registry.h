@@ -5,6 +5,7 @@
 // notice button visits one city's and one restaurant's entries together.
 // It is active between entering and leaving the city view.
 #include "engine/base/dyn_array.h"
+#include "engine/base/record_pool.h"
 #include "engine/base/types.h"
 
 constexpr i32 EVENT_TYPE_MESSAGE = 1;
@@ -43,6 +44,9 @@ public:
 
     u8 active = 0;
     DynArray records;  // of EventRecord*, 1-based
+    // Blocks of removed records, for the next ones: a scripted event adds a
+    // record and removes it once it has passed.
+    KeptBlocks spare{i32(sizeof(EventRecord))};
 };
 
 extern EventRegistry event_registry;

@@ -87,4 +87,35 @@ TEST(RecordPool, ReleaseKeepsBlocksStillOutAndFreesForeignOnes) {
     EXPECT_EQ(mem.block_count(), live_before);
 }
 
+// Kept blocks, the pool's own or any tracked block of the size (one a
+// loader made), are taken again zeroed without allocating; what is still
+// kept goes with the keeper.
+TEST(KeptBlocks, TakesKeptBlocksZeroedAndFreesTheRest) {
+    const i32 live_before = mem.block_count();
+    {
+        KeptBlocks kept(kRecordBytes);
+        void* made = kept.take();
+        ASSERT_TRUE(all_zero(made));
+        void* loaded = MEM_ALLOC_ZERO(kRecordBytes);
+        std::memset(made, 0xAB, kRecordBytes);
+        std::memset(loaded, 0xCD, kRecordBytes);
+        kept.keep(made);
+        kept.keep(loaded);
+        kept.keep(nullptr);
+        ASSERT_EQ(kept.kept_count(), 2);
+
+        const u64 blocks_made = mem.blocks_made();
+        void* first = kept.take();
+        void* second = kept.take();
+        EXPECT_EQ(mem.blocks_made(), blocks_made);
+        EXPECT_EQ(std::set<void*>({first, second}), std::set<void*>({made, loaded}));
+        EXPECT_TRUE(all_zero(first));
+        EXPECT_TRUE(all_zero(second));
+        EXPECT_EQ(kept.kept_count(), 0);
+        kept.keep(first);
+        MEM_DEL(second);
+    }
+    EXPECT_EQ(mem.block_count(), live_before);
+}
+
 }  // namespace

@@ -397,17 +397,42 @@ TEST_F(CanvasTest, VertexLimitRefusesWhatWouldPass12288) {
     EXPECT_EQ(plane->triangle_count, 4095 + 3);
 }
 
-TEST_F(CanvasTest, GrowthAddsTheShortfallPlusSlack) {
-    ASSERT_TRUE(quad(0, 0, 1, 1));
-    EXPECT_EQ(plane->vertex_capacity, 4 + 31);
-    EXPECT_EQ(plane->triangle_capacity, 2 + 7);
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(quad(0, 0, 1, 1));
-    // 36 vertices needed with room for 35: 36 + 31.
-    EXPECT_EQ(plane->vertex_capacity, 36 + 31);
-    // The fifth quad needed 10 primitives with room for 9: 10 + 7.
-    EXPECT_EQ(plane->triangle_capacity, 18 + 7);
-}
+// A new batch holds a conversation's busy frame (about 1,700 vertices in
+// some 30 runs of one texture) without growing; past its first room it
+// doubles, so that filling it to the limits grows each array a few times,
+// and its materials keep their order and textures across a growth.
+TEST_F(CanvasTest, BatchStartsRoomyAndDoublesToItsLimits) {
+    {
+        HeapAllocations heap;
+        for (i16 i = 0; i < 420; ++i) ASSERT_TRUE(quad(i, 0, i16(i + 4), 4, (i / 15) % 2 ? wide : other)) << i;
+        EXPECT_EQ(heap.made(), 0u);
+    }
+    EXPECT_EQ(plane->vertex_count, 1680);
+    EXPECT_EQ(plane->material_count, 28);
+    ASSERT_TRUE(c.clear_batch());
 
+    // Every quad with another texture than the last: a material each.
+    constexpr int kQuads = 300;
+    HeapAllocations heap;
+    for (int i = 0; i < kQuads; ++i) ASSERT_TRUE(quad(0, 0, 1, 1, i % 2 ? wide : other)) << i;
+    // Three arrays (and their draw-order slots) a growth, a few growths.
+    EXPECT_LE(heap.made(), 16u);
+    ASSERT_EQ(plane->material_count, kQuads);
+    for (int i = 0; i < kQuads; ++i) {
+        ASSERT_EQ(plane->materials[i].textures[0], i % 2 ? wide : other) << i;
+        ASSERT_EQ(plane->triangle_materials[2 * i + 1], u16(i)) << i;
+    }
+    ASSERT_TRUE(c.clear_batch());
+
+    heap.restart();
+    for (int i = 0; i < 4095; ++i) ASSERT_TRUE(c.draw_triangle(0, 0, 5, 0, 0, 5, 1, 2, 3)) << i;
+    while (c.draw_point(1, 1, 0xFFFFFFFFu)) {
+    }
+    EXPECT_EQ(plane->vertex_count, Canvas2D::kMaxVertices);
+    EXPECT_EQ(plane->vertex_capacity, Canvas2D::kMaxVertices);
+    EXPECT_LE(plane->triangle_capacity, Canvas2D::kMaxPrimitives);
+    EXPECT_LE(heap.made(), 8u);
+}
 TEST_F(CanvasTest, PointsLinesAndTrianglesSitOnThePixelsWithoutTheHalfPixel) {
     ASSERT_TRUE(c.draw_line(10, 20, 30, 40, 0xFF0000FFu, 0xFF00FF00u));
     ASSERT_EQ(plane->vertex_count, 3);

@@ -18,6 +18,7 @@
 #include "game/res/texture_res.h"
 #include "platform/msgbox.h"
 #include "tests/game/res/set_fixture.h"
+#include "tests/support/heap_allocations.h"
 #include "tools/datagen/table_schemas.h"
 
 namespace {
@@ -203,6 +204,19 @@ TEST_F(RestaurantTablesTest, IngredientPricesFollowQualityOrSupplier) {
     EXPECT_FLOAT_EQ(batch->mean_value, 4.0f);
     EXPECT_FLOAT_EQ(inventory_array.take(stock, 0.5f), 0.5f);
     EXPECT_FLOAT_EQ(batch->quantity, 2.5f);
+    // A deleted entry's block makes the next entry, fresh, without the heap.
+    inventory_array.del(stock);
+    {
+        HeapAllocations heap;
+        const InventoryEntry* next = inventory_array.get(inventory_array.add(0, 5, 1.0f, 40, 2.0f, 8));
+        EXPECT_EQ(heap.made(), 0u);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->first_id, 5);
+        EXPECT_EQ(next->second_id, 0);
+        EXPECT_FLOAT_EQ(next->quantity, 1.0f);
+        EXPECT_FLOAT_EQ(next->mean_value, 2.0f);
+        EXPECT_EQ(next->owner, 8);
+    }
     inventory_array.deinit();
     ingredient_array.deinit();
 }

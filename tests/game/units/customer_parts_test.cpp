@@ -402,6 +402,42 @@ TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeTakesTheTextsItLeft) {
     script_res.close();
 }
 
+// The first compile after the archives opened looks for the texts file of
+// every script they hold: a script first compiled later looks nothing up
+// on disk (a texts file made since is not seen until the archives open
+// again) and takes from the heap only its tree's root and first block; a
+// name in other letter case names the same texts.
+TEST_F(CustomerPartsTest, EveryScriptsTextsAreLookedForWhenTheArchivesAreFirstUsed) {
+    const std::string script = "\"visit\" { INT said\n said = 7 }";
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES", datagen::script_archive_image({{"FIRST.TXT", script}, {"SECOND.TXT", script}}));
+    script_res.open();
+    ScriptStatementCompile* root = nullptr;
+    DialogTextRes* texts = nullptr;
+    ASSERT_TRUE(compile_event_script("FIRST.TXT", &root, &texts));
+    free_event_script(&root, &texts);
+
+    dir.write("SCRIPT/EXTRACTED/SECOND_extracted.res", "001\r\nHello.\r\nHello.\r\n~\r\n");
+    {
+        HeapAllocations heap;
+        ASSERT_TRUE(compile_event_script("SECOND.TXT", &root, &texts));
+        EXPECT_EQ(heap.made(), 2u) << "the root and its tree's first block";
+    }
+    EXPECT_EQ(texts, nullptr) << "answered before the file was made";
+    free_event_script(&root, &texts);
+
+    script_res.open();
+    ASSERT_TRUE(compile_event_script("SECOND.TXT", &root, &texts));
+    const DialogTextRes* found = texts;
+    ASSERT_NE(found, nullptr);
+    free_event_script(&root, &texts);
+    ASSERT_TRUE(compile_event_script("second.txt", &root, &texts));
+    EXPECT_EQ(texts, found) << "the same file's texts, kept";
+    free_event_script(&root, &texts);
+    script_res.close();
+}
+
 // A guest with the script of one before it is compiled into the tree that
 // one left, as a new tree (the one before had run); two guests of one script
 // at once never share a tree; a script that does not compile shows its
