@@ -247,9 +247,18 @@ void Actor::rebuild_as(ActorDef* wanted) {
 }
 
 i64 Actor::rebuild_misfit(const ActorDef* wanted) const {
-    constexpr i64 kOtherKind = i64(1) << 40;
+    // Arrays that would grow weigh most: a kept actor that already holds
+    // the look's storage, of either kind, is taken before one that grows.
+    // Were the kind weighed first, a car would grow a smaller kept actor of
+    // its kind while a pedestrian's kept body, grown to a car's storage in
+    // the morning, waited, and the kept actors would grow for days.
+    constexpr i64 kRoomBits = 32;
+    constexpr i64 kRoomMask = (i64(1) << kRoomBits) - 1;
     const Model3d* model = wanted->model;
-    return mesh->recopy_misfit(model->mesh) + (u8(model->kind) != model_kind ? kOtherKind : 0);
+    const i64 plane = mesh->recopy_misfit(model->mesh);
+    const i64 growing = plane >> kRoomBits;
+    const i64 other_kind = u8(model->kind) != model_kind ? 1 : 0;
+    return (growing << (kRoomBits + 1)) + (other_kind << kRoomBits) + (plane & kRoomMask);
 }
 
 void Actor::let_go_of_hangers() {

@@ -71,8 +71,9 @@ public:
     // does not.
     void rebuild_as(ActorDef* wanted);
     // How well this kept actor's storage would hold an actor of `wanted`
-    // (Plane::recopy_misfit; less is better), with a penalty for another
-    // kind of model. Only for definitions with a model.
+    // (less is better): the arrays that would have to grow first, then
+    // another kind of model, then the room left over (Plane::recopy_misfit).
+    // Only for definitions with a model.
     i64 rebuild_misfit(const ActorDef* wanted) const;
     // Lets go of the nodes of other actors hanging on this one's root or
     // bones (a head, a held item), as freeing the actor would: a kept actor

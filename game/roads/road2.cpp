@@ -1,5 +1,6 @@
 #include "game/roads/road2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,8 +46,11 @@ i32 RoadIdList::add(i32 id) {
     for (i32 i = 0; i < count; ++i)
         if (ids[i] == id) return id;
     if (count == capacity) {
-        ids = grow_array(ids, count, capacity + kGrowStep);
-        capacity += kGrowStep;
+        // Doubling: a piece that a crowd fills reaches its high-water in a
+        // few steps, not one step per 16 more walkers.
+        const i32 grown = std::max(kGrowStep, capacity * 2);
+        ids = grow_array(ids, count, grown);
+        capacity = grown;
     }
     ids[count++] = id;
     return count;

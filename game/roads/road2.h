@@ -32,6 +32,7 @@ static_assert(sizeof(RoadPointLink) == 12, "stored as three 32-bit values");
 
 // A growing list of car or walker ids.
 struct RoadIdList {
+    // The first room; each growth after it doubles the room.
     static constexpr i32 kGrowStep = 16;
     // The id when already listed, else the new count.
     i32 add(i32 id);

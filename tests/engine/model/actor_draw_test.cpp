@@ -827,6 +827,16 @@ void expect_same_copy(const Actor* fresh, const Actor* rebuilt, const char* pair
     }
 }
 
+// As the city's views take an actor: the copy's own arrays, sorted by
+// material unless kept sorted, and its device buffers.
+void make_own(Actor* actor, ActorList::Origin origin) {
+    Plane* mesh = actor->mesh;
+    if (mesh->shared) mesh->restore_arrays();
+    mesh->invalidate(Plane::CHANGE_ALL);
+    if (origin != ActorList::KEPT) mesh->sort_triangles_by_material(1);
+    mesh->upload();
+}
+
 }  // namespace
 
 // A kept actor of one look taken for a new actor of another is rebuilt as
@@ -853,15 +863,6 @@ TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
         {"person into chair (skinned into static)", &man, &chair},
         {"chair into person (static into skinned)", &chair, &man},
         {"car into person", &sedan, &man},
-    };
-    // As the city's views take an actor: the copy's own arrays, sorted by
-    // material unless kept sorted, and its device buffers.
-    auto make_own = [](Actor* actor, ActorList::Origin origin) {
-        Plane* mesh = actor->mesh;
-        if (mesh->shared) mesh->restore_arrays();
-        mesh->invalidate(Plane::CHANGE_ALL);
-        if (origin != ActorList::KEPT) mesh->sort_triangles_by_material(1);
-        mesh->upload();
     };
     const D3DMATRIX* camera = view.get_camera_matrix();
     const D3DVECTOR ahead{camera->_31 * 300, camera->_32 * 300, 0};
@@ -932,5 +933,45 @@ TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
     for (const bool own_arrays : {false, true})
         for (const Pair& pair : pairs)
             if (!HasFailure()) run(pair, own_arrays);
+    sedan.destroy();
+}
+
+// A car arriving when a kept pedestrian's body already holds a car's storage
+// and a kept chair does not takes the body, though it is of the other kind,
+// and allocates nothing: growing the chair would leave the body's room idle
+// and make the crowd's kept actors grow for days.
+TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) {
+    ActorDef sedan{};
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    ASSERT_NE(sedan.model, nullptr);
+    {
+        ActorList list;
+        auto take = [&list](ActorDef* def) {
+            const i32 k = list.add(def);
+            make_own(list.get(k), list.last_origin());
+            return k;
+        };
+        i32 k = take(&man);
+        Actor* body = list.get(k);
+        for (ActorDef* look : {&sedan, &man}) {
+            list.remove(k, true);
+            k = take(look);
+            ASSERT_EQ(list.get(k), body);
+        }
+        const i32 c = take(&chair);
+        list.remove(k, true);
+        list.remove(c, true);  // the chair is the newest kept
+        ASSERT_EQ(list.spare_count(), 2);
+
+        HeapAllocations heap;
+        const i32 blocks_before = mem.block_count();
+        const i32 car = take(&sedan);
+        EXPECT_EQ(list.get(car), body);
+        EXPECT_EQ(list.last_origin(), ActorList::REBUILT);
+        EXPECT_EQ(heap.made(), 0u);
+        EXPECT_EQ(mem.block_count(), blocks_before);
+        EXPECT_EQ(list.get(car)->def, &sedan);
+    }
     sedan.destroy();
 }

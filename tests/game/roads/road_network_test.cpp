@@ -243,6 +243,22 @@ TEST_F(RoadNetworkTest, CarAndWalkerLists) {
     EXPECT_EQ(piece->walkers.capacity, 32);
 }
 
+// A piece a crowd fills grows its list in a few steps (each one a new block),
+// not one step per 16 more walkers, and keeps every id in order.
+TEST_F(RoadNetworkTest, WalkerListReachesItsHighWaterInFewSteps) {
+    Road2* piece = place("STRAIGHT", 0, 0);
+    constexpr i32 kCrowd = 1000;
+    i32 growths = 0;
+    for (i32 id = 1; id <= kCrowd; ++id) {
+        const i32 before = piece->walkers.capacity;
+        piece->add_walker(id);
+        if (piece->walkers.capacity != before) ++growths;
+    }
+    ASSERT_EQ(piece->walkers.count, kCrowd);
+    EXPECT_LE(growths, 7);  // 16 doubled to 1024
+    for (i32 i = 0; i < kCrowd; ++i) ASSERT_EQ(piece->walkers.ids[i], i + 1);
+}
+
 TEST_F(RoadNetworkTest, AccessesAndSpawnCandidates) {
     net.set_access(5, 10, 11);
     net.set_access(5, 12, 13);  // replaces, no second entry
