@@ -50,6 +50,20 @@ i32 table_room(u16* ends, PlaneVertexRange* ranges) {
     return a < b ? a : b;
 }
 
+// Moves a mesh's run tables into its kept storage, refilled as new blocks,
+// when none wait there; false when nothing was moved.
+bool park_material_tables(Plane& mesh) {
+    if (!mesh.material_ends || !mesh.material_vertex_ranges || mesh.kept.material_ends) return false;
+    mesh.kept.table_room = table_room(mesh.material_ends, mesh.material_vertex_ranges);
+    refill(mesh.material_ends, mesh.kept.table_room);
+    refill(mesh.material_vertex_ranges, mesh.kept.table_room);
+    mesh.kept.material_ends = mesh.material_ends;
+    mesh.kept.vertex_ranges = mesh.material_vertex_ranges;
+    mesh.material_ends = nullptr;
+    mesh.material_vertex_ranges = nullptr;
+    return true;
+}
+
 }  // namespace
 
 void Plane::recopy_from(Plane* other, i32 share) {
@@ -122,15 +136,7 @@ void Plane::recopy_from(Plane* other, i32 share) {
             indices = nullptr;
             triangle_materials = nullptr;
         }
-        if (material_ends && material_vertex_ranges && !kept.material_ends) {
-            kept.table_room = table_room(material_ends, material_vertex_ranges);
-            refill(material_ends, kept.table_room);
-            refill(material_vertex_ranges, kept.table_room);
-            kept.material_ends = material_ends;
-            kept.vertex_ranges = material_vertex_ranges;
-            material_ends = nullptr;
-            material_vertex_ranges = nullptr;
-        }
+        park_material_tables(*this);
         for (auto [held, waiting] :
              {std::pair{&strip_lengths, &kept.strip_lengths}, {&strip_indices, &kept.strip_indices}}) {
             if (!*held || (*waiting && mem.get_mem_size(*waiting) >= mem.get_mem_size(*held))) continue;
@@ -263,16 +269,7 @@ void Plane::make_material_tables(i32 n) {
 }
 
 void Plane::drop_material_tables() {
-    if (kept.keeping && material_ends && material_vertex_ranges && !kept.material_ends) {
-        kept.table_room = table_room(material_ends, material_vertex_ranges);
-        refill(material_ends, kept.table_room);
-        refill(material_vertex_ranges, kept.table_room);
-        kept.material_ends = material_ends;
-        kept.vertex_ranges = material_vertex_ranges;
-        material_ends = nullptr;
-        material_vertex_ranges = nullptr;
-        return;
-    }
+    if (kept.keeping && park_material_tables(*this)) return;
     free_block(material_ends);
     free_block(material_vertex_ranges);
 }
