@@ -89,6 +89,11 @@ Visitor* Walker::leading_visitor() const {
     return leader ? leader : v;
 }
 
+void Walker::add_follower(i32 id) {
+    walker_array.take_followers(followers);
+    followers.append(&id);
+}
+
 Walker* Walker::follower(i32 n) const {
     const i32* id = static_cast<const i32*>(followers.get(n));
     return id ? walker_array.get(*id) : nullptr;
@@ -112,10 +117,10 @@ bool Walker::init(i32 role, i32 visitor, PathNode* node) {
     city_id = v ? v->city_id : 0;
     scene = city ? city->get_scene() : nullptr;
     // A walker block used before may hold a list already: it is emptied, its
-    // storage kept; a leader takes a list a previous leader left.
+    // storage kept. A leader takes a list a previous leader left only when
+    // its first follower comes (add_follower).
     if (followers.elem_size == 0) followers.init(i32(sizeof(i32)), kFollowerGrow, 0);
     followers.clear(false);
-    if (role == WALKER_LEADER) walker_array.take_followers(followers);
     sector = sector_of_node(city, node);
     if (!node || !sector) return false;
     for (auto& n : path_nodes) n = nullptr;

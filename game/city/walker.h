@@ -113,6 +113,11 @@ public:
     // The visitor leading this walker's group (the walker's own without one).
     Visitor* leading_visitor() const;
     Walker* follower(i32 n) const;
+    // Lists a follower's walker. The leader's list takes a kept list's
+    // storage at its first follower, not before: a leader still alone holds
+    // no storage, however many leaders went before it, so that its saved
+    // list is the same after a load as in the game that never stopped.
+    void add_follower(i32 id);
     bool finished() const { return (walker_flags & WALKER_FINISHED) != 0; }
     PathNodes* graph() const;
     // A node's position in the world, and a link's end away from `from`.

@@ -94,7 +94,12 @@ void WalkerArray::remove(i32 id) {
 
 void WalkerArray::free_walker(i32 id, Walker* w) {
     w->deinit();
-    if (w->followers.body && spare_follower_count < kMaxSpareLists) {
+    // Only a list of the room a leader's first follower gives it is kept: a
+    // list of other room (a saved game's may have any) would show that room
+    // in the next leader's save.
+    const DynArray& list = w->followers;
+    if (list.body && list.capacity == Walker::kFollowerGrow && list.grow_step == Walker::kFollowerGrow &&
+        spare_follower_count < kMaxSpareLists) {
         w->followers.clear(false);
         w->followers.swap(spare_followers[spare_follower_count++]);
     }
@@ -164,7 +169,7 @@ i32 WalkerArray::create_for_visitor(PathNode* node, i32 visitor_id) {
         if (m == v) continue;
         const i32 fid = add(v->city_id);
         get(fid)->init(WALKER_FOLLOWER, i32(m->id), node);
-        leader->followers.append(&fid);
+        leader->add_follower(fid);
         m->walker_id = fid;
     }
     if (v->group) {

@@ -172,7 +172,7 @@ void Walker::process_move_from_restaurant_to_waiting_area(float& distance, float
         }
         followers.clear(false);
         for (i32 k = 0; k < count; ++k)
-            if (const i32 id = members[k]->walker_id; members[k] != v && id) followers.append(&id);
+            if (const i32 id = members[k]->walker_id; members[k] != v && id) add_follower(id);
         compute_formation_centre();
     }
     head_to_road();

@@ -142,12 +142,19 @@ protected:
     // at 0 as in a new program: the title's and the campaign's start stamp
     // times on them (a lobby door's state time among them, which the start
     // save keeps as its age), so the tests before this one must not have
-    // moved them. Both are put back after.
+    // moved them. So do the last tick's lengths, by which the campaign's
+    // start already moves its cars before this test ticks: after a test
+    // that ticked a city, the start would be another game. All are put
+    // back after.
     void SetUp() override {
         saved_game_time = sys.game_time_ms;
         saved_tick_time = sys.last_tick_time;
+        saved_elapsed = sys.elapsed_ms;
+        saved_tick_game_time = sys.tick_game_time_ms;
         sys.game_time_ms = 0;
         sys.last_tick_time = 0;
+        sys.elapsed_ms = 0;
+        sys.tick_game_time_ms = 0;
         TitleSaveTest::SetUp();
         plat::use_virtual_clock(true);
     }
@@ -156,8 +163,11 @@ protected:
         TitleSaveTest::TearDown();
         sys.game_time_ms = saved_game_time;
         sys.last_tick_time = saved_tick_time;
+        sys.elapsed_ms = saved_elapsed;
+        sys.tick_game_time_ms = saved_tick_game_time;
     }
-    u32 saved_game_time = 0, saved_tick_time = 0;
+    u32 saved_game_time = 0, saved_tick_time = 0, saved_elapsed = 0;
+    i32 saved_tick_game_time = 0;
 
     // The millisecond clock and the frame step's tick time are the
     // program's, not the game's: a load leaves them where they stand. The

@@ -2,9 +2,10 @@
 // walkers in a group and alone, one on a route, saved mid-walk and loaded
 // walk on exactly as the ones never saved (the same bytes after the same
 // steps), standing on the same road piece (the links' counts come back with
-// the city's path graph, not again with each walker); a route of two nodes
-// is stored as its count, its nodes and its start; a city, node or route
-// node that names nothing fails the load.
+// the city's path graph, not again with each walker); a leader waiting for
+// its group saves alike whether or not lists of leaders who went were kept
+// for it; a route of two nodes is stored as its count, its nodes and its
+// start; a city, node or route node that names nothing fails the load.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,52 @@ TEST_F(SaveWalkersTest, LoadedWalkersWalkOnAsTheOnesNeverSaved) {
     EXPECT_TRUE(resumed == straight) << "differ first at byte "
                                      << std::mismatch(straight.begin(), straight.end(), resumed.begin()).first -
                                             straight.begin();
+}
+
+// A group leaving a firm sends its leader out first, to wait for the others
+// with no follower listed yet. The follower lists of leaders who went are
+// kept for later leaders; a leader saved while still alone, and again with
+// its first follower, saves the same bytes whether such lists were kept (the
+// game never stopped) or none were (a load had just emptied them).
+TEST_F(SaveWalkersTest, AWaitingLeaderSavesAlikeWithOrWithoutKeptLists) {
+    misc.set_random_seed(4);
+    const i32 couple = visitor_array.add_group(city_id, GROUP_COUPLE, 0);
+    const Walker* went = walker_array.get(walker_array.create_for_visitor(corner(0), couple));
+    ASSERT_NE(went, nullptr);
+    ASSERT_EQ(went->followers.count, 1);
+    for (i32 id : {went->follower(1)->walker_id, went->walker_id}) {
+        walker_array.get(id)->visitor()->walker_id = 0;
+        walker_array.remove(id);
+    }
+    const i32 group = visitor_array.add_group(city_id, GROUP_COUPLE, 0);
+    Visitor* members[VisitorGroup::kMaxMembers];
+    ASSERT_EQ(visitor_array.get(group)->members(members), 2);
+    const i32 partner = i32((members[0] == visitor_array.get(group) ? members[1] : members[0])->id);
+    const std::string visitors = save(save_visitors, "V.BIN"), walkers = save(save_walkers, "W.BIN");
+
+    i32 leader = 0;
+    auto leader_out = [&] {
+        misc.set_random_seed(9);
+        leader = walker_array.add(city_id);
+        visitor_array.get(group)->walker_id = leader;
+        ASSERT_TRUE(walker_array.get(leader)->init(WALKER_LEADER, group, corner(1)));
+    };
+    auto partner_out = [&] {
+        const i32 id = walker_array.add(city_id);
+        visitor_array.get(partner)->walker_id = id;
+        ASSERT_TRUE(walker_array.get(id)->init(WALKER_FOLLOWER, partner, corner(1)));
+        walker_array.get(leader)->add_follower(id);
+    };
+    leader_out();
+    const std::string straight_alone = save_people("ALONE.BIN");
+    partner_out();
+    const std::string straight_joined = save_people("JOINED.BIN");
+
+    ASSERT_TRUE(load_people(visitors, walkers));
+    leader_out();
+    EXPECT_TRUE(save_people("ALONE2.BIN") == straight_alone);
+    partner_out();
+    EXPECT_TRUE(save_people("JOINED2.BIN") == straight_joined);
 }
 
 // A filled walker's 177-byte block laid out by hand: the numbers of its map
