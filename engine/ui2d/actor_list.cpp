@@ -60,7 +60,8 @@ i32 ActorList::add(ActorDef* def) {
         }
         actor = spare[best];
         spare[best] = spare[--spares];
-        actor->rebuild_as(def);
+        kept_looks.take_in(def->model->mesh);
+        actor->rebuild_as(def, &kept_looks);
         origin = REBUILT;
     }
     if (!actor) {
@@ -86,6 +87,8 @@ void ActorList::remove(i32 k, bool keep) {
         actor->draw_callback = nullptr;
         actor->node->set_parent(nullptr);
         actor->let_go_of_hangers();
+        if (actor->def && actor->def->model && actor->def->model->mesh) kept_looks.take_in(actor->def->model->mesh);
+        actor->keep_room_for(kept_looks);
         spare[spares++] = actor;
         return;
     }
