@@ -79,7 +79,7 @@ public:
     i64 rebuild_misfit(const ActorDef* wanted) const;
     // A kept actor's storage made up now to the room of the looks it may be
     // rebuilt as (Plane::keep_room_for, and its key arrays), so that it
-    // grows once, when it is kept, not at its first rebuild as each.
+    // grows once, not at its first rebuild as each.
     void keep_room_for(const PlaneRoom& least);
     // Lets go of the nodes of other actors hanging on this one's root or
     // bones (a head, a held item), as freeing the actor would: a kept actor
