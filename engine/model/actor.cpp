@@ -130,19 +130,21 @@ void Actor::dress_mesh_copy() {
 void Actor::make_key_arrays() {
     hint_owner = nullptr;
     const i32 bones = multi_part ? bone_count : mesh->node_count;
+    // A rebuilt actor's arrays have the room of its mesh copy's nodes.
+    const i32 room = multi_part ? bones : mesh->room_for(bones, mesh->kept.least.nodes);
     blend_on = 0;
     // As new: null where none is wanted, zeros where one is. A kept array
-    // too small is made again at the size wanted; key hints a static look
+    // too small is made again at the room wanted; key hints a static look
     // does not want wait for the next skinned one (at most one of the two
     // pointers holds the block).
     const bool wants_hints = model_kind == KIND_SKINNED && bones > 0;
     if (wants_hints != (key_hints != nullptr)) std::swap(key_hints, idle_key_hints);
-    if (blend_keys && (bones <= 0 || blend_key_room < bones)) {
+    if (blend_keys && (bones <= 0 || blend_key_room < room)) {
         MEM_DEL(blend_keys);
         blend_keys = nullptr;
         blend_key_room = 0;
     }
-    if (key_hints && key_hint_room < bones) {
+    if (key_hints && key_hint_room < room) {
         MEM_DEL(key_hints);
         key_hints = nullptr;
         key_hint_room = 0;
@@ -150,14 +152,20 @@ void Actor::make_key_arrays() {
     if (bones > 0 && blend_keys) {
         std::memset(static_cast<void*>(blend_keys), 0, size_t(blend_key_room) * sizeof(AnimKey));
     } else if (bones > 0) {
-        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
-        blend_key_room = i16(bones);
+        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(room * i32(sizeof(AnimKey))));
+        blend_key_room = i16(room);
     }
     if (wants_hints && key_hints) {
         std::memset(key_hints, 0, size_t(key_hint_room) * sizeof(i32));
     } else if (wants_hints) {
-        key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(bones * i32(sizeof(i32))));
-        key_hint_room = i16(bones);
+        key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(room * i32(sizeof(i32))));
+        key_hint_room = i16(room);
+    } else if (!multi_part && mesh->kept.keeping && room > 1 && (!idle_key_hints || key_hint_room < room)) {
+        // A rebuilt actor of a static look waits with hints for the bones of
+        // the skinned looks it may be made again as.
+        if (idle_key_hints) MEM_DEL(idle_key_hints);
+        idle_key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(room * i32(sizeof(i32))));
+        key_hint_room = i16(room);
     }
 }
 
@@ -217,7 +225,7 @@ void Actor::reuse() {
     set_built_state();
 }
 
-void Actor::rebuild_as(ActorDef* wanted) {
+void Actor::rebuild_as(ActorDef* wanted, const PlaneRoom* least) {
     if (group) group->remove_actor(this);
     const Actor kept = *this;
     init();
@@ -240,10 +248,27 @@ void Actor::rebuild_as(ActorDef* wanted) {
     Model3d* model = def->model;
     model_kind = u8(model->kind);
     mesh = kept.mesh;
-    mesh->recopy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
+    mesh->recopy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1, least);
     dress_mesh_copy();
     make_key_arrays();
     set_built_state();
+}
+
+void Actor::keep_room_for(const PlaneRoom& least) {
+    mesh->keep_room_for(least);
+    const i32 room = mesh->kept.least.nodes;
+    if (blend_keys && blend_key_room < room) {
+        MEM_DEL(blend_keys);
+        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(room * i32(sizeof(AnimKey))));
+        blend_key_room = i16(room);
+    }
+    // Hints, held or waiting for a skinned look, for the most bones.
+    i32*& hints = key_hints ? key_hints : idle_key_hints;
+    if (room > 1 && (!hints || key_hint_room < room)) {
+        if (hints) MEM_DEL(hints);
+        hints = static_cast<i32*>(MEM_ALLOC_ZERO(room * i32(sizeof(i32))));
+        key_hint_room = i16(room);
+    }
 }
 
 i64 Actor::rebuild_misfit(const ActorDef* wanted) const {

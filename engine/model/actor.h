@@ -21,6 +21,7 @@ class AnimDef;
 class MorphData;
 class Object;
 class Plane;
+struct PlaneRoom;
 class Scene;
 class SceneGroup;
 class TransformNode;
@@ -68,13 +69,18 @@ public:
     // node, its mesh copy's arrays and its own (each grown only when too
     // small). The crowd's looks come and go in a running street; the number
     // shown of one look keeps reaching new highs, the number shown at all
-    // does not.
-    void rebuild_as(ActorDef* wanted);
+    // does not. With `least`, an array that must grow grows to at least its
+    // room (the largest of the looks the actor may be rebuilt as).
+    void rebuild_as(ActorDef* wanted, const PlaneRoom* least = nullptr);
     // How well this kept actor's storage would hold an actor of `wanted`
     // (less is better): the arrays that would have to grow first, then
     // another kind of model, then the room left over (Plane::recopy_misfit).
     // Only for definitions with a model.
     i64 rebuild_misfit(const ActorDef* wanted) const;
+    // A kept actor's storage made up now to the room of the looks it may be
+    // rebuilt as (Plane::keep_room_for, and its key arrays), so that it
+    // grows once, not at its first rebuild as each.
+    void keep_room_for(const PlaneRoom& least);
     // Lets go of the nodes of other actors hanging on this one's root or
     // bones (a head, a held item), as freeing the actor would: a kept actor
     // must not carry them to its next owner.

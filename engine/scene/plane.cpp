@@ -69,10 +69,11 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
             node_room = u8(kept.node_room);
         } else {
             if (kept.nodes) delete_bone_nodes(kept.nodes, kept.scale_nodes, kept.unscale_nodes, kept.node_room);
-            nodes = new TransformNode[node_count];
-            scale_nodes = new TransformNode[node_count];
-            unscale_nodes = new TransformNode[node_count];
-            node_room = node_count;
+            const i32 room = room_for(node_count, kept.least.nodes);
+            nodes = new TransformNode[room];
+            scale_nodes = new TransformNode[room];
+            unscale_nodes = new TransformNode[room];
+            node_room = u8(room);
         }
         kept.nodes = kept.scale_nodes = kept.unscale_nodes = nullptr;
         kept.node_room = 0;
@@ -199,6 +200,8 @@ i32 Plane::reserve_vertices(i32 n, i32 extra) {
     if (vertex_capacity < vertex_count + n) {
         restore_arrays();
         vertex_capacity = vertex_count + n + extra;
+        if (kind >= 1 && kind <= kVertexSlots)
+            vertex_capacity = room_for(vertex_capacity, kept.least.vertices[kind - 1]);
         const VertexFormatInfo* format = vertex_format_info(kind);
         if (kind >= 1 && kind <= kVertexSlots && format) {
             void*& array = vertices[kind - 1];
@@ -223,7 +226,7 @@ i32 Plane::reserve_vertices(i32 n, i32 extra) {
 i32 Plane::reserve_triangles(i32 n, i32 extra) {
     if (triangle_capacity < triangle_count + n) {
         restore_arrays();
-        triangle_capacity = triangle_count + n + extra;
+        triangle_capacity = room_for(triangle_count + n + extra, kept.least.triangles);
         bool fits = false;
         if (!indices && !triangle_materials) {
             // The smallest kept set that holds them, else the largest, grown.
@@ -251,7 +254,7 @@ i32 Plane::reserve_materials(i32 n) {
     i32 first = material_count;
     i32 total = first + n;
     if (total > material_capacity) {
-        material_capacity = total + 1;
+        material_capacity = room_for(total + 1, kept.least.materials);
         resize_block(materials, material_capacity);
         resize_block(material_matrices, material_capacity);
         resize_block(reflection_stages, material_capacity);
@@ -341,11 +344,9 @@ void Plane::sort_triangles_by_material(i32 reorder) {
         // Written into a kept set when one has room, so that a rebuilt copy
         // sorts without allocating.
         KeptIndexSet* spare = kept_index_set(triangle_count);
-        u16* sorted_indices =
-            spare ? spare->indices : static_cast<u16*>(MEM_ALLOC(triangle_count * 3 * i32(sizeof(u16))));
-        u16* sorted_materials =
-            spare ? spare->materials : static_cast<u16*>(MEM_ALLOC(triangle_count * i32(sizeof(u16))));
-        const i32 sorted_room = spare ? spare->room : triangle_count;
+        const i32 sorted_room = spare ? spare->room : room_for(triangle_count, kept.least.triangles);
+        u16* sorted_indices = spare ? spare->indices : static_cast<u16*>(MEM_ALLOC(sorted_room * 3 * i32(sizeof(u16))));
+        u16* sorted_materials = spare ? spare->materials : static_cast<u16*>(MEM_ALLOC(sorted_room * i32(sizeof(u16))));
         for (i32 t = 0; t < triangle_count; t++) {
             i32 m = triangle_materials[t];
             i32 to = next[m < material_count ? m : material_count]++;

@@ -9,6 +9,7 @@
 #include "engine/device/device_listener.h"
 #include "engine/scene/colour.h"
 #include "engine/scene/material.h"
+#include "engine/scene/plane_room.h"
 #include "engine/scene/transform_node.h"
 #include "platform/d3d9.h"
 
@@ -39,8 +40,8 @@ struct PlaneVertexRange {
 
 class Plane {
 public:
-    static constexpr i32 kVertexSlots = 9;  // kinds 1 to 9
-    static constexpr i32 kLodLevels = 4;
+    static constexpr i32 kVertexSlots = PlaneRoom::kVertexSlots;  // kinds 1 to 9
+    static constexpr i32 kLodLevels = PlaneRoom::kLevels;
     static constexpr u16 kNoIndex = 0xFFFF;
     static constexpr i32 kVertexExtra = 31;
     static constexpr i32 kTriangleExtra = 7;
@@ -395,9 +396,13 @@ public:
         Plane* shadow_mesh;
         IDirect3DVertexBuffer9* vertex_buffers[kVertexSlots];
         IDirect3DIndexBuffer9* index_buffer;
-        // Set on a rebuilt copy: the arrays its own sort and invalidations
-        // replace wait here too rather than being freed.
+        // Set on a copy kept or rebuilt for other looks: the arrays its own
+        // sort and invalidations replace wait here too rather than being
+        // freed.
         u8 keeping;
+        // The room of the looks it may be made again as: what waits is
+        // made up to it, and an array that must grow grows to at least it.
+        PlaneRoom least;
     };
     KeptStorage kept;
     // Frees or releases everything waiting in `kept`.
@@ -409,8 +414,12 @@ public:
     void drop_material_tables();
     // `block` (a strip list) with room for at least n entries, the one
     // waiting in `waiting` taken first; a rebuilt copy grows a block only
-    // when it is too small, any other mesh sizes it to n.
-    void make_strip_block(u16*& block, u16*& waiting, i32 n);
+    // when it is too small, and then to at least `least` entries; any other
+    // mesh sizes it to n.
+    void make_strip_block(u16*& block, u16*& waiting, i32 n, i32 least);
+    // The room an array of n entries is made with: on a kept or rebuilt
+    // copy at least `least` (an entry of kept.least), else n.
+    i32 room_for(i32 n, i32 least) const { return kept.keeping && least > n ? least : n; }
     // A shared copy of `from` on this mesh's nodes (its level and shadow
     // meshes): the one waiting in `waiting` made again, or a new one.
     Plane* copy_on_nodes(Plane* from, Plane*& waiting);
@@ -422,6 +431,18 @@ public:
     // Hands the owned node arrays, made new, over to `kept`; the mesh then
     // holds none.
     void park_nodes();
+    // Makes every array that waits in `kept` new at the room of kept.least
+    // where neither it nor what the copy holds (and making the copy again
+    // would keep) has that room, so that a kept copy grows at most once
+    // however the looks it is made again as differ: node arrays and
+    // materials always, and with `own_arrays` (its owner makes the copy's
+    // own arrays) the vertex arrays, both primitive sets, the run tables
+    // and the strip lists.
+    void stock_kept(bool own_arrays);
+    // The same for the device buffers of the copy's kind, when it holds or
+    // keeps one (its owner uploads it): one waits with the room of
+    // kept.least.
+    void stock_kept_buffers();
     // The waiting device buffer of the mesh's kind and of this usage and
     // format, if any; one that does not match is released.
     IDirect3DVertexBuffer9* take_kept_vertex_buffer(DWORD usage, DWORD fvf);
@@ -518,7 +539,13 @@ public:
     // they are large enough; one too small grows, and then stays at its
     // largest. People of many looks coming and going reuse one another's
     // copies without allocating once the most shown at once were built.
-    void recopy_from(Plane* other, i32 share);
+    // With `least`, what waits in `kept` is first made up to its room
+    // (stock_kept), and an array that must grow grows to at least it.
+    void recopy_from(Plane* other, i32 share, const PlaneRoom* least = nullptr);
+    // A copy set aside to be made again as any of some looks: its storage
+    // made up to their room now, so that making it again as one of them
+    // allocates nothing.
+    void keep_room_for(const PlaneRoom& least);
     // How well the storage of this copy would hold a copy of `other`: the
     // number of arrays that would have to grow, times 2^32, plus the room
     // left over (vertices and primitives); less is a better fit.

@@ -17,17 +17,36 @@ void register_listener(Plane* mesh) {
     sys3d.add_device_listener(&mesh->listener);
 }
 
+// The usage and format a vertex buffer of a mesh of `kind` is made with.
+void vertex_buffer_form(u8 kind, DWORD* usage, DWORD* fvf) {
+    const VertexFormatInfo* format = vertex_format_info(kind);
+    *usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
+    *fvf = format ? format->fvf : 0;
+    if (kind == 5)
+        *fvf = 0;  // drawn through its vertex declaration
+    else if (kind == 6)
+        *usage |= D3DUSAGE_POINTS;
+}
+
+UINT buffer_size(IDirect3DVertexBuffer9* buffer) {
+    D3DVERTEXBUFFER_DESC desc{};
+    if (buffer) buffer->GetDesc(&desc);
+    return buffer ? desc.Size : 0;
+}
+
+UINT buffer_size(IDirect3DIndexBuffer9* buffer) {
+    D3DINDEXBUFFER_DESC desc{};
+    if (buffer) buffer->GetDesc(&desc);
+    return buffer ? desc.Size : 0;
+}
+
 void upload_vertices(Plane* mesh) {
     i32 stride = 0;
     const void* data = mesh->get_vertices(&stride);
     UINT bytes = UINT(mesh->vertex_count) * UINT(stride);
-    const VertexFormatInfo* format = vertex_format_info(mesh->kind);
-    DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
-    DWORD fvf = format ? format->fvf : 0;
-    if (mesh->kind == 5)
-        fvf = 0;  // drawn through its vertex declaration
-    else if (mesh->kind == 6)
-        usage |= D3DUSAGE_POINTS;
+    DWORD usage = 0;
+    DWORD fvf = 0;
+    vertex_buffer_form(mesh->kind, &usage, &fvf);
 
     if (!mesh->vertex_buffer) mesh->vertex_buffer = mesh->take_kept_vertex_buffer(usage, fvf);
     if (mesh->vertex_buffer) {
@@ -39,8 +58,12 @@ void upload_vertices(Plane* mesh) {
         }
     }
     if (!mesh->vertex_buffer) {
-        HRESULT result =
-            sys3d.device->CreateVertexBuffer(bytes, usage, fvf, D3DPOOL_DEFAULT, &mesh->vertex_buffer, nullptr);
+        // A rebuilt copy's buffer is made for the largest of its looks, as
+        // its arrays are.
+        const bool kind_known = mesh->kind >= 1 && mesh->kind <= Plane::kVertexSlots;
+        const i32 room = mesh->room_for(mesh->vertex_count, kind_known ? mesh->kept.least.vertices[mesh->kind - 1] : 0);
+        HRESULT result = sys3d.device->CreateVertexBuffer(UINT(room) * UINT(stride), usage, fvf, D3DPOOL_DEFAULT,
+                                                          &mesh->vertex_buffer, nullptr);
         if (result != D3D_OK || !mesh->vertex_buffer) {
             mesh->vertex_buffer = nullptr;
             error.fatal("Cannot create vertex buffer (%s)", d3d_error_name(result));
@@ -69,8 +92,9 @@ void upload_indices(Plane* mesh) {
         }
     }
     if (!mesh->index_buffer) {
-        HRESULT result = sys3d.device->CreateIndexBuffer(bytes, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                                         &mesh->index_buffer, nullptr);
+        const i32 room = mesh->room_for(mesh->triangle_count, mesh->kept.least.triangles);
+        HRESULT result = sys3d.device->CreateIndexBuffer(UINT(room) * 3 * UINT(sizeof(u16)), usage, D3DFMT_INDEX16,
+                                                         D3DPOOL_DEFAULT, &mesh->index_buffer, nullptr);
         if (result != D3D_OK || !mesh->index_buffer) {
             mesh->index_buffer = nullptr;
             error.fatal("Cannot create index buffer (%s)", d3d_error_name(result));
@@ -86,6 +110,42 @@ void upload_indices(Plane* mesh) {
 }
 
 }  // namespace
+
+void Plane::stock_kept_buffers() {
+    const bool kind_known = kind >= 1 && kind <= kVertexSlots;
+    // A shared copy holds its source's buffers, and nothing waits.
+    if (!sys3d.device || dynamic || shared || !kind_known) return;
+    IDirect3DVertexBuffer9*& waiting_vertices = kept.vertex_buffers[kind - 1];
+    const VertexFormatInfo* format = vertex_format_info(kind);
+    if (format && (vertex_buffer || waiting_vertices)) {
+        const UINT room = UINT(kept.least.vertices[kind - 1]) * format->size;
+        DWORD usage = 0;
+        DWORD fvf = 0;
+        vertex_buffer_form(kind, &usage, &fvf);
+        D3DVERTEXBUFFER_DESC held{};
+        if (vertex_buffer) vertex_buffer->GetDesc(&held);
+        const bool held_kept = vertex_buffer && !waiting_vertices && held.Usage == usage && held.FVF == fvf;
+        if (room > (held_kept ? held.Size : buffer_size(waiting_vertices))) {
+            if (waiting_vertices) waiting_vertices->Release();
+            waiting_vertices = nullptr;
+            if (sys3d.device->CreateVertexBuffer(room, usage, fvf, D3DPOOL_DEFAULT, &waiting_vertices, nullptr) !=
+                D3D_OK)
+                waiting_vertices = nullptr;
+        }
+    }
+    if (index_buffer || kept.index_buffer) {
+        const UINT room = UINT(kept.least.triangles) * 3 * UINT(sizeof(u16));
+        const DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
+        if (room > (index_buffer && !kept.index_buffer ? buffer_size(index_buffer) : buffer_size(kept.index_buffer))) {
+            if (kept.index_buffer) kept.index_buffer->Release();
+            kept.index_buffer = nullptr;
+            if (sys3d.device->CreateIndexBuffer(room, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &kept.index_buffer,
+                                                nullptr) != D3D_OK)
+                kept.index_buffer = nullptr;
+        }
+    }
+    if (waiting_vertices || kept.index_buffer) register_listener(this);
+}
 
 i32 Plane::upload() {
     if (nodes) {

@@ -49,7 +49,8 @@ void copy_geometry(Plane* mesh, const Plane* from) {
 void copy_strip_lists(Plane* mesh, const Plane* from) {
     mesh->strip_length_total = from->strip_length_total;
     if (from->strip_lengths) {
-        mesh->make_strip_block(mesh->strip_lengths, mesh->kept.strip_lengths, mesh->material_capacity);
+        mesh->make_strip_block(mesh->strip_lengths, mesh->kept.strip_lengths, mesh->material_capacity,
+                               mesh->kept.least.materials);
         i32 n = mesh->material_count < from->material_capacity ? mesh->material_count : from->material_capacity;
         if (mesh->material_capacity > 0)
             std::memset(mesh->strip_lengths, 0, size_t(mesh->material_capacity) * sizeof(u16));
@@ -58,7 +59,8 @@ void copy_strip_lists(Plane* mesh, const Plane* from) {
     mesh->strip_capacity = from->strip_capacity;
     mesh->strip_index_count = from->strip_index_count;
     if (from->strip_indices && mesh->strip_capacity > 0) {
-        mesh->make_strip_block(mesh->strip_indices, mesh->kept.strip_indices, mesh->strip_capacity);
+        mesh->make_strip_block(mesh->strip_indices, mesh->kept.strip_indices, mesh->strip_capacity,
+                               mesh->kept.least.strip_indices);
         std::memcpy(mesh->strip_indices, from->strip_indices, size_t(mesh->strip_index_count) * sizeof(u16));
     }
 }

@@ -50,6 +50,13 @@ i32 table_room(u16* ends, PlaneVertexRange* ranges) {
     return a < b ? a : b;
 }
 
+// `block` made new with room for `count` entries, filled as a new block.
+template <class T>
+void make_new_block(T*& block, i32 count) {
+    if (block) MEM_DEL(block);
+    block = static_cast<T*>(MEM_ALLOC(count * i32(sizeof(T))));
+}
+
 // Moves a mesh's run tables into its kept storage, refilled as new blocks,
 // when none wait there; false when nothing was moved.
 bool park_material_tables(Plane& mesh) {
@@ -66,7 +73,42 @@ bool park_material_tables(Plane& mesh) {
 
 }  // namespace
 
-void Plane::recopy_from(Plane* other, i32 share) {
+void PlaneRoom::take_in(const Plane* look) {
+    // What a copy of `look` makes: fill_as_copy's and restore_arrays' sizes.
+    const Plane* p = look->source ? look->source : look;
+    auto widen = [](i32& room, i32 n) { room = n > room ? n : room; };
+    widen(nodes, p->node_count);
+    widen(materials, look->material_count > p->material_count ? look->material_count : p->material_count);
+    if (p->kind >= 1 && p->kind <= kVertexSlots) widen(vertices[p->kind - 1], p->vertex_count);
+    widen(triangles, p->triangle_count);
+    widen(strip_indices, p->strip_capacity);
+    for (i32 sub = 0; sub <= kLevels; sub++) {
+        const Plane* held = sub < kLevels ? p->lods[sub] : p->shadow_mesh;
+        if (!held) continue;
+        const Plane* from = held->source ? held->source : held;
+        widen(sub_nodes[sub], from->node_count > 0 ? from->node_count : 1);
+        widen(sub_materials[sub],
+              held->material_count > from->material_count ? held->material_count : from->material_count);
+    }
+}
+
+void PlaneRoom::take_in(const PlaneRoom& other) {
+    auto widen = [](i32& room, i32 n) { room = n > room ? n : room; };
+    widen(nodes, other.nodes);
+    widen(materials, other.materials);
+    for (i32 slot = 0; slot < kVertexSlots; slot++) widen(vertices[slot], other.vertices[slot]);
+    widen(triangles, other.triangles);
+    widen(strip_indices, other.strip_indices);
+    for (i32 sub = 0; sub <= kLevels; sub++) {
+        widen(sub_nodes[sub], other.sub_nodes[sub]);
+        widen(sub_materials[sub], other.sub_materials[sub]);
+    }
+}
+
+void Plane::recopy_from(Plane* other, i32 share, const PlaneRoom* least) {
+    // An owner that made the copy's own arrays (a city view) makes them
+    // again for the next look; one that draws shared copies does not.
+    const bool made_own = !shared;
     if (owns_nodes && nodes && node_room > 0) park_nodes();
 
     for (i32 i = material_count - 1; i >= 0; i--) materials[i].release_textures();
@@ -159,6 +201,11 @@ void Plane::recopy_from(Plane* other, i32 share) {
     init(p->kind, p->dynamic);
     kept = waiting;
     kept.keeping = 1;
+    if (least) {
+        kept.least.take_in(*least);
+        stock_kept(made_own);
+        stock_kept_buffers();
+    }
     fill_as_copy(other, share);
     // Kept device buffers go with the device like the mesh's own.
     bool holds_buffers = kept.index_buffer != nullptr;
@@ -167,6 +214,91 @@ void Plane::recopy_from(Plane* other, i32 share) {
         if (!listener.callback) listener.init(on_device_event, this, 0);
         sys3d.add_device_listener(&listener);
     }
+}
+
+void Plane::stock_kept(bool own_arrays) {
+    // What the copy holds counts where making it again keeps it: the larger
+    // node, vertex and strip arrays, the two largest primitive sets, and
+    // materials and run tables when none wait.
+    const PlaneRoom& room = kept.least;
+    auto larger = [](i32 a, i32 b) { return a > b ? a : b; };
+    if (room.nodes > larger(owns_nodes && nodes ? node_room : 0, kept.node_room)) {
+        if (kept.nodes) delete_bone_nodes(kept.nodes, kept.scale_nodes, kept.unscale_nodes, kept.node_room);
+        kept.nodes = new TransformNode[room.nodes];
+        kept.scale_nodes = new TransformNode[room.nodes];
+        kept.unscale_nodes = new TransformNode[room.nodes];
+        kept.node_room = room.nodes;
+    }
+    const i32 material_have = kept.materials ? kept.material_room : materials ? material_capacity : 0;
+    if (room.materials > material_have) {
+        make_new_block(kept.materials, room.materials);
+        make_new_block(kept.material_matrices, room.materials);
+        make_new_block(kept.reflection_stages, room.materials);
+        kept.material_room = room.materials;
+    }
+    // The level and shadow copies, made again on this copy's nodes: a
+    // waiting one for each a look has, with its nodes and materials.
+    for (i32 sub = 0; sub <= kLodLevels; sub++) {
+        if (room.sub_nodes[sub] <= 0) continue;
+        Plane*& waiting = sub < kLodLevels ? kept.levels[sub] : kept.shadow_mesh;
+        Plane* copy = sub < kLodLevels ? lods[sub] : shadow_mesh;
+        if (!copy && !waiting) {
+            waiting = mem_new<Plane>();
+            waiting->init(kind, 0);
+            waiting->kept.keeping = 1;
+        }
+        if (!copy) copy = waiting;
+        PlaneRoom sub_room{};
+        sub_room.nodes = room.sub_nodes[sub];
+        sub_room.materials = room.sub_materials[sub];
+        copy->kept.least.take_in(sub_room);
+        copy->stock_kept(false);
+    }
+    if (!own_arrays) return;
+    // What restoring the copy's arrays, sorting them by material and
+    // drawing them by runs take.
+    const bool holds_arrays = !shared;
+    for (i32 slot = 0; slot < kVertexSlots; slot++) {
+        const VertexFormatInfo* format = vertex_format_info(u8(slot + 1));
+        const i32 held = holds_arrays && kind == slot + 1 && vertices[slot] ? vertex_capacity : 0;
+        if (!format || room.vertices[slot] <= larger(held, kept.vertex_rooms[slot])) continue;
+        if (kept.vertices[slot]) MEM_DEL(kept.vertices[slot]);
+        kept.vertices[slot] = MEM_ALLOC(i32(room.vertices[slot] * format->size));
+        kept.vertex_rooms[slot] = room.vertices[slot];
+    }
+    i32 sets_with_room = holds_arrays && indices && triangle_capacity >= room.triangles ? 1 : 0;
+    for (const KeptIndexSet& set : kept.index_sets) sets_with_room += set.indices && set.room >= room.triangles;
+    while (sets_with_room < 2) {
+        KeptIndexSet* smallest = nullptr;
+        for (KeptIndexSet& set : kept.index_sets)
+            if (!smallest || !set.indices || (smallest->indices && set.room < smallest->room)) smallest = &set;
+        make_new_block(smallest->indices, room.triangles * 3);
+        make_new_block(smallest->materials, room.triangles);
+        smallest->room = room.triangles;
+        sets_with_room++;
+    }
+    const i32 table_have = kept.material_ends ? kept.table_room
+                           : holds_arrays && material_ends && material_vertex_ranges
+                               ? table_room(material_ends, material_vertex_ranges)
+                               : 0;
+    if (room.materials > table_have) {
+        make_new_block(kept.material_ends, room.materials);
+        make_new_block(kept.vertex_ranges, room.materials);
+        kept.table_room = room.materials;
+    }
+    auto block_room = [](u16* block) { return block ? mem.get_mem_size(block) / i32(sizeof(u16)) : 0; };
+    if (room.strip_indices > 0 &&
+        room.materials > larger(holds_arrays ? block_room(strip_lengths) : 0, block_room(kept.strip_lengths)))
+        make_new_block(kept.strip_lengths, room.materials);
+    if (room.strip_indices > larger(holds_arrays ? block_room(strip_indices) : 0, block_room(kept.strip_indices)))
+        make_new_block(kept.strip_indices, room.strip_indices);
+}
+
+void Plane::keep_room_for(const PlaneRoom& least) {
+    kept.least.take_in(least);
+    kept.keeping = 1;
+    stock_kept(!shared);
+    stock_kept_buffers();
 }
 
 void Plane::park_nodes() {
@@ -263,9 +395,10 @@ void Plane::make_material_tables(i32 n) {
                table_room(material_ends, material_vertex_ranges) >= n) {
         return;
     }
-    material_ends = static_cast<u16*>(MEM_RESIZE(material_ends, n * i32(sizeof(u16))));
+    const i32 room = room_for(n, kept.least.materials);
+    material_ends = static_cast<u16*>(MEM_RESIZE(material_ends, room * i32(sizeof(u16))));
     material_vertex_ranges =
-        static_cast<PlaneVertexRange*>(MEM_RESIZE(material_vertex_ranges, n * i32(sizeof(PlaneVertexRange))));
+        static_cast<PlaneVertexRange*>(MEM_RESIZE(material_vertex_ranges, room * i32(sizeof(PlaneVertexRange))));
 }
 
 void Plane::drop_material_tables() {
@@ -274,10 +407,10 @@ void Plane::drop_material_tables() {
     free_block(material_vertex_ranges);
 }
 
-void Plane::make_strip_block(u16*& block, u16*& waiting, i32 n) {
+void Plane::make_strip_block(u16*& block, u16*& waiting, i32 n, i32 least) {
     if (!block && waiting) std::swap(block, waiting);
     if (kept.keeping && block && mem.get_mem_size(block) >= n * i32(sizeof(u16))) return;
-    block = static_cast<u16*>(MEM_RESIZE(block, n * i32(sizeof(u16))));
+    block = static_cast<u16*>(MEM_RESIZE(block, room_for(n, least) * i32(sizeof(u16))));
 }
 
 Plane::KeptIndexSet* Plane::kept_index_set(i32 n) {

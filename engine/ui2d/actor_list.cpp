@@ -45,6 +45,9 @@ i32 ActorList::add(ActorDef* def) {
             actor = spare[i];
             spare[i] = spare[--spares];
             actor->reuse();
+            // Taken back as its own look, it is made up to the room of the
+            // others now, not at its first rebuild as one of them.
+            actor->keep_room_for(kept_looks);
             origin = KEPT;
         }
     if (!actor && spares > 0 && def && def->model && def->model->mesh) {
@@ -60,7 +63,8 @@ i32 ActorList::add(ActorDef* def) {
         }
         actor = spare[best];
         spare[best] = spare[--spares];
-        actor->rebuild_as(def);
+        kept_looks.take_in(def->model->mesh);
+        actor->rebuild_as(def, &kept_looks);
         origin = REBUILT;
     }
     if (!actor) {
@@ -86,6 +90,7 @@ void ActorList::remove(i32 k, bool keep) {
         actor->draw_callback = nullptr;
         actor->node->set_parent(nullptr);
         actor->let_go_of_hangers();
+        if (actor->def && actor->def->model && actor->def->model->mesh) kept_looks.take_in(actor->def->model->mesh);
         spare[spares++] = actor;
         return;
     }

@@ -6,6 +6,7 @@
 // definition, restyled to be drawn blended over the screen.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
+#include "engine/scene/plane_room.h"
 
 class Actor;
 class ActorDef;
@@ -33,7 +34,9 @@ public:
     // actor of the definition is taken first; else, for a definition with a
     // model, the kept actor of another one whose storage fits it best is
     // rebuilt as this one (as new as a built one, but in storage already
-    // made); else one is built.
+    // made; an array too small grows to the room of every look kept or
+    // rebuilt here, so each kept actor grows once, not once per larger
+    // look); else one is built.
     i32 add(ActorDef* def);
     // KEPT: the actor is the kept one of its definition as its last owner
     // left it (its mesh copy's own arrays made, sorted and uploaded).
@@ -61,6 +64,8 @@ private:
     i32 spares = 0;
     bool keeps_removed = false;
     Origin origin = BUILT;
+    // The room of every look this list has kept or rebuilt an actor of.
+    PlaneRoom kept_looks;
 };
 
 class ModelHolder {

@@ -56,6 +56,19 @@ i32 RoadIdList::add(i32 id) {
     return count;
 }
 
+bool RoadIdList::holds(i32 id) const {
+    for (i32 i = 0; i < count; ++i)
+        if (ids[i] == id) return true;
+    return false;
+}
+
+i32 Road2::add_listed(RoadIdList Road2::*which, i32 id) {
+    RoadIdList& list = this->*which;
+    if (network && list.count == list.capacity && !list.holds(id))
+        network->reserve_lists(which, std::max(RoadIdList::kGrowStep, list.capacity * 2));
+    return list.add(id);
+}
+
 void RoadIdList::reserve(i32 n) {
     if (capacity >= n) return;
     ids = grow_array(ids, count, n);

@@ -20,6 +20,7 @@ class File;
 class FileMem;
 class PathNodes;
 class RoadIntersectList;
+class RoadNetwork;
 struct RoadLaneRecord;
 
 // A lane point of this piece that coincides with one of another piece.
@@ -36,6 +37,7 @@ struct RoadIdList {
     static constexpr i32 kGrowStep = 16;
     // The id when already listed, else the new count.
     i32 add(i32 id);
+    bool holds(i32 id) const;
     // Room for at least `n` ids, made now rather than when the first car or
     // walker steps onto the piece in a running street.
     void reserve(i32 n);
@@ -87,9 +89,13 @@ public:
     Road2* neighbour_at_node(i32 node_id) const { return neighbour_at_point(point_of_node(node_id)); }
     i32 point_of_node(i32 node_id) const;
 
-    i32 add_car(i32 id) { return cars.add(id); }
+    // A list that must grow grows on every piece of the network at once
+    // (RoadNetwork::reserve_lists): the crowd that fills one piece walks on
+    // to the next, and its new high then makes blocks once for the network,
+    // not once on each piece it reaches over the following days.
+    i32 add_car(i32 id) { return add_listed(&Road2::cars, id); }
     void remove_car(i32 id) { cars.remove(id); }
-    i32 add_walker(i32 id) { return walkers.add(id); }
+    i32 add_walker(i32 id) { return add_listed(&Road2::walkers, id); }
     void remove_walker(i32 id) { walkers.remove(id); }
 
     // The piece record of the road cache and of saved games.
@@ -118,8 +124,11 @@ public:
     RoadIdList cars{};
     RoadIdList walkers{};
     u8 drawn = 0;
+    // The network whose array holds the piece; null for a piece of none.
+    RoadNetwork* network = nullptr;
 
 private:
+    i32 add_listed(RoadIdList Road2::*which, i32 id);
     void find_sector();
     i32 append_neighbour(const RoadPointLink& link);
     friend i32 road_link_lane_points(Road2& self, const Road2& other);

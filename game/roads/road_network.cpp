@@ -64,7 +64,12 @@ i32 RoadNetwork::add(i32 city) {
     Road2& piece = roads[road_count];
     piece.road_id = u32(road_count + 1);
     piece.init(city, graph);
+    piece.network = this;
     return ++road_count;
+}
+
+void RoadNetwork::reserve_lists(RoadIdList Road2::*which, i32 room) {
+    for (i32 i = 0; i < road_count; ++i) (roads[i].*which).reserve(room);
 }
 
 Road2* RoadNetwork::find_road_at(const D3DVECTOR& point) const {

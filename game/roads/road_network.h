@@ -43,6 +43,9 @@ public:
     // A new piece for the city, numbered and initialised; its road id.
     i32 add(i32 city);
     Road2* get_road(i32 n) const { return n >= 1 && n <= road_count ? &roads[n - 1] : nullptr; }
+    // Room for at least `room` ids in that list (cars or walkers) of every
+    // piece.
+    void reserve_lists(RoadIdList Road2::*which, i32 room);
     i32 roads_in_box(const Box3& box, Road2** out, i32 max) const;
     // The first piece, in id order, whose actor's bounding sphere in the
     // world holds the point; null when none does (pieces without an actor

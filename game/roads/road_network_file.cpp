@@ -284,6 +284,7 @@ bool RoadNetwork::load(FileMem& source, DynArrayB* junction_array) {
         Road2& piece = roads[i];
         piece.sector = nullptr;
         piece.graph = graph;
+        piece.network = this;
         piece.create_traffic_lights();
         City* c = city_array.get_city(i16(piece.city_id));
         if (c && c->city_map)

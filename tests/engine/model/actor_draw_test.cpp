@@ -975,3 +975,58 @@ TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) 
     }
     sedan.destroy();
 }
+
+// Looks that differ in every array (a person of many bones and one material,
+// a chair, a car of more vertices and materials) taken in turn by one kept
+// actor: the first rebuild grows its storage once to hold every look the list
+// has kept, and from then on each look, in any order, is rebuilt without an
+// allocation and as a new actor of it would be. Grown only as far as each
+// next look, it would grow again at the car's materials and the person's
+// bones.
+TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookTheListKept) {
+    ActorDef sedan{};
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    ASSERT_NE(sedan.model, nullptr);
+    for (const bool own_arrays : {false, true}) {
+        SCOPED_TRACE(own_arrays ? "own arrays" : "shared");
+        ActorList list;
+        auto take = [&](ActorDef* look) {
+            const i32 k = list.add(look);
+            if (own_arrays) make_own(list.get(k), list.last_origin());
+            return k;
+        };
+        // One of each look seen and kept, then taken back as kept ones, so
+        // that one chair is the only kept actor.
+        ActorDef* looks[] = {&chair, &sedan, &man};
+        i32 held[3] = {};
+        for (i32 i = 0; i < 3; i++) held[i] = take(looks[i]);
+        for (i32 i = 0; i < 3; i++) list.remove(held[i], true);
+        for (i32 i = 0; i < 3; i++) held[i] = take(looks[i]);
+        ASSERT_EQ(list.spare_count(), 0);
+        Actor* chair_actor = list.get(held[0]);
+        list.remove(held[0], true);
+
+        i32 at = take(&sedan);
+        ASSERT_EQ(list.get(at), chair_actor);
+        ASSERT_EQ(list.last_origin(), ActorList::REBUILT);
+        ActorDef* order[] = {&man, &chair, &man, &sedan, &chair, &sedan, &man};
+        for (ActorDef* look : order) {
+            list.remove(at, true);
+            HeapAllocations heap;
+            const i32 blocks_before = mem.block_count();
+            at = take(look);
+            Actor* rebuilt = list.get(at);
+            ASSERT_EQ(rebuilt, chair_actor);
+            EXPECT_EQ(list.last_origin(), ActorList::REBUILT);
+            EXPECT_EQ(heap.made(), 0u) << look->model->name;
+            EXPECT_EQ(mem.block_count(), blocks_before) << look->model->name;
+
+            ActorList others;
+            Actor* built = others.get(others.add(look));
+            if (own_arrays) make_own(built, others.last_origin());
+            expect_same_copy(built, rebuilt, look->model->name);
+        }
+    }
+    sedan.destroy();
+}

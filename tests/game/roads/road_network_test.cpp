@@ -18,6 +18,7 @@
 #include "game/roads/road_intersect.h"
 #include "game/res/road_lane_res.h"
 #include "game/roads/traffic_light.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/road_lane_writer.h"
@@ -466,3 +467,27 @@ TEST_F(RoadRecordTest, CacheFileIsReplacedWhole) {
 }
 
 }  // namespace
+
+// A walker list growing past its room on one piece grows on every piece of
+// the network: the crowd walking on to the others then finds room there,
+// and the cars' lists are left as they were.
+TEST_F(RoadNetworkTest, AListThatGrowsGrowsOnEveryPiece) {
+    Road2* pieces[] = {place("STRAIGHT", 0, 0), place("STRAIGHT", 100, 0), place("CROSS", 200, 0)};
+    const i32 room = RoadIdList::kGrowStep;
+    for (i32 id = 1; id <= room + 1; ++id) pieces[0]->add_walker(id);
+    for (Road2* piece : pieces) {
+        EXPECT_EQ(piece->walkers.capacity, 2 * room);
+        EXPECT_EQ(piece->cars.capacity, room);
+    }
+    HeapAllocations heap;
+    for (Road2* piece : {pieces[1], pieces[2]})
+        for (i32 id = 1; id <= 2 * room; ++id) piece->add_walker(id);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(pieces[2]->walkers.count, 2 * room);
+    EXPECT_EQ(pieces[2]->walkers.ids[2 * room - 1], 2 * room);
+    // Listed ids are not added again and make no room.
+    pieces[1]->add_walker(1);
+    EXPECT_EQ(pieces[1]->walkers.capacity, 2 * room);
+    pieces[1]->add_walker(2 * room + 1);
+    for (Road2* piece : pieces) EXPECT_EQ(piece->walkers.capacity, 4 * room);
+}
