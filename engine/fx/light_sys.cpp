@@ -584,6 +584,9 @@ Billboard* LightSys::make_sky_billboard(View* view, const D3DVECTOR& at, float s
     b->create(setup);
     b->layer = Billboard::kSkyLayer;
     if (view->scene) view->scene->add_billboard(b);
+    // Its device buffers are made with it, not in the frame that first shows
+    // it (the moon rising hours after the game started).
+    b->plane()->upload();
     return b;
 }
 

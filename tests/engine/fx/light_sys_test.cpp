@@ -271,6 +271,9 @@ TEST_F(LightSysTest, SunAndMoonStandInTheSkyAndTheNightLayerFades) {
     Billboard* moon = scene.billboards[0];
     Billboard* sun = scene.billboards[1];
     EXPECT_EQ(moon->layer, Billboard::kSkyLayer);
+    // Made with their device buffers, before either is first in view.
+    EXPECT_NE(moon->plane()->vertex_buffer, nullptr);
+    EXPECT_NE(sun->plane()->index_buffer, nullptr);
     EXPECT_FLOAT_EQ(sun->get_width(), 400);
     EXPECT_FLOAT_EQ(moon->get_width(), 200);
     EXPECT_NEAR(sun->get_position().z, camera.eye.z + 1500, 0.01f);
