@@ -75,6 +75,8 @@ public:
     // another kind of model, then the room left over (Plane::recopy_misfit).
     // Only for definitions with a model.
     i64 rebuild_misfit(const ActorDef* wanted) const;
+    // A misfit at or above this has arrays that would grow.
+    static constexpr i64 kGrowingMisfit = i64(1) << 33;
     // Lets go of the nodes of other actors hanging on this one's root or
     // bones (a head, a held item), as freeing the actor would: a kept actor
     // must not carry them to its next owner.

@@ -737,3 +737,6 @@ extern BmpRes interior_panel_res;
 // Forgets the "MOUSELIM" limits, so that the next clamp reads them again
 // (a game-play table loaded anew).
 void reset_city_camera_limits();
+// The farthest the city camera may stand from its target outdoors (0 for a
+// game-play table without it).
+float city_camera_max_distance();
