@@ -140,11 +140,13 @@ void WalkerArray::reserve(i32 city, i32 people) {
     if (people <= 0) return;
     i32 out = 0;
     for (i32 id = 1; id <= walkers.count; ++id) out += get(id) ? 1 : 0;
-    if (walkers.capacity < walkers.count + people) walkers.set_capacity(walkers.count + people);
+    // Room for the most at once whatever stands now: the rooms are saved,
+    // and a game loaded midway must hold what the one never saved holds.
+    if (walkers.capacity < people) walkers.set_capacity(people);
     walkers.reserve_free(walkers.capacity);
     if (City* c = city_array.get_city(city)) {
         DynArray& list = c->lists[City::WALKERS];
-        if (list.capacity < list.count + people) list.set_capacity(list.count + people);
+        if (list.capacity < people) list.set_capacity(people);
     }
     while (out + spare_walker_count < people && spare_walker_count < kMaxSpares)
         spare_walkers[spare_walker_count++] = MEM_ALLOC(i32(sizeof(Walker)));

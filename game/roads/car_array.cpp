@@ -183,11 +183,13 @@ void CarArray::reserve(City* city, i32 wanted) {
     if (wanted <= 0) return;
     i32 out = 0;
     for (i32 id = 1; id <= cars.count; ++id) out += get(id) ? 1 : 0;
-    if (cars.capacity < cars.count + wanted) cars.set_capacity(cars.count + wanted);
+    // Room for the most at once whatever stands now: the rooms are saved
+    // (see WalkerArray::reserve).
+    if (cars.capacity < wanted) cars.set_capacity(wanted);
     cars.reserve_free(cars.capacity);
     if (city) {
         DynArray& list = city->lists[City::CARS];
-        if (list.capacity < list.count + wanted) list.set_capacity(list.count + wanted);
+        if (list.capacity < wanted) list.set_capacity(wanted);
     }
     while (out + spare_car_count < wanted && spare_car_count < kMaxSpareCars) {
         spare_curves[spare_car_count] = mem_new<CarCurve>();
