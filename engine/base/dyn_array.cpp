@@ -443,6 +443,21 @@ void DynArrayB::mark_free(i32 n, bool free) {
         free_bits[n >> 3] &= u8(~(1u << (n & 7)));
 }
 
+void DynArrayB::reserve_free(i32 slots) {
+    if (slots <= 0) return;
+    if (free_capacity < 2 * slots) {
+        free_list = static_cast<FreeEntry*>(MEM_RESIZE(free_list, 2 * slots * i32(sizeof(FreeEntry))));
+        free_capacity = 2 * slots;
+    }
+    if (free_bit_count <= slots) {
+        i32 bits = free_bit_count > 0 ? free_bit_count : 64;
+        while (bits <= slots) bits *= 2;
+        free_bits = static_cast<u8*>(MEM_RESIZE(free_bits, bits / 8));
+        std::memset(free_bits + free_bit_count / 8, 0, size_t(bits - free_bit_count) / 8);
+        free_bit_count = bits;
+    }
+}
+
 // Entries taken from the front leave room there; the list is moved down
 // only when that room is at least half of it, and doubles otherwise, so
 // that each entry is moved or copied a bounded number of times.

@@ -135,6 +135,11 @@ public:
     bool write_pointers(File& file, i32 object_size) const;
     bool read_pointers(File& file, i32 object_size, Create create);
 
+    // Room for the free-list entries and marks of `slots` slots freed at
+    // once, made now rather than when as many first come free in a running
+    // loop: twice the entries, as the list moves down only once half of it
+    // has been taken from the front.
+    void reserve_free(i32 slots);
     i32 free_count() const { return end - first; }
     const FreeEntry& free_entry(i32 i) const { return free_list[first + i]; }
 

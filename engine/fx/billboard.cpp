@@ -81,6 +81,10 @@ void Billboard::create(const BillboardSetup& setup) {
     mesh->set_triangle(0, 0, 0, 1, 2);
     mesh->set_triangle(1, 0, 2, 1, 3);
     mesh->invalidate(Plane::CHANGE_ALL);
+    // Its device buffers are made with it, while the world is built, not in
+    // the frame that first shows it (a lamp's glow the turning camera
+    // brings into view).
+    mesh->upload();
     if (texture) texture_manager.release(texture);
     created = 1;
 }

@@ -283,6 +283,7 @@ i64 Actor::rebuild_misfit(const ActorDef* wanted) const {
     const i64 plane = mesh->recopy_misfit(model->mesh);
     const i64 growing = plane >> kRoomBits;
     const i64 other_kind = u8(model->kind) != model_kind ? 1 : 0;
+    static_assert(kGrowingMisfit == i64(1) << (kRoomBits + 1));
     return (growing << (kRoomBits + 1)) + (other_kind << kRoomBits) + (plane & kRoomMask);
 }
 

@@ -81,6 +81,8 @@ public:
     // rebuilt as (Plane::keep_room_for, and its key arrays), so that it
     // grows once, not at its first rebuild as each.
     void keep_room_for(const PlaneRoom& least);
+    // A misfit at or above this has arrays that would grow.
+    static constexpr i64 kGrowingMisfit = i64(1) << 33;
     // Lets go of the nodes of other actors hanging on this one's root or
     // bones (a head, a held item), as freeing the actor would: a kept actor
     // must not carry them to its next owner.

@@ -64,6 +64,13 @@ void Scene::init() {
     billboard_queue = new BillboardQueueNode{};
 }
 
+void Scene::reserve_actor_sort(i32 n) {
+    if (n <= actor_sort_capacity) return;
+    actor_sort_list = static_cast<Actor**>(MEM_RESIZE(actor_sort_list, n * i32(sizeof(Actor*))));
+    actor_sort_keys = static_cast<ActorSortEntry*>(MEM_RESIZE(actor_sort_keys, n * i32(sizeof(ActorSortEntry))));
+    actor_sort_capacity = n;
+}
+
 void Scene::free() {
     clear(nullptr);
     free_block(occluders);

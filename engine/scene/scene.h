@@ -227,6 +227,8 @@ public:
     i32 billboard_count;
     Billboard** billboards;
     SceneGroup** query_list;
+    // Room in the sort list for `n` actors of one group, made ahead.
+    void reserve_actor_sort(i32 n);
     i32 actor_sort_capacity;
     Actor** actor_sort_list;
     // The same actors with their sort keys, grown with the list.

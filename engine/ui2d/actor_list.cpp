@@ -98,6 +98,12 @@ void ActorList::remove(i32 k, bool keep) {
     delete actor;
 }
 
+i32 ActorList::spares_holding(const ActorDef* def) const {
+    i32 n = 0;
+    for (i32 i = 0; i < spares; ++i) n += spare[i]->rebuild_misfit(def) < Actor::kGrowingMisfit ? 1 : 0;
+    return n;
+}
+
 void ActorList::drop_spares() {
     while (spares > 0) {
         Actor* actor = spare[--spares];

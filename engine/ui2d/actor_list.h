@@ -54,6 +54,9 @@ public:
     void drop_spares();
     void clear();
     i32 spare_count() const { return spares; }
+    // The kept actors that would take an actor of `def` (with a model)
+    // without growing.
+    i32 spares_holding(const ActorDef* def) const;
     i32 count() const { return slots.count; }
     // The actor at 1-based position k, or null.
     Actor* get(i32 k) const;

@@ -33,6 +33,10 @@ void RecipeResearch::init() {
     for (i32 c = 1; c <= kClasses; ++c)
         for (i32 t = 1; t <= kTypes; ++t)
             if (RecipeRes::cuisine_class_group(c) == RecipeRes::cuisine_type_group(t)) add_entry(i16(c), i16(t));
+    // An entry aims at one target at most: room for as many, made now rather
+    // than on the day the most are wanted at once.
+    if (targets.capacity < entries.count) targets.set_capacity(entries.count);
+    targets.reserve_free(entries.count);
 }
 
 void RecipeResearch::clear() {

@@ -226,6 +226,12 @@ void VisitorArray::free_group(VisitorGroup* group) {
         MEM_DEL(group);
 }
 
+void VisitorArray::reserve_groups(i32 groups) {
+    const i32 wanted = groups < kMaxSpares ? groups : kMaxSpares;
+    while (spare_group_count < wanted)
+        spare_groups[spare_group_count++] = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+}
+
 void VisitorArray::drop_spares() {
     while (spare_visitor_count > 0) MEM_DEL(spare_visitors[--spare_visitor_count]);
     while (spare_group_count > 0) MEM_DEL(spare_groups[--spare_group_count]);

@@ -224,6 +224,9 @@ public:
     // A zeroed group block.
     VisitorGroup* new_group();
     void free_group(VisitorGroup* group);
+    // Keeps group blocks ahead for `groups` groups out at once (as many as
+    // the kept blocks hold), so that a street's first busy hour takes none.
+    void reserve_groups(i32 groups);
 
 private:
     void drop_spares();

@@ -1,6 +1,7 @@
 // The walker array and the walker emitters' part in making walkers.
 #include "game/city/walker_array.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -138,6 +139,28 @@ void WalkerArray::give_route(PathRoute* route) {
 
 void WalkerArray::take_followers(DynArray& list) {
     if (spare_follower_count > 0 && !list.body) list.swap(spare_followers[--spare_follower_count]);
+}
+
+void WalkerArray::reserve(i32 city, i32 people) {
+    if (people <= 0) return;
+    i32 out = 0;
+    for (i32 id = 1; id <= walkers.count; ++id) out += get(id) ? 1 : 0;
+    // Room for the most at once whatever stands now: the rooms are saved,
+    // and a game loaded midway must hold what the one never saved holds.
+    if (walkers.capacity < people) walkers.set_capacity(people);
+    walkers.reserve_free(walkers.capacity);
+    if (City* c = city_array.get_city(city)) {
+        DynArray& list = c->lists[City::WALKERS];
+        if (list.capacity < people) list.set_capacity(people);
+    }
+    while (out + spare_walker_count < people && spare_walker_count < kMaxSpares)
+        spare_walkers[spare_walker_count++] = MEM_ALLOC(i32(sizeof(Walker)));
+    const i32 leaders = std::min(people / 2, kMaxSpareLists);
+    while (spare_follower_count < leaders) {
+        DynArray& list = spare_followers[spare_follower_count++];
+        list.init(i32(sizeof(i32)), Walker::kFollowerGrow, 0);
+        list.set_capacity(VisitorGroup::kMaxMembers - 1);
+    }
 }
 
 void WalkerArray::process() {

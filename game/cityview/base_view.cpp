@@ -408,6 +408,11 @@ void BaseView::delete_actor(Actor* actor) {
     if (actor->list_index > 0) actors->remove(actor->list_index, keep);
 }
 
+void BaseView::keep_actor(Actor* actor) {
+    unlink_actor(actor);
+    actors->remove(actor->list_index, true);
+}
+
 Actor* BaseView::add_item_preview(Actor** slot, i32 info) {
     ItemInfo* def = item_res.get_info(info);
     ActorDef* model = def ? def->get_model() : nullptr;

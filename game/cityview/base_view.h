@@ -106,6 +106,9 @@ public:
     Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner);
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
+    // An owner-less actor out of its scene, kept for the next actor of its
+    // look or rebuilt for another's.
+    static void keep_actor(Actor* actor);
     // Frees the camera manager and the View (the derived views' deinit).
     void free_view_and_camera();
     // Draws what the 2D canvas has batched, or drops it where it cannot draw.

@@ -399,4 +399,7 @@ void CityView::update_actors() {
     update_walkers(city);
     update_item_sounds();
     update_roads(city);
+    // After the road pieces, which are made once and never give their
+    // actors back: they must not take the street's.
+    reserve_street(city);
 }

@@ -237,6 +237,7 @@ void CityView::leave(bool force, bool unload) {
             if (Actor* actor = actors->get(k)) delete_actor(actor);
         // The kept pedestrians go too: their models may be released next.
         actors->drop_spares();
+        street_reserved_city = nullptr;
     }
     // The event and message registries are cleared here once they exist.
     City* city = current_city();

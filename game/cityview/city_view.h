@@ -251,6 +251,16 @@ public:
     void update_street_lights(City* city);
     void update_traffic_lights(City* city);
     void update_roads(City* city);
+    // What the street takes (city_street_reserve.cpp), made once for a
+    // city: kept actors for as many people (a body and a head each) and cars
+    // as its busiest hour shows at once, each grown to hold every pedestrian
+    // and car look, which are loaded with them; the walkers' and groups'
+    // records for as many people.
+    void reserve_street(City* city);
+    // The most people and cars the city's street holds at once at the
+    // camera's distance.
+    void street_peak(City* city, i32* people, i32* cars);
+    const City* street_reserved_city = nullptr;
     // Pedestrians (city_walker_actors.cpp): part 0 the body, part 1 the head
     // on the body's head bone.
     Actor* create_walker_actor(ActorDef* model, Walker* walker, i32 part);
@@ -727,3 +737,6 @@ extern BmpRes interior_panel_res;
 // Forgets the "MOUSELIM" limits, so that the next clamp reads them again
 // (a game-play table loaded anew).
 void reset_city_camera_limits();
+// The farthest the city camera may stand from its target outdoors (0 for a
+// game-play table without it).
+float city_camera_max_distance();

@@ -119,6 +119,16 @@ float wrap_angle(float a) {
 
 void reset_city_camera_limits() { limits.read = false; }
 
+float city_camera_max_distance() {
+    // Asked for at a city's first frame, before any clamp needs the whole
+    // section: a table without the key answers 0.
+    if (limits.read) return limits.max_distance[1];
+    GamePlayKey* key = game_play_res.find_key(game_play_res.find_section(kSection), "maxCamDs");
+    float distance[2] = {0.0f, 0.0f};
+    if (key) std::sscanf(key->value, "%f/%f", &distance[0], &distance[1]);
+    return distance[1];
+}
+
 void CityView::clamp_camera(CameraParams* c) {
     if (!current_city()) return;
     const CameraLimits& k = camera_limits();

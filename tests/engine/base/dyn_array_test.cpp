@@ -517,6 +517,39 @@ TEST(DynArrayB, LongFreeListsGrowByDoublingAndKeepTheirOrder) {
     }
 }
 
+// Room made ahead for a pool's slots: freeing and taking them again in any
+// order, all at once or one by one, makes no block, and the marks follow.
+TEST(DynArrayB, ReservedFreeRoomHoldsEveryChurnOfItsSlots) {
+    constexpr i32 kSlots = 300;
+    static i32 clock_value;
+    for (i32 delay : {0, 1}) {
+        SCOPED_TRACE(delay);
+        DynArrayB a;
+        a.init(4, 50, delay, 0);
+        if (delay) a.set_clock_int(&clock_value);
+        clock_value = 0;
+        for (i32 i = 1; i <= kSlots; ++i) a.add(&i);
+        a.reserve_free(a.count);
+        const u64 made = mem.blocks_made();
+        for (i32 i = kSlots; i >= 1; --i) a.remove(i);
+        EXPECT_EQ(a.free_count(), kSlots);
+        clock_value = 1;
+        for (i32 i = 1; i <= kSlots; ++i) a.add(&i);
+        EXPECT_EQ(a.free_count(), 0);
+        // One out and one in, round and round: with a delay the list is
+        // taken from its front and moved down.
+        for (i32 round = 0; round < 20 * kSlots; ++round) {
+            const i32 slot = 1 + (round * 7) % kSlots;
+            a.remove(slot);
+            EXPECT_TRUE(a.is_free(slot));
+            clock_value += 2;
+            ASSERT_EQ(a.add(&slot), slot);
+        }
+        EXPECT_EQ(mem.blocks_made(), made);
+        EXPECT_EQ(a.count, kSlots);
+    }
+}
+
 u32 clock_func_value = 0;
 u32 unsigned_clock() { return clock_func_value; }
 

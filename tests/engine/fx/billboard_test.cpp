@@ -233,6 +233,10 @@ TEST_F(BillboardTest, TheSceneDrawsSkyAndOrdinaryBillboardsInView) {
         b->create(setup_at(at, Billboard::AXIS_FULL));
         b->layer = layer;
         EXPECT_EQ(scene.add_billboard(b), scene.billboard_count);
+        // Its device buffers come with it, not with the frame that first
+        // shows it.
+        EXPECT_NE(b->plane()->vertex_buffer, nullptr);
+        EXPECT_NE(b->plane()->index_buffer, nullptr);
         return b;
     };
     const D3DVECTOR sky_at = camera.ahead(300, 10), ground_at = camera.ahead(200, -10);
@@ -243,8 +247,10 @@ TEST_F(BillboardTest, TheSceneDrawsSkyAndOrdinaryBillboardsInView) {
     view.set_fog_enabled(1);
     view.set_shadow_use(1);
 
+    IDirect3DVertexBuffer9* const made = sky->plane()->vertex_buffer;
     plat::d3d_reset_log();
     view.render(1);
+    EXPECT_EQ(sky->plane()->vertex_buffer, made);
     std::vector<D3DVECTOR> quads = drawn_quads();
     // The sky pass runs before the scene, the ordinary pass after it.
     ASSERT_EQ(quads.size(), 2u);

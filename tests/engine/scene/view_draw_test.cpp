@@ -280,9 +280,9 @@ TEST_F(ViewDrawTest, RenderBillboardsKeepsTheCamera) {
 }
 
 // Street lamps' glows join the scene each evening and leave it each
-// morning. A glow keeps its quad's device buffers while it is out of the
-// scene, so a later evening draws the glows again without a buffer made or
-// any memory taken.
+// morning. A glow's quad has its device buffers from its making and keeps
+// them while it is out of the scene, so no evening, the first or a later
+// one, makes a buffer, and a later one takes no memory.
 TEST_F(ViewDrawTest, GlowsBackInTheSceneOnALaterEveningKeepTheirDeviceBuffers) {
     constexpr i32 kGlows = 6;
     std::array<Billboard, kGlows> glows;
@@ -310,7 +310,8 @@ TEST_F(ViewDrawTest, GlowsBackInTheSceneOnALaterEveningKeepTheirDeviceBuffers) {
     };
     const Evening first = evening();
     EXPECT_EQ(first.draws, unsigned(kGlows)) << "every glow drawn";
-    EXPECT_EQ(first.buffers, unsigned(2 * kGlows)) << "a vertex and an index buffer each, the first time";
+    EXPECT_EQ(first.buffers, 0u) << "made with the glows";
+    for (Billboard& g : glows) EXPECT_NE(g.plane()->vertex_buffer, nullptr);
     HeapAllocations heap;
     const Evening later = evening();
     EXPECT_EQ(heap.made(), 0u);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/nav/path_nodes.h"
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
@@ -21,6 +22,7 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
 #include "game/state/game_clock.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
 
@@ -220,3 +222,33 @@ TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
 }
 
 }  // namespace
+
+// The city's first frame makes ready its busiest hour: as many people
+// stepping out afterwards, in groups on one piece of pavement, take their
+// walkers, follower lists and groups and their bodies' and heads' actors
+// from what was kept, and no block is made.
+TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeReady) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    game_hooks.draw_view(GAME_MODE_CITY);
+    i32 people = 0, cars = 0;
+    city_view.street_peak(city, &people, &cars);
+    ASSERT_GE(people, 8);
+    PathNode* node = pavement_node(false);
+    ASSERT_NE(node, nullptr);
+    // The visitors are the city's residents, there before the street fills.
+    std::vector<i32> leaders;
+    for (i32 n = city->list_count(City::WALKERS); n + 4 <= people; n += 4)
+        leaders.push_back(visitor_array.add_group(city->id, GROUP_FOUR_FRIENDS, 0));
+    const u64 before = mem.blocks_made();
+    for (const i32 leader : leaders) ASSERT_NE(walker_array.create_for_visitor(node, leader), 0);
+    // The frame's pass that gives walkers their actors (a look's blend
+    // tables, made when it is first drawn, are not the street's).
+    city_view.update_actors();
+    EXPECT_EQ(mem.blocks_made(), before);
+    i32 dressed = 0;
+    for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n) {
+        const Walker* w = walker_array.get(city->list_id(City::WALKERS, n));
+        dressed += w && CityView::world_actor(w->body_actor_id) && CityView::world_actor(w->head_actor_id) ? 1 : 0;
+    }
+    EXPECT_EQ(dressed, i32(leaders.size()) * 4);
+}

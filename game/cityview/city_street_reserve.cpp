@@ -1,0 +1,113 @@
+// What the street takes, made once when a city is first shown: every
+// pedestrian body and head and every car model is loaded, and as many kept
+// actors as the city's busiest street can show at once are made and grown,
+// each, to hold the storage of every one of those looks; the walkers'
+// blocks, slots and follower lists, the groups' blocks and the cars' blocks
+// and curves are kept ahead for as many people and cars. Without them the
+// street built a body and a head, a walker and a group at each new high of
+// people out at once, a car at each new high of cars, and loaded a car
+// model the first time a car of it drove by, for hours of game time after
+// the street first filled (a hitch as the camera turned); with them a person
+// or car stepping out rebuilds a kept actor in storage it already has.
+#include <algorithm>
+#include <vector>
+
+#include "engine/app/world_object.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
+#include "game/city/city.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
+#include "game/cityview/city_view.h"
+#include "game/res/model_res.h"
+#include "game/res/unit_appearance.h"
+#include "game/roads/car_array.h"
+#include "game/roads/car_res.h"
+#include "game/roads/road2.h"
+#include "game/roads/road_network.h"
+
+namespace {
+
+// Actors per person: a body and a head.
+constexpr i32 kActorsPerPerson = 2;
+// The reserve leaves the rest of the kept pool to the restaurants' guests,
+// staff and dishes.
+constexpr i32 kMaxReserved = ActorList::kMaxSpares / 2;
+
+bool is_visitor_class(i16 model_class) {
+    for (const i16 c : kVisitorModelClasses)
+        if (c == model_class) return true;
+    return false;
+}
+
+// What a look's copy holds: its vertices and triangles.
+i64 size_of(const ActorDef* def) {
+    const Plane* mesh = def->model->mesh->source ? def->model->mesh->source : def->model->mesh;
+    return i64(mesh->vertex_count) + mesh->triangle_count;
+}
+
+}  // namespace
+
+void CityView::street_peak(City* city, i32* people, i32* cars) {
+    *people = *cars = 0;
+    // Cars come with the camera's distance: as many as the farthest it may
+    // stand asks for (the title's tour stands farther than it starts).
+    CameraParams camera{};
+    if (view) view->get_camera(&camera);
+    const float distance = std::max(camera.distance, city_camera_max_distance());
+    for (i32 h = 0; h < VisitorTuning::kHours; ++h) {
+        *people = std::max(*people, visitor_array.street_target(city->id, h));
+        *cars = std::max(*cars, car_array.target_at(h, distance));
+    }
+    // A group sets out whole while the street is below its target, so the
+    // street may pass it by all but one of the largest group's members.
+    if (*people > 0) *people += VisitorGroup::kMaxMembers - 1;
+}
+
+void CityView::reserve_street(City* city) {
+    if (!actors || street_reserved_city == city) return;
+    street_reserved_city = city;
+    i32 people = 0, cars = 0;
+    street_peak(city, &people, &cars);
+    walker_array.reserve(city->id, people);
+    car_array.reserve(city, cars);
+    // No piece holds more walkers or cars than the street.
+    if (RoadNetwork* net = city->road_network)
+        for (i32 n = 1; n <= net->road_count; ++n) {
+            net->get_road(n)->walkers.reserve(people);
+            net->get_road(n)->cars.reserve(cars);
+        }
+    visitor_array.reserve_groups(people / 2);
+    const i32 wanted = std::min(kActorsPerPerson * people + cars, kMaxReserved);
+    if (wanted <= 0) return;
+    std::vector<ActorDef*> looks;
+    auto look = [&](ActorDef* def) {
+        if (def && def->model && def->model->mesh) looks.push_back(def);
+    };
+    for (i32 n = 1; n <= model_res.body_count; ++n)
+        if (ModelBody* b = model_res.body(n); b && is_visitor_class(b->model_class)) look(b->get_actor_def());
+    for (i32 n = 1; n <= model_res.head_count; ++n)
+        if (ModelHead* h = model_res.head(n); h && is_visitor_class(h->model_class)) look(h->get_actor_def());
+    for (i32 n = 1; n <= car_res.count; ++n)
+        if (CarModel* m = car_res.get(n)) look(m->get_def());
+    // Each look is made `wanted` times over the kept actors and kept again,
+    // so that every one of them ends grown to the largest of each array;
+    // the largest looks first, so that most of the others fit already and
+    // are passed over (a city's first frame would otherwise rebuild every
+    // kept actor for every look).
+    std::stable_sort(looks.begin(), looks.end(),
+                     [](const ActorDef* a, const ActorDef* b) { return size_of(a) > size_of(b); });
+    Actor* made[kMaxReserved];
+    for (ActorDef* def : looks) {
+        if (actors->spares_holding(def) >= wanted) continue;
+        for (i32 i = 0; i < wanted; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr);
+        for (i32 i = 0; i < wanted; ++i) keep_actor(made[i]);
+    }
+    // One group's actors drawn at once: as many as the list holds at most.
+    if (Scene* scene = current_scene()) scene->reserve_actor_sort(actors->count() + wanted);
+}
