@@ -114,17 +114,26 @@ void upload_indices(Plane* mesh) {
 void Plane::stock_kept_buffers() {
     const bool kind_known = kind >= 1 && kind <= kVertexSlots;
     // A shared copy holds its source's buffers, and nothing waits.
-    if (!sys3d.device || dynamic || shared || !kind_known) return;
-    IDirect3DVertexBuffer9*& waiting_vertices = kept.vertex_buffers[kind - 1];
-    const VertexFormatInfo* format = vertex_format_info(kind);
-    if (format && (vertex_buffer || waiting_vertices)) {
-        const UINT room = UINT(kept.least.vertices[kind - 1]) * format->size;
+    if (!sys3d.device || shared || !kind_known) return;
+    // Only a copy its owner uploads (one kept for other looks, or one that
+    // holds or keeps a buffer) keeps them, whether the look it is now is
+    // deformed in place or not; one waits for each vertex kind of the looks
+    // it may be made again as, so that a look of another kind finds its own.
+    bool uploads = kept.keeping || vertex_buffer || index_buffer || kept.index_buffer;
+    for (const IDirect3DVertexBuffer9* buffer : kept.vertex_buffers) uploads = uploads || buffer;
+    if (!uploads) return;
+    for (i32 slot = 0; slot < kVertexSlots; slot++) {
+        const VertexFormatInfo* format = vertex_format_info(slot + 1);
+        if (!format || kept.least.vertices[slot] <= 0) continue;
+        IDirect3DVertexBuffer9*& waiting_vertices = kept.vertex_buffers[slot];
+        const UINT room = UINT(kept.least.vertices[slot]) * format->size;
         DWORD usage = 0;
         DWORD fvf = 0;
-        vertex_buffer_form(kind, &usage, &fvf);
+        vertex_buffer_form(u8(slot + 1), &usage, &fvf);
         D3DVERTEXBUFFER_DESC held{};
-        if (vertex_buffer) vertex_buffer->GetDesc(&held);
-        const bool held_kept = vertex_buffer && !waiting_vertices && held.Usage == usage && held.FVF == fvf;
+        const bool own_kind = slot == kind - 1 && vertex_buffer;
+        if (own_kind) vertex_buffer->GetDesc(&held);
+        const bool held_kept = own_kind && !waiting_vertices && held.Usage == usage && held.FVF == fvf;
         if (room > (held_kept ? held.Size : buffer_size(waiting_vertices))) {
             if (waiting_vertices) waiting_vertices->Release();
             waiting_vertices = nullptr;
@@ -133,7 +142,7 @@ void Plane::stock_kept_buffers() {
                 waiting_vertices = nullptr;
         }
     }
-    if (index_buffer || kept.index_buffer) {
+    {
         const UINT room = UINT(kept.least.triangles) * 3 * UINT(sizeof(u16));
         const DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
         if (room > (index_buffer && !kept.index_buffer ? buffer_size(index_buffer) : buffer_size(kept.index_buffer))) {
@@ -144,7 +153,9 @@ void Plane::stock_kept_buffers() {
                 kept.index_buffer = nullptr;
         }
     }
-    if (waiting_vertices || kept.index_buffer) register_listener(this);
+    bool waits = kept.index_buffer != nullptr;
+    for (const IDirect3DVertexBuffer9* buffer : kept.vertex_buffers) waits = waits || buffer;
+    if (waits) register_listener(this);
 }
 
 i32 Plane::upload() {

@@ -46,8 +46,10 @@ i32 ActorList::add(ActorDef* def) {
             spare[i] = spare[--spares];
             actor->reuse();
             // Taken back as its own look, it is made up to the room of the
-            // others now, not at its first rebuild as one of them.
-            actor->keep_room_for(kept_looks);
+            // others now, not at its first rebuild as one of them; a panel's
+            // figures, each kept for its own look, are not (a later talk
+            // with looks seen before allocates nothing).
+            if (!keeps_removed) actor->keep_room_for(kept_looks);
             origin = KEPT;
         }
     if (!actor && spares > 0 && def && def->model && def->model->mesh) {
@@ -102,6 +104,14 @@ i32 ActorList::spares_holding(const ActorDef* def) const {
     i32 n = 0;
     for (i32 i = 0; i < spares; ++i) n += spare[i]->rebuild_misfit(def) < Actor::kGrowingMisfit ? 1 : 0;
     return n;
+}
+
+void ActorList::take_in_look(const ActorDef* def) {
+    if (def && def->model && def->model->mesh) kept_looks.take_in(def->model->mesh);
+}
+
+void ActorList::stock_spares() {
+    for (i32 i = 0; i < spares; ++i) spare[i]->keep_room_for(kept_looks);
 }
 
 void ActorList::drop_spares() {

@@ -57,6 +57,12 @@ public:
     // The kept actors that would take an actor of `def` (with a model)
     // without growing.
     i32 spares_holding(const ActorDef* def) const;
+    // Makes the room of `def`'s look (with a model) part of what every kept
+    // actor is made up to, before any actor of it was kept or rebuilt here.
+    void take_in_look(const ActorDef* def);
+    // Makes every kept actor up to that room now (storage and device
+    // buffers of each vertex kind), so that none grows when it is taken.
+    void stock_spares();
     i32 count() const { return slots.count; }
     // The actor at 1-based position k, or null.
     Actor* get(i32 k) const;

@@ -141,25 +141,27 @@ void WalkerArray::take_followers(DynArray& list) {
     if (spare_follower_count > 0 && !list.body) list.swap(spare_followers[--spare_follower_count]);
 }
 
-void WalkerArray::reserve(i32 city, i32 people) {
+void WalkerArray::reserve(i32 people) {
     if (people <= 0) return;
     i32 out = 0;
     for (i32 id = 1; id <= walkers.count; ++id) out += get(id) ? 1 : 0;
-    // Room for the most at once whatever stands now: the rooms are saved,
-    // and a game loaded midway must hold what the one never saved holds.
+    // Room for the most at once whatever stands now. The city's list of
+    // walkers is left to grow as it does: its room is saved with the game,
+    // and a reserve made again after a load (for a street whose busiest
+    // hour has grown since) would save other bytes than the game never
+    // saved.
     if (walkers.capacity < people) walkers.set_capacity(people);
     walkers.reserve_free(walkers.capacity);
-    if (City* c = city_array.get_city(city)) {
-        DynArray& list = c->lists[City::WALKERS];
-        if (list.capacity < people) list.set_capacity(people);
-    }
     while (out + spare_walker_count < people && spare_walker_count < kMaxSpares)
         spare_walkers[spare_walker_count++] = MEM_ALLOC(i32(sizeof(Walker)));
     const i32 leaders = std::min(people / 2, kMaxSpareLists);
     while (spare_follower_count < leaders) {
         DynArray& list = spare_followers[spare_follower_count++];
         list.init(i32(sizeof(i32)), Walker::kFollowerGrow, 0);
-        list.set_capacity(VisitorGroup::kMaxMembers - 1);
+        // The room a first follower gives a list: only lists of that room
+        // are kept for the next leaders (free_walker), whose saved lists
+        // then hold the same whichever list they took.
+        list.set_capacity(Walker::kFollowerGrow);
     }
 }
 

@@ -74,11 +74,10 @@ public:
     // Puts a kept follower list's storage, emptied, into `list` (an empty
     // list of walker ids), when one is kept.
     void take_followers(DynArray& list);
-    // Makes ready what `people` walkers out at once in city `city` take
-    // (within the kept pools' bounds): their blocks, their slots here and in
-    // the city's list, and a follower list for each group's leader (a group
-    // has two people at least).
-    void reserve(i32 city, i32 people);
+    // Makes ready what `people` walkers out at once take (within the kept
+    // pools' bounds): their blocks, their slots here, and a follower list
+    // for each group's leader (a group has two people at least).
+    void reserve(i32 people);
 
     DynArrayB walkers;  // Walker pointers
     float speed_min = 0, speed_max = 0;

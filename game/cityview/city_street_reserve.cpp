@@ -74,8 +74,8 @@ void CityView::reserve_street(City* city) {
     street_reserved_city = city;
     i32 people = 0, cars = 0;
     street_peak(city, &people, &cars);
-    walker_array.reserve(city->id, people);
-    car_array.reserve(city, cars);
+    walker_array.reserve(people);
+    car_array.reserve(cars);
     // No piece holds more walkers or cars than the street.
     if (RoadNetwork* net = city->road_network)
         for (i32 n = 1; n <= net->road_count; ++n) {
@@ -102,12 +102,18 @@ void CityView::reserve_street(City* city) {
     // kept actor for every look).
     std::stable_sort(looks.begin(), looks.end(),
                      [](const ActorDef* a, const ActorDef* b) { return size_of(a) > size_of(b); });
+    // Every look's room is known to the list first: the kept actors are made
+    // up to all of it in the first round, and the later looks find it held.
+    for (const ActorDef* def : looks) actors->take_in_look(def);
     Actor* made[kMaxReserved];
     for (ActorDef* def : looks) {
         if (actors->spares_holding(def) >= wanted) continue;
         for (i32 i = 0; i < wanted; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr);
         for (i32 i = 0; i < wanted; ++i) keep_actor(made[i]);
     }
+    // The device buffers of every vertex kind wait too, not only those of
+    // the look each kept actor was last.
+    actors->stock_spares();
     // One group's actors drawn at once: as many as the list holds at most.
     if (Scene* scene = current_scene()) scene->reserve_actor_sort(actors->count() + wanted);
 }

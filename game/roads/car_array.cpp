@@ -179,18 +179,14 @@ i32 CarArray::add_car(float x, float y, float z, i32 model, Road2* piece) {
     return id;
 }
 
-void CarArray::reserve(City* city, i32 wanted) {
+void CarArray::reserve(i32 wanted) {
     if (wanted <= 0) return;
     i32 out = 0;
     for (i32 id = 1; id <= cars.count; ++id) out += get(id) ? 1 : 0;
-    // Room for the most at once whatever stands now: the rooms are saved
-    // (see WalkerArray::reserve).
+    // Room for the most at once whatever stands now; the city's list of
+    // cars grows as it does, its room being saved (see WalkerArray::reserve).
     if (cars.capacity < wanted) cars.set_capacity(wanted);
     cars.reserve_free(cars.capacity);
-    if (city) {
-        DynArray& list = city->lists[City::CARS];
-        if (list.capacity < wanted) list.set_capacity(wanted);
-    }
     while (out + spare_car_count < wanted && spare_car_count < kMaxSpareCars) {
         spare_curves[spare_car_count] = mem_new<CarCurve>();
         spare_cars[spare_car_count++] = MEM_ALLOC(i32(sizeof(Car2)));

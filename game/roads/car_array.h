@@ -69,10 +69,9 @@ public:
     // The number of cars a city should have at an hour and camera distance.
     i32 target_at(i32 hour, float camera_distance) const;
     i32 add_car(float x, float y, float z, i32 model, Road2* piece);
-    // Makes ready what `wanted` cars out at once in `city` take (within the
-    // kept blocks' bound): their blocks and curves, their slots here and in
-    // the city's list.
-    void reserve(City* city, i32 wanted);
+    // Makes ready what `wanted` cars out at once take (within the kept
+    // blocks' bound): their blocks and curves and their slots here.
+    void reserve(i32 wanted);
     void remove_car(i32 id);
     // A start out of sight: a single-group road piece drawn by its weight and
     // one of its car lane points; false when there is none.

@@ -1030,3 +1030,38 @@ TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookTheListKept) {
     }
     sedan.destroy();
 }
+
+// A list told every look up front (as a city's street makes its kept actors
+// ready) makes its kept actors up to all of them at once, device buffers
+// included: a kept chair is then rebuilt as a car or a person, skinned or
+// static, with its own arrays uploaded, allocating nothing from the very
+// first rebuild.
+TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
+    ActorDef sedan{};
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    ASSERT_NE(sedan.model, nullptr);
+    {
+        ActorList list;
+        ActorDef* looks[] = {&chair, &sedan, &man};
+        for (ActorDef* look : looks) list.take_in_look(look);
+        i32 at = list.add(&chair);
+        Actor* kept = list.get(at);
+        make_own(kept, list.last_origin());
+        list.remove(at, true);
+        list.stock_spares();
+        ActorDef* order[] = {&sedan, &man, &chair, &man, &sedan};
+        for (ActorDef* look : order) {
+            HeapAllocations heap;
+            const i32 blocks_before = mem.block_count();
+            at = list.add(look);
+            make_own(list.get(at), list.last_origin());
+            ASSERT_EQ(list.get(at), kept);
+            EXPECT_EQ(heap.made(), 0u) << look->model->name;
+            // None made (a rebuild may let go of one the look before needed).
+            EXPECT_LE(mem.block_count(), blocks_before) << look->model->name;
+            list.remove(at, true);
+        }
+    }
+    sedan.destroy();
+}
