@@ -226,7 +226,7 @@ TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
 // The city's first frame makes ready its busiest hour: as many people
 // stepping out afterwards, in groups on one piece of pavement, take their
 // walkers, follower lists and groups and their bodies' and heads' actors
-// from what was kept, and no block is made.
+// from what was kept, and no block is made but the city's own list's growth.
 TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeReady) {
     if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
     game_hooks.draw_view(GAME_MODE_CITY);
@@ -239,12 +239,18 @@ TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeR
     std::vector<i32> leaders;
     for (i32 n = city->list_count(City::WALKERS); n + 4 <= people; n += 4)
         leaders.push_back(visitor_array.add_group(city->id, GROUP_FOUR_FRIENDS, 0));
+    const DynArray& city_list = city->lists[City::WALKERS];
+    const i32 room_before = city_list.capacity;
     const u64 before = mem.blocks_made();
     for (const i32 leader : leaders) ASSERT_NE(walker_array.create_for_visitor(node, leader), 0);
     // The frame's pass that gives walkers their actors (a look's blend
     // tables, made when it is first drawn, are not the street's).
     city_view.update_actors();
-    EXPECT_EQ(mem.blocks_made(), before);
+    // Only the city's own list of walkers grows, a block a step: its room is
+    // saved with the game, so the reserve leaves it as a game never saved
+    // would hold it.
+    const i32 steps = (city_list.capacity - room_before + city_list.grow_step - 1) / city_list.grow_step;
+    EXPECT_EQ(mem.blocks_made() - before, u64(steps));
     i32 dressed = 0;
     for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n) {
         const Walker* w = walker_array.get(city->list_id(City::WALKERS, n));
