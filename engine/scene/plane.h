@@ -447,6 +447,11 @@ public:
     // format, if any; one that does not match is released.
     IDirect3DVertexBuffer9* take_kept_vertex_buffer(DWORD usage, DWORD fvf);
     IDirect3DIndexBuffer9* take_kept_index_buffer(DWORD usage);
+    // Whether a device buffer waits in `kept`.
+    bool keeps_buffers() const;
+    // Kept device buffers go with the device like the mesh's own: the mesh
+    // listens to the device while any waits.
+    void listen_for_kept_buffers();
 
     // ---- tangent frames, baking, levels of detail, picking ----
     // A vertex in the five-texture-set layout of kind 2.

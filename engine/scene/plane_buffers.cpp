@@ -119,9 +119,7 @@ void Plane::stock_kept_buffers() {
     // holds or keeps a buffer) keeps them, whether the look it is now is
     // deformed in place or not; one waits for each vertex kind of the looks
     // it may be made again as, so that a look of another kind finds its own.
-    bool uploads = kept.keeping || vertex_buffer || index_buffer || kept.index_buffer;
-    for (const IDirect3DVertexBuffer9* buffer : kept.vertex_buffers) uploads = uploads || buffer;
-    if (!uploads) return;
+    if (!kept.keeping && !vertex_buffer && !index_buffer && !keeps_buffers()) return;
     for (i32 slot = 0; slot < kVertexSlots; slot++) {
         const VertexFormatInfo* format = vertex_format_info(slot + 1);
         if (!format || kept.least.vertices[slot] <= 0) continue;
@@ -153,9 +151,18 @@ void Plane::stock_kept_buffers() {
                 kept.index_buffer = nullptr;
         }
     }
-    bool waits = kept.index_buffer != nullptr;
-    for (const IDirect3DVertexBuffer9* buffer : kept.vertex_buffers) waits = waits || buffer;
-    if (waits) register_listener(this);
+    listen_for_kept_buffers();
+}
+
+bool Plane::keeps_buffers() const {
+    if (kept.index_buffer) return true;
+    for (const IDirect3DVertexBuffer9* buffer : kept.vertex_buffers)
+        if (buffer) return true;
+    return false;
+}
+
+void Plane::listen_for_kept_buffers() {
+    if (keeps_buffers()) register_listener(this);
 }
 
 i32 Plane::upload() {

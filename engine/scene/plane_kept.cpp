@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "engine/base/mem.h"
-#include "engine/device/sys3d.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
 
@@ -207,13 +206,7 @@ void Plane::recopy_from(Plane* other, i32 share, const PlaneRoom* least) {
         stock_kept_buffers();
     }
     fill_as_copy(other, share);
-    // Kept device buffers go with the device like the mesh's own.
-    bool holds_buffers = kept.index_buffer != nullptr;
-    for (const IDirect3DVertexBuffer9* buffer : kept.vertex_buffers) holds_buffers = holds_buffers || buffer;
-    if (holds_buffers && !listener.owner) {
-        if (!listener.callback) listener.init(on_device_event, this, 0);
-        sys3d.add_device_listener(&listener);
-    }
+    listen_for_kept_buffers();
 }
 
 void Plane::stock_kept(bool own_arrays) {
