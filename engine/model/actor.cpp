@@ -80,6 +80,14 @@ void restore_copied_look(Plane* m, Plane* from) {
 // Bodies of parts of this owner kind are placed where their bone 1 stands.
 constexpr i32 kBodyOwnerKind = 10;
 
+// `block` made new, zeroed, with room for `room` entries (the old one freed).
+template <class T>
+void make_zeroed(T*& block, i16& block_room, i32 room) {
+    if (block) MEM_DEL(block);
+    block = static_cast<T*>(MEM_ALLOC_ZERO(room * i32(sizeof(T))));
+    block_room = i16(room);
+}
+
 }  // namespace
 
 // ---- life cycle -------------------------------------------------------------
@@ -152,20 +160,16 @@ void Actor::make_key_arrays() {
     if (bones > 0 && blend_keys) {
         std::memset(static_cast<void*>(blend_keys), 0, size_t(blend_key_room) * sizeof(AnimKey));
     } else if (bones > 0) {
-        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(room * i32(sizeof(AnimKey))));
-        blend_key_room = i16(room);
+        make_zeroed(blend_keys, blend_key_room, room);
     }
     if (wants_hints && key_hints) {
         std::memset(key_hints, 0, size_t(key_hint_room) * sizeof(i32));
     } else if (wants_hints) {
-        key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(room * i32(sizeof(i32))));
-        key_hint_room = i16(room);
+        make_zeroed(key_hints, key_hint_room, room);
     } else if (!multi_part && mesh->kept.keeping && room > 1 && (!idle_key_hints || key_hint_room < room)) {
         // A rebuilt actor of a static look waits with hints for the bones of
         // the skinned looks it may be made again as.
-        if (idle_key_hints) MEM_DEL(idle_key_hints);
-        idle_key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(room * i32(sizeof(i32))));
-        key_hint_room = i16(room);
+        make_zeroed(idle_key_hints, key_hint_room, room);
     }
 }
 
@@ -257,18 +261,10 @@ void Actor::rebuild_as(ActorDef* wanted, const PlaneRoom* least) {
 void Actor::keep_room_for(const PlaneRoom& least) {
     mesh->keep_room_for(least);
     const i32 room = mesh->kept.least.nodes;
-    if (blend_keys && blend_key_room < room) {
-        MEM_DEL(blend_keys);
-        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(room * i32(sizeof(AnimKey))));
-        blend_key_room = i16(room);
-    }
+    if (blend_keys && blend_key_room < room) make_zeroed(blend_keys, blend_key_room, room);
     // Hints, held or waiting for a skinned look, for the most bones.
     i32*& hints = key_hints ? key_hints : idle_key_hints;
-    if (room > 1 && (!hints || key_hint_room < room)) {
-        if (hints) MEM_DEL(hints);
-        hints = static_cast<i32*>(MEM_ALLOC_ZERO(room * i32(sizeof(i32))));
-        key_hint_room = i16(room);
-    }
+    if (room > 1 && (!hints || key_hint_room < room)) make_zeroed(hints, key_hint_room, room);
 }
 
 i64 Actor::rebuild_misfit(const ActorDef* wanted) const {
