@@ -139,6 +139,9 @@ void Model3d::load_skinned(const ModelFamily& family, u8 read_option, i32 level_
     is_static = 0;
     mesh->set_lod_params(levels, std::max(radius, lod_min_distance));
     skin->set_level_count(levels);
+    // The device-blended forms' room is made now, so that the look's first
+    // blended draw (at any level) only writes it.
+    skin->make_blends_ready(mesh);
     char member[ModelFamily::kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {

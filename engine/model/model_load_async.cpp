@@ -198,7 +198,10 @@ void Model3d::step_next_level(i32 level) {
         is_static = 1;
     }
     mesh->set_lod_params(levels_read, std::max(radius, lod_min_distance));
-    if (skin) skin->set_level_count(levels_read);
+    if (skin) {
+        skin->set_level_count(levels_read);
+        skin->make_blends_ready(mesh);
+    }
     if (async_mask & MASK_SHADOW) {
         family.member(member, "#S", family.ext);
         request = model_file_request(member, false);

@@ -80,6 +80,12 @@ void Skin::deform(Plane* mesh, bool device_ok) {
     }
     if (device_ok && mesh->kind == kKindProcessor && PlaneBlend::usable()) {
         update_bones(mesh);
+        // Room made ready for another mesh (or influences the device cannot
+        // blend) goes, and the blend is built anew or refused.
+        if (blend && !blend->written && !blend->write(main.records, main.count, mesh)) {
+            blend->destroy();
+            blend = nullptr;
+        }
         if (!blend && !blend_refused) {
             blend = PlaneBlend::build(main.records, main.count, mesh);
             blend_refused = blend ? 0 : 1;
@@ -124,6 +130,12 @@ void Skin::deform(Plane* mesh, bool device_ok) {
     const i32 rebuild = mesh->changed;
     mesh->invalidate(Plane::CHANGE_VERTICES);
     mesh->changed = u8(rebuild);
+}
+
+void Skin::make_blends_ready(const Plane* mesh) {
+    if (!blend && !blend_refused) blend = PlaneBlend::reserve(mesh);
+    for (i32 n = 1; n <= kLevels && n <= Plane::kLodLevels; n++)
+        if (Skin* level = get_level_skin(n); level && mesh->lods[n - 1]) level->make_blends_ready(mesh->lods[n - 1]);
 }
 
 Skin* Skin::set_level_skin(i32 n, Skin* skin) {

@@ -39,6 +39,10 @@ public:
     // `device_ok`: the caller draws the mesh whole (no morphs, no sorting),
     // so the device may blend the pose when it can.
     void deform(Plane* mesh, bool device_ok = false);
+    // Makes room for the device-blended form of `mesh` and of each of its
+    // detail levels (this skin's level skins), written by their first
+    // blended pose.
+    void make_blends_ready(const Plane* mesh);
 
     Skin* set_level_skin(i32 n, Skin* skin);
     Skin* get_level_skin(i32 n) const { return n >= 1 && n <= kLevels ? level_skins[n - 1] : nullptr; }
@@ -71,8 +75,9 @@ public:
     Skin* owner;
     Skin* partner;
     Skin* partner_of;
-    // The device-blended form of the mesh, built on the first pose that may
-    // use it; `blend_refused` once it cannot be built.
+    // The device-blended form of the mesh, made ready when the look loads
+    // and written by the first pose that may use it (built then if it was
+    // not made ready); `blend_refused` once it cannot be built.
     PlaneBlend* blend;
     u8 blend_refused;
 

@@ -23,6 +23,15 @@ constexpr float kWeightSlack = 1e-3f;
 // brought into the bone's space: rounding only.
 constexpr float kAgreement = 1e-3f;
 
+// What a mesh must be for the device to draw it blended, whatever its
+// influences say.
+bool blendable(const Plane* mesh) {
+    return mesh->kind == kKindProcessor && !mesh->has_lines && mesh->nodes && mesh->vertex_count >= 1 &&
+           mesh->triangle_count >= 1 && mesh->indices;
+}
+
+UINT index_bytes(i32 triangle_count) { return UINT(triangle_count) * 3 * sizeof(u16); }
+
 D3DVECTOR scaled_sum(const D3DVECTOR& a, const D3DVECTOR& b, float w) {
     return {a.x + w * b.x, a.y + w * b.y, a.z + w * b.z};
 }
@@ -37,12 +46,14 @@ bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 bool PlaneBlend::device_blending = true;
 
-bool PlaneBlend::usable() {
+bool PlaneBlend::device_can_blend() {
     // With vertex shaders in use the commit binds a program that ignores the
     // fixed-function blend.
-    return device_blending && sys3d.device && !sys3d.vertex_shaders_usable && sys3d.caps.MaxVertexBlendMatrices >= 4 &&
+    return sys3d.device && !sys3d.vertex_shaders_usable && sys3d.caps.MaxVertexBlendMatrices >= 4 &&
            sys3d.caps.MaxVertexBlendMatrixIndex + 1 >= u32(kMaxBones);
 }
+
+bool PlaneBlend::usable() { return device_blending && device_can_blend(); }
 
 bool PlaneBlend::fill(const SkinVertex* records, i32 count, const u8* vertices, i32 stride, const TransformNode* nodes,
                       i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count, i32* weights) {
@@ -103,43 +114,51 @@ bool PlaneBlend::fill(const SkinVertex* records, i32 count, const u8* vertices, 
     return true;
 }
 
-PlaneBlend* PlaneBlend::build(const SkinVertex* records, i32 record_count, Plane* mesh) {
-    if (!usable() || mesh->kind != kKindProcessor || mesh->has_lines || !mesh->nodes || mesh->vertex_count < 1 ||
-        mesh->triangle_count < 1 || mesh->vertex_count > record_count || !mesh->indices)
-        return nullptr;
-    if (mesh->shared && mesh->source) mesh->restore_arrays();
-    i32 stride = 0;
-    const u8* vertices = static_cast<const u8*>(mesh->get_vertices(&stride));
-    if (!vertices || stride < kTexcoordOffset + 8) return nullptr;
-
+PlaneBlend* PlaneBlend::reserve(const Plane* mesh) {
+    if (!device_can_blend() || !blendable(mesh)) return nullptr;
     PlaneBlend* blend = static_cast<PlaneBlend*>(MEM_ALLOC_ZERO(sizeof(PlaneBlend)));
     blend->inverse_bind = static_cast<D3DMATRIX*>(MEM_ALLOC(sizeof(D3DMATRIX) * kMaxBones));
     blend->vertex_count = mesh->vertex_count;
-    blend->records = records;
-    blend->record_count = record_count;
+    blend->triangle_count = mesh->triangle_count;
     IDirect3DDevice9* device = sys3d.device;
-    const UINT vertex_bytes = UINT(mesh->vertex_count) * sizeof(Vertex);
-    const UINT index_bytes = UINT(mesh->triangle_count) * 3 * sizeof(u16);
     // Managed: the buffers outlive a reset of the device.
-    bool ok = device->CreateVertexBuffer(vertex_bytes, D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED, &blend->vertex_buffer,
-                                         nullptr) == D3D_OK &&
-              device->CreateIndexBuffer(index_bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                        &blend->index_buffer, nullptr) == D3D_OK;
-    void* locked = nullptr;
-    if (ok && blend->vertex_buffer->Lock(0, vertex_bytes, &locked, 0) == D3D_OK) {
-        ok = fill(records, mesh->vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
-                  static_cast<Vertex*>(locked), blend->inverse_bind, &blend->bone_count, &blend->weights);
-        blend->vertex_buffer->Unlock();
-    } else {
-        ok = false;
-    }
-    if (ok && blend->index_buffer->Lock(0, index_bytes, &locked, 0) == D3D_OK) {
-        std::memcpy(locked, mesh->indices, index_bytes);
-        blend->index_buffer->Unlock();
-    } else {
-        ok = false;
-    }
+    const bool ok = device->CreateVertexBuffer(UINT(blend->vertex_count) * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf,
+                                               D3DPOOL_MANAGED, &blend->vertex_buffer, nullptr) == D3D_OK &&
+                    device->CreateIndexBuffer(index_bytes(blend->triangle_count), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                              D3DPOOL_MANAGED, &blend->index_buffer, nullptr) == D3D_OK;
     if (!ok) {
+        blend->destroy();
+        return nullptr;
+    }
+    return blend;
+}
+
+bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane* mesh) {
+    if (written || !blendable(mesh) || mesh->vertex_count != vertex_count || mesh->triangle_count != triangle_count ||
+        mesh->vertex_count > influence_count)
+        return false;
+    if (mesh->shared && mesh->source) mesh->restore_arrays();
+    i32 stride = 0;
+    const u8* vertices = static_cast<const u8*>(mesh->get_vertices(&stride));
+    if (!vertices || stride < kTexcoordOffset + 8) return false;
+    records = influences;
+    record_count = influence_count;
+    void* locked = nullptr;
+    if (vertex_buffer->Lock(0, UINT(vertex_count) * sizeof(Vertex), &locked, 0) != D3D_OK) return false;
+    const bool filled = fill(influences, vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
+                             static_cast<Vertex*>(locked), inverse_bind, &bone_count, &weights);
+    vertex_buffer->Unlock();
+    if (!filled || index_buffer->Lock(0, index_bytes(triangle_count), &locked, 0) != D3D_OK) return false;
+    std::memcpy(locked, mesh->indices, index_bytes(triangle_count));
+    index_buffer->Unlock();
+    written = 1;
+    return true;
+}
+
+PlaneBlend* PlaneBlend::build(const SkinVertex* records, i32 record_count, Plane* mesh) {
+    if (!usable()) return nullptr;
+    PlaneBlend* blend = reserve(mesh);
+    if (blend && !blend->write(records, record_count, mesh)) {
         blend->destroy();
         return nullptr;
     }

@@ -1,12 +1,14 @@
 #pragma once
 // The device-blended form of a processor-skinned mesh: its vertices once in a
 // layout with three weights and four byte indices, in the pose the bones had
-// when it was built, so that drawing a new pose costs one matrix per bone
+// when it was written, so that drawing a new pose costs one matrix per bone
 // (its world now after the inverse of its world then) instead of deforming
 // every vertex. Built once per skinned mesh and shared by every copy of it;
 // a mesh whose influences do not agree on one position per vertex (or that
 // needs more bones than the device blends) is refused and stays skinned on
-// the processor.
+// the processor. Its room (tables and device buffers) is made when the look
+// loads and written by the first pose the device draws, so that the first
+// blended draw of a look made ready allocates nothing.
 #include "engine/base/types.h"
 #include "platform/d3d9.h"
 #include "platform/vmath.h"
@@ -34,11 +36,19 @@ public:
     // Whether the device blends enough matrices by index for people, and
     // device blending is switched on (`device_blending`).
     static bool usable();
+    // The device alone, whatever the switch says: a look loaded while the
+    // switch is off is made ready for when it is on.
+    static bool device_can_blend();
     static bool device_blending;
 
-    // The blended form of `mesh` (processor layout, kind 1), whose vertex v
-    // is influenced as `records`[v] says and whose bones are posed; null
-    // when it cannot be drawn that way.
+    // Room for the blended form of `mesh` (processor layout, kind 1), not
+    // yet written; null when the device or the mesh cannot blend.
+    static PlaneBlend* reserve(const Plane* mesh);
+    // Writes the blended form of `mesh`, whose vertex v is influenced as
+    // `influences`[v] says and whose bones are posed, into the room; false
+    // when it cannot be drawn that way or is not the mesh the room is for.
+    bool write(const SkinVertex* influences, i32 influence_count, Plane* mesh);
+    // Both at once: null when it cannot be drawn that way.
     static PlaneBlend* build(const SkinVertex* records, i32 record_count, Plane* mesh);
     // The rest vertices and inverse bone matrices alone, for `build` and
     // tests: false when the influences cannot be blended by the device.
@@ -66,6 +76,8 @@ public:
     i32 bone_count;
     i32 weights;  // blended per vertex: the most influences of a vertex, less one
     i32 vertex_count;
+    i32 triangle_count;
+    u8 written;
     D3DMATRIX* inverse_bind;
     IDirect3DVertexBuffer9* vertex_buffer;
     IDirect3DIndexBuffer9* index_buffer;

@@ -23,6 +23,7 @@
 #include "engine/model/model3d.h"
 #include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -681,6 +682,37 @@ TEST_F(ActorDraw, DeviceSkinnedActorsShareOneMeshByTheirBones) {
         delete a;
     }
     skinned.destroy();
+}
+
+// A look's device-blended form is made ready when the look loads: the first
+// pose the device blends, at each detail level, only writes it, so that a
+// look first seen in a busy street allocates nothing to be drawn.
+TEST_F(ActorDraw, TheFirstDeviceBlendedPoseOfALoadedLookAllocatesNothing) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    Actor* a = make(man, &anim);
+    a->play_animation(&anim, "walk", 0, 1, 0, 0);
+    constexpr i32 kLevels[] = {0, 1};
+    // Everything else a first pose makes, made first on the processor.
+    PlaneBlend::device_blending = false;
+    for (const i32 level : kLevels) {
+        view.lod_level = level;
+        prepare(a);
+    }
+    PlaneBlend::device_blending = true;
+    sys.game_time_ms += 40;
+    Plane* drawn[2] = {};
+    for (i32 i = 0; i < 2; i++) {
+        SCOPED_TRACE(kLevels[i]);
+        view.lod_level = kLevels[i];
+        HeapAllocations heap;
+        const i32 blocks_before = mem.block_count();
+        prepare(a);
+        EXPECT_EQ(heap.made(), 0u);
+        EXPECT_EQ(mem.block_count(), blocks_before);
+        drawn[i] = a->draw_mesh;
+        EXPECT_NE(drawn[i]->blend, nullptr) << "blended by the device";
+    }
+    EXPECT_NE(drawn[0], drawn[1]) << "the main mesh and a detail level";
 }
 
 TEST_F(ActorDraw, WorldBoxCarriesTheCornersOver) {

@@ -11,6 +11,7 @@
 #include "engine/model/skin.h"
 #include "engine/model/sprite_def.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 #include "tests/engine/model/model_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tools/datagen/mesh_writer.h"
@@ -93,6 +94,61 @@ TEST_F(Model3dTest, SkinnedFamiliesTakeTheirShadowVolumeFromAStaticFile) {
     EXPECT_NE(model.skin->get_partner(), nullptr);
     ASSERT_NE(model.mesh->shadow_volume, nullptr);
     EXPECT_FLOAT_EQ(first_x(model.mesh->shadow_volume), 4) << "man#V.SMO, not man#V.AM1";
+}
+
+// A skinned look's device-blended form is made ready when it loads, for the
+// main mesh and its detail level; the first pose the device may blend
+// writes it in place, or finds influences the device cannot reproduce and
+// lets it go, leaving the mesh to the processor.
+TEST_F(Model3dTest, ASkinnedLooksBlendIsMadeReadyAtLoadAndWrittenOrRefusedByItsFirstPose) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    datagen::SkinnedMesh apart;
+    apart.bones = 2;
+    apart.sphere = {0, 0, 0, 6};
+    datagen::SkinnedMaterial mat;
+    mat.strip = {0, 1, 2};
+    datagen::SkinnedVertex a, b, c;
+    // Bones 0 and 1 carry two different points: no one rest vertex serves both.
+    a.influences = {datagen::SkinWeight{0, 0.5f, {1, 0, 0}}, datagen::SkinWeight{1, 0.5f, {0, 0, 9}}};
+    b.influences = {datagen::SkinWeight{1, 1, {0, 1, 0}}};
+    c.influences = {datagen::SkinWeight{1, 1, {0, 0, 1}}};
+    mat.vertices = {a, b, c};
+    apart.materials.push_back(mat);
+    struct Case {
+        const char* what;
+        std::string file;
+        bool blends;
+    } cases[] = {{"influences agreeing", skinned_mesh(1), true},
+                 {"two bones holding two points", datagen::write_skinned_mesh(apart), false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        put("MODEL\\man.AM1", k.file);
+        put("MODEL\\man#2.AM1", k.file);
+        Model3d m;
+        m.reset();
+        m.load("MODEL\\man.AM1", Model3d::KIND_SKINNED, 0, 0x1);
+        ASSERT_NE(m.mesh->lods[0], nullptr);
+        Skin* skins[] = {m.skin, m.skin->get_level_skin(1)};
+        Plane* meshes[] = {m.mesh, m.mesh->lods[0]};
+        for (i32 level = 0; level < 2; level++) {
+            SCOPED_TRACE(level);
+            ASSERT_NE(skins[level], nullptr);
+            PlaneBlend* ready = skins[level]->blend;
+            ASSERT_NE(ready, nullptr) << "made ready at load";
+            EXPECT_FALSE(ready->written);
+            skins[level]->deform(meshes[level], true);
+            if (k.blends) {
+                EXPECT_EQ(skins[level]->blend, ready) << "written in place";
+                EXPECT_TRUE(ready->written);
+                EXPECT_EQ(meshes[level]->blend, ready);
+            } else {
+                EXPECT_EQ(skins[level]->blend, nullptr);
+                EXPECT_EQ(skins[level]->blend_refused, 1);
+                EXPECT_EQ(meshes[level]->blend, nullptr) << "deformed on the processor";
+            }
+        }
+        m.destroy();
+    }
 }
 
 TEST_F(Model3dTest, ALoadedModelReadsNothingMore) {
