@@ -93,6 +93,12 @@ void MemArena::reset() {
     used_total = 0;
 }
 
+void MemArena::keep_first_block() {
+    if (newest || kept) return;
+    kept = take_block(next_size);
+    kept->older = nullptr;
+}
+
 i32 MemArena::block_count() const {
     i32 n = 0;
     for (const Block* b = newest; b; b = b->older) ++n;

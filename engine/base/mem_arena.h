@@ -36,6 +36,10 @@ public:
     // again as it is taken) wherever a new one would have been made, so
     // that a tree made again as large as before takes nothing from the heap.
     void reset();
+    // An arena that holds no block takes the one its first piece would take
+    // and keeps it as a reset keeps blocks: what is made in it later takes
+    // nothing from the heap as long as it fits that block.
+    void keep_first_block();
 
     // Tracked blocks held (in use and kept by a reset), and bytes handed out
     // since the last release or reset (with their alignment).

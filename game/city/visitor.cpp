@@ -232,6 +232,11 @@ void VisitorArray::reserve_groups(i32 groups) {
         spare_groups[spare_group_count++] = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
 }
 
+void VisitorArray::stock_spare_visitors() {
+    while (spare_visitor_count < kMaxSpares)
+        spare_visitors[spare_visitor_count++] = static_cast<Visitor*>(MEM_ALLOC(i32(sizeof(Visitor))));
+}
+
 void VisitorArray::drop_spares() {
     while (spare_visitor_count > 0) MEM_DEL(spare_visitors[--spare_visitor_count]);
     while (spare_group_count > 0) MEM_DEL(spare_groups[--spare_group_count]);

@@ -227,6 +227,11 @@ public:
     // Keeps group blocks ahead for `groups` groups out at once (as many as
     // the kept blocks hold), so that a street's first busy hour takes none.
     void reserve_groups(i32 groups);
+    // Fills the kept records up to as many as are kept: the guests a game's
+    // restaurants send come and go as visitors of their own, and the most
+    // of them out at once is reached only over its first days (each new
+    // high made a record). Made when a game's visitors are made or loaded.
+    void stock_spare_visitors();
 
 private:
     void drop_spares();

@@ -318,6 +318,7 @@ void VisitorArray::create_residents() {
             }
         }
     }
+    stock_spare_visitors();
 }
 
 // ---- single visitors ---------------------------------------------------------

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "engine/base/file.h"
-#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/model/actor.h"
 #include "game/business/firm.h"
@@ -36,8 +35,6 @@ struct DrinkPlate {
 };
 constexpr DrinkPlate kDrinkPlates[] = {{115, "DRINK_HOT_PL_1"}, {116, "DRINK_HOT_PL_2"}, {119, "DRINK_MUG_PL"}};
 
-// The tableware candidates of one type grow by this many at a time.
-constexpr i32 kCandidateGrow = 16;
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
 i16 info_type(i32 info) {
@@ -247,20 +244,21 @@ i32 ItemDiningChair::place_tableware(i16 item_type, bool pay, bool at_once) {
         if (kind->item(n)->item_type == item_type) e = kind->item(n);
     if (!e) return 0;
     if (e->item) return add_table_item(e->item, pay, at_once);
+    // The item is drawn among every definition of the type in the firm's
+    // theme, counted first and then walked to the one drawn: a setting is
+    // laid at every table each closing time, and needs no list for it.
     const Firm* firm = get_firm();
-    i32 capacity = kCandidateGrow, count = 0;
-    i16* candidates = static_cast<i16*>(mem.alloc(i32(sizeof(i16)) * capacity, "i_dchair", __LINE__));
-    for (i32 n = item_res.info_count; n >= 1; --n) {
+    if (!firm) return 0;
+    auto fits = [&](i32 n) {
         const ItemInfo* def = item_res.get_info(n);
-        if (def->type != item_type || !firm || !def->has_theme(firm->firm_type)) continue;
-        if (count == capacity) {
-            capacity += kCandidateGrow;
-            candidates = static_cast<i16*>(mem.resize(candidates, i32(sizeof(i16)) * capacity, "i_dchair", __LINE__));
-        }
-        candidates[count++] = i16(n);
-    }
-    const i32 chosen = count ? candidates[misc.random(count)] : 0;
-    MEM_DEL(candidates);
+        return def->type == item_type && def->has_theme(firm->firm_type);
+    };
+    i32 count = 0;
+    for (i32 n = item_res.info_count; n >= 1; --n) count += fits(n);
+    if (count == 0) return 0;
+    i32 left = misc.random(count), chosen = 0;
+    for (i32 n = item_res.info_count; n >= 1 && !chosen; --n)
+        if (fits(n) && left-- == 0) chosen = n;
     return chosen ? add_table_item(chosen, pay, at_once) : 0;
 }
 

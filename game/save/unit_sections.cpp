@@ -547,6 +547,8 @@ bool load_visitors(File& file) {
         MEM_DEL(v->group);
         v->group = leader->group;
     }
+    // The guests sent after the load take kept records, as after a new game.
+    if (fits) visitor_array.stock_spare_visitors();
     return fits;
 }
 

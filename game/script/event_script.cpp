@@ -26,8 +26,11 @@ namespace {
 // new root's compile (the same tree, the same messages), only its memory is
 // not asked of the heap again.
 // When the keep starts (again), every script of the archive gets its answer
-// at once, so that a guest of a kind first met in the middle of a day finds
-// it here too: only its tree is new then.
+// at once and a kept root, its tree's first block taken, so that a guest of
+// a kind first met in the middle of a day finds both here too: its compile
+// then takes nothing from the heap unless its tree outgrows that block.
+// The roots are not compiled ahead: a script that does not compile shows
+// its message when a holder first asks for it, not when the keep starts.
 // Everything kept is dropped when the script archives are opened or closed,
 // since the files beside them may have changed then, and when the working
 // folder changed, since the paths are relative to it (included scripts'
@@ -110,7 +113,22 @@ struct ScriptKeep {
             std::memcpy(name, entry, strnlen(reinterpret_cast<const char*>(entry), kIndexNameWidth));
             DialogTextRes::path_for_script(name, path);
             path_index(path.c_str());
+            keep_root_for(name);
         }
+    }
+    // A spare root for the script, its tree's first block held, unless one
+    // is kept for it already.
+    void keep_root_for(const char* name) {
+        if (!fits_kept_name(name)) return;
+        for (const KeptRoot& k : roots)
+            if (!strcasecmp(k.name.c_str(), name)) return;
+        KeptRoot& k = roots.emplace_back();
+        k.name.assign(name);
+        k.root = mem_new<ScriptStatementCompile>();
+        k.root->keep_tree_block();
+    }
+    static bool fits_kept_name(const char* name) {
+        return strnlen(name, String::kMaxLength + 1) <= size_t(String::kMaxLength);
     }
     // Paths that differ only in letter case name one file.
     i32 path_index(const char* path) {
@@ -142,10 +160,10 @@ struct ScriptKeep {
     ScriptStatementCompile* take_root(const char* name) {
         // A name too long for a kept name gets a root of its own, freed
         // when it is given back.
-        if (strnlen(name, String::kMaxLength + 1) > size_t(String::kMaxLength))
-            return mem_new<ScriptStatementCompile>();
+        if (!fits_kept_name(name)) return mem_new<ScriptStatementCompile>();
+        // The archive finds a script whatever the letter case of its name.
         for (KeptRoot& k : roots) {
-            if (k.in_use || std::strcmp(k.name.c_str(), name)) continue;
+            if (k.in_use || strcasecmp(k.name.c_str(), name)) continue;
             k.in_use = true;
             k.root->renew();
             return k.root;

@@ -230,6 +230,9 @@ public:
     // is a new root's compile that takes nothing from the heap where the
     // blocks suffice.
     void renew();
+    // Takes the block a tree's first statements would take, ahead of any
+    // compile (see MemArena::keep_first_block).
+    void keep_tree_block() { tree.keep_first_block(); }
     bool compile(const char* text);
     // The same with the caller's tokenizer, whose token list and scratch are
     // then used again instead of made for this compile.

@@ -122,4 +122,27 @@ TEST(MemArena, AResetArenaMakesTheSamePiecesInTheBlocksItKept) {
     EXPECT_EQ(mem.block_count(), blocks_before);
 }
 
+// The first block taken ahead serves the first pieces as a new arena's
+// first block would (zeroed, in order), without a block from the heap;
+// asking again, or after pieces were made, takes no other; it goes with a
+// release.
+TEST(MemArena, AFirstBlockTakenAheadServesTheFirstPieces) {
+    const i32 blocks_before = mem.block_count();
+    MemArena arena;
+    arena.keep_first_block();
+    arena.keep_first_block();
+    EXPECT_EQ(arena.block_count(), 1);
+    EXPECT_EQ(arena.bytes_used(), 0);
+    const u64 made = mem.blocks_made();
+    auto* first = static_cast<u8*>(arena.alloc(MemArena::kFirstBlock / 2));
+    auto* second = static_cast<u8*>(arena.alloc(MemArena::kFirstBlock / 4));
+    EXPECT_EQ(mem.blocks_made(), made);
+    EXPECT_EQ(second, first + MemArena::kFirstBlock / 2);
+    EXPECT_TRUE(all_zero(first, size_t(MemArena::kFirstBlock) * 3 / 4));
+    arena.keep_first_block();
+    EXPECT_EQ(arena.block_count(), 1);
+    arena.release();
+    EXPECT_EQ(mem.block_count(), blocks_before);
+}
+
 }  // namespace

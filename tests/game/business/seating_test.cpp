@@ -12,6 +12,7 @@
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "tests/game/business/restaurant_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -129,6 +130,28 @@ TEST_F(SeatingTest, ResettingAPlaceTakesOffWhatIsNotLaidAndLaysWhatIsMissing) {
     firm->close();
     EXPECT_EQ(firm->dirty_items, dirty + 2);
     EXPECT_EQ(chair(0, ABOVE)->get_table_item(SEAT_TYPE_GLASS), nullptr);
+}
+
+// Every closing lays again what the guests took off every table; once the
+// floor's item records have been made, laying a place takes nothing from
+// the heap (each item is drawn among those of its type in the firm's
+// theme).
+TEST_F(SeatingTest, LayingThePlacesAgainAtClosingTakesNothingFromTheHeap) {
+    const i16 laid[] = {SEAT_TYPE_PLATE, SEAT_TYPE_FORK, SEAT_TYPE_KNIFE};
+    auto clear_every_place = [&] {
+        for (i32 t = 0; t < kTables; ++t)
+            for (i32 c = 0; c < kChairsPerTable; ++c)
+                for (i16 type : laid) chair(t, c)->remove_table_item(type, true);
+    };
+    clear_every_place();
+    firm->close();
+    clear_every_place();
+    HeapAllocations heap;
+    firm->close();
+    EXPECT_EQ(heap.made(), 0u);
+    for (i32 t = 0; t < kTables; ++t)
+        for (i32 c = 0; c < kChairsPerTable; ++c)
+            for (i16 type : laid) EXPECT_NE(chair(t, c)->get_table_item(type), nullptr) << t << ' ' << c << ' ' << type;
 }
 
 TEST_F(SeatingTest, SeatGeometryOfATableForFour) {

@@ -325,6 +325,22 @@ TEST_F(VisitorTest, ResidentsTakeTheirEmittersShares) {
     EXPECT_EQ(i32{v->walker_id}, 0);
 }
 
+// The guests a restaurant is sent are visitors of their own, made as they
+// are sent: a new game's first busy hours take kept records, as many as
+// are kept, not one from the heap each (the slots' room aside).
+TEST_F(VisitorTest, ANewGamesFirstGuestsTakeKeptRecords) {
+    test_city->population = 100;
+    walker_emitter_array.add(city_id, 0, 0);
+    visitor_array.create_residents();
+    const i32 residents = visitor_array.count();
+    visitor_array.visitors.set_capacity(residents + VisitorArray::kMaxSpares);
+    HeapAllocations heap;
+    for (i32 i = 0; i < VisitorArray::kMaxSpares; ++i) ASSERT_NE(visitor(visitor_array.add(city_id)), nullptr);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(visitor_array.count(), residents + VisitorArray::kMaxSpares);
+    visitor_array.deinit();
+}
+
 TEST_F(VisitorTest, FirmDrivenRateFollowsTheHourlyTables) {
     // GVISINT 10 and GENERATE[11] 30 give 5 per run; a table summing to 300.
     set_key("[C1100]30\n[C1200]30", "[C1100]30\n[C1200]55");

@@ -572,6 +572,15 @@ TEST_F(SaveUnitsTest, VisitorsOfAGroupShareOneRecordAfterLoading) {
     std::string moved = bytes;
     moved[6 + 3 + 2] = 2;
     EXPECT_FALSE(load(load_visitors, moved));
+
+    // The guests sent after a load take kept records (the slots' room aside).
+    ASSERT_TRUE(load(load_visitors, bytes));
+    visitor_array.visitors.set_capacity(visitor_array.count() + VisitorArray::kMaxSpares);
+    {
+        HeapAllocations heap;
+        for (i32 i = 0; i < VisitorArray::kMaxSpares; ++i) visitor_array.add(visitor_array.get(leader_id)->city_id);
+        EXPECT_EQ(heap.made(), 0u);
+    }
     visitor_array.deinit();
 }
 

@@ -403,10 +403,10 @@ TEST_F(CustomerPartsTest, AGuestWithTheScriptOfOneBeforeTakesTheTextsItLeft) {
 }
 
 // The first compile after the archives opened looks for the texts file of
-// every script they hold: a script first compiled later looks nothing up
-// on disk (a texts file made since is not seen until the archives open
-// again) and takes from the heap only its tree's root and first block; a
-// name in other letter case names the same texts.
+// every script they hold and makes each a root with its tree's first block:
+// a script first compiled later looks nothing up on disk (a texts file made
+// since is not seen until the archives open again) and takes nothing from
+// the heap; a name in other letter case names the same texts and root.
 TEST_F(CustomerPartsTest, EveryScriptsTextsAreLookedForWhenTheArchivesAreFirstUsed) {
     const std::string script = "\"visit\" { INT said\n said = 7 }";
     for (const char* archive : ScriptRes::kFileNames)
@@ -422,7 +422,7 @@ TEST_F(CustomerPartsTest, EveryScriptsTextsAreLookedForWhenTheArchivesAreFirstUs
     {
         HeapAllocations heap;
         ASSERT_TRUE(compile_event_script("SECOND.TXT", &root, &texts));
-        EXPECT_EQ(heap.made(), 2u) << "the root and its tree's first block";
+        EXPECT_EQ(heap.made(), 0u) << "the root and its tree's first block were made ahead";
     }
     EXPECT_EQ(texts, nullptr) << "answered before the file was made";
     free_event_script(&root, &texts);
@@ -430,10 +430,12 @@ TEST_F(CustomerPartsTest, EveryScriptsTextsAreLookedForWhenTheArchivesAreFirstUs
     script_res.open();
     ASSERT_TRUE(compile_event_script("SECOND.TXT", &root, &texts));
     const DialogTextRes* found = texts;
+    const ScriptStatementCompile* kept_root = root;
     ASSERT_NE(found, nullptr);
     free_event_script(&root, &texts);
     ASSERT_TRUE(compile_event_script("second.txt", &root, &texts));
     EXPECT_EQ(texts, found) << "the same file's texts, kept";
+    EXPECT_EQ(root, kept_root);
     free_event_script(&root, &texts);
     script_res.close();
 }
