@@ -114,6 +114,13 @@ void ActorList::stock_spares() {
     for (i32 i = 0; i < spares; ++i) spare[i]->keep_room_for(kept_looks);
 }
 
+void ActorList::stock_held(i32 k) {
+    Actor* actor = get(k);
+    // Before any look was taken in there is no room to make up to.
+    const bool has_room = kept_looks.nodes > 0 || kept_looks.materials > 0 || kept_looks.triangles > 0;
+    if (actor && !keeps_removed && has_room) actor->keep_room_for(kept_looks);
+}
+
 void ActorList::drop_spares() {
     while (spares > 0) {
         Actor* actor = spare[--spares];

@@ -63,6 +63,13 @@ public:
     // Makes every kept actor up to that room now (storage and device
     // buffers of each vertex kind), so that none grows when it is taken.
     void stock_spares();
+    // Makes the actor at position k, held now and kept when its owner is
+    // done with it, up to that room as well: one built before the room was
+    // known (a city's first frame builds the people, guests and dishes it
+    // shows before the street's reserve) would otherwise grow when first
+    // taken back, in the middle of a day. Nothing on a panel's figure list
+    // or before the list has a room.
+    void stock_held(i32 k);
     i32 count() const { return slots.count; }
     // The actor at 1-based position k, or null.
     Actor* get(i32 k) const;

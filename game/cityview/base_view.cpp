@@ -72,6 +72,15 @@ bool is_outdoor_owner(i32 owner_kind) {
     return false;
 }
 
+// What is kept for the next actor of its look when its owner is done with
+// it: a pedestrian's body and head, a guest's or staff member's, a floor's
+// items and what hands hold, and a car's body.
+bool keeps_actors_of(i32 owner_kind) {
+    return owner_kind == OWNER_WALKER || owner_kind == OWNER_WALKER_HEAD || owner_kind == OWNER_UNIT ||
+           owner_kind == OWNER_UNIT_HEAD || owner_kind == OWNER_ITEM || owner_kind == OWNER_QUEUE1_ITEM ||
+           owner_kind == OWNER_QUEUE2_ITEM || owner_kind == OWNER_CAR;
+}
+
 // An actor moved into a group may still be on its scene's flat list: it
 // leaves both, so that neither keeps a pointer to it once it is freed.
 void unlink_actor(Actor* actor) {
@@ -233,6 +242,12 @@ Plane* BaseView::pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, 
     return best;
 }
 
+bool BaseView::comes_and_goes(i32 owner_kind, Object* owner) {
+    if (!owner || !keeps_actors_of(owner_kind)) return false;
+    // Furniture is kept too, but only when the player takes it away.
+    return owner_kind != OWNER_ITEM || static_cast<Item*>(owner)->as_seat_item() != nullptr;
+}
+
 Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
     Scene* shown = scene();
     Actor* actor = actors->get(actors->add(def));
@@ -254,6 +269,11 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
         // brings into view).
         mesh->upload();
     }
+    // One built new for what comes and goes is made up to the room of the
+    // list's looks with its build, which allocates anyway, not when it is
+    // first taken back.
+    if (!kept && actors->last_origin() == ActorList::BUILT && comes_and_goes(owner_kind, owner))
+        actors->stock_held(actor->list_index);
     return actor;
 }
 
@@ -399,13 +419,7 @@ void BaseView::delete_actor(Actor* actor) {
     }
     sound_man.stop_actor_sound(actor);
     unlink_actor(actor);
-    // What comes and goes all day is kept for the next one of its look: a
-    // pedestrian's body and head, a guest's or staff member's, the dishes
-    // and glasses they hold and the tables hold, and a car's body.
-    const bool keep = kind == OWNER_WALKER || kind == OWNER_WALKER_HEAD || kind == OWNER_UNIT ||
-                      kind == OWNER_UNIT_HEAD || kind == OWNER_ITEM || kind == OWNER_QUEUE1_ITEM ||
-                      kind == OWNER_QUEUE2_ITEM || kind == OWNER_CAR;
-    if (actor->list_index > 0) actors->remove(actor->list_index, keep);
+    if (actor->list_index > 0) actors->remove(actor->list_index, keeps_actors_of(kind));
 }
 
 void BaseView::keep_actor(Actor* actor) {

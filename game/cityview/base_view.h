@@ -109,6 +109,10 @@ public:
     // An owner-less actor out of its scene, kept for the next actor of its
     // look or rebuilt for another's.
     static void keep_actor(Actor* actor);
+    // Whether an owner's actor is of those kept that come and go all day
+    // (people, cars, the dishes and glasses on the tables, what hands hold),
+    // made up to the room of the list's looks before it is first kept.
+    static bool comes_and_goes(i32 owner_kind, Object* owner);
     // Frees the camera manager and the View (the derived views' deinit).
     void free_view_and_camera();
     // Draws what the 2D canvas has batched, or drops it where it cannot draw.

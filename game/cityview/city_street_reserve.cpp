@@ -114,6 +114,13 @@ void CityView::reserve_street(City* city) {
     // The device buffers of every vertex kind wait too, not only those of
     // the look each kept actor was last.
     actors->stock_spares();
+    // So are those the view holds now of what comes and goes: this city's
+    // first frame built its people, guests and dishes before this, and each
+    // would grow when first taken back, hours later.
+    for (i32 k = 1; k <= actors->count(); ++k)
+        if (const Actor* actor = actors->get(k);
+            actor && actor->owner && comes_and_goes(actor->owner->kind, actor->owner))
+            actors->stock_held(k);
     // One group's actors drawn at once: as many as the list holds at most.
     if (Scene* scene = current_scene()) scene->reserve_actor_sort(actors->count() + wanted);
 }

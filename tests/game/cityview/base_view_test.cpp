@@ -275,7 +275,8 @@ TEST_F(BaseViewTest, PickingFindsTheNearestModelThatTheMasksAllow) {
 TEST_F(BaseViewTest, ACameraMoveFadesTheModelsThatHideTheMiddleOfTheScreen) {
     OccupierEmptySpace place;
     place.id = 3;
-    Object item;
+    // An item's owner is an Item: the view asks it what it is.
+    Item item;
     Actor* hiding = grouped_decor(square_def(100, 50, 500, 40));
     Actor* hiding_place = grouped(square_def(100, 50, 400, 40), &place, OWNER_PLACE_BUILDING);
     Actor* not_fadeable = grouped(square_def(100, 50, 600, 40), &item, OWNER_ITEM);

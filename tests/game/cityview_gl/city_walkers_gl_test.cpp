@@ -6,6 +6,7 @@
 // Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "engine/nav/path_nodes.h"
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
+#include "engine/ui2d/actor_list.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
 #include "game/city/visitor.h"
@@ -257,4 +259,54 @@ TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeR
         dressed += w && CityView::world_actor(w->body_actor_id) && CityView::world_actor(w->head_actor_id) ? 1 : 0;
     }
     EXPECT_EQ(dressed, i32(leaders.size()) * 4);
+}
+
+// People out when a city is first shown get their actors in that frame,
+// before the street's reserve stocks its kept actors, and people who step
+// out when no kept actor is spare get new ones; both are made ready all the
+// same (with the reserve, with their build), so that when they leave and
+// others of their looks step out (hours later in a game), their kept actors
+// are taken back without a block made.
+TEST_F(CityWalkersGlTest, PeopleOutAtTheFirstFrameOrBuiltLaterComeBackIntoWhatWasMadeReady) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    PathNode* node = pavement_node(false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(group_at(node, GROUP_FOUR_FRIENDS), nullptr);
+    game_hooks.draw_view(GAME_MODE_CITY);
+    std::vector<Walker*> out;
+    for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n)
+        if (Walker* w = walker_array.get(city->list_id(City::WALKERS, n)); w && CityView::world_actor(w->body_actor_id))
+            out.push_back(w);
+    ASSERT_GE(out.size(), 4u);
+    std::vector<Actor*> held;
+    auto leave = [&] {
+        held.clear();
+        for (Walker* w : out) {
+            if (Actor* head = CityView::world_actor(w->head_actor_id)) {
+                held.push_back(head);
+                BaseView::delete_actor(head);
+            }
+            held.push_back(CityView::world_actor(w->body_actor_id));
+            BaseView::delete_actor(held.back());
+        }
+    };
+    auto come_back = [&] {
+        const u64 before = mem.blocks_made();
+        city_view.update_actors();
+        return mem.blocks_made() - before;
+    };
+    leave();
+    EXPECT_EQ(come_back(), 0u) << "held at the reserve";
+    // Each took back the kept actor of its own look, not a reserve's.
+    i32 own = 0;
+    for (const Walker* w : out)
+        for (const i32 id : {w->body_actor_id, w->head_actor_id})
+            own += std::find(held.begin(), held.end(), CityView::world_actor(id)) != held.end() ? 1 : 0;
+    EXPECT_EQ(own, i32(held.size()));
+
+    leave();
+    BaseView::actors->drop_spares();
+    come_back();
+    leave();
+    EXPECT_EQ(come_back(), 0u) << "built after the reserve";
 }
