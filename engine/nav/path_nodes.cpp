@@ -2,6 +2,7 @@
 // freeing the graph, id lookups, adjacency, routes, and the two small
 // services for code that places travellers (spawn-key stepping, node sets).
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/base/mem.h"
 #include "engine/nav/path_nodes.h"
@@ -99,6 +100,9 @@ void PathNodes::clear() {
     nodes = nullptr;
     links = nullptr;
     tree = nullptr;
+    tree_room = nullptr;
+    tree_work = nullptr;
+    tree_work_room = 0;
     current_stamp = 0;
     set_enabled = nullptr;
 }
@@ -128,10 +132,12 @@ void PathNodes::free() {
     reset();
     mem_delete(nodes);
     mem_delete(links);
-    if (tree) {
-        tree->free();
-        mem_delete(tree);
-    }
+    for (BlockPool* pool : {tree, tree_room})
+        if (pool) {
+            pool->free();
+            mem_delete(pool);
+        }
+    if (tree_work) MEM_DEL(tree_work);
     if (set_enabled) MEM_DEL(set_enabled);
     clear();
 }

@@ -241,6 +241,12 @@ public:
 
     // The spatial tree (path_nodes_tree.cpp), built on first use.
     void build_tree();
+    // Makes the storage of a tree over the nodes held now, without building
+    // it: the first query still builds the tree over the nodes it finds then
+    // (so what it finds does not change), and allocates nothing unless
+    // nodes were added since. For graphs filled at load and queried later,
+    // from a per-tick path.
+    void make_tree_room();
     PathTreeCell* build_cells(PathTreeCell* parent, i32 first, i32 end);
     void clear_tree();
     PathTreeCell* root() const;
@@ -273,9 +279,12 @@ public:
     // Set number 1..20 switches node set number - 1; other numbers change nothing.
     void enable_node_set(i32 set_number, u8 flag);
 
-    DynArray* nodes = nullptr;  // PathNode pointers, owned
-    DynArray* links = nullptr;  // PathLink pointers, owned
-    BlockPool* tree = nullptr;  // PathTreeCell records; null until the first query
+    DynArray* nodes = nullptr;       // PathNode pointers, owned
+    DynArray* links = nullptr;       // PathLink pointers, owned
+    BlockPool* tree = nullptr;       // PathTreeCell records; null until the first query
+    BlockPool* tree_room = nullptr;  // the cells' storage made ahead, taken by the first build
+    PathNode** tree_work = nullptr;  // the build's working array, kept
+    i32 tree_work_room = 0;
     i32 current_stamp = 0;
     u8* set_enabled = nullptr;  // one byte per node set, nonzero = on
 

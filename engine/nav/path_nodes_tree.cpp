@@ -3,7 +3,9 @@
 // widest axis, each leaf holding one node. A child's box is widened to the
 // whole half of its parent's box, so the nearest-point walk can prune by box
 // distance. The cells live in a block pool, so a rebuild after a reset
-// reuses the storage.
+// reuses the storage; that storage and the build's working array can be
+// made ahead, at load, so that a walker's first query in a tick allocates
+// nothing.
 #include <cstring>
 
 #include "engine/base/mem.h"
@@ -53,6 +55,20 @@ i32 partition_by(void* base, i32 count, i32 size, const void* key, Compare compa
 // The working array of the build in progress; builds never overlap.
 PathNode** work = nullptr;
 
+// The kept working array, grown to at least n nodes.
+void make_work_room(PathNodes& g, i32 n) {
+    if (g.tree_work_room >= n) return;
+    if (g.tree_work) MEM_DEL(g.tree_work);
+    g.tree_work = static_cast<PathNode**>(MEM_ALLOC(n * i32(sizeof(PathNode*))));
+    g.tree_work_room = n;
+}
+
+BlockPool* new_cell_pool() {
+    BlockPool* pool = mem_new<BlockPool>();
+    pool->init(i32(sizeof(PathTreeCell)), PathNodes::kCellsPerBlock);
+    return pool;
+}
+
 }  // namespace
 
 float box_distance_sq(const D3DVECTOR& p, const Box3& box) {
@@ -92,16 +108,28 @@ void PathNodes::clear_tree() {
 void PathNodes::build_tree() {
     if (root() || node_count() == 0) return;
     if (!tree) {
-        tree = mem_new<BlockPool>();
-        tree->init(i32(sizeof(PathTreeCell)), kCellsPerBlock);
+        tree = tree_room ? tree_room : new_cell_pool();
+        tree_room = nullptr;
     }
     tree->clear();
     const i32 n = node_count();
-    work = static_cast<PathNode**>(MEM_ALLOC(n * i32(sizeof(PathNode*))));
+    make_work_room(*this, n);
+    work = tree_work;
     for (i32 i = 0; i < n; i++) work[i] = get_node(i + 1);
     build_cells(nullptr, 0, n);
-    MEM_DEL(work);
     work = nullptr;
+}
+
+void PathNodes::make_tree_room() {
+    const i32 n = node_count();
+    if (n == 0 || root()) return;
+    BlockPool*& pool = tree ? tree : tree_room;
+    if (!pool) pool = new_cell_pool();
+    // A tree over n nodes has n leaves and n - 1 inner cells.
+    pool->clear();
+    for (i32 i = 0; i < 2 * n - 1; i++) pool->alloc(nullptr);
+    pool->clear();
+    make_work_room(*this, n);
 }
 
 PathTreeCell* PathNodes::build_cells(PathTreeCell*, i32 first, i32 end) {

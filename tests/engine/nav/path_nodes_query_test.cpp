@@ -7,6 +7,7 @@
 #include "engine/base/dyn_array.h"
 #include "engine/nav/path_nodes.h"
 #include "tests/engine/nav/path_graph_fixtures.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -93,6 +94,40 @@ TEST(PathTree, SplitsTheWidestAxisAndWidensChildrenToTheSplit) {
     EXPECT_NE(g.nearest_point({500, 0, 0}, 0, nullptr), 4);
     g.clear_tree();
     EXPECT_EQ(g.nearest_point({500, 0, 0}, 0, nullptr), 4);
+}
+
+// A graph filled at load has its tree's storage made ahead: the first
+// query builds the same tree over the nodes it finds then, allocating
+// nothing; nodes added after the room was made still go into that tree.
+TEST(PathTree, RoomMadeAheadLetsTheFirstQueryBuildWithoutAllocating) {
+    // More nodes than one block of cells holds, on a ragged grid.
+    const i32 count = PathNodes::kCellsPerBlock + 300;
+    PathNodes ahead, plain;
+    for (PathNodes* g : {&ahead, &plain}) {
+        g->init();
+        for (i32 i = 0; i < count; i++) add_node(*g, float(i % 61) * 7, float(i / 61) * 5 + float(i % 3), 0, 1);
+    }
+    ahead.make_tree_room();
+    EXPECT_EQ(ahead.root(), nullptr) << "the room is storage, not a tree";
+    const D3DVECTOR probes[] = {{0, 0, 0}, {211, 96, 0}, {419, 240, 0}, {-50, 900, 0}};
+    i32 found[4] = {};
+    HeapAllocations ahead_heap;
+    for (i32 i = 0; i < 4; i++) found[i] = ahead.nearest_point(probes[i], 0, nullptr);
+    EXPECT_EQ(ahead_heap.made(), 0u);
+    HeapAllocations plain_heap;
+    for (i32 i = 0; i < 4; i++) EXPECT_EQ(found[i], plain.nearest_point(probes[i], 0, nullptr)) << i;
+    EXPECT_GT(plain_heap.made(), 0u) << "without the room, the first query allocates";
+    std::set<const PathNode*> seen;
+    check_tree(ahead.root(), seen);
+    EXPECT_EQ(i32(seen.size()), count);
+
+    // Reset and refilled with as many nodes, the kept storage serves again.
+    ahead.reset();
+    for (i32 i = 0; i < count; i++) add_node(ahead, float(i % 50), float(i / 50), 0, 1);
+    ahead.make_tree_room();
+    HeapAllocations heap;
+    EXPECT_EQ(ahead.nearest_point({49, 0, 0}, 0, nullptr), 50);
+    EXPECT_EQ(heap.made(), 0u);
 }
 
 struct Found {
