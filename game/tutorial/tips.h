@@ -64,11 +64,12 @@ public:
     static constexpr i32 kRecordBytes = 9;
 
     TipsArray();
-    ~TipsArray() { clear(); }
+    ~TipsArray();
     TipsArray(const TipsArray&) = delete;
     TipsArray& operator=(const TipsArray&) = delete;
 
-    // The interval from the game-play table; the last check at 0.
+    // The interval from the game-play table; the last check at 0; the
+    // records and list room for every tip of the tables.
     void init();
     // Frees every record; the array empties.
     void clear();
@@ -96,6 +97,15 @@ public:
     DynArrayB list;  // TipRecord pointers; removed records leave empty slots
     u32 interval_ms = 0;
     u32 last_ms = 0;
+
+private:
+    // A tip comes from the tick: its record is taken from records made
+    // when the game starts, one for each tip (every tip comes at most once
+    // a game), not allocated then. Loaded records are the loader's own.
+    bool from_stock(const TipRecord* r) const { return r >= stock && r < stock + stock_room; }
+    TipRecord* stock = nullptr;
+    i32 stock_room = 0;
+    i32 stock_used = 0;
 };
 
 extern TipsRes tips_res;

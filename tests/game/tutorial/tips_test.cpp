@@ -1,5 +1,6 @@
 // The tips: which tip comes next in and outside a campaign, one per
-// interval, none while a lesson runs, and the newest unread one.
+// interval, none while a lesson runs, the newest unread one, and tips
+// handed out from the tick without allocating.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "game/tutorial/tips.h"
 #include "game/tutorial/tutorial.h"
 #include "platform/clock.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -114,6 +116,39 @@ TEST_F(TipsTest, TheNewestUnreadTip) {
     EXPECT_EQ(tips_array.newest_unread(), 2);
     tips_array.get(1)->read = tips_array.get(2)->read = 1;
     EXPECT_EQ(tips_array.newest_unread(), 0);
+}
+
+// The records and the list's room are made when the game starts: handing
+// tips out from the tick allocates nothing, in the next game too, and a
+// loaded record beside them is still the loader's to free.
+TEST_F(TipsTest, TipsHandedOutAfterTheStartAllocateNothing) {
+    set_tips({{1, 0, "One."}, {1, 0, "Two."}, {1, 0, "Three."}});
+    for (int game_number = 1; game_number <= 2; ++game_number) {
+        SCOPED_TRACE(game_number);
+        tips_array.clear();
+        tips_array.init();
+        tips_array.interval_ms = 1000;
+        tips_array.last_ms = 0;
+        HeapAllocations heap;
+        for (int i = 0; i < 3; ++i) {
+            plat::advance_virtual_clock(1001);
+            tips_array.process();
+        }
+        EXPECT_EQ(heap.made(), 0u);
+        EXPECT_EQ(hand_out(0), (std::vector<i16>{1, 2, 3}));
+    }
+
+    tips_array.clear();
+    tips_array.init();
+    auto* loaded = static_cast<TipRecord*>(MEM_ALLOC_ZERO(sizeof(TipRecord)));
+    loaded->id = 1;
+    loaded->tip = 2;
+    ASSERT_TRUE(tips_array.add_loaded(loaded, 1));
+    EXPECT_EQ(tips_array.add(3), 2);
+    EXPECT_EQ(tips_array.get(2)->tip, 3);
+    EXPECT_EQ(tips_array.get(2)->read, 0);
+    tips_array.clear();  // frees the loaded record, not the stock's
+    EXPECT_EQ(tips_array.slot_count(), 0);
 }
 
 }  // namespace
