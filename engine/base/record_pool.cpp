@@ -102,6 +102,14 @@ void KeptBlocks::keep(void* block) {
     blocks[count++] = block;
 }
 
+void KeptBlocks::reserve(i32 n) {
+    if (n > room) {
+        room = n;
+        blocks = static_cast<void**>(MEM_RESIZE(blocks, room * i32(sizeof(void*))));
+    }
+    while (count < n) blocks[count++] = MEM_ALLOC_ZERO(bytes);
+}
+
 void KeptBlocks::release() {
     while (count) MEM_DEL(blocks[--count]);
     if (blocks) MEM_DEL(blocks);

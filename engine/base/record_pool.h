@@ -73,6 +73,8 @@ public:
     void* take();
     // Keeps a block of `block_bytes` (null is ignored).
     void keep(void* block);
+    // Makes blocks until `n` are kept, with the list's room for them.
+    void reserve(i32 n);
     // Frees the kept blocks and their list.
     void release();
 

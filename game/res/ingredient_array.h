@@ -76,6 +76,9 @@ public:
     void del(i32 id);
     // Takes the quantity out of the entry and answers it.
     float take(i32 id, float quantity);
+    // Blocks for `n` entries kept ahead, so that adding them allocates no
+    // record (the list's own room grows by its steps).
+    void reserve(i32 n) { spare.reserve(n); }
     InventoryEntry* get(i32 id) const;
     void deinit();
 

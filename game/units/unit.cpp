@@ -64,6 +64,7 @@ Unit::Unit() { inventory.init(2, kInventoryGrow, 0); }
 Unit::~Unit() {
     if (init_state) deinit();
     free_morph();
+    keep_inventory_list(inventory);
     inventory.release();
 }
 

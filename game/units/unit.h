@@ -220,6 +220,15 @@ public:
     // otherwise a new entry, unless the unit carries kMaxInventory already
     // (then 0). The entry id.
     i32 add_inventory(i16 kind, i16 thing, float amount, i16 quality, float unit_price);
+    // A unit's list of goods is made at its first entry; the lists of units
+    // that went are kept for the next ones, and `stock_inventory_lists`
+    // makes such lists ahead (at a guest's arrival), so that goods a script
+    // hands a guest from the tick allocate no list.
+    static void stock_inventory_lists(i32 n);
+    static i32 kept_inventory_lists();
+    // Keeps a list of the first step's room for the next unit (a list that
+    // grew, or finds no place, stays with its owner to be freed).
+    static void keep_inventory_list(DynArray& list);
     // The unit's entry of that kind and thing, searched from the last; 0 when none.
     i32 find_inventory(i16 kind, i16 thing) const;
     // Drops the entry from the unit and from the inventory array.

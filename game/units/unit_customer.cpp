@@ -35,6 +35,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
 #include "game/res/dialog_text_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/state/event_script.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
@@ -125,6 +126,9 @@ void UnitCustomer::reserve_visit_records() {
     opinion_array.reserve(kOpinionsOfAVisit * people);
     food_order_array.reserve(kOrdersOfAVisit * people);
     ItemArray::reserve_food_items(kFoodItemsOfAVisit * people);
+    // A story guest's script may hand it goods: their record and its list.
+    inventory_array.reserve(kGoodsOfAVisit * people);
+    stock_inventory_lists(people);
     if (opinions.capacity < kOpinionGrow) {
         KeptOpinionLists& kept = kept_opinion_lists();
         if (kept.count > 0 && opinions.capacity == 0 && opinions.count == 0) {

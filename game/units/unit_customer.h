@@ -96,6 +96,8 @@ public:
     // Food items a guest's visit may have at once: the dish a server
     // carries, the plate on the table and the bite in the guest's hand.
     static constexpr i32 kFoodItemsOfAVisit = 3;
+    // Goods a script may hand a guest in a visit (a sample, a gift).
+    static constexpr i32 kGoodsOfAVisit = 1;
     // Target item slots of the visit: the chair sat on and the task's item
     // share the unit's first two; the reception desk is kept in the fourth.
     static constexpr i32 kSeatItem = 0, kTaskItem = 1, kDeskItem = 3;

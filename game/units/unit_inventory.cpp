@@ -10,7 +10,39 @@ i16 thing_of(const InventoryEntry& e) { return e.kind == InventoryEntry::KIND_IN
 
 i16 entry_at(const DynArray& list, i32 i) { return *static_cast<const i16*>(list.get(i)); }
 
+// Lists of the first step's room, as a unit's first entry makes them (so a
+// list taken from here is saved as one made then would be); a list that
+// grew, or finds no place, is freed.
+constexpr i32 kKeptLists = 64;
+struct KeptLists {
+    DynArray lists[kKeptLists];
+    i32 count = 0;
+};
+// Lives for the whole process: units go from destructors at exit.
+KeptLists& kept_lists() {
+    static KeptLists* the_lists = new KeptLists;
+    return *the_lists;
+}
+
 }  // namespace
+
+void Unit::keep_inventory_list(DynArray& list) {
+    KeptLists& kept = kept_lists();
+    if (list.capacity != kInventoryGrow || kept.count >= kKeptLists) return;
+    list.clear(false);
+    kept.lists[kept.count++].swap(list);
+}
+
+void Unit::stock_inventory_lists(i32 n) {
+    KeptLists& kept = kept_lists();
+    while (kept.count < n && kept.count < kKeptLists) {
+        DynArray& list = kept.lists[kept.count++];
+        list.release();
+        list.init(2, kInventoryGrow, kInventoryGrow);
+    }
+}
+
+i32 Unit::kept_inventory_lists() { return kept_lists().count; }
 
 i32 Unit::add_inventory(i16 kind, i16 thing, float amount, i16 quality, float unit_price) {
     for (i32 i = inventory.count; i >= 1; --i) {
@@ -20,6 +52,13 @@ i32 Unit::add_inventory(i16 kind, i16 thing, float amount, i16 quality, float un
         return e->id;
     }
     if (inventory.count >= kMaxInventory) return 0;
+    if (inventory.capacity == 0 && inventory.elem_size == 2) {
+        KeptLists& kept = kept_lists();
+        if (kept.count > 0) {
+            inventory.swap(kept.lists[--kept.count]);
+            kept.lists[kept.count].release();
+        }
+    }
     const i16 entry = i16(inventory_array.add(kind, thing, amount, quality, unit_price, i16(id)));
     inventory.append(&entry);
     return entry;

@@ -19,6 +19,7 @@
 #include "game/state/game_record.h"
 #include "game/state/random_customer.h"
 #include "game/res/dialog_text_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/script_res.h"
 #include "game/script/script_statement.h"
 #include "game/state/event_script.h"
@@ -283,6 +284,37 @@ TEST_F(CustomerPartsTest, LeavingWithoutADoorAreaStillRemovesTheCustomerAndBooks
     run(20);
     EXPECT_EQ(customers_inside(), 0);
     EXPECT_EQ(i32(firm->satisfaction_samples), samples + 1);
+}
+
+// A story guest's script may hand it goods from the tick: the entry and the
+// guest's list of goods were made at the arrival, the list with the room
+// its first entry would have grown it to (its saved form does not change),
+// and a list a guest leaves behind serves the next one.
+TEST_F(CustomerPartsTest, GoodsHandedToAGuestAfterItsArrivalAllocateNothing) {
+    std::vector<UnitCustomer*> party = add_party(2);
+    {
+        HeapAllocations heap;
+        EXPECT_GT(party[0]->add_inventory(InventoryEntry::KIND_INGREDIENT, 3, 1.0f, 2, 4.0f), 0);
+        EXPECT_GT(party[1]->add_inventory(0, 5, 2.0f, 1, 9.0f), 0);
+        EXPECT_EQ(heap.made(), 0u);
+    }
+    for (UnitCustomer* c : party) {
+        EXPECT_EQ(c->inventory.count, 1);
+        EXPECT_EQ(c->inventory.capacity, Unit::kInventoryGrow);
+    }
+    // A guest without goods keeps an empty list, as one made before would.
+    UnitCustomer* plain = add_party(1)[0];
+    EXPECT_EQ(plain->inventory.capacity, 0);
+
+    const i32 kept = Unit::kept_inventory_lists();
+    const i16 gone = i16(party[0]->id);
+    party[0]->remove_all_inventory();
+    unit_array.del_unit(gone);
+    EXPECT_EQ(Unit::kept_inventory_lists(), kept + 1) << "the list of the guest that went is kept";
+    HeapAllocations heap;
+    EXPECT_GT(plain->add_inventory(0, 6, 1.0f, 1, 2.0f), 0);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(Unit::kept_inventory_lists(), kept);
 }
 
 TEST_F(CustomerPartsTest, TableSearchesPassOverASeatedUnitThatIsNoCustomer) {
