@@ -74,6 +74,15 @@ void DynArray::set_capacity(i32 n) {
     if (current > n) current = n;
 }
 
+void DynArray::reserve_block(i32 n) {
+    if (n <= capacity) return;
+    // The capacity the steps reach once n elements are in.
+    const i32 step = grow_step > 0 ? grow_step : 1;
+    const i32 reached = capacity + (n - capacity + step - 1) / step * step;
+    if (body && i64(reached) * elem_size <= mem.get_mem_size(body)) return;
+    body = static_cast<u8*>(MEM_RESIZE(body, reached * elem_size));
+}
+
 void DynArray::put(i32 n, const void* element) {
     if (element)
         std::memmove(at(n), element, size_t(elem_size));

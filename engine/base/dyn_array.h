@@ -33,6 +33,10 @@ public:
     void init(i32 element_size, i32 grow_step, i32 initial_capacity);
     void release();
     void set_capacity(i32 n);
+    // Makes the body's block hold `n` elements and leaves the capacity
+    // (which saved games record) as it is: the list grows up to n later
+    // without a new block, and saves what it would have saved.
+    void reserve_block(i32 n);
     // Trades contents and storage with another array: storage handed on to
     // a later owner, where freeing and taking it again would allocate.
     void swap(DynArray& other);

@@ -146,10 +146,10 @@ void WalkerArray::reserve(i32 people) {
     i32 out = 0;
     for (i32 id = 1; id <= walkers.count; ++id) out += get(id) ? 1 : 0;
     // Room for the most at once whatever stands now. The city's list of
-    // walkers is left to grow as it does: its room is saved with the game,
-    // and a reserve made again after a load (for a street whose busiest
-    // hour has grown since) would save other bytes than the game never
-    // saved.
+    // walkers keeps its room as it grows (its room is saved with the game:
+    // a reserve made again after a load, for a street whose busiest hour
+    // has grown since, would save other bytes); the street's reserve makes
+    // its block ready instead.
     if (walkers.capacity < people) walkers.set_capacity(people);
     walkers.reserve_free(walkers.capacity);
     while (out + spare_walker_count < people && spare_walker_count < kMaxSpares)

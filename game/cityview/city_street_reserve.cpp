@@ -75,6 +75,7 @@ void CityView::reserve_street(City* city) {
     i32 people = 0, cars = 0;
     street_peak(city, &people, &cars);
     walker_array.reserve(people);
+    city->lists[City::WALKERS].reserve_block(people);
     car_array.reserve(cars);
     // No piece holds more walkers or cars than the street.
     if (RoadNetwork* net = city->road_network)

@@ -202,6 +202,40 @@ TEST(DynArray, GrowsAndShrinksByOneStep) {
     EXPECT_EQ(values(a).back(), 9);
 }
 
+// A block made ready ahead takes the growth up to its size without a new
+// block, while the capacity steps up (and is saved) as in a list without it.
+TEST(DynArray, AReservedBlockTakesTheGrowthAndSavesAsBefore) {
+    TempDir dir;
+    DynArray ready, plain;
+    ready.init(4, 2, 0);
+    plain.init(4, 2, 0);
+    ready.reserve_block(7);
+    EXPECT_EQ(ready.capacity, 0);
+    EXPECT_NE(ready.body, nullptr);
+    const auto fill_to_seven = [](DynArray& a) {
+        std::vector<i32> caps;
+        for (i32 i = 1; i <= 7; ++i) {
+            a.append(&i);
+            caps.push_back(a.capacity);
+        }
+        return caps;
+    };
+    const u64 made = mem.blocks_made();
+    const std::vector<i32> ready_caps = fill_to_seven(ready);
+    EXPECT_EQ(mem.blocks_made(), made) << "the growth fits the block made ahead";
+    EXPECT_EQ(ready_caps, fill_to_seven(plain));
+    EXPECT_GT(mem.blocks_made(), made);
+    EXPECT_EQ(save(dir, ready, false), save(dir, plain, false));
+    EXPECT_EQ(values(ready), values(plain));
+    // The block holds what the steps reach (8 here); a smaller reserve does nothing.
+    const i32 eight = 8;
+    ready.append(&eight);
+    EXPECT_EQ(ready.capacity, 8);
+    u8* body = ready.body;
+    ready.reserve_block(3);
+    EXPECT_EQ(ready.body, body);
+}
+
 TEST(DynArray, AppendZeroedAndClear) {
     DynArray a;
     a.init(4, 5, 0);
