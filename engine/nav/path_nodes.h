@@ -56,6 +56,8 @@ struct PathNode {
 
     // Route-search state (see path_nodes_search.cpp).
     void begin_search(i32 stamp, PathNode* parent);
+    // Room for as many search children as the node has links.
+    void make_search_room();
     void set_search_parent(PathNode* parent);
     bool precedes(const PathNode* other) const { return total_cost <= other->total_cost; }
     // Pushes a lowered cost down to every descendant: f = g + h, and the
@@ -241,12 +243,14 @@ public:
 
     // The spatial tree (path_nodes_tree.cpp), built on first use.
     void build_tree();
-    // Makes the storage of a tree over the nodes held now, without building
-    // it: the first query still builds the tree over the nodes it finds then
-    // (so what it finds does not change), and allocates nothing unless
-    // nodes were added since. For graphs filled at load and queried later,
-    // from a per-tick path.
-    void make_tree_room();
+    // Makes the storage the queries of a graph filled at load take on
+    // their first use, without building anything: the nearest-point tree's
+    // cells and working array (the first query still builds the tree over
+    // the nodes it finds then, so what it finds does not change) and each
+    // node's room for its search children. A walker's first query or route
+    // search from the tick then allocates nothing unless nodes or links
+    // were added since.
+    void make_query_room();
     PathTreeCell* build_cells(PathTreeCell* parent, i32 first, i32 end);
     void clear_tree();
     PathTreeCell* root() const;

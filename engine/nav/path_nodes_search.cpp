@@ -167,14 +167,17 @@ void PathNode::begin_search(i32 stamp, PathNode* parent) {
     search_parent = nullptr;
     search_next = nullptr;
     search_position = position;
-    if (link_count > search_child_capacity) {
-        if (search_children) MEM_DEL(search_children);
-        search_child_capacity = link_count;
-        search_children = static_cast<PathNode**>(MEM_ALLOC(i32(link_count) * i32(sizeof(PathNode*))));
-    }
+    make_search_room();
     search_child_count = 0;
     search_closed = 0;
     set_search_parent(parent);
+}
+
+void PathNode::make_search_room() {
+    if (link_count <= search_child_capacity) return;
+    if (search_children) MEM_DEL(search_children);
+    search_child_capacity = link_count;
+    search_children = static_cast<PathNode**>(MEM_ALLOC(i32(link_count) * i32(sizeof(PathNode*))));
 }
 
 void PathNode::set_search_parent(PathNode* parent) {

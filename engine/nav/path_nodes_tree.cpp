@@ -120,9 +120,11 @@ void PathNodes::build_tree() {
     work = nullptr;
 }
 
-void PathNodes::make_tree_room() {
+void PathNodes::make_query_room() {
     const i32 n = node_count();
-    if (n == 0 || root()) return;
+    if (n == 0) return;
+    for (i32 i = 1; i <= n; i++) get_node(i)->make_search_room();
+    if (root()) return;
     BlockPool*& pool = tree ? tree : tree_room;
     if (!pool) pool = new_cell_pool();
     // A tree over n nodes has n leaves and n - 1 inner cells.

@@ -210,7 +210,7 @@ i32 City::build_map_scene(i32 flags) {
     // Walkers ask the graphs for their nearest nodes from the tick: the
     // trees' storage is made now, with the roads' nodes in.
     for (i32 i = 1; i <= city_map->sector_count; ++i)
-        if (PathNodes* graph = city_map->sector(i)->path_graph) graph->make_tree_room();
+        if (PathNodes* graph = city_map->sector(i)->path_graph) graph->make_query_room();
     map_scene_built = 1;
     return 1;
 }

@@ -107,7 +107,7 @@ TEST(PathTree, RoomMadeAheadLetsTheFirstQueryBuildWithoutAllocating) {
         g->init();
         for (i32 i = 0; i < count; i++) add_node(*g, float(i % 61) * 7, float(i / 61) * 5 + float(i % 3), 0, 1);
     }
-    ahead.make_tree_room();
+    ahead.make_query_room();
     EXPECT_EQ(ahead.root(), nullptr) << "the room is storage, not a tree";
     const D3DVECTOR probes[] = {{0, 0, 0}, {211, 96, 0}, {419, 240, 0}, {-50, 900, 0}};
     i32 found[4] = {};
@@ -121,10 +121,24 @@ TEST(PathTree, RoomMadeAheadLetsTheFirstQueryBuildWithoutAllocating) {
     check_tree(ahead.root(), seen);
     EXPECT_EQ(i32(seen.size()), count);
 
+    // Every node's search state has its room: a route search's first visit
+    // to a node takes nothing either.
+    PathNodes linked;
+    linked.init();
+    path_test::lattice(linked, 6, 10.0f);
+    linked.make_query_room();
+    {
+        HeapAllocations search_heap;
+        const i32 stamp = linked.take_stamp();
+        for (i32 i = 1; i <= linked.node_count(); ++i) linked.get_node(i)->begin_search(stamp, nullptr);
+        EXPECT_EQ(search_heap.made(), 0u);
+    }
+    EXPECT_GT(linked.link_count(), 0);
+
     // Reset and refilled with as many nodes, the kept storage serves again.
     ahead.reset();
     for (i32 i = 0; i < count; i++) add_node(ahead, float(i % 50), float(i / 50), 0, 1);
-    ahead.make_tree_room();
+    ahead.make_query_room();
     HeapAllocations heap;
     EXPECT_EQ(ahead.nearest_point({49, 0, 0}, 0, nullptr), 50);
     EXPECT_EQ(heap.made(), 0u);
