@@ -228,7 +228,8 @@ TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
 // The city's first frame makes ready its busiest hour: as many people
 // stepping out afterwards, in groups on one piece of pavement, take their
 // walkers, follower lists and groups and their bodies' and heads' actors
-// from what was kept, and no block is made but the city's own list's growth.
+// from what was kept, and no block is made: the city's own list steps its
+// room up as before (it is saved with the game) into a block made ready.
 TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeReady) {
     if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
     game_hooks.draw_view(GAME_MODE_CITY);
@@ -248,11 +249,11 @@ TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeR
     // The frame's pass that gives walkers their actors (a look's blend
     // tables, made when it is first drawn, are not the street's).
     city_view.update_actors();
-    // Only the city's own list of walkers grows, a block a step: its room is
-    // saved with the game, so the reserve leaves it as a game never saved
-    // would hold it.
-    const i32 steps = (city_list.capacity - room_before + city_list.grow_step - 1) / city_list.grow_step;
-    EXPECT_EQ(mem.blocks_made() - before, u64(steps));
+    EXPECT_EQ(mem.blocks_made() - before, 0u);
+    // The city's list steps its room up as one without the ready block
+    // would (its room is saved with the game).
+    EXPECT_GT(city_list.capacity, room_before);
+    EXPECT_EQ((city_list.capacity - room_before) % city_list.grow_step, 0);
     i32 dressed = 0;
     for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n) {
         const Walker* w = walker_array.get(city->list_id(City::WALKERS, n));
