@@ -30,6 +30,9 @@
 namespace {
 
 constexpr i32 kSpawnNodeGrow = 16;
+// A route found within the search's steps holds at most a node a step and
+// the goal.
+constexpr i32 kRouteRoom = WalkerArray::kRouteSteps + 2;
 
 }  // namespace
 
@@ -141,7 +144,7 @@ void WalkerArray::take_followers(DynArray& list) {
     if (spare_follower_count > 0 && !list.body) list.swap(spare_followers[--spare_follower_count]);
 }
 
-void WalkerArray::reserve(i32 people) {
+void WalkerArray::reserve(i32 people, i32 graph_nodes) {
     if (people <= 0) return;
     i32 out = 0;
     for (i32 id = 1; id <= walkers.count; ++id) out += get(id) ? 1 : 0;
@@ -163,6 +166,12 @@ void WalkerArray::reserve(i32 people) {
         // then hold the same whichever list they took.
         list.set_capacity(Walker::kFollowerGrow);
     }
+    // A route's room is not saved (a saved route is its nodes' numbers).
+    while (spare_route_count < leaders) spare_routes[spare_route_count++] = new PathRoute();
+    for (i32 i = 0; i < spare_route_count; ++i)
+        if (spare_routes[i]->list.capacity < kRouteRoom) spare_routes[i]->list.set_capacity(kRouteRoom);
+    if (spawn_nodes.elem_size == 0) spawn_nodes.init(i32(sizeof(PathNode*)), kSpawnNodeGrow, 0);
+    if (spawn_nodes.capacity < graph_nodes) spawn_nodes.set_capacity(graph_nodes);
 }
 
 void WalkerArray::process() {

@@ -75,9 +75,12 @@ public:
     // list of walker ids), when one is kept.
     void take_followers(DynArray& list);
     // Makes ready what `people` walkers out at once take (within the kept
-    // pools' bounds): their blocks, their slots here, and a follower list
-    // for each group's leader (a group has two people at least).
-    void reserve(i32 people);
+    // pools' bounds): their blocks, their slots here, a follower list for
+    // each group's leader (a group has two people at least), and for each
+    // leader a route to a firm with room for a search's longest; the
+    // search's start candidates get room for every node of the street's
+    // graph (`graph_nodes`).
+    void reserve(i32 people, i32 graph_nodes);
 
     DynArrayB walkers;  // Walker pointers
     float speed_min = 0, speed_max = 0;

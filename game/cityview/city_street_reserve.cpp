@@ -16,6 +16,7 @@
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
+#include "engine/nav/path_nodes.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -74,7 +75,8 @@ void CityView::reserve_street(City* city) {
     street_reserved_city = city;
     i32 people = 0, cars = 0;
     street_peak(city, &people, &cars);
-    walker_array.reserve(people);
+    const PathNodes* graph = city->road_network ? city->road_network->graph : nullptr;
+    walker_array.reserve(people, graph ? graph->node_count() : 0);
     city->lists[City::WALKERS].reserve_block(people);
     car_array.reserve(cars);
     // No piece holds more walkers or cars than the street.

@@ -152,6 +152,8 @@ void MessageArray::clear() {
 void MessageArray::reserve(i32 n) {
     pool.reserve(n);
     if (records.capacity < records.count + n) records.set_capacity(records.count + n);
+    // As many may go at once: the free list's room (not saved) for them.
+    records.reserve_free(records.capacity);
 }
 
 i32 MessageArray::live_count() const {

@@ -14,6 +14,7 @@
 #include "game/cityview/city_view.h"
 #include "game/state/game_clock.h"
 #include "tests/game/city/people_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -262,6 +263,26 @@ TEST_F(WalkerTest, TheNextGroupTakesTheListsOfOneThatLeft) {
     EXPECT_EQ(kept->size(), 0);
     EXPECT_EQ(kept->start, nullptr);
     walker_array.give_route(kept);
+}
+
+// The street's reserve makes each leader's route ready for a search's
+// longest, a kept route without that room too: walks to a firm set out
+// after it fill them without allocating.
+TEST_F(WalkerTest, TheReserveMakesRoutesReadyForASearchsLongest) {
+    walker_array.give_route(walker_array.take_route());  // a kept route without room
+    const i32 nodes = 40;
+    walker_array.reserve(8, nodes);
+    std::vector<PathRoute*> routes;
+    routes.reserve(4);
+    HeapAllocations heap;
+    for (i32 i = 0; i < 4; ++i) {
+        PathRoute* r = walker_array.take_route();
+        r->set(corner(0), corner(1));
+        for (i32 k = 0; k <= WalkerArray::kRouteSteps; ++k) r->append(corner(k % 4));
+        routes.push_back(r);
+    }
+    EXPECT_EQ(heap.made(), 0u);
+    for (PathRoute* r : routes) walker_array.give_route(r);
 }
 
 TEST_F(WalkerTest, StreetCountFollowsTheTargetAndDrains) {
