@@ -36,6 +36,7 @@
 #include "game/res/unit_constants.h"
 #include "game/res/dialog_text_res.h"
 #include "game/res/ingredient_array.h"
+#include "game/units/kept_lists.h"
 #include "game/state/event_script.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
@@ -76,16 +77,10 @@ u8 customer_phase_from_name(const char* name) {
 
 namespace {
 
-// The opinion lists of guests that went, for the guests to come (as their
-// blocks and route rooms are kept): a list that finds no place is freed.
-constexpr i32 kKeptOpinionLists = 64;
-struct KeptOpinionLists {
-    DynArray lists[kKeptOpinionLists];
-    i32 count = 0;
-};
-// Lives for the whole process: units go from destructors at exit.
-KeptOpinionLists& kept_opinion_lists() {
-    static KeptOpinionLists* the_lists = new KeptOpinionLists;
+// The opinion lists of guests that went, for the guests to come. Lives for
+// the whole process: units go from destructors at exit.
+KeptLists& kept_opinion_lists() {
+    static KeptLists* the_lists = new KeptLists;
     return *the_lists;
 }
 
@@ -98,11 +93,7 @@ UnitCustomer::UnitCustomer() {
 
 UnitCustomer::~UnitCustomer() {
     if (init_state) deinit();
-    KeptOpinionLists& kept = kept_opinion_lists();
-    if (opinions.capacity > 0 && kept.count < kKeptOpinionLists) {
-        opinions.clear(false);
-        kept.lists[kept.count++].swap(opinions);
-    }
+    if (opinions.capacity > 0) kept_opinion_lists().keep(opinions);
     opinions.release();
 }
 
@@ -130,11 +121,7 @@ void UnitCustomer::reserve_visit_records() {
     inventory_array.reserve(kGoodsOfAVisit * people);
     stock_inventory_lists(people);
     if (opinions.capacity < kOpinionGrow) {
-        KeptOpinionLists& kept = kept_opinion_lists();
-        if (kept.count > 0 && opinions.capacity == 0 && opinions.count == 0) {
-            opinions.swap(kept.lists[--kept.count]);
-            kept.lists[kept.count].release();
-        }
+        kept_opinion_lists().take(opinions);
         if (opinions.capacity < kOpinionGrow) opinions.set_capacity(kOpinionGrow);
     }
     // The restaurant's lists of them grow by steps: a step or two ahead of

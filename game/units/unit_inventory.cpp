@@ -2,6 +2,7 @@
 // their information record, ingredients by their table record) whose ids the
 // unit lists. Story scripts hand goods to sellers and take them back.
 #include "game/res/ingredient_array.h"
+#include "game/units/kept_lists.h"
 #include "game/units/unit.h"
 
 namespace {
@@ -11,14 +12,8 @@ i16 thing_of(const InventoryEntry& e) { return e.kind == InventoryEntry::KIND_IN
 i16 entry_at(const DynArray& list, i32 i) { return *static_cast<const i16*>(list.get(i)); }
 
 // Lists of the first step's room, as a unit's first entry makes them (so a
-// list taken from here is saved as one made then would be); a list that
-// grew, or finds no place, is freed.
-constexpr i32 kKeptLists = 64;
-struct KeptLists {
-    DynArray lists[kKeptLists];
-    i32 count = 0;
-};
-// Lives for the whole process: units go from destructors at exit.
+// list taken from here is saved as one made then would be). Lives for the
+// whole process: units go from destructors at exit.
 KeptLists& kept_lists() {
     static KeptLists* the_lists = new KeptLists;
     return *the_lists;
@@ -27,22 +22,12 @@ KeptLists& kept_lists() {
 }  // namespace
 
 void Unit::keep_inventory_list(DynArray& list) {
-    KeptLists& kept = kept_lists();
-    if (list.capacity != kInventoryGrow || kept.count >= kKeptLists) return;
-    list.clear(false);
-    kept.lists[kept.count++].swap(list);
+    if (list.capacity == kInventoryGrow) kept_lists().keep(list);
 }
 
-void Unit::stock_inventory_lists(i32 n) {
-    KeptLists& kept = kept_lists();
-    while (kept.count < n && kept.count < kKeptLists) {
-        DynArray& list = kept.lists[kept.count++];
-        list.release();
-        list.init(2, kInventoryGrow, kInventoryGrow);
-    }
-}
+void Unit::stock_inventory_lists(i32 n) { kept_lists().stock(n, 2, kInventoryGrow, kInventoryGrow); }
 
-i32 Unit::kept_inventory_lists() { return kept_lists().count; }
+i32 Unit::kept_inventory_lists() { return kept_lists().kept_count(); }
 
 i32 Unit::add_inventory(i16 kind, i16 thing, float amount, i16 quality, float unit_price) {
     for (i32 i = inventory.count; i >= 1; --i) {
@@ -52,13 +37,7 @@ i32 Unit::add_inventory(i16 kind, i16 thing, float amount, i16 quality, float un
         return e->id;
     }
     if (inventory.count >= kMaxInventory) return 0;
-    if (inventory.capacity == 0 && inventory.elem_size == 2) {
-        KeptLists& kept = kept_lists();
-        if (kept.count > 0) {
-            inventory.swap(kept.lists[--kept.count]);
-            kept.lists[kept.count].release();
-        }
-    }
+    if (inventory.elem_size == 2) kept_lists().take(inventory);
     const i16 entry = i16(inventory_array.add(kind, thing, amount, quality, unit_price, i16(id)));
     inventory.append(&entry);
     return entry;
