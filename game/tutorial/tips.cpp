@@ -73,11 +73,6 @@ i32 TipsRes::find_type(const char* code) const {
 
 TipsArray::TipsArray() { list.init(sizeof(TipRecord*), kGrowStep, 0, 0); }
 
-TipsArray::~TipsArray() {
-    clear();
-    if (stock) MEM_DEL(stock);
-}
-
 void TipsArray::init() {
     interval_ms = 0;
     if (GamePlaySection* section = game_play_res.find_section("TIPS"))
@@ -86,31 +81,18 @@ void TipsArray::init() {
     last_ms = 0;
     // Room the first tip would otherwise make; `clear` keeps that much.
     if (list.capacity < list.grow_step) list.set_capacity(list.grow_step);
-    // The stock is only replaced while no record is taken from it.
-    if (stock_used == 0 && stock_room < tips_res.tip_count) {
-        if (stock) MEM_DEL(stock);
-        stock_room = tips_res.tip_count;
-        stock = static_cast<TipRecord*>(MEM_ALLOC(stock_room * i32(sizeof(TipRecord))));
-    }
+    spare.reserve(tips_res.tip_count);
 }
 
 TipRecord* TipsArray::get(i32 slot) const { return record_at(list, slot); }
 
 void TipsArray::clear() {
-    for (i32 slot = list.count; slot >= 1; --slot)
-        if (TipRecord* r = get(slot); r && !from_stock(r)) MEM_DEL(r);
+    for (i32 slot = list.count; slot >= 1; --slot) spare.keep(get(slot));
     list.clear(true);
-    stock_used = 0;
 }
 
 i32 TipsArray::add(i32 tip) {
-    TipRecord* r = nullptr;
-    if (stock_used < stock_room) {
-        r = &stock[stock_used++];
-        *r = TipRecord{};
-    } else {
-        r = static_cast<TipRecord*>(MEM_ALLOC_ZERO(sizeof(TipRecord)));
-    }
+    auto* r = static_cast<TipRecord*>(spare.take());
     r->tip = i16(tip);
     r->read = 0;
     r->time = misc.get_time_ms();

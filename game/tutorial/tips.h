@@ -10,6 +10,7 @@
 // outside a campaign (types are row positions in TIPSTYPE); a tip's
 // minimum stage counts only in a campaign.
 #include "engine/base/dyn_array.h"
+#include "engine/base/record_pool.h"
 #include "engine/base/types.h"
 
 struct TipType {
@@ -64,14 +65,14 @@ public:
     static constexpr i32 kRecordBytes = 9;
 
     TipsArray();
-    ~TipsArray();
+    ~TipsArray() { clear(); }
     TipsArray(const TipsArray&) = delete;
     TipsArray& operator=(const TipsArray&) = delete;
 
     // The interval from the game-play table; the last check at 0; the
     // records and list room for every tip of the tables.
     void init();
-    // Frees every record; the array empties.
+    // Keeps every record for the next tips; the array empties.
     void clear();
     // The per-tick step: at most one tip per interval, none before play
     // has started or while a lesson runs.
@@ -99,13 +100,11 @@ public:
     u32 last_ms = 0;
 
 private:
-    // A tip comes from the tick: its record is taken from records made
-    // when the game starts, one for each tip (every tip comes at most once
-    // a game), not allocated then. Loaded records are the loader's own.
-    bool from_stock(const TipRecord* r) const { return r >= stock && r < stock + stock_room; }
-    TipRecord* stock = nullptr;
-    i32 stock_room = 0;
-    i32 stock_used = 0;
+    // A tip comes from the tick: its record is taken from blocks kept ahead
+    // when the game starts (one for each tip: every tip comes at most once a
+    // game), and a record of a game that is cleared, loaded ones too, is
+    // kept for the next.
+    KeptBlocks spare{i32(sizeof(TipRecord))};
 };
 
 extern TipsRes tips_res;

@@ -120,7 +120,7 @@ TEST_F(TipsTest, TheNewestUnreadTip) {
 
 // The records and the list's room are made when the game starts: handing
 // tips out from the tick allocates nothing, in the next game too, and a
-// loaded record beside them is still the loader's to free.
+// loaded record beside them is kept with the others when the game clears.
 TEST_F(TipsTest, TipsHandedOutAfterTheStartAllocateNothing) {
     set_tips({{1, 0, "One."}, {1, 0, "Two."}, {1, 0, "Three."}});
     for (int game_number = 1; game_number <= 2; ++game_number) {
@@ -147,7 +147,7 @@ TEST_F(TipsTest, TipsHandedOutAfterTheStartAllocateNothing) {
     EXPECT_EQ(tips_array.add(3), 2);
     EXPECT_EQ(tips_array.get(2)->tip, 3);
     EXPECT_EQ(tips_array.get(2)->read, 0);
-    tips_array.clear();  // frees the loaded record, not the stock's
+    tips_array.clear();  // keeps the loaded record with the others
     EXPECT_EQ(tips_array.slot_count(), 0);
 }
 
