@@ -27,6 +27,7 @@
 #include "engine/base/config_file.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
+#include "engine/base/mem_walk.h"
 #include "engine/base/misc.h"
 #include "engine/ui2d/canvas.h"
 #include "game/business/company_recipe.h"
@@ -136,11 +137,10 @@ void print_sites(i32 label) {
         i64 count, bytes;
     };
     std::vector<Site> sites;
-    // The block list's links stand just before each header; a header keeps
-    // the low half of its file name's address, whose high half every name
-    // of this program shares.
+    // A header keeps the low half of its file name's address, whose high
+    // half every name of this program shares.
     const uintptr_t high = reinterpret_cast<uintptr_t>(__FILE__) & ~uintptr_t(0xFFFFFFFF);
-    for (MemHeader* h = mem.first_block(); h; h = *reinterpret_cast<MemHeader**>(reinterpret_cast<u8*>(h) - 16)) {
+    for (MemHeader* h = mem.first_block(); h; h = next_mem_block(h)) {
         auto at = std::find_if(sites.begin(), sites.end(),
                                [h](const Site& s) { return s.file == h->file && s.line == h->line; });
         if (at == sites.end()) at = sites.insert(sites.end(), Site{h->file, h->line, 0, 0});
