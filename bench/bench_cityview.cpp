@@ -1069,8 +1069,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_cityview: --gl_size wants WIDTHxHEIGHT, 64 to 4096 each\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv, "  [--gl_size=WIDTHxHEIGHT]   the GL frames' size, 64 to 4096 each (640x480)\n");
     start_as_program(true);
     BenchData data;
     data.enter();
