@@ -1013,7 +1013,7 @@ void BM_HeadlessSandboxTick(benchmark::State& state) {
     // The benchmark's body runs more than once; the day's warm-up only the
     // first time.
     static bool warmed_up = false;
-    static int warm_up = 0;
+    int warm_up = 0;
     if (kMostTicksOfADay > 0 && !warmed_up) {
         warmed_up = true;
         const int first_lunch = run_to_lunch_crowd(*sandbox_firm);
@@ -1025,7 +1025,7 @@ void BM_HeadlessSandboxTick(benchmark::State& state) {
         state.SkipWithError("the restaurant did not fill to its lunch crowd");
         return;
     }
-    warm_up += to_lunch;  // every tick run before a timing, the first day's included
+    warm_up += to_lunch;  // the ticks run before this timing
     const i32 people = sandbox_firm->unit_count();
     const i32 guests = sandbox_firm->customer_count;
     const float minute = game_clock.minute;
