@@ -249,6 +249,12 @@ TEST_F(ReportHubGlTest, TheLoansTabDrawsItsGraph) {
     EXPECT_GT(count(px, X + 349, Y + 109, X + 589, Y + 237, bright), 200) << "the loan's line in white";
     EXPECT_GT(count(px, X + 336, Y + 104, X + 336, Y + 364, bright), 200) << "the divider";
     EXPECT_GT(count(px, X + 200, Y + 110, X + 320, Y + 124, dark), 15) << "the balance in black on its box";
+    // Each figure ends inside its box, with the box's parchment still after its last digit.
+    for (const i32 dy : {110, 150, 190, 230}) {
+        EXPECT_GT(count(px, X + 240, Y + dy, X + 320, Y + dy + 11, dark), 10) << "the figure at " << dy;
+        EXPECT_GT(count(px, X + 322, Y + dy, X + 328, Y + dy + 11, [](u32 c) { return near(c, kLight); }), 60)
+            << "the box after the figure at " << dy;
+    }
 }
 
 TEST_F(ReportHubGlTest, TheRestaurantListCoversThePage) {
