@@ -615,6 +615,11 @@ void SystemMenuPanel::disp_details(i32 pass, const GameFile& entry) {
 void SystemMenuPanel::disp_rows(i32 pass) {
     const i32 x = x1, y = y1;
     const i32 first = scroll_bar.value;
+    // With nothing to load the list says so in its first row's place, rather than standing empty; there is
+    // no row's face under it, so it is written dark on the menu's parchment.
+    if (pass == 4 && page == LOAD_PAGE && rows.count == 0)
+        font_verdana_12.put_text_vcenter(x + kRowX1 + kRowTextInset, y + kRowY, y + kRowY + kRowHeight,
+                                         t_gameop_gmoptiin_39(), kBlack, x + kRowX2, 0, kTint, {});
     for (i32 n = first; n <= rows.count && n < first + kVisibleRows; ++n) {
         SaveListRow* r = row(n);
         Button2D* b = r->button;

@@ -1045,6 +1045,19 @@ TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
     texture_directory.add_folder((std::string(user_folder_path) + "SAVE\\").c_str(), true, nullptr, true);
     game_file_array.init();
     draw_frames();
+    SystemMenuPanel& menu = game_option_menu;
+    {
+        // With no save yet the load page says so, dark on its parchment, where the first row would be.
+        menu.select_page(SystemMenuPanel::LOAD_PAGE);
+        menu.show();
+        draw_frames();
+        const std::vector<u32> empty = read_back_buffer(W, H, "system_menu_load_empty");
+        int ink = 0;
+        for (int y = menu.y1 + 40; y <= menu.y1 + 63; ++y)
+            for (int x = menu.x1 + 200; x <= menu.x1 + 487; ++x) ink += dark(rgb(empty[size_t(y) * W + x]));
+        EXPECT_GT(ink, 40) << "the line saying there is no saved game";
+        menu.close();
+    }
     ASSERT_TRUE(save_game_to(save_entry_named("SAVE\\KQ0000.SAV"), "Before lunch", city_view.view))
         << game_file_array.last_error;
     game_file_array.scan(".\\", true);
@@ -1053,7 +1066,6 @@ TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
     const std::string bmp = TempDir::read(home + "SAVE/KQ0000.BMP");
     ASSERT_EQ(bmp.size(), 54u + 128u * 128u * 3u);
 
-    SystemMenuPanel& menu = game_option_menu;
     menu.select_page(SystemMenuPanel::LOAD_PAGE);
     menu.show();
     menu.refresh_file_list(entry->index);
