@@ -643,6 +643,7 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The player's name in white on its box (13, 118)-(203, 133), the
     // bars black above and below, the chosen cuisine's button lit.
     EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
+    EXPECT_GT(count(page1, 120, 118, 200, 133, dark), 1000) << "on a dark box";
     EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
     EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
     const Button2D& french = sand_box_panel.cuisine_buttons[1];
