@@ -462,6 +462,11 @@ TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
         EXPECT_GT(text.inked, 15) << a.what;
         EXPECT_GE(contrast(text.ink, text.back), 4.5) << a.what << ": " << std::hex << text.ink << " on " << text.back;
     }
+    // The title lies wholly inside the box: none of its white above the box's top edge or on it.
+    int above = 0;
+    for (int y = cy - 6; y <= cy + 1; ++y)
+        for (int x = cx; x <= cx + 130; ++x) above += bright(rgb(px[size_t(y) * W + x]));
+    EXPECT_EQ(above, 0) << "the title crosses the box's top edge";
     // Along the heading's line the ink stops short of the counter: the two
     // columns just before it are bare, with letters on both sides.
     const TextArea line = text_area(px, cx + 8, cy + 22, cx + 340, cy + 36);
