@@ -92,6 +92,11 @@ protected:
         p.open_list();
         frame();
     }
+    // One guest in Rome, the panel's list laid out for 768 lines.
+    void show_one_guest() {
+        ASSERT_NO_FATAL_FAILURE(have_customers(1));
+        open_at_height(768);
+    }
     i32 shown_rows() const {
         i32 n = 0;
         for (const Button2D& b : p.row_buttons) n += b.visible;
@@ -237,8 +242,7 @@ protected:
     void SetUp() override {
         CustomerPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(have_customers(1));
-        open_at_height(768);
+        ASSERT_NO_FATAL_FAILURE(show_one_guest());
         p.select_entry(1);
         guest = p.selected();
         ASSERT_NE(guest, nullptr);
@@ -495,8 +499,7 @@ protected:
     void SetUp() override {
         CustomerPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(have_customers(1));
-        open_at_height(768);
+        ASSERT_NO_FATAL_FAILURE(show_one_guest());
         guest = p.entry_id(1);
         d.open();
         ASSERT_TRUE(d.visible);
