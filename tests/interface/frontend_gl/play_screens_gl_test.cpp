@@ -648,7 +648,9 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The player's name in white on its box (13, 118)-(203, 133), the
     // bars black above and below, the chosen cuisine's button lit.
     EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
-    EXPECT_GT(count(page1, 120, 118, 200, 133, dark), 1000) << "on a dark box";
+    // The name fields' box carries white names and the black chosen name: a mid tone both read on.
+    const TextArea player = text_area(page1, 14, 119, 200, 133);
+    EXPECT_GE(contrast(player.ink, player.back), 4.5) << std::hex << player.ink << " on " << player.back;
     EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
     EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
     const Button2D& french = sand_box_panel.cuisine_buttons[1];
@@ -687,6 +689,10 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The company name in white on its box and the chosen name in black on the name bar.
     EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
     EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
+    for (const TextArea& text : {text_area(page2, 14, 119, 200, 133), text_area(page2, 26, 142, 190, 156)}) {
+        EXPECT_GT(text.inked, 15);
+        EXPECT_GE(contrast(text.ink, text.back), 4.5) << std::hex << text.ink << " on " << text.back;
+    }
     // The French theme's building in place of the chef: terracotta storeys
     // under a pale roof, the red awning on the ground storey's front.
     auto terracotta = [](u32 c) {
