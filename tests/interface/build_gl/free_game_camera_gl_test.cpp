@@ -14,8 +14,8 @@
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "game/cityview/cam_man.h"
-#include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr float kMapCellUnits = 256.0f;
 // The sky the view clears to beyond the ground.
 constexpr u32 kSkyClear = 0xCCEEFF;
 
-class FreeGameCameraGlTest : public FreeGameGlTest {
+class FreeGameCameraGlTest : public PanelPictureTest {
 protected:
     static CameraParams current() {
         CameraParams c;
@@ -42,14 +42,8 @@ protected:
         e.from_params(c);
         return e.eye;
     }
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
     i32 sky_in_rows(const std::vector<u32>& px, i32 y1, i32 y2) const {
-        return count(px, 0, y1, W - 1, y2, [](u32 c) { return pixels::near(c, kSkyClear, 8); });
+        return count(px, 0, y1, W - 1, y2, [](u32 c) { return near(c, kSkyClear, 8); });
     }
 };
 
