@@ -40,6 +40,7 @@
 #include "game/res/supplier_res.h"
 #include "platform/clock.h"
 #include "game/business/group.h"
+#include "game/city/visitor.h"
 #include "game/state/random_customer.h"
 #include "game/script/func_call.h"
 #include "game/script/script_statement.h"
@@ -812,6 +813,46 @@ TEST_F(ConversationTest, TheSampleSupplierTellerGivesTheCompanyItsSupplierForThe
     EXPECT_EQ(offer->state, 2) << "the encounter is used";
     run();
     EXPECT_EQ(company->suppliers.count, 1) << "taken on once";
+}
+
+// A guest who leaves while its offer is still being talked over gives its
+// encounter back (the leave's release): the offer has been made all the
+// same, so no later guest of the month makes it again.
+TEST_F(ConversationTest, TheSampleOffersAreUsedUpWhenTheGuestLeavesMidConversation) {
+    UnitCustomer* customer = guest_customer();
+    ASSERT_NE(customer, nullptr);
+    const struct {
+        const char* script;
+        const char* encounters;
+    } kCases[] = {
+        {"BUY_RECIPE_1", "[TOTAL_DIALOG_SCRIPT]\r\n<BUY_RECIPE>1\r\n[BUY_RECIPE]\r\n<Price>250\r\n"},
+        {"TELL_SUPPLIER_1", "[TOTAL_DIALOG_SCRIPT]\r\n<TELL_SUPPLIER>1\r\n[TELL_SUPPLIER]\r\n<Supplier>FARM\r\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.script);
+        if (d.visible) d.close();
+        const std::string text = sample_script(c.script);
+        ASSERT_FALSE(text.empty());
+        random_customer_system.clear();
+        random_customer_system.parse(c.encounters, i32(std::strlen(c.encounters)), 0);
+        random_customer_system.draw_month(1);
+        Encounter* offer = random_customer_system.get(1);
+        ASSERT_NE(offer, nullptr);
+        // A recipe the company does not know, for the seller to offer.
+        for (i32 id = recipe_res.count; id >= 1 && !offer->recipe; --id)
+            if (!recipe_array.find_recipe(i16(id))) offer->recipe = i16(id);
+        Visitor* visitor = customer->get_visitor();
+        ASSERT_EQ(random_customer_system.pick_encounter(), 1);
+        visitor->encounter_id = 1;
+        ScriptRoot root(mem_new<ScriptStatementCompile>());
+        ASSERT_TRUE(root->compile(text.c_str()));
+        root->execute(SHK_CUSTOMER, customer);
+        ASSERT_TRUE(d.visible) << "the talk has begun";
+        visitor->release_encounter(false);
+        EXPECT_EQ(offer->state, 2) << "the offer was made";
+        EXPECT_EQ(random_customer_system.pick_encounter(), 0) << "no second guest makes it";
+    }
+    if (d.visible) d.close();
 }
 
 }  // namespace
