@@ -343,7 +343,8 @@ void add_special_customer(const FuncCall& call) {
     const i32 first = whole ? model_res.find_unique(call.text_arg(10), model_class)
                             : model_res.find_head(call.text_arg(11), model_class);
     const i32 second = whole ? 0 : model_res.find_body(call.text_arg(10), model_class);
-    // The last argument names a model-table entry by its index here once the model table's named entries exist.
+    // The model table keeps no list of named extra entries, so the last
+    // argument finds none and the visitor's entry index stays 0.
     visitor_array.add_scripted(city, origin < 0 ? 255 : origin, customer_class_from_name(call.text_arg(3)),
                                i16(call.int_arg(4)), u8(call.int_arg(5)), call.text_arg(6), call.text_arg(7), firm,
                                model_class, first, second, 0);

@@ -24,6 +24,7 @@
 #include "game/res/recipe_res.h"
 #include "game/script/func_vocabulary.h"
 #include "game/res/staff_res.h"
+#include "game/tutorial/tile_game.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_customer.h"
@@ -213,6 +214,49 @@ TEST_F(ScriptPeopleTest, ACelebrityRatingChangesWithinItsScaleAndTheReasonNamesI
     }
     message_array.clear();
     message_res.free();
+}
+
+// A won tile-game level makes the story's chef (the sample story's main
+// character) more famous by a hundredth of the final score, up to 10 and
+// within its scale; without that chef nobody gains.
+TEST_F(ScriptPeopleTest, AWonTileLevelMakesTheStoryChefMoreFamous) {
+    struct WinView : TileGameView {
+        void layout_board() override {}
+        void play_sound(const char*) override {}
+        void effect(Effect, i32, i32, i32, i32) override {}
+        void show_win(const TileGameResults& r) override { results = r; }
+        void show_loss() override {}
+        void set_idle(u32) override {}
+        void raise_reshuffle(bool) override {}
+        void show_combo(i32, i32, i32, i32, i32) override {}
+        TileGameResults results;
+    } view;
+    tile_game.view = &view;
+    tile_game.timer_on = 0;
+    tile_game.start_time = 0;
+    const auto win = [&](i32 score) {
+        tile_game.score = score;
+        tile_game.finish_won(1000);
+        return view.results;
+    };
+    EXPECT_EQ(win(900).chef_gain, 0) << "no story chef hired";
+    EXPECT_EQ(view.results.chef_value, 0);
+    run("FUNC(\"add_staff\", \"\", \"ODETTE\", \"VIGNAL\", 0)");
+    UnitChef* chef = unit_array.get(run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 1)"))->as_chef();
+    ASSERT_NE(chef, nullptr);
+    const struct {
+        i32 score, before, gain, after;
+    } cases[] = {{450, 20, 4, 24}, {99, 20, 0, 20}, {2500, 20, 10, 30}, {500, 98, 5, 100}, {-300, 20, 0, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        chef->fame = c.before;
+        const TileGameResults r = win(c.score);
+        EXPECT_EQ(r.chef_gain, c.gain);
+        EXPECT_EQ(r.chef_value, c.after);
+        EXPECT_EQ(chef->fame, c.after);
+    }
+    tile_game.view = nullptr;
+    tile_game.score = 0;
 }
 
 TEST_F(ScriptPeopleTest, AHiddenChefWaitsOffStageAndGivesBackTheStockItReserved) {
