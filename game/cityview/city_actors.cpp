@@ -165,8 +165,8 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
     }
     if (building) {
         // A building keeps one delay for all its lit parts, the one of the
-        // given upgrade; no texture is night-lit yet, so none switches.
-        // Only an open restaurant lights up, here once night-lit textures exist.
+        // given upgrade. No texture of a building answers as night-lit, so no
+        // window switches and an open restaurant looks as a closed one.
     }
     if (place_building && place_building->light_phases) {
         i32 part = 0;

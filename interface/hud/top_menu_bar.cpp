@@ -170,7 +170,8 @@ void TopMenuBar::init() {
     next_city_button.set_help_bitmap("NextCity");
     map_button.set_help_bitmap("BMap");
     visible_rows = 7;
-    // The restaurant list's slider is made here once its pictures exist: until then rows beyond the seventh stay hidden.
+    // The interface set has no pictures for the restaurant list's slider, so
+    // none is made: rows beyond the seventh stay hidden.
     if (!topbar_texture) topbar_texture = texture_manager.load("topbar", kTextureKind, false, false);
     current_city = 1;
     city_list_open = city_list_built = restaurant_list_open = restaurant_list_built = 0;

@@ -21,6 +21,7 @@
 #include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/units/unit_captain.h"
 #include "game/state/game_clock.h"
 #include "game/state/panel_hooks.h"
 #include "game/state/mysterious_item.h"
@@ -75,6 +76,13 @@ void text(Font2D& font, i32 x, i32 y, const char* s, u32 colour = kWhite, i32 li
 bool live(i16 id) { return id > 0 && unit_array.get(id) != nullptr; }
 
 bool campaign_stage() { return game.scenario_number != 0; }
+
+// Floors are the player's to assign outside the first campaign's opening
+// stage: in a free game, later in the first campaign, and in the second.
+bool floor_assignment_allowed() {
+    const i16 stage = game.scenario_number;
+    return stage == 0 || (game.game_type == 1 && stage != 1) || game.game_type == 2;
+}
 
 i32 extra_height() {
     if (game.full_staff_panel()) return 44;
@@ -217,7 +225,20 @@ void ChefInfoPanel::set_control_states() {
             radios[i]->set_help_bitmap(helps[i]);
         }
     }
-    // A captain's or server's served floor selects a radio here once the served floor exists.
+    // A captain's floor to serve (0 every floor, n the firm's n-th) where
+    // the firm has floors to choose and the game lets the player choose.
+    // Servers keep no floor of their own: they go wherever a dish waits.
+    UnitCaptain* captain = m ? m->as_captain() : nullptr;
+    const Firm* firm = captain ? captain->get_firm() : nullptr;
+    if (firm && firm->floor_count() > 1 && floor_assignment_allowed()) {
+        const i16 floor = captain->assigned_floor;
+        const char* helps[] = {"AssnAuto", "AssnFirs", "AssnSeco"};
+        for (i32 i = 0; i < 3; ++i) {
+            radios[i]->enabled = 1;
+            radios[i]->down = u8((floor == 1 ? 1 : floor == 2 ? 2 : 0) == i);
+            radios[i]->set_help_bitmap(helps[i]);
+        }
+    }
 }
 
 void ChefInfoPanel::set_chef_page_states(i32 chefs, i32 offered, i32 free_offered) {

@@ -15,6 +15,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/units/unit_captain.h"
 #include "game/state/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/res/model_res.h"
@@ -692,7 +693,10 @@ bool ChefInfoPanel::detect() {
             u->as_porter()->set_assignment(u8(i));
             for (i32 k = 0; k < 3; ++k) radios[k]->down = u8(k == i);
         }
-        // A captain or server takes the radio's floor to serve here once the served floor exists.
+        if (UnitCaptain* captain = u ? u->as_captain() : nullptr) {
+            captain->assigned_floor = i16(i);
+            for (i32 k = 0; k < 3; ++k) radios[k]->down = u8(k == i);
+        }
         return true;
     }
     if (input_device.double_press_in_area(8, 32, 215, 439, 0)) return true;

@@ -389,11 +389,14 @@ TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) 
     // Scenario 2 keeps the date ("Start: -1") and adds Los Angeles.
     EXPECT_STREQ(city_name(), "Los Angeles");
     EXPECT_EQ(city_array.count(), 2);
-    // Next on the last scenario completes the campaign without a third.
+    // Next on the last scenario completes the campaign without another.
+    const i16 last = i16(campaign_res.get(2)->scenario_count);
+    ASSERT_GT(last, 2);
+    game.scenario_number = last;
     const i16 completed = game_config.game_serial;
     win_lose_screen.show(WinLoseScreen::WON, WinLoseScreen::RESULT);
     win_lose_screen.next();
-    EXPECT_EQ(game.scenario_number, 3);
+    EXPECT_EQ(game.scenario_number, last + 1);
     EXPECT_EQ(game_config.game_serial, completed + 1);
     EXPECT_EQ(city_array.count(), 2);
 }
