@@ -18,12 +18,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
+#include <algorithm>
+#include <array>
 
 #include "bench/bench_support.h"
 #include "engine/app/sys.h"
 #include "engine/base/config_file.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
+#include "engine/base/mem_walk.h"
 #include "engine/base/misc.h"
 #include "engine/ui2d/canvas.h"
 #include "game/business/company_recipe.h"
@@ -31,6 +35,7 @@
 #include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
+#include "game/interior/item.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
@@ -121,6 +126,45 @@ void header() {
                 "cars", "ticks/s", "RSS KB", "blocks", "allocs/tick");
 }
 
+// With YEAR_RUN_SITES set, the tracked blocks alive at a month's end by the
+// place that made them (file and line, with their bytes), on stderr: the
+// difference of two months names the list that keeps growing.
+void print_sites(i32 label) {
+    if (!std::getenv("YEAR_RUN_SITES")) return;
+    struct Site {
+        u32 file;
+        u16 line;
+        i64 count, bytes;
+    };
+    std::vector<Site> sites;
+    // A header keeps the low half of its file name's address, whose high
+    // half every name of this program shares.
+    const uintptr_t high = reinterpret_cast<uintptr_t>(__FILE__) & ~uintptr_t(0xFFFFFFFF);
+    for (MemHeader* h = mem.first_block(); h; h = next_mem_block(h)) {
+        auto at = std::find_if(sites.begin(), sites.end(),
+                               [h](const Site& s) { return s.file == h->file && s.line == h->line; });
+        if (at == sites.end()) at = sites.insert(sites.end(), Site{h->file, h->line, 0, 0});
+        ++at->count;
+        at->bytes += h->size;
+    }
+    std::vector<std::array<i32, 6>> kinds;  // class, type, floor, carried, set, count
+    for (i32 id = 1; id <= item_array.size(); ++id) {
+        const Item* it = item_array.get(id);
+        if (!it) continue;
+        std::array<i32, 6> k{it->item_class, it->type, it->floor, it->carrier_id != 0, it->set_id != 0, 0};
+        auto at = std::find_if(kinds.begin(), kinds.end(), [&](const std::array<i32, 6>& e) {
+            return e[0] == k[0] && e[1] == k[1] && e[2] == k[2] && e[3] == k[3] && e[4] == k[4];
+        });
+        if (at == kinds.end()) at = kinds.insert(kinds.end(), k);
+        ++(*at)[5];
+    }
+    for (const auto& k : kinds)
+        std::fprintf(stderr, "kind %d c%d t%d f%d carried%d set%d %d\n", label, k[0], k[1], k[2], k[3], k[4], k[5]);
+    for (const Site& s : sites)
+        std::fprintf(stderr, "site %d %s:%d %lld %lld\n", label, reinterpret_cast<const char*>(high | s.file),
+                     int(s.line), (long long)s.count, (long long)s.bytes);
+}
+
 // Runs the city until the calendar's month turns; prints the month's row.
 bool run_month(i32 label, Firm* firm) {
     const City* city = firm->get_city();
@@ -153,6 +197,7 @@ bool run_month(i32 label, Firm* firm) {
                 seconds > 0 ? double(ticks) / seconds : 0.0, resident_kb(), mem.block_count(),
                 double(heap.made()) / double(ticks));
     std::fflush(stdout);
+    print_sites(label);
     return true;
 }
 

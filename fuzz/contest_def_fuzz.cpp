@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "<competitor>a,X,60,70,5\r\n<comp_pos>1,2,sw,3,4,NE\r\n<round_admit>1,A,2,B\r\n"
         "<player_pos>1,1,n,2,2,e\r\n<finish_pos>3,3,s,4,4,w\r\n<max_team_size>1\r\n<win>NEXT.TXT,won.txt\r\n",
         "[Round9]\n<lose>,x\n[Team]\n[Team]\n[Team]\n[Team]\n[Team]",
+        // A score past the 16 bits a competitor keeps it in.
+        "[Team]\r\n<competitor>a,X,60570,70000,99999\r\n",
     };
     fuzz::setup(argc, argv, seeds);
     return 0;

@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     playing.round = 2;
     playing.phase = CookContest::PHASE_COOKING;
     for (i16 id : {3, 4}) playing.team_list.append(&id);
-    std::vector<std::string> seeds = {saved(fresh), saved(playing)};
+    // A list whose grow step asks for gigabytes once the list is cleared.
+    CookContest greedy;
+    for (i16 id : {3, 4}) greedy.team_list.append(&id);
+    greedy.team_list.grow_step = 0x7FFFFFF0;
+    std::vector<std::string> seeds = {saved(fresh), saved(playing), saved(greedy)};
     fuzz::setup(argc, argv, seeds);
     return 0;
 }

@@ -29,11 +29,21 @@ std::string seed(int format) {
     return std::string(1, char(format == 1 ? 2 : 3)) + datagen::ground_grid_image(g);
 }
 
+// The format-2 seed with 2^31 - 1 columns and one row: a vertex count that
+// wraps in 32 bits.
+std::string widest() {
+    std::string s = seed(2);
+    const size_t at = 1 + size_t(u8(s[1]) | u8(s[2]) << 8);
+    const char columns_rows[8] = {'\xFF', '\xFF', '\xFF', '\x7F', 1, 0, 0, 0};
+    s.replace(at, 8, columns_rows, 8);
+    return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::init();
-    fuzz::setup(argc, argv, {seed(1), seed(2)});
+    fuzz::setup(argc, argv, {seed(1), seed(2), widest()});
     return 0;
 }
 

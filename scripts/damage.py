@@ -7,9 +7,11 @@ saves it through the game's own writer; that save is damaged in many ways
 -32768 and huge, blocks zeroed, block lengths changed, sections swapped);
 each batch of damaged saves is loaded in one probe process through the load
 the quick-load key uses, each followed by the good save and 300 ticks. A
-case is good when the load kept the game or went back to the title with a
-reason (or loaded: damage the game cannot tell from data), in time, and the
-good save then played on without a message box or a sanitizer report.
+case that leaves a game in play is first taken past a day change. A case is
+good when the load kept the game or went back to the title with a reason
+(or loaded: damage the game cannot tell from data), in time, no company's
+cash, the clock or the economy is then no number, and the good save then
+played on without a message box or a sanitizer report.
 
 data: every file of the sample data (or those named) is damaged in five ways
 (cut to 0 bytes, to half, to 7 bytes, 64 bits flipped, its first 64 bytes
@@ -171,6 +173,8 @@ def check_save_segment(segment, complete, status):
         return 'slow-%sms' % ms
     if kind != 'loaded' and reason.strip() in ('', '-'):
         return 'no-reason'
+    if '@nonfinite' in segment:
+        return 'non-finite'
     after = segment.split(outcome[0], 1)[1]
     if 'Vantrello 2:' in after or '@good-failed' in after:
         return 'complaint-after'

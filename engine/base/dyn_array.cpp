@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/byte_order.h"
+#include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -40,7 +41,7 @@ void DynArray::init(i32 element_size, i32 step, i32 initial_capacity) {
     current = 0;
     count = 0;
     sort_key_offset = -1;
-    if (capacity > 0) body = static_cast<u8*>(MEM_ALLOC(capacity * elem_size));
+    if (capacity > 0) body = static_cast<u8*>(MEM_ALLOC(body_bytes(capacity, elem_size)));
 }
 
 void DynArray::swap(DynArray& other) {
@@ -62,13 +63,24 @@ void DynArray::release() {
     current = 0;
 }
 
+// The bytes of `n` elements, multiplied in 64 bits: a count and an element
+// size whose product leaves the 32-bit sizes of the allocator is a fault to
+// report, not a small block to write past.
+i32 DynArray::body_bytes(i64 n, i64 size) {
+    const i64 bytes = n * size;
+    if (bytes > INT_MAX)
+        error.fatal("An array of %lld elements of %lld bytes is too large.", static_cast<long long>(n),
+                    static_cast<long long>(size));
+    return i32(bytes);
+}
+
 // Elements beyond a smaller capacity are gone, so the count and the cursor
 // are cut to it rather than left pointing past the body.
 void DynArray::set_capacity(i32 n) {
     if (n < 0) n = 0;
     // Growing into room a remove gave up (see remove) takes no new block.
     const bool fits = body && n > capacity && i64(n) * elem_size <= mem.get_mem_size(body);
-    if (!fits) body = static_cast<u8*>(MEM_RESIZE(body, n * elem_size));
+    if (!fits) body = static_cast<u8*>(MEM_RESIZE(body, body_bytes(n, elem_size)));
     capacity = n;
     if (count > n) count = n;
     if (current > n) current = n;
@@ -78,9 +90,9 @@ void DynArray::reserve_block(i32 n) {
     if (n <= capacity) return;
     // The capacity the steps reach once n elements are in.
     const i32 step = grow_step > 0 ? grow_step : 1;
-    const i32 reached = capacity + (n - capacity + step - 1) / step * step;
-    if (body && i64(reached) * elem_size <= mem.get_mem_size(body)) return;
-    body = static_cast<u8*>(MEM_RESIZE(body, reached * elem_size));
+    const i64 reached = capacity + (i64(n) - capacity + step - 1) / step * step;
+    if (body && reached * elem_size <= mem.get_mem_size(body)) return;
+    body = static_cast<u8*>(MEM_RESIZE(body, body_bytes(reached, elem_size)));
 }
 
 void DynArray::put(i32 n, const void* element) {
@@ -92,8 +104,8 @@ void DynArray::put(i32 n, const void* element) {
 
 // A grow step of 0 would leave no room for the element being added.
 void DynArray::grow_to(i32 needed) {
-    i32 n = capacity + (grow_step > 0 ? grow_step : 1);
-    set_capacity(n < needed ? needed : n);
+    const i64 n = i64(capacity) + (grow_step > 0 ? grow_step : 1);
+    set_capacity(i32(n < needed ? needed : n > INT_MAX ? INT_MAX : n));
 }
 
 namespace {
@@ -236,7 +248,9 @@ bool DynArray::read_body(File& file) {
     i32 f_size = get32(record + 16);
     if (f_capacity < 0 || f_count < 0 || f_count > f_capacity || f_grow < 0 || f_size < 0) return false;
     if (f_capacity > 0 && f_size == 0) return false;
-    if (i64(f_capacity) * f_size > kMaxLoadedBody) return false;
+    // The grow step is room too: clear(true) and free_all take it as the
+    // capacity, so a huge one would ask for gigabytes as late as that.
+    if (i64(f_capacity) * f_size > kMaxLoadedBody || i64(f_grow) * f_size > kMaxLoadedBody) return false;
     if (elem_size != 0 && f_size != elem_size) return false;
     i64 element_bytes = i64(f_count) * f_size;
     if (element_bytes > 0 && !has_block(file, element_bytes)) return false;
@@ -252,7 +266,7 @@ bool DynArray::read_body(File& file) {
     // file) is the first element, as a fresh array's would be.
     const i32 f_current = get32(record + 8);
     current = f_current >= 0 && f_current <= count ? f_current : count >= 1 ? 1 : count;
-    body = static_cast<u8*>(MEM_RESIZE(body, capacity * elem_size));
+    body = static_cast<u8*>(MEM_RESIZE(body, body_bytes(capacity, elem_size)));
     if (element_bytes > 0 && !file.read(body, i32(element_bytes))) return false;
     return true;
 }
@@ -480,7 +494,7 @@ void DynArrayB::make_free_room() {
     }
     i32 step = grow_step > 0 ? grow_step : 1;
     i32 n = free_capacity * 2 > free_capacity + step ? free_capacity * 2 : free_capacity + step;
-    free_list = static_cast<FreeEntry*>(MEM_RESIZE(free_list, n * i32(sizeof(FreeEntry))));
+    free_list = static_cast<FreeEntry*>(MEM_RESIZE(free_list, body_bytes(n, i64(sizeof(FreeEntry)))));
     free_capacity = n;
 }
 

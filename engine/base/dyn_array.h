@@ -33,6 +33,9 @@ public:
     void init(i32 element_size, i32 grow_step, i32 initial_capacity);
     void release();
     void set_capacity(i32 n);
+    // The bytes of `n` elements of `size` bytes; a fatal report when they
+    // pass the allocator's 32-bit sizes.
+    static i32 body_bytes(i64 n, i64 size);
     // Makes the body's block hold `n` elements and leaves the capacity
     // (which saved games record) as it is: the list grows up to n later
     // without a new block, and saves what it would have saved.

@@ -1,4 +1,5 @@
 #include "engine/base/mem.h"
+#include "engine/base/mem_walk.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +325,8 @@ i32 Mem::get_free_phys() {
     u64 bytes = u64(info.freeram) * info.mem_unit;
     return bytes > 0x7FFFFFFFu ? 0x7FFFFFFF : i32(bytes);
 }
+
+MemHeader* next_mem_block(MemHeader* h) { return prefix_of(h)->next; }
 
 i32 Mem::block_count() const {
     i32 n = 0;

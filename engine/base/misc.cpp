@@ -1,6 +1,7 @@
 #include "engine/base/misc.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -128,7 +129,11 @@ float Misc::field_to_float(const char* field, i32 width) {
     i32 n = std::clamp(width, 0, 120);
     std::memcpy(scratch, field, size_t(n));
     scratch[n] = 0;
-    return float(std::strtod(scratch, nullptr));
+    // "nan" and "inf" are text that is no number, as letters are (0); a
+    // number beyond a float's range is held at its largest.
+    const double value = std::strtod(scratch, nullptr);
+    if (!std::isfinite(value)) return 0.0f;
+    return float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
 }
 
 bool Misc::field_equals(const char* field, const char* text) {

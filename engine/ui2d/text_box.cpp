@@ -230,7 +230,7 @@ i32 TextBox2D::handle_key(i32 key, bool shift, u8 escape_clears) {
     const i32 lo = caret < anchor ? caret : anchor;
     const i32 hi = caret < anchor ? anchor : caret;
 
-    if (key >= 32 && key <= 255) {
+    if (is_typed_char(key)) {
         if (n - (hi - lo) + 1 <= max_length) {
             const std::string old(text);
             erase(lo, hi);

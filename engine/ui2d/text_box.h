@@ -42,6 +42,9 @@ public:
     static constexpr i32 kRight = 0x4D00;
     static constexpr i32 kEnd = 0x4F00;
     static constexpr i32 kDelete = 0x5300;
+    // A key that types its character: 32..255 but byte 127 (DEL), which
+    // some keyboards send for the delete key and no font draws.
+    static constexpr bool is_typed_char(i32 key) { return key >= 32 && key <= 255 && key != 127; }
 
     // The caret shows in the second half of each blink period; an edit
     // moves the blink start back so that it shows at once.

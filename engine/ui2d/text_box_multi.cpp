@@ -262,7 +262,7 @@ i32 TextBox2DMulti::handle_key(i32 key, bool shift, u8 escape_clears) {
     const i32 lo = caret < anchor ? caret : anchor;
     const i32 hi = caret < anchor ? anchor : caret;
 
-    if ((key >= 32 && key <= 255) || key == kEnter || key == kBackspace || key == kDelete) {
+    if (is_typed_char(key) || key == kEnter || key == kBackspace || key == kDelete) {
         if (key == kEnter && line_count >= max_lines - 1) return key;
         const std::string old(text);
         const u16 old_caret = caret, old_anchor = anchor;

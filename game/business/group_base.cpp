@@ -3,6 +3,7 @@
 #include "game/business/group_base.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -320,7 +321,10 @@ float GroupBase::repay(float amount) {
 
 float GroupBase::get_interest() const {
     const float rate = game_record.scenario_number != 0 ? campaign_interest_rate : economy_index.rate;
-    return get_loan() * rate / 1200.0f;
+    const float interest = get_loan() * rate / 1200.0f;
+    // A rate that is no number books nothing: it would make the cash NaN
+    // for good at the first day change.
+    return std::isfinite(interest) ? interest : 0.0f;
 }
 
 // ---- Steps

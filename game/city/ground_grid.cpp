@@ -136,7 +136,7 @@ bool GroundGrid::read(const u8* data, i32 size, i32 file_format, i32 want_column
 bool GroundGrid::read_body(const u8* p, const u8* end, bool with_vertices, const char** why) {
     if (!take_i32(&p, end, &columns) || !take_i32(&p, end, &rows) || !take_i32(&p, end, &texture_unit)) return false;
     if (texture_unit < 1) texture_unit = 1;
-    if (columns < 1 || rows < 1 || i64(columns + 1) * (rows + 1) > kMaxVertices) {
+    if (columns < 1 || rows < 1 || (i64(columns) + 1) * (i64(rows) + 1) > kMaxVertices) {
         *why = "bad grid size";
         return false;
     }
@@ -158,7 +158,7 @@ bool GroundGrid::read_body(const u8* p, const u8* end, bool with_vertices, const
     if (!with_vertices) return true;
 
     record_size = format == 1 ? kRecordSize1 : kRecordSize2;
-    const i32 vertices = (columns + 1) * (rows + 1);
+    const i32 vertices = i32((i64(columns) + 1) * (i64(rows) + 1));
     records = static_cast<u8*>(MEM_ALLOC_ZERO(size_t(vertices) * record_size));
     for (i32 plane = 0; plane < record_size; ++plane) {
         if (!decode_ground_plane(&p, end, records + plane, vertices, record_size)) {

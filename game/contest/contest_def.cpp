@@ -60,6 +60,13 @@ i32 to_int(const char* text) {
 
 float to_float(const char* text) { return std::strtof(text, nullptr); }
 
+// A competitor's score, scaled by the difficulty, into the 16 bits it is
+// kept in: a script's large number is the highest score, not a wrapped one.
+i16 to_score(float value) {
+    if (!(value == value)) return 0;
+    return value >= 32767.0f ? i16(32767) : value <= -32768.0f ? i16(-32768) : i16(value);
+}
+
 void read_direction(const char* text, u8* direction) {
     static const struct {
         const char* name;
@@ -379,14 +386,14 @@ struct Parser {
                 const CookContCompNameRecord* rec = c->name_id ? cook_cont_comp_name_res.get(c->name_id) : nullptr;
                 c->model = rec ? rec->model : 0;
                 if (def.is_campaign_final()) factor = 1.0f;
-                c->score_min = i16(float(n > 2 ? to_int(f[2]) : 0) * factor);
-                c->score_max = i16(float(n > 3 ? to_int(f[3]) : 0) * factor);
+                c->score_min = to_score(float(n > 2 ? to_int(f[2]) : 0) * factor);
+                c->score_max = to_score(float(n > 3 ? to_int(f[3]) : 0) * factor);
                 if (c->score_min > c->score_max) {
                     const i16 low = c->score_max;
                     c->score_max = c->score_min;
                     c->score_min = low;
                 }
-                c->score_bonus = i16(n > 4 ? to_int(f[4]) : 0);
+                c->score_bonus = to_score(float(n > 4 ? to_int(f[4]) : 0));
             }
             break;
         case K_COMP_POS:

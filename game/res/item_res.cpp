@@ -245,12 +245,17 @@ void ItemRes::load() {
     loaded = 1;
 }
 
+// The recipe index goes last: freeing a recipe food item asks the index,
+// which rebuilds itself over the items while they are still there.
 void ItemRes::deinit() {
+    if (loaded || infos || types || classes) free_tables();
     if (recipe_entry_of_info) MEM_DEL(recipe_entry_of_info);
     recipe_entry_of_info = nullptr;
     recipe_index_size = 0;
     forget_recipe_index();
-    if (!loaded && !infos && !types && !classes) return;
+}
+
+void ItemRes::free_tables() {
     // Recipe food items first forget their recipe's models.
     for (i32 i = 0; i < info_count; ++i) infos[i].free();
     if (infos) MEM_DEL(infos);

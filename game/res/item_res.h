@@ -243,6 +243,8 @@ private:
     void load_types();
     void load_infos();
     void build_recipe_items();
+    // deinit's work but the recipe index.
+    void free_tables();
     void load_themes();
     // Which recipe food item entry each definition is (its index + 1, 0 for
     // none), so that finding a food item's recipe, which every item actor

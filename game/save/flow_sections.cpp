@@ -201,7 +201,14 @@ bool load_sys_state(File& file) {
 
 bool save_economy_index(File& file) { return save_block<kEconomyBytes>(file, kEconomy, &economy_index); }
 
-bool load_economy_index(File& file) { return load_block<kEconomyBytes>(file, kEconomy, &economy_index); }
+bool load_economy_index(File& file) {
+    if (!load_block<kEconomyBytes>(file, kEconomy, &economy_index)) return false;
+    // A rate that is no number refuses the section; one far outside the
+    // band is held at its edge.
+    if (!std::isfinite(economy_index.rate)) return false;
+    economy_index.keep_in_band();
+    return true;
+}
 
 bool save_message_tick(File& file) { return save_block<kMessageTickBytes>(file, kMessageTick, &message_tick); }
 

@@ -99,14 +99,15 @@ static_assert(fields_fit(kGame, kGameBytes));
 constexpr u32 kHasWinGoals = 1u << 0, kHasBonusGoals = 1u << 1;
 
 // What the game record's script slots carry: the visitor step's last
-// firm-driven run and last departure pass, as times of day.
+// firm-driven run and last departure pass, as times of day; a file whose
+// slots hold references has other bits there, which the load mends.
 struct VisitorTimes {
     float firm_run;
     float departure;
 };
 inline constexpr SaveField kVisitorTimes[] = {
-    SAVE_FIELD(0, VisitorTimes, firm_run),
-    SAVE_FIELD(4, VisitorTimes, departure),
+    SAVE_UNCHECKED(0, VisitorTimes, firm_run),
+    SAVE_UNCHECKED(4, VisitorTimes, departure),
 };
 static_assert(fields_fit(kVisitorTimes, kScriptSlotsBytes));
 

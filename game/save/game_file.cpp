@@ -74,6 +74,21 @@ bool is_game_mode(u8 mode) { return mode == GAME_MODE_NONE || mode == GAME_MODE_
 
 bool starts_with_magic(const u8* data, i32 size) { return size >= 6 && std::memcmp(data, kMagicBlock, 6) == 0; }
 
+// The body's markers, one before each section and one at the end, all the
+// same six bytes. A body cut right after a section's marker ends as a whole
+// one does, so the count tells them apart: a whole body holds at least
+// this many (a record's bytes may match a marker by chance, never fewer).
+i32 count_markers(const u8* data, i32 size) {
+    i32 n = 0;
+    for (i32 at = SAVE_HEADER_BYTES; at + 6 <= size;) {
+        const void* found = memmem(data + at, size_t(size - at), kFinalMarker, 6);
+        if (!found) break;
+        ++n;
+        at = i32(static_cast<const u8*>(found) - data) + 6;
+    }
+    return n;
+}
+
 // A file that does not begin with the magic is taken as packed and expanded
 // in memory; false when it does not expand (a damaged file).
 bool unpack_in_memory(u8** data, i32* size) {
@@ -305,7 +320,7 @@ bool GameFile::prepare_load() {
     // The saved game restores its own mode, which must be one there is.
     const bool whole = header.read_header(file) && size >= SAVE_HEADER_BYTES + 6 &&
                        std::memcmp(data + size - 6, kFinalMarker, 6) == 0 && is_game_mode(header.game_mode) &&
-                       is_game_mode(header.prev_game_mode);
+                       is_game_mode(header.prev_game_mode) && count_markers(data, size) >= SAVE_BODY_MARKERS;
     if (!whole) {
         MEM_DEL(data);
         game_file_array.set_error(t_error_id_9());
@@ -365,6 +380,39 @@ i32 GameFile::load_prepared(i32 retry_count) {
     }
     game_config.apply();
     return 1;
+}
+
+bool GameFile::keep_game() {
+    drop_prepared();
+    fill_header(nullptr);
+    char path[261], temp_name[261];
+    std::snprintf(temp_name, sizeof temp_name, "%s.TMP", name);
+    user_file_path(path, temp_name);
+    File file;
+    bool ok = file.try_create(path, true);
+    if (ok) {
+        file.buffer_writes();
+        ok = write_header(file) && write_body(file) && file.flush_writes();
+        file.close();
+    }
+    i32 size = 0;
+    u8* data = ok ? read_whole_file(path, &size) : nullptr;
+    plat::delete_file(path);
+    if (!data) return false;
+    prepared = data;
+    prepared_size = size;
+    return true;
+}
+
+bool GameFile::restore_kept() {
+    if (!prepared) return false;
+    // The kept game is the one in play, not a save the player chose: the
+    // autosave it goes on to is the one it had.
+    char auto_save[261];
+    copy_text(auto_save, sizeof auto_save, current_auto_save_name);
+    const bool ok = load_prepared(0) != 0;
+    copy_text(current_auto_save_name, sizeof current_auto_save_name, auto_save);
+    return ok;
 }
 
 i32 GameFile::load_game(i32 retry_count) {

@@ -8,8 +8,9 @@
 // it, so a failure at any moment leaves the old save whole; the same holds
 // for the autosave copies (".AUT") and the thumbnails (".BMP"). A load reads
 // the file once into memory, unpacks a packed one there, and checks the
-// magic, the format flag and the final marker before anything of the world
-// is touched; a body that fails after that leaves a cleared world.
+// magic, the format flag, the final marker and the count of section markers
+// before anything of the world is touched; a body that fails after that
+// leaves a cleared world, into which the menus put back the game in play.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 #include "platform/process.h"
@@ -25,6 +26,8 @@ constexpr i32 SAVE_DESCRIPTION_LEN = 100;
 constexpr i32 SAVE_COMPANY_NAME_LEN = 30;
 constexpr i32 SAVE_HEADER_BYTES = 193;
 constexpr i32 SAVE_THUMBNAIL_SIZE = 128;
+// The markers of a whole body: one before each of its 43 sections, one at its end.
+constexpr i32 SAVE_BODY_MARKERS = 44;
 
 class GameFile {
 public:
@@ -44,6 +47,12 @@ public:
     // file in it, and the error names the part that refused it.
     i32 load_prepared(i32 retry_count);
     void drop_prepared();
+    // The game in play written as a whole save into this entry's prepared
+    // image (through a temporary file beside the entry's name, removed at
+    // once), and that image loaded back into a cleared world: a load that
+    // fails after the world was cleared puts back the game it replaced.
+    bool keep_game();
+    bool restore_kept();
     i32 write_thumbnail(View* view);
     i32 delete_save();
     char* thumbnail_name(char* buffer) const;

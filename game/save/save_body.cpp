@@ -6,6 +6,7 @@
 // marker, and the load fails there.
 #include "engine/base/file.h"
 #include "game/save/game_file.h"
+#include "game/save/save_fields.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
 #include "game/state/panel_hooks.h"
@@ -96,6 +97,7 @@ constexpr Section kPartB[] = {
 
 static_assert(sizeof kPartA / sizeof kPartA[0] == 18, "part A has 18 sections");
 static_assert(sizeof kPartB / sizeof kPartB[0] == 25, "part B has 25 sections");
+static_assert(18 + 25 + 1 == SAVE_BODY_MARKERS, "a marker before each section and one at the end");
 
 template <size_t N>
 bool write_part(File& file, const Section (&sections)[N]) {
@@ -108,7 +110,11 @@ template <size_t N>
 bool read_part(File& file, const Section (&sections)[N], const char** failed) {
     for (const Section& s : sections) {
         panels().loading_step("Load Game");
-        if (!save_io::get_marker(file) || !s.load(file)) {
+        reset_bad_floats();
+        // A NaN, an infinity or a point far off the world in any float of
+        // the section refuses it: one such number spreads through every sum
+        // it enters.
+        if (!save_io::get_marker(file) || !s.load(file) || bad_floats() != 0) {
             *failed = s.name;
             return false;
         }

@@ -1,5 +1,6 @@
 #include "game/save/save_fields.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -20,6 +21,9 @@ u32 clock_age(u32 time, u32 now) {
     return age == UINT32_MAX ? age : age + 1;
 }
 u32 clock_time(u32 age, u32 now) { return age == 0 ? 0 : now - (age - 1); }
+
+// Floats read since the last reset that were no number or out of bounds.
+i32 bad_float_count = 0;
 
 // The moment of the load under way (0 when none).
 u32 load_moment = 0;
@@ -123,6 +127,11 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
                 } else {
                     const u32 v = get32(from);
                     std::memcpy(field, &v, 4);
+                    if (f.real) {
+                        float number;
+                        std::memcpy(&number, &v, 4);
+                        if (!std::isfinite(number) || (f.limit > 0 && std::fabs(number) > f.limit)) ++bad_float_count;
+                    }
                 }
                 break;
             }
@@ -130,3 +139,7 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
     }
     return present;
 }
+
+void reset_bad_floats() { bad_float_count = 0; }
+
+i32 bad_floats() { return bad_float_count; }

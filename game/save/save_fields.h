@@ -37,6 +37,10 @@ struct SaveField {
     // RECORD: the table of one element (its image is `width` bytes).
     const SaveField* sub = nullptr;
     i32 sub_count = 0;
+    // VALUE: a float, which a load takes only when it is a finite number,
+    // and, when `limit` is above 0, no further than that from 0.
+    bool real = false;
+    float limit = 0;
 };
 
 template <size_t N>
@@ -57,6 +61,13 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
 // The fields of `record` from `image`; the answer has bit i set when the
 // i-th pointer slot of the table was set in the image.
 u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* record);
+// Floats that were no finite number (NaN, an infinity) or beyond their
+// field's limit, counted over every image read since the last reset: a
+// section's load resets it before its records and fails when any came, so
+// that no such number reaches the world, whichever of the section's reads
+// took it.
+void reset_bad_floats();
+i32 bad_floats();
 
 // The moment a saved game's program-clock times are measured against: while
 // the game stands (stopped by the player or a menu) the moment it stopped,
@@ -87,7 +98,8 @@ using Element = std::remove_all_extents_t<T>;
     SaveField {                                                                                      \
         (at), i32(sizeof(save_fields_detail::Element<decltype(T::m)>)),                              \
             i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)), offsetof(T, m), \
-            i32(sizeof(save_fields_detail::Element<decltype(T::m)>)), SaveField::VALUE               \
+            i32(sizeof(save_fields_detail::Element<decltype(T::m)>)), SaveField::VALUE, nullptr, 0,  \
+            std::is_floating_point_v<save_fields_detail::Element<decltype(T::m)>>                    \
     }
 // A 32-bit time of the program's millisecond clock, which a new run does not
 // share: it travels as its age at the save and comes back as that age before
@@ -123,12 +135,28 @@ using Element = std::remove_all_extents_t<T>;
 // record offset are one.
 #define SAVE_PACKED(T, m) SAVE_FIELD(i32(offsetof(T, m)), T, m)
 
-// A vector of three floats, a record of several saved tables.
+// A 4-byte field whose bits a file may fill with anything (a slot that held
+// a reference), which its reader mends: a float there is not checked.
+#define SAVE_UNCHECKED(at, T, m) \
+    SaveField { (at), 4, 1, offsetof(T, m), 4, SaveField::VALUE }
+// A float field no further than `limit` from 0.
+#define SAVE_BOUNDED(at, T, m, limit)                                                                                  \
+    SaveField {                                                                                                        \
+        (at), 4, 1, offsetof(T, m), 4, SaveField::VALUE, nullptr, 0, std::is_floating_point_v<decltype(T::m)>, (limit) \
+    }
+
+// How far from the origin a saved point of the world (or a direction
+// between two) may lie: far beyond any city, near enough that a cell or a
+// grid index worked out from it fits 32 bits.
+constexpr float kWorldLimit = 1e7f;
+
+// A vector of three floats, a record of several saved tables: a point of
+// the world or a direction in it.
 constexpr i32 kVectorBytes = 12;
 inline constexpr SaveField kVector[] = {
-    SAVE_FIELD(0, D3DVECTOR, x),
-    SAVE_FIELD(4, D3DVECTOR, y),
-    SAVE_FIELD(8, D3DVECTOR, z),
+    SAVE_BOUNDED(0, D3DVECTOR, x, kWorldLimit),
+    SAVE_BOUNDED(4, D3DVECTOR, y, kWorldLimit),
+    SAVE_BOUNDED(8, D3DVECTOR, z, kWorldLimit),
 };
 static_assert(fields_fit(kVector, kVectorBytes));
 

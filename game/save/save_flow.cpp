@@ -25,6 +25,16 @@ bool title_menu_shown() { return panels().title_shown(); }
 
 bool front_end_shown() { return panels().front_end_shown(false); }
 
+// Where the game in play is kept while a load replaces it.
+constexpr const char* kKeptName = "SAVE\\KQKEEP.SAV";
+
+// A game the player could save right now, in the city view: the one a
+// failed load puts back rather than leaving the player at the title.
+bool game_to_keep() {
+    return sys.game_mode == GAME_MODE_CITY && game.world_ready && panels().save_enabled() && !title_menu_shown() &&
+           !front_end_shown() && tutorial.lesson == 0;
+}
+
 void show_last_error() { error.message("%s", game_file_array.last_error); }
 
 }  // namespace
@@ -36,6 +46,10 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
         show_last_error();
         return false;
     }
+    // Asked before the loading screen hides the title.
+    GameFile kept{};
+    std::snprintf(kept.name, sizeof kept.name, "%s", kKeptName);
+    const bool keeping = game_to_keep() && kept.keep_game();
     if (options.with_screen) {
         game.begin_busy();
         // The loading screen of a load: its own picture for each campaign.
@@ -55,7 +69,11 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
     sys.set_game_mode(GAME_MODE_NONE, false);
     game_run_hooks.clear_world();
     const bool loaded = entry->load_prepared(options.retry_count) != 0;
-    if (loaded) {
+    // A file refused after the world was cleared: the game it was to
+    // replace comes back, its reason shown over it.
+    const bool restored = !loaded && keeping && kept.restore_kept();
+    kept.drop_prepared();
+    if (loaded || restored) {
         game.world_ready = 1;
         panels().game_loaded(true);
     }
@@ -63,7 +81,9 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
         panels().end_loading_screen();
         game.end_busy();
     }
-    if (!loaded) {
+    if (restored) {
+        show_last_error();
+    } else if (!loaded) {
         // The world is gone: the title menu takes over with the reason.
         panels().game_loaded(false);
         show_last_error();

@@ -5,8 +5,10 @@
 //
 // A load first reads and checks the file; only a file that passes makes
 // the world go. A failure before that shows its text and leaves the game
-// as it was; a body that fails afterwards shows text 9 and goes back to the
-// title menu, never ends the program. A save that fails shows its text and
+// as it was; a body that fails afterwards shows text 9 with the part that
+// refused it and puts back the game in play (kept as a save in memory
+// before the world went), or goes back to the title menu when there was
+// none to keep; never ends the program. A save that fails shows its text and
 // leaves the old file; a picture that fails leaves the save.
 #include "engine/base/types.h"
 

@@ -1,7 +1,9 @@
 #include "game/state/economy_index.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "engine/base/error.h"
 #include "engine/base/misc.h"
 #include "game/res/game_play.h"
 
@@ -10,10 +12,29 @@ void EconomyIndex::init() {
     enter_city();
 }
 
+namespace {
+
+// A limit of the game-play text; one that is no finite number would carry
+// into every company's interest.
+float read_limit(const char* key) {
+    const float value = float(std::atof(game_play_text_or_fatal("ECONOMY", key)));
+    if (!std::isfinite(value)) error.fatal("The game-play text ECONOMY %s is not a number.", key);
+    return value;
+}
+
+}  // namespace
+
 void EconomyIndex::enter_city() {
-    default_rate = float(std::atof(game_play_text_or_fatal("ECONOMY", "DEFLI")));
-    max_deviation = float(std::atof(game_play_text_or_fatal("ECONOMY", "MAXDI")));
+    default_rate = read_limit("DEFLI");
+    max_deviation = read_limit("MAXDI");
     if (rate == 0.0f) rate = default_rate;
+}
+
+void EconomyIndex::keep_in_band() {
+    if (!std::isfinite(rate)) rate = default_rate;
+    const float low = default_rate - max_deviation, high = default_rate + max_deviation;
+    if (rate < low) rate = low;
+    if (rate > high) rate = high;
 }
 
 void EconomyIndex::next_month() {

@@ -16,6 +16,9 @@ public:
     // any band) takes the default.
     void enter_city();
     void deinit() {}
+    // A loaded rate into the band the limits give (the default when it is
+    // no number): a damaged save must not set the economy beyond it.
+    void keep_in_band();
     void next_month();
 
     float rate = 0;

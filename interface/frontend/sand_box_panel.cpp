@@ -23,6 +23,7 @@
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/text_box.h"
 #include "game/business/company_recipe.h"
+#include "game/business/group_base.h"
 #include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -87,7 +88,8 @@ bool SandBoxPanel::init() {
     player_name_box.create(13, 118, 203, nullptr, kPlayerNameLen, &font_verdana_10_bold, {.colour = kWhite});
     player_name_box.set_text(sandbox_text(13));
     std::snprintf(player_name, sizeof player_name, "%s", player_name_box.text ? player_name_box.text : "");
-    company_name_box.create(13, 118, 203, nullptr, kCompanyNameLen, &font_verdana_10_bold, {.colour = kWhite});
+    static_assert(kCompanyNameTyped == GROUP_NAME_LEN, "the box takes what the company keeps");
+    company_name_box.create(13, 118, 203, nullptr, kCompanyNameTyped, &font_verdana_10_bold, {.colour = kWhite});
     name_scroll_bar.create(192, 162, 202, 322, kShownNames, draw_scroll_bar, 0, 1, 1);
     name_scroll_bar.set_range(1, firm_name_res.count > 0 ? firm_name_res.count : 1, 1);
     for (DynArray* list : {&name_buttons, &city_buttons, &theme_buttons})

@@ -34,6 +34,9 @@ public:
     static constexpr i32 kColours = 5;
     static constexpr i32 kPlayerNameLen = 25;
     static constexpr i32 kCompanyNameLen = 64;
+    // What the company keeps of its name, and so what the box takes: a
+    // longer name would show characters the game then drops.
+    static constexpr i32 kCompanyNameTyped = 30;
     static constexpr i32 kStartCapital = 500000;
     static constexpr i32 kCapitalStep = 10000;
     static constexpr i32 kShownNames = 10;

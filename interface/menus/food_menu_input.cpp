@@ -53,7 +53,7 @@ void FoodMenuPanel::apply_price_text(MenuBookEntry& e) {
     e.editing = 0;
     FoodMenu* m = menu();
     float value = 0.0f;
-    // Anything but a plain number counts as none: the lowest price allowed.
+    // A text without a leading number counts as none: the lowest price allowed.
     if (!parse_price(e.price_field.text, &value)) value = 0.0f;
     if (m && e.kind == MenuBookEntry::DISH) {
         if (FoodMenuDish* d = m->get_dish(e.index)) d->set_price(value);

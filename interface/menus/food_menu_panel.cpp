@@ -3,6 +3,10 @@
 // page turn. Drawing is in food_menu_draw.cpp, input in food_menu_input.cpp.
 #include "interface/menus/food_menu_panel.h"
 
+#include <cfloat>
+#include <charconv>
+#include <cstring>
+
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/app/config.h"
@@ -423,32 +427,26 @@ float FoodMenuPanel::step_set_price(float price, float delta) {
 }
 
 bool FoodMenuPanel::parse_price(const char* text, float* value) {
-    // Only digits with at most one point: "nan", "inf", exponents and signs
-    // would pass through a min/max clamp unharmed.
+    // The leading number of the text: digits with at most one point and an
+    // exponent, what follows ignored ("12,50" from a decimal comma is 12).
+    // A sign, "nan" and "inf" are no number: they would pass a min/max
+    // clamp unharmed, so a text that starts with one counts as none.
     if (!text) return false;
     while (*text == ' ') ++text;
-    double whole = 0.0, scale = 1.0;
-    bool digits = false, point = false;
-    const char* p = text;
-    for (; *p && *p != ' '; ++p) {
-        if (*p == '.') {
-            if (point) return false;
-            point = true;
-        } else if (*p >= '0' && *p <= '9') {
-            digits = true;
-            if (point) {
-                scale /= 10.0;
-                whole += (*p - '0') * scale;
-            } else {
-                whole = whole * 10.0 + (*p - '0');
-            }
-        } else {
-            return false;
-        }
+    const bool digit_first = *text >= '0' && *text <= '9';
+    if (!digit_first && !(*text == '.' && text[1] >= '0' && text[1] <= '9')) return false;
+    const char* end = text + std::strlen(text);
+    double number = 0.0;
+    const std::from_chars_result read = std::from_chars(text, end, number, std::chars_format::general);
+    // Only a number too large or too small for a double fails here, the
+    // text being a number's start.
+    if (read.ec == std::errc::result_out_of_range) {
+        const char* e = std::strpbrk(text, "eE");
+        number = e && e[1] == '-' ? 0.0 : double(FLT_MAX);
+    } else if (read.ec != std::errc()) {
+        return false;
     }
-    while (*p == ' ') ++p;
-    if (*p || !digits) return false;
-    *value = float(whole);
+    *value = number > double(FLT_MAX) ? FLT_MAX : float(number);
     return true;
 }
 

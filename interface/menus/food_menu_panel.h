@@ -171,8 +171,9 @@ public:
     // The pure rules the input follows.
     static i16 step_discount(i16 discount, i32 direction);
     static float step_set_price(float price, float delta);
-    // A typed price: only digits with at most one point; anything else is
-    // no number (false).
+    // A typed price: the text's leading number (digits, one point, an
+    // exponent), what follows it ignored; false when the text does not
+    // start with one (a sign, "nan", "inf", letters, nothing).
     static bool parse_price(const char* text, float* value);
 
     // Positions: the strip's and the book's corners for the display.

@@ -11,7 +11,12 @@
 //                                   through the load the quick-load key uses,
 //                                   each followed by <good> and 300 ticks of
 //                                   play; one line per step on stderr
-//                                   ("@case", "@outcome", "@played").
+//                                   ("@case", "@outcome", "@played"). A case
+//                                   that leaves a game in play (loaded, or
+//                                   the game kept) gets a day change first,
+//                                   and "@nonfinite <what>" names each
+//                                   company's cash, the clock or the economy
+//                                   that is then no number.
 //   damage_probe serve              reads run folders from stdin, one a line;
 //                                   for each it forks a fresh game that runs
 //                                   in <folder>/data with <folder>/home as
@@ -27,6 +32,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,12 +49,16 @@
 #include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
 #include "engine/base/config_file.h"
+#include "game/business/group.h"
+#include "game/business/group_base.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
+#include "game/state/economy_index.h"
+#include "game/state/game_clock.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -88,6 +98,18 @@ bool load_named(const char* name) {
 }
 
 void finish() { sys.close_requested = 1; }
+
+// The game in play past a day change, where a number that is no number in a
+// save or a table reaches the companies' books; one line per such value.
+void check_day_change() {
+    if (sys.game_mode != GAME_MODE_CITY) return;
+    game_clock.change_day();
+    for (i32 id = 1; id <= group_array.count(); ++id)
+        if (const GroupBase* g = group_array.get(id); g && !std::isfinite(g->get_cash()))
+            std::fprintf(stderr, "@nonfinite company %d cash\n", int(id));
+    if (!std::isfinite(game_clock.minute)) std::fprintf(stderr, "@nonfinite clock minute\n");
+    if (!std::isfinite(economy_index.rate)) std::fprintf(stderr, "@nonfinite economy index\n");
+}
 
 // The driver: one step per tick, before the game's own clock step.
 class ProbeHooks : public GameHooks {
@@ -160,6 +182,7 @@ private:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
         const char* kind = loaded ? "loaded" : main_menu.visible ? "title" : "kept";
         std::fprintf(stderr, "@outcome %s %ld %s\n", kind, ms, loaded ? "-" : game_file_array.last_error);
+        if (!main_menu.visible) check_day_change();
         main_menu.hide();
         if (!load_named(kGoodName)) {
             std::fprintf(stderr, "@good-failed %s\n", game_file_array.last_error);

@@ -154,6 +154,9 @@ TEST(DynArrayFile, DamagedRecordsFailAndLeaveArrayUnchanged) {
         {"negative count", record(4, 1, -2, 4)},
         {"body beyond 2 GB", record(0x40000000, 1, 0, 4)},
         {"room beyond 64 MB", record(0x01000001, 1, 0, 4)},
+        // clear(true) takes the step as the capacity: it is room as well.
+        {"grow step beyond 64 MB", record(2, 0x01000001, 0, 4)},
+        {"grow step beyond 2 GB", record(2, 0x7FFFFFFF, 0, 4)},
         {"other element size", record(2, 1, 1, 8) + std::string(8, 'x')},
         {"elements cut short", record(4, 1, 3, 4) + std::string(11, 'x')},
     };
@@ -165,6 +168,19 @@ TEST(DynArrayFile, DamagedRecordsFailAndLeaveArrayUnchanged) {
         EXPECT_EQ(values(a), (std::vector<i32>{7, 8})) << c.what;
         EXPECT_EQ(a.capacity, 3) << c.what;
     }
+}
+
+TEST(DynArrayDeathTest, SizesPastTheAllocatorAreReportedNotWrapped) {
+    EXPECT_EQ(DynArray::body_bytes(0x1FFFFFFF, 4), 0x7FFFFFFC);
+    // 0x20000000 x 4 wraps to 0 in 32 bits; the report names the sizes.
+    EXPECT_EXIT(DynArray::body_bytes(0x20000000, 4), testing::ExitedWithCode(254), "536870912 elements of 4 bytes");
+    EXPECT_EXIT(
+        {
+            DynArray a;
+            a.init(8, 1, 0);
+            a.set_capacity(0x10000000);
+        },
+        testing::ExitedWithCode(254), "too large");
 }
 
 TEST(DynArray, GrowsAndShrinksByOneStep) {

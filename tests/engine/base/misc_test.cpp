@@ -1,5 +1,6 @@
 #include "engine/base/misc.h"
 
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +145,9 @@ TEST(MiscFields, FixedWidthConversions) {
         const char* field;
         i32 width;
         float value;
-    } floats[] = {{"  3.25  ", 8, 3.25f}, {"1,5", 3, 1.0f}, {"-0.5", 4, -0.5f}, {"    ", 4, 0.0f}, {"2.75", 3, 2.7f}};
+    } floats[] = {{"  3.25  ", 8, 3.25f}, {"1,5", 3, 1.0f},      {"-0.5", 4, -0.5f}, {"    ", 4, 0.0f},
+                  {"2.75", 3, 2.7f},      {"nan", 3, 0.0f},      {"-inf", 4, 0.0f},  {"1e999", 5, 0.0f},
+                  {"1e39", 4, FLT_MAX},   {"-1e39", 5, -FLT_MAX}};
     for (const Float& c : floats) EXPECT_FLOAT_EQ(m.field_to_float(c.field, c.width), c.value) << c.field;
 
     EXPECT_TRUE(m.field_equals("CAKE  ", "CAKE"));

@@ -218,6 +218,7 @@ TEST_F(TextBoxTest, KeysEditTheTextAroundCaretAndSelection) {
         {"ABC", 1, 3, 10, 0x4F00, 0, "ABC", 3, 3, 0x4F00},
         {"ABC", 1, 1, 10, 27, 0, "", 0, 0, 27},
         {"ABC", 1, 1, 10, 0x3B00, 0, "ABC", 1, 1, 0},  // F1 is not ours
+        {"ABC", 1, 1, 10, 127, 0, "ABC", 1, 1, 0},     // DEL is no character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " caret " << c.caret << " anchor " << c.anchor << " key "
@@ -591,13 +592,14 @@ TEST_F(TextBoxMultiTest, EditsRewrapAndAreUndoneWhenTheyNeedTooManyLines) {
         {"AAAAAAAAAAAAAAAAAAAAAAAA", 24, 'A', "AAAAAAAAAAAAAAAAAAAAAAAA", 24},  // a fifth line: undone
         {"AB\nC", 3, 8, "ABC", 2},                                              // Backspace joins the lines
         {"AB\nC", 2, 0x5300, "ABC", 2},
+        {"AB", 2, 127, "AB", 2},  // DEL is no character, and not the box's key
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " key " << c.key);
         make_multi(c.text);
         multi.set_focus();
         multi.caret = multi.anchor = u16(c.caret);
-        EXPECT_EQ(type_multi(c.key), c.key);
+        EXPECT_EQ(type_multi(c.key), c.key == 127 ? 0 : c.key);
         EXPECT_STREQ(multi.text, c.after);
         EXPECT_EQ(multi.caret, c.caret_after);
         EXPECT_EQ(multi.anchor, c.caret_after);

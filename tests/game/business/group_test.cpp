@@ -3,6 +3,7 @@
 // CLMULT 0.5). Each case starts from a fresh company on a fresh clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "game/business/group.h"
@@ -219,6 +220,20 @@ TEST_F(GroupTest, InterestIsBookedOncePerDayChange) {
     player->next_day(3);
     EXPECT_FLOAT_EQ(player->get_month_figure(FINANCE_LICENCES_INTEREST), 50);
     EXPECT_FLOAT_EQ(player->get_cash(), kSandboxCash - 50);
+}
+
+// A rate that is no number (a damaged save, a damaged table) must not turn
+// the cash into one at the next day change: it books nothing.
+TEST_F(GroupTest, ARateThatIsNoNumberBooksNoInterest) {
+    player->balance[BALANCE_LOANS] = 12000;
+    for (float rate : {NAN, -NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(rate);
+        economy_index.rate = rate;
+        EXPECT_EQ(player->get_interest(), 0.0f);
+        player->next_day(1);
+        EXPECT_EQ(player->get_month_figure(FINANCE_LICENCES_INTEREST), 0.0f);
+        EXPECT_FLOAT_EQ(player->get_cash(), kSandboxCash);
+    }
 }
 
 TEST_F(GroupTest, SkippedDaysRebookTheRepeatTable) {

@@ -173,6 +173,16 @@ TEST(GroundGrid, BadEntriesGiveNoGroundAndNameTheFile) {
     for (size_t cut : {size_t(5), size_t(30), image.size() - 3})
         EXPECT_FALSE(grid.read(image.data(), i32(cut), 2, 2, 2, true, "S1.GR2")) << cut;
     testing::internal::GetCapturedStderr();
+    // 2^31 - 1 columns: the vertex count wraps in 32 bits and would pass a
+    // size guard computed there.
+    std::vector<u8> wide = image;
+    const size_t at = size_t(wide[0] | wide[1] << 8);
+    for (size_t i = 0; i < 4; ++i) wide[at + i] = u8(0x7FFFFFFFu >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) wide[at + 4 + i] = i == 0 ? 1 : 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(grid.read(wide.data(), i32(wide.size()), 2, 0x7FFFFFFF, 1, true, "S1.GR2"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("bad grid size"), std::string::npos);
+    EXPECT_EQ(grid.records, nullptr);
 }
 
 TEST(GroundGrid, LayerTidying) {

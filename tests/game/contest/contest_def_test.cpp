@@ -89,6 +89,14 @@ TEST(ContestDefinition, EachLineKindFillsItsPartOfTheRecord) {
              EXPECT_EQ(d.teams[0].competitors[0].score_bonus, 0);
              EXPECT_EQ(d.teams[0].competitors[1].score_bonus, 5);
          }},
+        {"scores beyond 16 bits are held at the ends of the range, not wrapped",
+         "[team]\r\n<competitor>x,ZED,60570,-99999,70000\r\n",
+         [](const ContestDef& d) {
+             const ContestCompetitor& c = d.teams[0].competitors[0];
+             EXPECT_EQ(c.score_min, -32768);
+             EXPECT_EQ(c.score_max, 32767);
+             EXPECT_EQ(c.score_bonus, 32767);
+         }},
         {"compass names in any case, as prefixes", "[Team]\r\n<competitor>x,ZED,1,2\r\n<comp_pos>10,12,sw,11,12,NE\r\n",
          [](const ContestDef& d) {
              const ContestCompetitor& c = d.teams[0].competitors[0];

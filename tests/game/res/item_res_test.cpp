@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/res/firm_res.h"
 #include "game/res/item_res.h"
@@ -258,6 +259,18 @@ TEST_F(ItemResTest, RecipeItemsVariantsAndRandomPicks) {
     EXPECT_EQ(picked, expected);
     EXPECT_GT(item_res.pick_random_info(ITEM_FOOD_TYPE, nullptr, nullptr), rows);
     EXPECT_EQ(item_res.pick_random_info(3, nullptr, nullptr), 0);
+
+    // Freeing the food items asks the recipe index, which must not outlive
+    // the table: a load and a deinit leave the blocks as they found them.
+    item_res.deinit();
+    const i32 blocks = mem.block_count();
+    item_res.load();
+    for (i32 stage = 1; stage <= 3; ++stage)
+        item_res.add_recipe_item(1, stage, item_res.add_info(ITEM_FOOD_CLASS, ITEM_FOOD_TYPE, "SOUP", 1, 1, nullptr));
+    EXPECT_TRUE(item_res.is_recipe_item(rows + 1));
+    item_res.deinit();
+    EXPECT_EQ(mem.block_count(), blocks);
+    EXPECT_FALSE(item_res.is_recipe_item(rows + 1));
 }
 
 TEST_F(ItemResTest, LayoutsTurnWithTheDirection) {

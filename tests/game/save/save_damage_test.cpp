@@ -1,16 +1,23 @@
 // Damaged saves of the running title game, made by the game's own writer and
 // then damaged, loaded through the load the menus and quick keys use: each
-// either keeps the game in play with its message, or goes back to the title
-// on a cleared world with the reason naming the damaged part. Never a fatal,
-// and nothing of the damaged file is left behind: a good save loads after
-// each and plays on without a complaint.
+// keeps the game in play with its message naming the damaged part (the
+// game put back when the file failed after the world was cleared), or,
+// with no game the player could save, goes back to the title on a cleared
+// world with that reason. Never a fatal, never a number that is no number
+// in the world, and nothing of the damaged file is left behind: a good save
+// loads after each and plays on without a complaint.
 #include <gmock/gmock.h>
 
 #include <functional>
 
+#include <cmath>
+#include <cstring>
+
 #include "game/city/city_array.h"
 #include "game/city/walker_array.h"
 #include "game/save/save_flow.h"
+#include "game/state/economy_index.h"
+#include "game/state/game_clock.h"
 #include "generated/texts/t_error.h"
 #include "tests/game/save/title_save_fixture.h"
 #include "tests/support/staffed_bistro.h"
@@ -59,6 +66,16 @@ void put16_at(std::string& bytes, size_t at, u16 value) {
     bytes[at + 1] = char(value >> 8);
 }
 
+void put32_at(std::string& bytes, size_t at, u32 value) {
+    for (size_t i = 0; i < 4; ++i) bytes[at + i] = char(value >> (8 * i));
+}
+
+u32 bits_of(float value) {
+    u32 bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
 TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
     ASSERT_GT(walker_array.count(), 0) << "the title city has walkers out";
     sys.speed = 1;
@@ -74,6 +91,13 @@ TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
     ASSERT_EQ(u8(good[city_head]), 99);
     const size_t speed = section(1) + 2;
 
+    // The economy index's rate and the clock's minute, each behind its
+    // section's block length.
+    const size_t rate = section(2) + 2;
+    const size_t minute = section(0) + 2 + offsetof(GameClockRecord, minute);
+
+    // Where the game would go with no game to keep: every case keeps the
+    // game in play below, where saving is allowed.
     enum Outcome { KEPT, TITLE };
     struct Damage {
         const char* what;
@@ -81,6 +105,7 @@ TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
         Outcome outcome;
         const char* section;
     };
+    auto put_float = [](size_t at, u32 bits) { return [at, bits](std::string& b) { put32_at(b, at, bits); }; };
     auto swap_sections = [&](size_t a, std::string& b) {
         const std::string first = b.substr(m[a], m[a + 1] - m[a]), second = b.substr(m[a + 1], m[a + 2] - m[a + 1]);
         b.replace(m[a], first.size() + second.size(), second + first);
@@ -101,10 +126,24 @@ TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
         {"cities and walkers swapped", [&](std::string& b) { swap_sections(13, b); }, TITLE, "cities"},
         // Every walker is read and linked to its road before the next
         // section fails.
-        {"the cars' marker after the walkers", [&](std::string& b) { b[m[15] + 2] ^= 0x10; }, TITLE, "cars"},
+        {"the cars' first length 65535", [&](std::string& b) { put16_at(b, section(15), 0xFFFF); }, TITLE, "cars"},
+        // A marker out of place is seen before the world goes.
+        {"the cars' marker after the walkers", [&](std::string& b) { b[m[15] + 2] ^= 0x10; }, KEPT, nullptr},
+        // Cut right after a section's marker: the file ends as a whole one.
+        {"cut after the companies' marker", [&](std::string& b) { b.resize(m[19] + 6); }, KEPT, nullptr},
+        {"cut after the last section's marker", [&](std::string& b) { b.resize(m[42] + 6); }, KEPT, nullptr},
+        // Floats that are no number: refused by the section holding them.
+        {"economy index NaN 0x7FFFFFFF", put_float(rate, 0x7FFFFFFF), TITLE, "economy index"},
+        {"economy index NaN 0xFFFFFFFF", put_float(rate, 0xFFFFFFFF), TITLE, "economy index"},
+        {"economy index +inf", put_float(rate, bits_of(INFINITY)), TITLE, "economy index"},
+        {"economy index -inf", put_float(rate, bits_of(-INFINITY)), TITLE, "economy index"},
+        {"clock minute NaN", put_float(minute, 0x7FC00000), TITLE, "game clock"},
+        {"clock minute +inf", put_float(minute, bits_of(INFINITY)), TITLE, "game clock"},
+        {"clock minute 1e30", put_float(minute, bits_of(1e30f)), TITLE, "game clock"},
     };
 
     const i32 cities = city_array.count();
+    option_menu.enable_save();
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         std::string bytes = good;
@@ -118,9 +157,13 @@ TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
         const std::string reason = d.section ? std::string(t_error_id_9()) + " (" + d.section + ")" : t_error_id_9();
         EXPECT_EQ(game_file_array.last_error, reason);
         EXPECT_EQ(game.world_ready, 1);
-        EXPECT_EQ(main_menu.visible, d.outcome == TITLE);
-        // The title stands on the title city, not on a half of the file's.
+        EXPECT_FALSE(main_menu.visible);
+        EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+        // The game put back is the one in play, not a half of the file's.
         EXPECT_EQ(city_array.count(), cities);
+        EXPECT_GT(walker_array.count(), 0);
+        EXPECT_TRUE(std::isfinite(economy_index.rate));
+        EXPECT_TRUE(std::isfinite(game_clock.minute));
         main_menu.hide();
 
         testing::internal::CaptureStderr();
@@ -131,6 +174,37 @@ TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
         EXPECT_EQ(city_array.count(), cities);
         EXPECT_GT(walker_array.count(), 0);
     }
+
+    // With no game the player could save, a file that fails after the
+    // world was cleared goes back to the title, cleared of it.
+    option_menu.disable_save();
+    for (const Damage& d : damages) {
+        if (d.outcome != TITLE) continue;
+        SCOPED_TRACE(d.what);
+        std::string bytes = good;
+        d.damage(bytes);
+        put_bytes("SAVE\\KQ0001.SAV", bytes);
+        game_file_array.last_error[0] = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(load("SAVE\\KQ0001.SAV"));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(game_file_array.last_error, std::string(t_error_id_9()) + " (" + d.section + ")");
+        EXPECT_TRUE(main_menu.visible);
+        EXPECT_EQ(city_array.count(), cities) << "the title stands on the title city";
+        main_menu.hide();
+        break;
+    }
+
+    // A rate far outside the economy's band loads held at the band's edge.
+    std::string far = good;
+    put32_at(far, rate, bits_of(1e30f));
+    put_bytes("SAVE\\KQ0001.SAV", far);
+    ASSERT_TRUE(load("SAVE\\KQ0001.SAV")) << game_file_array.last_error;
+    EXPECT_FLOAT_EQ(economy_index.rate, economy_index.default_rate + economy_index.max_deviation);
+    put32_at(far, rate, bits_of(-1e30f));
+    put_bytes("SAVE\\KQ0001.SAV", far);
+    ASSERT_TRUE(load("SAVE\\KQ0001.SAV")) << game_file_array.last_error;
+    EXPECT_FLOAT_EQ(economy_index.rate, economy_index.default_rate - economy_index.max_deviation);
 }
 
 }  // namespace

@@ -238,8 +238,8 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     mode[28] = 9;  // a game mode of neither view
     damages.push_back({mode, true});
     std::string flipped = good;
-    flipped[markers[20] + 2] ^= 0x01;  // a flipped marker inside the body
-    damages.push_back({flipped, false, "buildings and roads"});
+    flipped[markers[20] + 2] ^= 0x01;  // a flipped marker inside the body: one marker short
+    damages.push_back({flipped, true});
     std::string count = good;
     // The firm list's array record (part B's first section): a count above its capacity.
     const size_t record = markers[18] + 6 + 2;

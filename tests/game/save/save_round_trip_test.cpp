@@ -10,6 +10,7 @@
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
 #include "generated/texts/t_error.h"
 #include "game/city/decor.h"
 #include "platform/files.h"
@@ -90,7 +91,9 @@ TEST_F(SaveRoundTripTest, TitleGameSavesLoadsAndSavesTheSame) {
 }
 
 // Damage that only the sections can see fails after the world was cleared:
-// the load reports text 9 and the title menu takes over, with a world.
+// the load reports text 9 and, with no game the player could save to put
+// back, the title menu takes over, with a world. A marker out of place is
+// seen before the world goes: the game stays.
 TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
     ASSERT_GT(decor_array.size(), 0);
     const std::string good = save("SAVE\\KQ0000.SAV");
@@ -143,6 +146,7 @@ TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
     // A marker inside the body does not match.
     std::string marker_flip = good;
     marker_flip[markers[30] + 5] ^= 0x40;
+    const size_t framing = damages.size();
     damages.push_back(marker_flip);
 
     for (size_t i = 0; i < damages.size(); ++i) {
@@ -154,10 +158,12 @@ TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
         std::strcpy(entry.name, "SAVE\\KQ0001.SAV");
         SaveLoadOptions options;
         options.with_screen = false;
+        // The title world left in view is no game the player could save.
+        option_menu.disable_save();
         EXPECT_FALSE(load_saved_game(&entry, options)) << "damage " << i;
         EXPECT_EQ(std::string(game_file_array.last_error).rfind(t_error_id_9(), 0), 0u) << "damage " << i;
         EXPECT_EQ(game.world_ready, 1) << "damage " << i;
-        EXPECT_TRUE(main_menu.visible) << "damage " << i;
+        EXPECT_EQ(main_menu.visible, i != framing) << "damage " << i;
         EXPECT_GT(city_array.count(), 0) << "damage " << i;
         main_menu.hide();
     }

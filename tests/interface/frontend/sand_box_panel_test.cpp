@@ -934,7 +934,8 @@ TEST_F(SandBoxTest, AfterTypingANameTheGameTakesTheKeysAgain) {
     click(player_box.left + 2, player_box.top + 2);
     ASSERT_EQ(text_box_focus, &player_box) << "a click in the box gives it the keys";
     key('o');
-    EXPECT_STREQ(sand_box_panel.player_name, "Rosao");
+    key(127);
+    EXPECT_STREQ(sand_box_panel.player_name, "Rosao") << "DEL types nothing";
     click(sand_box_panel.next_page_button);
     ASSERT_EQ(sand_box_panel.page, 2);
     EXPECT_EQ(text_box_focus, nullptr) << "the name box left the screen with page 1";
@@ -943,6 +944,9 @@ TEST_F(SandBoxTest, AfterTypingANameTheGameTakesTheKeysAgain) {
     click(company_box.left + 2, company_box.top + 2);
     ASSERT_EQ(text_box_focus, &company_box);
     key('x');
+    // The box stops at what the company keeps of its name.
+    for (int i = 0; i < 40; ++i) key('y');
+    EXPECT_EQ(std::strlen(sand_box_panel.company_name), size_t(GROUP_NAME_LEN));
     click(sand_box_panel.play_button);
     ASSERT_FALSE(sand_box_panel.visible);
     EXPECT_EQ(text_box_focus, nullptr) << "the company box left the screen with the panel";

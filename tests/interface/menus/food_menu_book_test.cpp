@@ -4,6 +4,8 @@
 // deletion that shortens the book under the open spread.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <functional>
 #include <string>
 
@@ -170,15 +172,19 @@ TEST_F(FoodMenuBookTest, ClosingWithALineBeingEditedLeavesNoBlockBehind) {
     EXPECT_EQ(mem.block_count(), before);
 }
 
-TEST_F(FoodMenuBookTest, TypedPricesAreReadOnlyAsPlainNumbers) {
+TEST_F(FoodMenuBookTest, TypedPricesAreReadAsTheirLeadingNumber) {
     struct Case {
         const char* text;
         bool number;
         float value;
     };
-    const Case cases[] = {{"12.5", true, 12.5f}, {"7", true, 7.0f},   {".25", true, 0.25f}, {"abc", false, 0},
-                          {"", false, 0},        {"nan", false, 0},   {"inf", false, 0},    {"1e9", false, 0},
-                          {"-3", false, 0},      {"1.2.3", false, 0}, {"12abc", false, 0},  {"0x10", false, 0}};
+    const Case cases[] = {
+        {"12.5", true, 12.5f},  {"7", true, 7.0f},      {".25", true, 0.25f},     {" 8 ", true, 8.0f},
+        {"12,50", true, 12.0f}, {"12abc", true, 12.0f}, {"1.2.3", true, 1.2f},    {"0x10", true, 0.0f},
+        {"1e9", true, 1e9f},    {"1e", true, 1.0f},     {"1e999", true, FLT_MAX}, {"1e-999", true, 0.0f},
+        {"abc", false, 0},      {"", false, 0},         {"nan", false, 0},        {"inf", false, 0},
+        {"-3", false, 0},       {"+3", false, 0},       {".", false, 0},          {".e5", false, 0},
+    };
     for (const Case& c : cases) {
         float value = -1.0f;
         EXPECT_EQ(P::parse_price(c.text, &value), c.number) << c.text;
@@ -186,8 +192,9 @@ TEST_F(FoodMenuBookTest, TypedPricesAreReadOnlyAsPlainNumbers) {
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
         }
     }
-    // Through the field: letters, "nan" and "1e9" give a dish 0 and a
-    // beverage 0.2 times its base price.
+    // Through the field: letters, "nan" and a sign give a dish 0 and a
+    // beverage 0.2 times its base price; "1e9" is held at five times the
+    // dish's base price, "12,50" is 12.
     menu()->set_beverage(beverage("COLA"), 2.0f);
     open_book();
     const float cola_base = beverage_res.get(beverage("COLA"))->standard_price;
@@ -197,8 +204,12 @@ TEST_F(FoodMenuBookTest, TypedPricesAreReadOnlyAsPlainNumbers) {
         float price;
     };
     const i32 at = menu()->find_dish(dish_recipes[0]);
+    const float dish_base =
+        menu()->get_dish(menu()->find_dish(dish_recipes[0]))->get_recipe()->get_definition()->standard_price;
     const Typed typed[] = {{Entry::DISH, "abc", 0.0f},
-                           {Entry::DISH, "1e9", 0.0f},
+                           {Entry::DISH, "1e9", 5.0f * dish_base},
+                           {Entry::DISH, "12,50", 12.0f},
+                           {Entry::DISH, "-3", 0.0f},
                            {Entry::DISH, "4.5", 4.5f},
                            {Entry::BEVERAGE, "nan", 0.2f * cola_base},
                            {Entry::BEVERAGE, "inf", 0.2f * cola_base}};
