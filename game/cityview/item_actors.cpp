@@ -261,9 +261,5 @@ void BaseView::update_item_actor(Item* item) {
         if (Floor* floor = floor_array.get(item->floor)) floor->remove_item_by_id(item->id, false, true);
         return;
     }
-    // The fake shadow under a visible item is made here once fake shadows exist.
-}
-
-void BaseView::update_item_sounds() {
-    // The sounds of the shown floor's items follow their actors here once actor sounds exist.
+    add_item_fake_shadow(*item, *actor);
 }
