@@ -24,6 +24,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item.h"
+#include "game/interior/item_doors.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/item_stage.h"
 #include "game/res/animation_res.h"
@@ -134,7 +135,8 @@ Actor* BaseView::add_item_actor(ActorDef* def, Item* item) {
         }
     }
     add_item_particles(item, nullptr);
-    // A food lift takes its mesh here once food lifts show their cabins.
+    // A food lift's cabin wears the wall of its room (or floor).
+    if (ItemFoodLift* lift = item->as_food_lift()) lift->apply_wall_texture(actor->mesh);
     if (ItemLight* lamp = item->as_light()) add_lamp_lights(lamp, actor);
     if (item->as_stage()) {
         actor->enable_brightness(0, kStageLightSteps);

@@ -15,6 +15,8 @@
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/scene.h"
@@ -37,6 +39,9 @@ constexpr float kDrawDistance = 20000.0f;
 constexpr i32 kInterfaceTextureKind = 1;
 // The owner kind of a performer's actor.
 constexpr i32 kOwnerPerformer = 19;
+// A performer's effect follows its actor; its script's name is at most this long.
+constexpr i32 kParticlesFollowActor = 1;
+constexpr i32 kScriptNameMax = 260;
 
 i32 squared_distance(const StagePoint& a, const StagePoint& b) {
     const i32 dx = a.x - b.x, dy = a.y - b.y;
@@ -48,12 +53,15 @@ i32 squared_distance(const StagePoint& a, const StagePoint& b) {
 // ---- Performer -------------------------------------------------------------------------
 
 void Performer::deinit() {
+    // The effect follows the actor: it goes first.
+    if (particles) particle_manager.remove(particles);
+    particles = 0;
+    emitter = 0;
     if (actor) {
         actor->free();
         mem_delete(actor);
         actor = nullptr;
     }
-    // The running particle system and its emitter are released here once the stage's performers carry effects.
     built = 0;
 }
 
@@ -199,8 +207,7 @@ void PerformanceStage::build(Performer* p, const PerformerSpec& spec) {
         // The placeholder item carries the particles only: its model stays hidden.
         if (p->item_model) p->actor->visible = 0;
     }
-    // A particle script's emitter is started at the actor and follows it here once the stage's performers carry effects.
-    (void)spec.particle_script;
+    if (spec.particle_script && p->actor) start_particles(p, spec.particle_script);
     if (spec.bitmap && spec.bitmap_set) {
         p->has_bitmap = 1;
         p->bitmap_set = spec.bitmap_set;
@@ -209,6 +216,18 @@ void PerformanceStage::build(Performer* p, const PerformerSpec& spec) {
         p->bitmap_height = spec.bitmap_height;
     }
     p->built = 1;
+}
+
+void PerformanceStage::start_particles(Performer* p, const char* script) {
+    char name[kScriptNameMax + 1];
+    std::snprintf(name, sizeof name, "%s", script);
+    p->emitter = particle_emitter_res.create(name, true);
+    const ParticleEmitterEntry* entry = particle_emitter_res.entry(p->emitter);
+    if (!entry || !entry->definition) return;
+    p->particles = particle_manager.spawn(group, entry->definition, D3DVECTOR{0, 0, 0}, p->actor->get_position(),
+                                          kParticlesFollowActor, 0.0f, 0, 0, p);
+    // Owned by the performer, the effect is seen from as far as the performer.
+    if (ParticleInstance* effect = particle_manager.instance(p->particles)) effect->attach(p->actor, nullptr);
 }
 
 i32 PerformanceStage::add(const PerformerSpec& spec) {

@@ -134,6 +134,9 @@ private:
     static constexpr i32 kGrowStep = 8;
 
     void build(Performer* p, const PerformerSpec& spec);
+    // The performer's effect of the particle script (none when the scripts
+    // lack it), in the stage's group and following the performer's actor.
+    void start_particles(Performer* p, const char* script);
     // The world point under a screen point: the view ray's x and y at height 0.
     D3DVECTOR ground_point(const StagePoint& at);
     void move_actor(Performer* p, const StagePoint& at);
