@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
@@ -25,6 +27,7 @@
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "game/city/game_view_hooks.h"
+#include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 
@@ -41,6 +44,7 @@ constexpr i32 kInterfaceTextureKind = 1;
 constexpr i32 kOwnerPerformer = 19;
 // A performer's effect follows its actor; its script's name is at most this long.
 constexpr i32 kParticlesFollowActor = 1;
+constexpr u8 kLoopAnimation = 1;
 constexpr i32 kScriptNameMax = 260;
 
 i32 squared_distance(const StagePoint& a, const StagePoint& b) {
@@ -71,13 +75,19 @@ bool Performer::get_draw_distance(const ObjectDistances&, float* distance) {
 }
 
 void Performer::play_animation(const char* name) {
-    (void)name;
-    // The actor plays the named animation of its set here once unique models carry animation sets.
+    if (!actor || !name) return;
+    // A unique model's performer plays from the set named after the model.
+    if (!actor->anim && !item_model)
+        if (const ModelUnique* unique = model_res.unique(model)) {
+            i16 record = 0, index = 0;
+            actor->anim = animation_res.find(unique->name, &record, &index, 1);
+        }
+    if (actor->anim) actor->play_animation(actor->anim, name, i32(sys.game_time_ms), kLoopAnimation, 0, 0.0f);
 }
 
 void Performer::set_sound(const char* name) {
-    // Kept only when the sound table has it, here once the stage plays sounds; nothing calls it.
-    if (name) std::snprintf(sound, sizeof sound, "%.*s", kSoundMax, name);
+    sound[0] = 0;
+    if (name && sound_res_find(name)) std::snprintf(sound, sizeof sound, "%.*s", kSoundMax, name);
 }
 
 StagePoint Performer::curve_point(float t) const {
@@ -287,7 +297,7 @@ void PerformanceStage::remove(i32 key) {
 void PerformanceStage::show(Performer* p) {
     if (p->actor && group) group->add_actor(p->actor);
     p->shown = 1;
-    // A performer's sound is played as it shows here once the stage plays sounds.
+    if (p->sound[0]) sound_man.play_sound_effect(SoundEffect{p->sound, 0.0f, 0.0f, 0.0f});
 }
 
 bool PerformanceStage::step_line(Performer* p) {

@@ -34,7 +34,9 @@ public:
     void deinit() override;
     // Performers are seen from 20000 units.
     bool get_draw_distance(const ObjectDistances& view, float* distance) override;
-    // Nothing calls these two.
+    // Nothing calls these two: the named animation of the performer's set
+    // (a unique model's own), and the sound played as it shows, kept only
+    // when the sound table has it.
     void play_animation(const char* name);
     void set_sound(const char* name);
 

@@ -196,7 +196,9 @@ TEST_F(PerformanceStageTest, APerformersParticleEffectFollowsItAndGoesWithIt) {
         EXPECT_EQ(p->actor->visible, 0);
         const ParticleInstance* effect = particle_manager.instance(p->particles);
         EXPECT_EQ(effect != nullptr, c.effect) << (c.script ? c.script : "no script");
-        if (effect) EXPECT_EQ(effect->attach_actor, p->actor) << c.script;
+        if (effect) {
+            EXPECT_EQ(effect->attach_actor, p->actor) << c.script;
+        }
     }
     const i32 handle = stage.get(1)->particles;
     stage.deinit();
@@ -205,6 +207,13 @@ TEST_F(PerformanceStageTest, APerformersParticleEffectFollowsItAndGoesWithIt) {
     item_res.deinit();
     particle_emitter_res.free();
     model.destroy();
+}
+
+// A performer keeps only a sound the sound table has (none here).
+TEST_F(PerformanceStageTest, APerformerKeepsNoSoundTheTableLacks) {
+    Performer p;
+    p.set_sound("NOSUCH");
+    EXPECT_EQ(p.sound[0], 0);
 }
 
 }  // namespace
