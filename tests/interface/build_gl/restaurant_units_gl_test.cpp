@@ -1073,11 +1073,13 @@ TEST_F(RestaurantUnitsGlTest, APersonStandsToScaleBesideAChairATableADoorAndACar
     };
     add("DiningChair", sx - 7, sy);
     add("DiningTable", sx - 5, sy);
-    // A door stands in a wall between rooms; its model alone shows here.
+    // A door stands in a wall between rooms; its model alone shows here,
+    // its leaf at rest (it is an animated model, posed by its set).
     const i16 door_info = item_res.find_info_by_name("Door");
     ASSERT_GT(door_info, 0);
     Actor* door_actor = city_view.add_actor(item_res.get_info(door_info)->get_model(), OWNER_NONE, nullptr);
     ASSERT_NE(door_actor, nullptr);
+    if (AnimDef* leaf = item_anim_def(door_info)) door_actor->play_animation(leaf, "idle", 0, 1, 0, 0.0f);
     door_actor->set_position(world_point(*floor, door.x, row_y, 0));
     D3DMATRIX facing;
     item_direction_matrix(&facing, 0, m);
