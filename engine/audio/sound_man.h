@@ -49,6 +49,13 @@ struct ActorSound {
     bool male;          // unit gender or walker model gender is 1
 };
 
+// What the manager needs of the actor that only the actor knows: its
+// owner's kind, its reference point and its current animation frame record
+// with the clocks that place the frame. The views add what only the game
+// knows (an item's model name, the gender). Reads, never allocates: the
+// views run it for every shown actor every frame.
+void fill_actor_sound(Actor* actor, ActorSound* out);
+
 class SoundMan {
 public:
     enum Slot { RESERVED_1, RESERVED_2, CAR_AMBIENCE, CONTEST_AMBIENCE, VOICE, MOVIE, SLOT_COUNT };

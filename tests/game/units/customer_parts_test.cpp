@@ -768,6 +768,8 @@ TEST_F(CustomerPartsTest, OnlyAWomansWalkTakesTheWomansWalkPose) {
         guest->anim_id = c.anim;
         guest->choose_pose();
         EXPECT_EQ(guest->anim_id, c.drawn) << int(c.gender) << " " << c.has_visitor << " " << c.anim;
+        // The walk is drawn for one frame; the action's own comes back at the next step.
+        EXPECT_EQ(guest->held_anim_id, c.drawn != c.anim ? c.anim : -1) << int(c.gender) << " " << c.anim;
     }
 }
 
