@@ -333,10 +333,13 @@ int main(int argc, char** argv) {
     }
     keep_staffed(run.firm, run.crew());
     run.firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
-    std::fprintf(stderr, "business_run: seed %d, %s, \"%s\", %d dining chairs, %d staff, %d months%s%s\n",
-                 run.options.seed, aged_world::kStartCity, run.firm->name, dining_chairs(*run.firm),
-                 run.firm->history.staff_count[FINANCE_CURRENT], run.options.months, run.options.badly ? ", badly" : "",
-                 run.options.price_factor != 1 ? ", five times the prices" : "");
+    std::fprintf(
+        stderr,
+        "business_run: seed %d, %s, \"%s\", %d dining chairs (%d seats in its statistics), %d staff, %d months%s%s\n",
+        run.options.seed, aged_world::kStartCity, run.firm->name, dining_chairs(*run.firm),
+        run.firm->history.dining_seats[FINANCE_CURRENT], run.firm->history.staff_count[FINANCE_CURRENT],
+        run.options.months, run.options.badly ? ", badly" : "",
+        run.options.price_factor != 1 ? ", five times the prices" : "");
     i32 profitable_from = 0;
     for (i32 m = 1; m <= run.options.months; ++m) {
         float net = 0;

@@ -38,6 +38,7 @@
 #include "game/business/firm_sites.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/city/occupier_array.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
@@ -426,6 +427,21 @@ TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     EXPECT_EQ(lamps, 1);
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(stages, 1);
+    // The layout's dining chairs, placed while the restaurant was built,
+    // are its seats in the statistics and its company's.
+    i32 chairs = 0;
+    for (i32 i = 1; i <= floor->all_items.count; ++i)
+        if (Item* item = item_array.get(id_list_at(floor->all_items, i))) chairs += item->as_dining_chair() != nullptr;
+    EXPECT_GT(chairs, 0);
+    EXPECT_EQ(i32(own->history.dining_seats[FINANCE_CURRENT]), chairs);
+    const GroupBase* company = own->get_group();
+    ASSERT_NE(company, nullptr);
+    i32 company_chairs = 0;
+    for (i32 i = 1; i <= company->firm_count(); ++i)
+        if (const Firm* f = occupier_array.get_firm(company->get_firm_id(i)))
+            company_chairs += f->history.dining_seats[FINANCE_CURRENT];
+    EXPECT_EQ(i32(company->history.dining_seats[FINANCE_CURRENT]), company_chairs);
+    EXPECT_GE(company_chairs, chairs);
 
     // The kitchen line stands as a player could place it: every item that
     // must stand against a wall has wall cells behind it, and every place a
