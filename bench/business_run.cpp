@@ -179,7 +179,7 @@ bool hire(Firm* firm, i16 job) {
 }
 
 // Whoever of the crew is missing (at the start, or since resigning at a
-// day's close) is hired again; the number hired.
+// day's close) is hired again; the number that could not be hired.
 i32 keep_staffed(Firm* firm, std::span<const i16> crew) {
     i32 missing[kLastUnitType + 1] = {};
     for (i16 job : crew) ++missing[job];
@@ -187,10 +187,10 @@ i32 keep_staffed(Firm* firm, std::span<const i16> crew) {
     for (i32 i = 1; i <= firm->unit_count(); ++i)
         if (Unit* u = unit_array.get(firm->get_unit_id(i)); u && u->as_staff() && !u->is_removed())
             if (missing[u->unit_type] > 0 && !(u->as_chef() && u->as_chef()->is_special())) --missing[u->unit_type];
-    i32 hired = 0;
+    i32 not_hired = 0;
     for (i16 job = 0; job <= kLastUnitType; ++job)
-        for (; missing[job] > 0; --missing[job]) hired += hire(firm, job);
-    return hired;
+        for (; missing[job] > 0; --missing[job]) not_hired += !hire(firm, job);
+    return not_hired;
 }
 
 // The company's recipes and the beverages on the menu at their standard
@@ -239,6 +239,13 @@ struct Run {
     std::span<const i16> crew() const { return options.badly ? std::span<const i16>(kBadCrew) : kCrew; }
 };
 
+// Every morning (a day may close the month too): the crew made whole; a
+// member who cannot be hired is told on the error stream.
+void staff_the_morning(Run& run, i32 label) {
+    if (const i32 short_of = keep_staffed(run.firm, run.crew()))
+        std::fprintf(stderr, "business_run: month %d: %d of the crew could not be hired\n", label, short_of);
+}
+
 // Callgrind collects the first lunch hour of the collected month.
 void toggle_collection(Run& run, i32 label) {
     const CustomerTuning& t = customer_tuning();
@@ -263,13 +270,14 @@ bool run_month(Run& run, i32 label, float* net) {
     m.seated_before = firm->visit_counts.customers;
     const i32 month = game_clock.month;
     i32 day = game_clock.day;
+    staff_the_morning(run, label);
     const CustomerTuning& tuning = customer_tuning();
     const double start = seconds_now();
     i64 ticks = 0;
     while (game_clock.month == month) {
         if (game_clock.day != day) {
             day = game_clock.day;
-            keep_staffed(firm, run.crew());
+            staff_the_morning(run, label);
         }
         staffed_bistro::city_tick(kTickMs, kTopSpeed);
         toggle_collection(run, label);
@@ -331,7 +339,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "business_run: %s\n", why);
         return 1;
     }
-    keep_staffed(run.firm, run.crew());
+    staff_the_morning(run, 0);
     run.firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     std::fprintf(
         stderr,
