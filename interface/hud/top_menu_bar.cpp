@@ -14,6 +14,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -99,7 +100,7 @@ bool city_exists(i32 id) { return city_array.get_city(id) != nullptr; }
 // The drop-down lists the firms of the company with id 1, the player's.
 constexpr i16 kPlayerCompany = 1;
 constexpr i32 kRestaurantRowX = 32, kRestaurantListWidth = 306;
-constexpr i32 kMarkX = 35, kStarsX = 293, kNameFrom = 65, kNameTo = 286;
+constexpr i32 kMarkX = 35, kStarsX = 293;
 constexpr i32 kStarStep = 6;
 constexpr i32 kMaxStars = 5;
 // The cuisine pictures by cuisine class 1..6.
@@ -344,8 +345,8 @@ void TopMenuBar::draw(i32 pass) {
         }
         if (const Firm* f = city_view.current_firm())
             if (f->get_name()[0])
-                font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom, f->get_name(),
-                                 kWhite, 0, {}, {});
+                font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom,
+                                 shown_firm_name(*f), kWhite, 0, {}, {});
         if (const City* city = city_array.get_city(current_city))
             if (const CityRecord* record = city->record())
                 font.center_text(segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom, record->title,
@@ -391,8 +392,8 @@ void TopMenuBar::draw_lists(i32 pass) {
                     draw_stars(*f, segment_x[3] + kStarsX, y + 3);
                 }
             } else if (pass == 4 && f && f->get_name()[0]) {
-                font.center_text(segment_x[3] + kNameFrom, y, segment_x[3] + kNameTo, y + kRowHeight, f->get_name(),
-                                 kWhite, 0, {}, {});
+                font.center_text(segment_x[3] + kNameFrom, y, segment_x[3] + kNameTo, y + kRowHeight,
+                                 shown_firm_name(*f), kWhite, 0, {}, {});
             }
         }
         if (pass == 1) draw_list_frame(x, kHeight, kRestaurantListWidth, row < visible_rows ? row : visible_rows);

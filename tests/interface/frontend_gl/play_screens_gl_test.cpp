@@ -45,6 +45,10 @@
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/panel_set.h"
+#include "engine/app/help_system.h"
+#include "game/business/firm_sites.h"
+#include "platform/clock.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -625,6 +629,78 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsTheBistrosSeatOccupancyAndStars) {
             gold += near(rgb(px[size_t(y) * W + x]), kStarGold);
     EXPECT_EQ(gold, 3 * 36 + 18) << "three whole stars of 6 x 6 and a half star of 3 x 6";
     chairs[0]->release_user(9);
+}
+
+// The Rome sandbox's three restaurants, all named alike, in the top bar:
+// the one on show carries its number beside the name, the drop-down list
+// numbers the other two, and Space names the restaurant it moved to in a
+// grey box under the bar. Each name is measured as wide as its text with
+// the number: the bare name would be narrower.
+TEST_F(PlayScreensGlTest, TheTopBarTellsTheSandboxsNamesakesApart) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    set_up_rome_sandbox();
+    ASSERT_TRUE(sand_box_panel.start_game());
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    const TopMenuBar& bar = top_menu_bar;
+    Font2D& font = font_verdana_10_bold;
+    auto width_of = [&font](const std::string& text) { return font.text_width(text.c_str(), -1, 0, 0, 1.0f); };
+    // The span of bright pixels between the name's bounds on rows y1..y2.
+    auto span = [&](const std::vector<u32>& px, int x1, int x2, int y1, int y2) {
+        int left = -1, right = -1;
+        for (int x = x1; x <= x2; ++x)
+            for (int y = y1; y <= y2; ++y)
+                if (bright(rgb(px[size_t(y) * W + x]))) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    const int name_x1 = bar.segment_x[3] + TopMenuBar::kNameFrom, name_x2 = bar.segment_x[3] + TopMenuBar::kNameTo;
+    constexpr int kSlack = 3;
+
+    const Firm* first = city_view.current_firm();
+    ASSERT_NE(first, nullptr);
+    const std::string first_name = shown_firm_name(*first), bare = first->get_name();
+    ASSERT_EQ(first_name, bare + " 1");
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "top_bar_namesakes");
+    EXPECT_NEAR(span(px, name_x1, name_x2, 3, 20), width_of(first_name), kSlack) << first_name;
+    EXPECT_GT(width_of(first_name), width_of(bare) + kSlack);
+
+    // Space: the next one, named in the bar and in the box under it.
+    EXPECT_TRUE(interface_panels.city_key(' '));
+    const Firm* second = city_view.current_firm();
+    ASSERT_NE(second, first);
+    const std::string second_name = shown_firm_name(*second);
+    EXPECT_EQ(second_name, bare + " 2");
+    draw_frames();
+    px = read_back_buffer(W, H, "top_bar_space_notice");
+    EXPECT_NEAR(span(px, name_x1, name_x2, 3, 20), width_of(second_name), kSlack) << second_name;
+    const int box_top = TopMenuBar::kHeight + 6, text_top = box_top + HelpSystem::kInsetTop;
+    const int box_width = HelpSystem::measure_box(font, second_name.c_str());
+    const int box_x = (name_x1 + name_x2) / 2 - box_width / 2;
+    EXPECT_NEAR(span(px, box_x, box_x + box_width - 1, text_top, text_top + font.font_height - 1),
+                width_of(second_name), kSlack)
+        << "the notice names " << second_name;
+    const u32 fill = rgb(px[size_t(box_top + 1) * W + box_x + 1]);
+    const int r = int((fill >> 16) & 0xFF), g = int((fill >> 8) & 0xFF), b = int(fill & 0xFF);
+    EXPECT_TRUE(std::abs(r - g) < 24 && std::abs(g - b) < 24 && r > 50 && r < 200)
+        << "a grey box: " << std::hex << fill;
+    plat::advance_virtual_clock(TopMenuBar::kNoticeMs + 1);
+
+    // The drop-down list: the other two, each with its number.
+    top_menu_bar.restaurant_list_open = 1;
+    top_menu_bar.restaurant_list_built = 0;
+    draw_frames();
+    px = read_back_buffer(W, H, "top_bar_namesakes_list");
+    for (int row = 0; row < 2; ++row) {
+        const int y = TopMenuBar::kHeight + TopMenuBar::kRowHeight * row;
+        EXPECT_NEAR(span(px, name_x1, name_x2, y + 3, y + TopMenuBar::kRowHeight - 3), width_of(first_name), kSlack)
+            << "row " << row << " names a numbered restaurant";
+    }
+    top_menu_bar.close_popups();
+    plat::use_virtual_clock(was_virtual);
 }
 
 // The sandbox set-up's two pages over the title world: the column's boxes
