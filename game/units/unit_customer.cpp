@@ -147,6 +147,7 @@ void UnitCustomer::init_class(i32, i32 visitor, i32) {
     const Visitor* v = get_visitor();
     if (!v || !v->name[0]) pick_random_name();
     arrival_stamp = game_clock.minute;
+    if (Firm* firm = get_firm()) firm->count_arrival();
     reserve_visit_records();
     init_expectations();
     set_phase_budgets(-1);
