@@ -39,6 +39,7 @@
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/reports/report_management.h"
@@ -409,13 +410,13 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     log.clear();
     frame();
     EXPECT_NE(log.drew_text("Welcome to your"), nullptr);
-    EXPECT_EQ(staff_of(treize), 2);
+    EXPECT_EQ(staff_of(treize), 3) << "a chef, a server and Marc, the player's own chef";
     EXPECT_EQ(staff_of(cosa), 2);
     // A second frame neither staffs again nor restarts the lesson.
     tutorial.next_step();
     script_frame();
     EXPECT_EQ(tutorial.current_step(), 1);
-    EXPECT_EQ(staff_of(treize), 2);
+    EXPECT_EQ(staff_of(treize), 3);
 
     // Lesson 2 waits for its hour of the day after lesson 1.
     tutorial.quit_lesson();
@@ -514,6 +515,42 @@ TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) 
     panels().open_contest_registration(place->id, 0);
     EXPECT_TRUE(panels().contest_registration_open());
     EXPECT_EQ(tutorial.lesson, 0);
+    panels().close_contest_registration();
+}
+
+// The player reaches the cooking hall's contest as the README says: Adv on
+// the control bar, the hall's row, Go. The script gives the company Marc,
+// a chef of its own who can go; the registration opens with him once the
+// camera rests.
+TEST_F(TutorialScenarioTest, AdventureGoTakesThePlayersChefToTheCookingHallsContest) {
+    script_frame();
+    tutorial.quit_lesson();
+    const u8 camera_animation = game_config.camera_animation;
+    game_config.camera_animation = 0;
+    ASSERT_TRUE(click_named("BAdvent"));
+    tick();
+    ASSERT_TRUE(adventure_panel.is_open());
+    ASSERT_EQ(adventure_panel.chef_count, 1) << "one chef of the player's own can go";
+    ASSERT_EQ(adventure_panel.place_count, 1) << "the cooking hall, in Lyon";
+    ASSERT_TRUE(click_named("AdvLocBa"));
+    tick();
+    EXPECT_NE(adventure_panel.selected_building, 0);
+    ASSERT_TRUE(click_named("FlyPlace"));
+    EXPECT_EQ(city_view.contest_pending, 1) << "Go set out for the hall's contest";
+    Unit* unit = unit_array.get(city_view.contest_chef);
+    const UnitChef* marc = unit ? unit->as_chef() : nullptr;
+    ASSERT_NE(marc, nullptr);
+    EXPECT_STREQ(marc->get_name(), "Marc Duval");
+    const u32 clock = frame_regulator.last;
+    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
+        frame_regulator.last += 50;
+        game_hooks.view_input(GAME_MODE_CITY);
+        game_hooks.cues_and_transitions(sys.game_mode);
+    }
+    frame_regulator.last = clock;
+    game_config.camera_animation = camera_animation;
+    EXPECT_TRUE(panels().contest_registration_open());
+    if (tutorial.running()) tutorial.quit_lesson();
     panels().close_contest_registration();
 }
 
