@@ -34,6 +34,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/item_res.h"
+#include "game/script/dialog_system.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
@@ -552,6 +553,42 @@ TEST_F(TutorialScenarioTest, AdventureGoTakesThePlayersChefToTheCookingHallsCont
     EXPECT_TRUE(panels().contest_registration_open());
     if (tutorial.running()) tutorial.quit_lesson();
     panels().close_contest_registration();
+}
+
+// A conversation over the month's statement: the statement's Proceed, which
+// the conversation does not cover, takes its click, and the conversation
+// stays up. Both kinds: the story's dialogue window and a guest's talk.
+TEST_F(TutorialScenarioTest, TheMonthsStatementUnderAConversationTakesItsOwnClick) {
+    script_frame();
+    tutorial.quit_lesson();
+    struct Case {
+        const char* what;
+        void (*open)();
+        bool (*shown)();
+        void (*close)();
+    };
+    const Case cases[] = {
+        {"the dialogue window", [] { dialog_system.add_entry(0, "A word before the books.", -1, -1, -1, -1); },
+         [] { return dialog_system.count() > 0; }, [] { dialog_system.clear(); }},
+        {"a guest's conversation",
+         [] {
+             panels().open_conversation();
+             panels().add_speech(0, 0, "A word before the books.");
+         },
+         [] { return panels().conversation_shown(); }, [] { panels().close_conversation(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panels().month_report();
+        c.open();
+        tick();
+        ASSERT_TRUE(panels().month_report_shown());
+        ASSERT_TRUE(c.shown());
+        for (i32 k = 0; k < 4 && panels().month_report_shown(); ++k) ASSERT_TRUE(click_named("Proceed"));
+        EXPECT_FALSE(panels().month_report_shown()) << "Proceed went through to the statement";
+        EXPECT_TRUE(c.shown()) << "the conversation stays";
+        c.close();
+    }
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
