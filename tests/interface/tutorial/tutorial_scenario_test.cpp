@@ -5,6 +5,7 @@
 // walked from their first step to Complete by a player's clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -517,6 +518,47 @@ TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) 
     EXPECT_TRUE(panels().contest_registration_open());
     EXPECT_EQ(tutorial.lesson, 0);
     panels().close_contest_registration();
+}
+
+// Next stays where the player's cursor is: two steps in a row at one place
+// keep the window's size, so a click where Next was goes on, in every lesson
+// the campaign gives, not only for the lesson walk that clicks Next wherever
+// it is drawn. Lesson 1's step 7 has a one-line text after two lines.
+TEST_F(TutorialScenarioTest, NextStaysUnderTheCursorFromStepToStep) {
+    // Lesson 1, from the street: Next clicked at step 6, then clicked again
+    // on the same spot.
+    script_frame();
+    ASSERT_EQ(tutorial.lesson, 1);
+    while (tutorial.current_step() < 6) tutorial.next_step();
+    frame();
+    const Button2D& next = tutorial_panel.next_button;
+    const i32 x = (next.draw_rect[0] + next.draw_rect[2]) / 2, y = (next.draw_rect[1] + next.draw_rect[3]) / 2;
+    click_at(x, y);
+    tick();
+    ASSERT_EQ(tutorial.current_step(), 7);
+    EXPECT_STREQ(tutorial.current_step_record()->text, "And this is your profit.");
+    click_at(x, y);
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 8) << "a click where Next was goes on";
+
+    for (i32 lesson : {1, 2, 3, 4, 5, 6, 8}) {
+        SCOPED_TRACE(testing::Message() << "lesson " << lesson);
+        if (tutorial.running()) tutorial.quit_lesson();
+        ASSERT_TRUE(tutorial.start(lesson));
+        tutorial_panel.show();
+        i32 before[6] = {-1, -1, -1, -1, -1, -1};
+        for (i32 step = 0; step < tutorial.step_count; ++step) {
+            frame();
+            const i32 now[6] = {tutorial_panel.left, tutorial_panel.top, next.draw_rect[0],
+                                next.draw_rect[1],   next.draw_rect[2],  next.draw_rect[3]};
+            if (now[0] == before[0] && now[1] == before[1]) {
+                EXPECT_TRUE(std::equal(now + 2, now + 6, before + 2)) << "step " << step << ": Next moved";
+            }
+            std::copy(now, now + 6, before);
+            tutorial.next_step();
+        }
+    }
+    tutorial.quit_lesson();
 }
 
 // The player reaches the cooking hall's contest as the README says: Adv on
