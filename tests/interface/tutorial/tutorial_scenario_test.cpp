@@ -162,6 +162,18 @@ protected:
         }
     }
 
+    // The loop's steps a contest entry lives on, a tick of frame time each,
+    // until the registration opens once the camera rests.
+    void wait_for_registration() {
+        const u32 clock = frame_regulator.last;
+        for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
+            frame_regulator.last += 50;
+            game_hooks.view_input(GAME_MODE_CITY);
+            game_hooks.cues_and_transitions(sys.game_mode);
+        }
+        frame_regulator.last = clock;
+    }
+
     // The 3D view drawn as a frame draws it: picking finds what it drew.
     void draw_city() {
         city_view.update_actors();
@@ -497,14 +509,7 @@ TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) 
         screen_point({hall->position.x, hall->position.y, hall->position.z + kBuildingAimHeight}, &x, &y));
     click_at(x, y, 2);
     EXPECT_EQ(city_view.contest_pending, 1) << "the hall's building took the double click";
-    // The loop's steps the entry lives on, a tick of frame time each.
-    const u32 clock = frame_regulator.last;
-    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
-        frame_regulator.last += 50;
-        game_hooks.view_input(GAME_MODE_CITY);
-        game_hooks.cues_and_transitions(sys.game_mode);
-    }
-    frame_regulator.last = clock;
+    wait_for_registration();
     game_config.camera_animation = camera_animation;
     ASSERT_TRUE(panels().contest_registration_open());
     EXPECT_EQ(tutorial.lesson, 5);
@@ -584,13 +589,7 @@ TEST_F(TutorialScenarioTest, AdventureGoTakesThePlayersChefToTheCookingHallsCont
     const UnitChef* marc = unit ? unit->as_chef() : nullptr;
     ASSERT_NE(marc, nullptr);
     EXPECT_STREQ(marc->get_name(), "Marc Duval");
-    const u32 clock = frame_regulator.last;
-    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
-        frame_regulator.last += 50;
-        game_hooks.view_input(GAME_MODE_CITY);
-        game_hooks.cues_and_transitions(sys.game_mode);
-    }
-    frame_regulator.last = clock;
+    wait_for_registration();
     game_config.camera_animation = camera_animation;
     EXPECT_TRUE(panels().contest_registration_open());
     if (tutorial.running()) tutorial.quit_lesson();
