@@ -310,6 +310,12 @@ bool InterfacePanels::popup_input() {
         return true;
     }
     if (!customer_dialog_panel.visible) return false;
+    // A press beside the conversation while the month's statement shows is
+    // the statement's: its OK is the panel on top where the click lands.
+    const Frame2D& talk = customer_dialog_panel;
+    if (end_of_month_report.visible && input_device.press_count(0) != 0 &&
+        !input_device.press_count_in_area(talk.left, talk.top, talk.right, talk.bottom, 0))
+        return false;
     customer_dialog_panel.detect(0);
     return true;
 }

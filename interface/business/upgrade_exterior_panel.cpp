@@ -294,6 +294,10 @@ void UpgradeExteriorPanel::build_upgrade_list() {
     if (!f) return;
     const float stars = f->get_star_rating(0);
     if (stars == stored_stars && list_id == chosen_id) return;
+    // A campaign stage's scripts may offer every item whatever the stars.
+    GroupBase* company = player_company();
+    const Group* player = company ? company->as_group() : nullptr;
+    const bool campaign_waiver = game.scenario_number != 0 && player && player->all_upgrade_items_enabled;
     current_view_rating = f->view_rating_score;
     if (list_id != 0) predicted_view_rating = 0;
     free_rows();
@@ -328,8 +332,7 @@ void UpgradeExteriorPanel::build_upgrade_list() {
                         {.scale = 1, .width = kRowWidth, .height = kRowHeight});
         r.state = is_installed ? INSTALLED : OFFERED;
         r.item = u.id;
-        // The campaign's waiver of the star rule joins here once companies keep their campaign upgrade flag.
-        if (!star_waiver && float(u.default_level) > stars) r.button.enabled = 0;
+        if (!star_waiver && !campaign_waiver && float(u.default_level) > stars) r.button.enabled = 0;
     }
     upgrade_bar.set_range(1, row_count, 1);
     update_total_price();

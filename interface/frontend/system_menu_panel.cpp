@@ -474,10 +474,9 @@ bool SystemMenuPanel::save_page_detect() {
     const i32 n = detect_rows(&twice);
     if (n) select_row(n);
     const bool ok = !n && ok_button.detect(0, 0, 255, 0, 0, 0) == 1;
-    if (ok && selected_row < 1) {
-        close();
-        return true;
-    }
+    // OK with no row chosen takes the new-save row, which leads the list: a
+    // player pressing OK on the save page means to save.
+    if (ok && selected_row < 1) select_row(1);
     if (twice || ok) {
         if (row(selected_row)->kind == SaveListRow::NEW_SAVE)
             ask_description(PENDING_NEW_SAVE, nullptr);

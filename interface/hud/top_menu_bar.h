@@ -11,6 +11,7 @@
 // draw, draw_lists and handle_input directly.
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
+#include "engine/ui2d/slider.h"
 
 class BmpRes;
 class Firm;
@@ -103,6 +104,9 @@ public:
     Button2D leave_button;
     Button2D map_button;
     Button2D ok_button;
+    // The restaurant drop-down's scroll bar: its value is the first row shown.
+    VSlider2D list_slider;
+    static bool draw_slider(Slider2D* slider, i32 pass);
     Button2D* city_buttons = nullptr;
     RestaurantEntry* restaurant_entries = nullptr;
     TextureBase* topbar_texture = nullptr;

@@ -21,7 +21,6 @@
 #include "game/res/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/units/unit_captain.h"
 #include "game/state/game_clock.h"
 #include "game/state/panel_hooks.h"
 #include "game/state/mysterious_item.h"
@@ -76,13 +75,6 @@ void text(Font2D& font, i32 x, i32 y, const char* s, u32 colour = kWhite, i32 li
 bool live(i16 id) { return id > 0 && unit_array.get(id) != nullptr; }
 
 bool campaign_stage() { return game.scenario_number != 0; }
-
-// Floors are the player's to assign outside the first campaign's opening
-// stage: in a free game, later in the first campaign, and in the second.
-bool floor_assignment_allowed() {
-    const i16 stage = game.scenario_number;
-    return stage == 0 || (game.game_type == 1 && stage != 1) || game.game_type == 2;
-}
 
 i32 extra_height() {
     if (game.full_staff_panel()) return 44;
@@ -225,17 +217,11 @@ void ChefInfoPanel::set_control_states() {
             radios[i]->set_help_bitmap(helps[i]);
         }
     }
-    // A captain's floor to serve (0 every floor, n the firm's n-th) where
-    // the firm has floors to choose and the game lets the player choose.
-    // Servers keep no floor of their own: they go wherever a dish waits.
-    UnitCaptain* captain = m ? m->as_captain() : nullptr;
-    const Firm* firm = captain ? captain->get_firm() : nullptr;
-    if (firm && firm->floor_count() > 1 && floor_assignment_allowed()) {
-        const i16 floor = captain->assigned_floor;
+    if (const i16* floor = m ? served_floor(*m) : nullptr; floor && floor_assignment_allowed()) {
         const char* helps[] = {"AssnAuto", "AssnFirs", "AssnSeco"};
         for (i32 i = 0; i < 3; ++i) {
             radios[i]->enabled = 1;
-            radios[i]->down = u8((floor == 1 ? 1 : floor == 2 ? 2 : 0) == i);
+            radios[i]->down = u8((*floor == 1 ? 1 : *floor == 2 ? 2 : 0) == i);
             radios[i]->set_help_bitmap(helps[i]);
         }
     }
@@ -799,6 +785,11 @@ void ChefInfoPanel::disp_action_texts() {
         text(plain, 39, 254, t_chefin_chefin_72());
         text(plain, 39, 269, t_chefin_chefin_76());
         text(plain, 39, 284, t_chefin_chefin_77());
+    } else if (page == STAFF_PAGE && action == NO_ACTION && assign_radio_1.enabled && m && served_floor(*m)) {
+        text(bold, 24, 239, t_chefin_chefin_71(), kBlack);
+        text(plain, 39, 254, t_chefin_chefin_72());
+        text(plain, 39, 269, t_chefin_chefin_73());
+        text(plain, 39, 284, t_chefin_chefin_74());
     }
 }
 
