@@ -65,6 +65,7 @@ public:
     void* floor() override;
     void clamp_camera(CameraParams* camera) override;
     SceneGroup* room_group(i16 room_id) override;
+    bool ending_runs() const override { return is_ending(); }
 
     // ---- frame (place_view.cpp) ------------------------------------------------
     void init();
@@ -277,6 +278,9 @@ public:
 
 private:
     void add_decor_actor(class Decor* decor);
+    // The fake shadow of the decor's type centred under it, when its actor
+    // was in the last frame.
+    void add_decor_fake_shadow(const class Decor& decor);
     Place* target_place(i32 which) const;
 };
 
