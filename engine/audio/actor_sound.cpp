@@ -27,3 +27,12 @@ void fill_actor_sound(Actor* actor, ActorSound* out) {
     out->anim_start_ms = u32(actor->anim_start);
     out->anim_clock_ms = u32(actor->clock_now());
 }
+
+void SoundMan::update_actor_sound(Actor* actor, bool male, const char* item_model) {
+    if (!actor) return;
+    ActorSound sound;
+    fill_actor_sound(actor, &sound);
+    sound.male = male;
+    sound.item_model = item_model;
+    try_play_sound(sound);
+}

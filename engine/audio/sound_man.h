@@ -76,6 +76,10 @@ public:
     void release_finished_voice();
 
     void try_play_sound(const ActorSound& a);
+    // The actor's own sound follows it: its frame record read, with what the
+    // view knows of its owner (the gender, an effect's item model), then
+    // started, moved or stopped by try_play_sound.
+    void update_actor_sound(Actor* actor, bool male, const char* item_model);
     void stop_actor_sound(Actor* actor);
     i32 find_effect_voice(Actor* actor) const;
     i32 pick_actor_sound(const ActorSound& a);

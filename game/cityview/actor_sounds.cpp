@@ -23,22 +23,23 @@ constexpr i32 kMale = 1;
 
 void BaseView::update_actor_sound(Actor* actor) {
     if (!actor) return;
-    ActorSound sound;
-    fill_actor_sound(actor, &sound);
-    switch (sound.owner_kind) {
-    case OWNER_UNIT: sound.male = static_cast<Unit*>(actor->owner)->get_gender() == kMale; break;
+    const Object* owner = actor->owner;
+    bool male = false;
+    const char* item_model = nullptr;
+    switch (owner ? owner->kind : 0) {
+    case OWNER_UNIT: male = static_cast<const Unit*>(owner)->get_gender() == kMale; break;
     case OWNER_WALKER:
-        sound.male = unit_model_gender(static_cast<Walker*>(actor->owner)->appearance.model_class) == kMale;
+        male = unit_model_gender(static_cast<const Walker*>(owner)->appearance.model_class) == kMale;
         break;
     case OWNER_ITEM_PARTICLE: {
-        const Item* item = item_array.get(static_cast<Item::ItemParticle*>(actor->owner)->item_id);
-        const ItemInfo* info = item ? const_cast<Item*>(item)->get_info() : nullptr;
-        sound.item_model = info ? info->name : nullptr;
+        const Item* item = item_array.get(static_cast<const Item::ItemParticle*>(owner)->item_id);
+        const ItemInfo* info = item ? item->get_info() : nullptr;
+        item_model = info ? info->name : nullptr;
         break;
     }
     default: break;
     }
-    sound_man.try_play_sound(sound);
+    sound_man.update_actor_sound(actor, male, item_model);
 }
 
 void BaseView::update_item_sounds() {
