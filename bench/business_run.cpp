@@ -236,6 +236,7 @@ struct Run {
     i64 ticks = 0;
     double seconds = 0;
     bool collecting = false, collected = false;
+    i64 collected_ticks = 0;
     std::span<const i16> crew() const { return options.badly ? std::span<const i16>(kBadCrew) : kCrew; }
 };
 
@@ -281,6 +282,7 @@ bool run_month(Run& run, i32 label, float* net) {
         }
         staffed_bistro::city_tick(kTickMs, kTopSpeed);
         toggle_collection(run, label);
+        run.collected_ticks += run.collecting;
         if (firm->open_state == FIRM_OPEN) {
             if (tuning.in_lunch(game_clock.minute)) m.lunch.sample(firm->get_seat_occupancy());
             if (tuning.in_dinner(game_clock.minute)) m.dinner.sample(firm->get_seat_occupancy());
@@ -363,6 +365,9 @@ int main(int argc, char** argv) {
         std::printf("profitable_from_month=none\n");
     std::fprintf(stderr, "business_run: %lld ticks in %.1f s, %.0f ticks per second\n", (long long)run.ticks,
                  run.seconds, run.seconds > 0 ? double(run.ticks) / run.seconds : 0.0);
+    if (run.collected_ticks)
+        std::fprintf(stderr, "business_run: the first lunch hour of month %d ran %lld ticks\n", kCollectedMonth,
+                     (long long)run.collected_ticks);
     stop_bench_world(true);
     return 0;
 }
