@@ -317,24 +317,8 @@ int main(int argc, char** argv) {
     start_as_program(true);
     BenchData data;
     data.enter();
-    if (!start_headless_device("business_run") || !canvas.recreate()) return 1;
-    plat::use_virtual_clock(true);
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    misc.set_random_seed(run.options.seed);
-    std::snprintf(user_folder_path, sizeof user_folder_path, "%s/", data.home().c_str());
-    game.init();
-    game.load_resources();
-    load_progress.end();
-    game.new_game();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    misc.set_random_seed(run.options.seed);
-    run.firm = aged_world::start_sandbox(aged_world::kStartCity, aged_world::kItalianCuisine);
-    if (!run.firm) {
-        std::fprintf(stderr, "business_run: the sandbox did not start with a restaurant\n");
-        return 1;
-    }
+    run.firm = start_sandbox_game("business_run", data, run.options.seed, aged_world::kStartCity);
+    if (!run.firm) return 1;
     const char* why = furnish(run.firm);
     if (!why) why = write_menu(run.firm, run.options.price_factor);
     if (why) {
