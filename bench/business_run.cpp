@@ -236,6 +236,7 @@ struct Run {
     i64 ticks = 0;
     double seconds = 0;
     bool collecting = false, collected = false;
+    i64 collected_ticks = 0;
     std::span<const i16> crew() const { return options.badly ? std::span<const i16>(kBadCrew) : kCrew; }
 };
 
@@ -281,6 +282,7 @@ bool run_month(Run& run, i32 label, float* net) {
         }
         staffed_bistro::city_tick(kTickMs, kTopSpeed);
         toggle_collection(run, label);
+        run.collected_ticks += run.collecting;
         if (firm->open_state == FIRM_OPEN) {
             if (tuning.in_lunch(game_clock.minute)) m.lunch.sample(firm->get_seat_occupancy());
             if (tuning.in_dinner(game_clock.minute)) m.dinner.sample(firm->get_seat_occupancy());
@@ -315,24 +317,8 @@ int main(int argc, char** argv) {
     start_as_program(true);
     BenchData data;
     data.enter();
-    if (!start_headless_device("business_run") || !canvas.recreate()) return 1;
-    plat::use_virtual_clock(true);
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    misc.set_random_seed(run.options.seed);
-    std::snprintf(user_folder_path, sizeof user_folder_path, "%s/", data.home().c_str());
-    game.init();
-    game.load_resources();
-    load_progress.end();
-    game.new_game();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    misc.set_random_seed(run.options.seed);
-    run.firm = aged_world::start_sandbox(aged_world::kStartCity, aged_world::kItalianCuisine);
-    if (!run.firm) {
-        std::fprintf(stderr, "business_run: the sandbox did not start with a restaurant\n");
-        return 1;
-    }
+    run.firm = start_sandbox_game("business_run", data, run.options.seed, aged_world::kStartCity);
+    if (!run.firm) return 1;
     const char* why = furnish(run.firm);
     if (!why) why = write_menu(run.firm, run.options.price_factor);
     if (why) {
@@ -363,6 +349,9 @@ int main(int argc, char** argv) {
         std::printf("profitable_from_month=none\n");
     std::fprintf(stderr, "business_run: %lld ticks in %.1f s, %.0f ticks per second\n", (long long)run.ticks,
                  run.seconds, run.seconds > 0 ? double(run.ticks) / run.seconds : 0.0);
+    if (run.collected_ticks)
+        std::fprintf(stderr, "business_run: the first lunch hour of month %d ran %lld ticks\n", kCollectedMonth,
+                     (long long)run.collected_ticks);
     stop_bench_world(true);
     return 0;
 }

@@ -129,11 +129,7 @@ Firm* first_player_firm(i32 city_id) {
     return nullptr;
 }
 
-const char* shown_firm_name(const Firm& firm) {
-    // A few texts in turn, so that two names compared in one expression hold.
-    static char texts[4][FIRM_NAME_LEN + 16];
-    static u32 next = 0;
-    char* shown = texts[next++ % 4];
+i32 firm_namesake_number(const Firm& firm) {
     const GroupBase* company = firm.get_group();
     i32 number = 0, namesakes = 0;
     for (i32 i = 1; company && i <= company->firm_count(); ++i) {
@@ -142,7 +138,16 @@ const char* shown_firm_name(const Firm& firm) {
         ++namesakes;
         if (other == &firm) number = namesakes;
     }
-    if (namesakes < 2 || !number) return firm.get_name();
+    return namesakes < 2 ? 0 : number;
+}
+
+const char* shown_firm_name(const Firm& firm) {
+    // A few texts in turn, so that two names compared in one expression hold.
+    static char texts[4][FIRM_NAME_LEN + 16];
+    static u32 next = 0;
+    const i32 number = firm_namesake_number(firm);
+    if (!number) return firm.get_name();
+    char* shown = texts[next++ % 4];
     std::snprintf(shown, sizeof texts[0], "%s %d", firm.get_name(), number);
     return shown;
 }

@@ -17,6 +17,7 @@
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
+#include "interface/firm_name_text.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -764,8 +765,8 @@ void ReportPanel::draw_list(i32 pass) {
                 if (const char* flag = cuisine_picture(*f)) put(b.draw_rect[0] + 2, y - 2, flag, pictures);
             } else if (pass == 4) {
                 const char* name = shown_firm_name(*f);
-                font.put_text(X + 457, y + 2, name, b.down ? kBlack : kWhite, X + 552, 0, kTint, {});
                 if (std::strlen(name) > 13) b.set_help_text("", name);
+                put_shown_firm_name(font, *f, X + 457, y + 2, X + 552, b.down ? kBlack : kWhite, kTint);
             }
         }
         header(g.expand_button, g.collapse_button, g.expanded, g.header_row);

@@ -46,6 +46,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/panel_set.h"
+#include "interface/hud/restaurant_panel.h"
 #include "engine/app/help_system.h"
 #include "game/business/firm_sites.h"
 #include "platform/clock.h"
@@ -700,6 +701,29 @@ TEST_F(PlayScreensGlTest, TheTopBarTellsTheSandboxsNamesakesApart) {
             << "row " << row << " names a numbered restaurant";
     }
     top_menu_bar.close_popups();
+
+    // The restaurant list (F5) opens on the one on show, named with its
+    // number; its list view cuts the long names, but each row keeps its
+    // number whole at the row's end: a digit's full height of ink there,
+    // not the low dots of a cut.
+    EXPECT_TRUE(interface_panels.city_key(DIK_F5 << PanelHooks::kKeyScanShift));
+    ASSERT_TRUE(restaurant_panel.visible);
+    ASSERT_EQ(restaurant_panel.view_mode, RestaurantPanel::DETAIL_VIEW);
+    draw_frames();
+    px = read_back_buffer(W, H, "restaurant_detail_namesake");
+    EXPECT_NEAR(span(px, 42, 174, 82, 94), width_of(second_name), kSlack) << second_name;
+    restaurant_panel.view_mode = RestaurantPanel::LIST_VIEW;
+    draw_frames();
+    px = read_back_buffer(W, H, "restaurant_list_namesakes");
+    const int digit = width_of("2");
+    for (int row = 1; row <= 3; ++row) {
+        const int y = RestaurantPanel::kListTop + RestaurantPanel::kRowHeight * row + 2;
+        EXPECT_GT(span(px, RestaurantPanel::kNameCut - digit - 1, RestaurantPanel::kNameCut, y, y + 4), 0)
+            << "row " << row << " ends in its number";
+        EXPECT_GT(span(px, RestaurantPanel::kNameX, RestaurantPanel::kNameCut - digit - 3, y, y + 10), 40)
+            << "row " << row << " begins with the name";
+    }
+    EXPECT_TRUE(interface_panels.city_key(DIK_F5 << PanelHooks::kKeyScanShift));
     plat::use_virtual_clock(was_virtual);
 }
 
