@@ -399,8 +399,8 @@ void CityView::prepare_city(City* city) {
     // The terrain file is looked for again: a city file may have come since.
     city->new_terrain_looked_up = 0;
     if (city->has_new_terrain()) build_map_of(city);
-    // The city's buildings are part of its map scene, built above: there is no
-    // separate building scene to refresh.
+    // The buildings' actors need no refresh here: each drawn frame's
+    // update_actors makes those the city lacks.
 }
 
 void* CityView::current_floor() { return floor_array.get(floor_id); }
