@@ -321,7 +321,7 @@ void CityView::update_firm_items() {
             if (!item || item->type == ITEM_TYPE_HIDDEN_3) continue;
             if (floor != shown && item->item_class != ITEM_CLASS_STAIR) continue;
             if (item->as_lobby_door()) {
-                // The lobby door plays its door animation here once door animations exist.
+                // The door's own step starts its animation as it opens or closes; here it is grouped and lit.
                 Actor* actor = item->get_actor();
                 if (tint && actor && shown->unit_group) put_in_group(actor, shown->unit_group);
                 if (tint && actor) light_item_mesh(actor, item);

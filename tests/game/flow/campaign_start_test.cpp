@@ -539,6 +539,22 @@ TEST_F(CampaignStartTest, TheParisScenarioOpensOnThePlayersBistro) {
 // the next goes on. After the second the script notes a campaign variable
 // and leaves for the city, where the campaign starts on the panels' step
 // of the same tick (which, as any new game, empties the variables again).
+// Campaign 2's Rome scenario keeps the map's computer-run trattoria: the
+// player's company has a rival there, with its own script.
+TEST_F(CampaignStartTest, Campaign2sRomeScenarioHasAComputerRunRival) {
+    finish_logo();
+    main_menu.hide();
+    ASSERT_TRUE(begin_campaign_at(2, "A Master's Kitchen"));
+    ASSERT_STREQ(city_name(), "Rome");
+    const Firm* rival = find_firm_by_name("Trattoria Sole");
+    ASSERT_NE(rival, nullptr);
+    EXPECT_TRUE(rival->is_ai_owned());
+    EXPECT_NE(rival->get_group(), nullptr);
+    EXPECT_NE(rival->get_group(), group_array.player());
+    // The free game's sites of the same map are not this scenario's.
+    EXPECT_EQ(find_firm_by_name("Pasta Corner"), nullptr);
+}
+
 TEST_F(CampaignStartTest, Campaign1PlaysItsIntroPlaceFromTheTitleMenu) {
     click_title(MainMenu::NEW_GAME);
     ASSERT_TRUE(select_campaign_panel.visible);
