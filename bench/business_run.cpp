@@ -236,6 +236,10 @@ struct Run {
     i64 ticks = 0;
     double seconds = 0;
     bool collecting = false, collected = false;
+    // The day whose crew was last made whole. The clock may turn the day and
+    // the month in one step, so the day is followed across months: a month's
+    // own start day would hide the first day of every month after the first.
+    i32 staffed_day = 0;
     std::span<const i16> crew() const { return options.badly ? std::span<const i16>(kBadCrew) : kCrew; }
 };
 
@@ -262,13 +266,12 @@ bool run_month(Run& run, i32 label, float* net) {
     m.ends_before = firm->visit_ends;
     m.seated_before = firm->visit_counts.customers;
     const i32 month = game_clock.month;
-    i32 day = game_clock.day;
     const CustomerTuning& tuning = customer_tuning();
     const double start = seconds_now();
     i64 ticks = 0;
     while (game_clock.month == month) {
-        if (game_clock.day != day) {
-            day = game_clock.day;
+        if (game_clock.day != run.staffed_day) {
+            run.staffed_day = game_clock.day;
             keep_staffed(firm, run.crew());
         }
         staffed_bistro::city_tick(kTickMs, kTopSpeed);
@@ -332,6 +335,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     keep_staffed(run.firm, run.crew());
+    run.staffed_day = game_clock.day;
     run.firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     std::fprintf(stderr, "business_run: seed %d, %s, \"%s\", %d dining chairs, %d staff, %d months%s%s\n",
                  run.options.seed, aged_world::kStartCity, run.firm->name, dining_chairs(*run.firm),
