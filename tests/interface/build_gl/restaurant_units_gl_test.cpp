@@ -61,6 +61,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/support/null_sound.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/city_camera.h"
 
 namespace {
 
@@ -168,14 +169,7 @@ protected:
         return world_point(floor, p.x + kBack[chair.direction & 7][0] * back,
                            p.y + kBack[chair.direction & 7][1] * back, height);
     }
-    void look_at(const D3DVECTOR& target) {
-        CameraParams camera;
-        city_view.view->get_camera(&camera);
-        camera.target = target;
-        camera.distance = 260;
-        camera.pitch = 0.6f;
-        city_view.apply_camera(&camera, true);
-    }
+    void look_at(const D3DVECTOR& target) { aim_city_camera(target, 260, 0.6f); }
     std::vector<u32> picture(const char* name) {
         draw_frames();
         return read_back_buffer(W, H, name);

@@ -23,6 +23,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/city_camera.h"
 #include "tests/support/staffed_bistro.h"
 
 namespace {
@@ -102,12 +103,7 @@ TEST_F(CustomerPickGlTest, ADoubleClickOnASeatedGuestOpensTheCustomerPanelOnIt) 
     ASSERT_NE(body, nullptr) << "the view shows the guest";
     D3DVECTOR chest = body->get_position();
     chest.z += kChest;
-    CameraParams camera;
-    city_view.view->get_camera(&camera);
-    camera.target = chest;
-    camera.distance = 600;
-    camera.pitch = 1.2f;
-    city_view.apply_camera(&camera, true);
+    aim_city_camera(chest, 600, 1.2f);
     draw_frames();
     read_back_buffer(width, height, "customer_pick_seated_guest");
     i32 x = 0, y = 0;
