@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     if (!start_headless_device("bench_actors")) return 1;
     sys.game_time_ms = 1000;
     sys.last_tick_time = 1000;
-    benchmark::Initialize(&argc, argv);
+    take_bench_flags(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     stop_headless_device();

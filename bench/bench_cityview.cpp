@@ -23,7 +23,8 @@
 // table or a table set is placed on it, and the meshes of its 48 x 48
 // street floor, with rooms drawn on it, built again from its cells. Very
 // last, the sample set's year in Rome, made, saved and loaded as a player
-// loads it, and one tick of the main loop over it at the top speed.
+// loads it, and one tick of the main loop over it at the top speed with
+// its restaurant at a lunch crowd of 20 people.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -956,9 +957,50 @@ int run_a_game_day() {
     return ran;
 }
 
-// One tick of the main loop over the loaded year in Rome at `speed`: the
-// whole game as a player runs it after loading that save, counted as ticks
-// per second and the process's allocations per tick (goal 0).
+// The lunch crowd the tick is timed at. On its own the save's restaurant
+// has six or seven guests at its busiest (about twelve people with its six
+// staff, fewer as staff resign at a day's close), and it seats twelve. So
+// for lunch it is staffed twice over, as a player staffs a busy hour, and
+// from its opening a party of four is owed at every visitor step of the
+// city until this many people are inside; it fills by lunch time.
+constexpr i32 kLunchCrowd = 20;
+constexpr i32 kLunchStaff = 2 * i32(std::size(staffed_bistro::kStaff));
+constexpr float kParty = 4.0f;
+constexpr int kMostTicksToLunch = 150000;  // a whole day and a morning at speed 12
+
+// The tests' staff hired again where they resigned, and then a second shift
+// of them; false when one finds no place.
+bool staff_for_lunch(Firm& firm) {
+    if (!aged_world::keep_staffed(&firm)) return false;
+    i32 staff = 0;
+    for (i32 i = 1; i <= firm.unit_count(); ++i)
+        if (Unit* u = unit_array.get(firm.get_unit_id(i)); u && u->as_staff() && !u->is_removed()) ++staff;
+    for (i16 job : staffed_bistro::kStaff) {
+        if (staff >= kLunchStaff) break;
+        if (!staffed_bistro::hire(&firm, job, staffed_bistro::staff_record(job))) return false;
+        ++staff;
+    }
+    return true;
+}
+
+// Runs the game on to the next time the restaurant holds `kLunchCrowd`
+// people, sending it parties while it takes guests. Answers the ticks run,
+// or -1 when the crowd did not come within `kMostTicksToLunch`.
+int run_to_lunch_crowd(Firm& firm) {
+    if (firm.unit_count() < kLunchCrowd && !staff_for_lunch(firm)) return -1;
+    for (int ran = 0; ran < kMostTicksToLunch; ++ran) {
+        if (firm.unit_count() >= kLunchCrowd) return ran;
+        if (firm.accepts_walker()) firm.visitor_accumulator = std::max(firm.visitor_accumulator, kParty);
+        tick();
+    }
+    return -1;
+}
+
+// One tick of the main loop over the loaded year in Rome at `speed`, timed
+// from the moment its restaurant holds its lunch crowd: the whole game as a
+// player runs it after loading that save, counted as ticks per second and
+// the process's allocations per tick (goal 0); `people` are those inside
+// (staff and guests) when the timing starts, `minute` its time of day.
 void BM_HeadlessSandboxTick(benchmark::State& state) {
     if (!headless_sandbox()) {
         state.SkipWithError("the year in Rome did not load");
@@ -966,7 +1008,27 @@ void BM_HeadlessSandboxTick(benchmark::State& state) {
     }
     const i16 speed_before = sys.speed;
     sys.speed = i16(state.range(0));
-    const int warm_up = run_a_game_day() + warm_up_to_steady_state();
+    // In a Release build a crowded lunch and the rest of that day come
+    // first, so that the records the crowd needs are kept from then on.
+    // The benchmark's body runs more than once; the day's warm-up only the
+    // first time.
+    static bool warmed_up = false;
+    int warm_up = 0;
+    if (kMostTicksOfADay > 0 && !warmed_up) {
+        warmed_up = true;
+        const int first_lunch = run_to_lunch_crowd(*sandbox_firm);
+        warm_up = std::max(first_lunch, 0) + run_a_game_day();
+    }
+    const int to_lunch = run_to_lunch_crowd(*sandbox_firm);
+    if (to_lunch < 0) {
+        sys.speed = speed_before;
+        state.SkipWithError("the restaurant did not fill to its lunch crowd");
+        return;
+    }
+    warm_up += to_lunch;  // the ticks run before this timing
+    const i32 people = sandbox_firm->unit_count();
+    const i32 guests = sandbox_firm->customer_count;
+    const float minute = game_clock.minute;
     const u64 made = mem.blocks_made();
     const unsigned draws = draw_calls();
     HeapAllocations heap;
@@ -978,8 +1040,10 @@ void BM_HeadlessSandboxTick(benchmark::State& state) {
     state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
     state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
     state.counters["allocs_per_tick"] = per_iteration(double(allocations));
-    state.counters["units"] = sandbox_firm->unit_count();
-    state.counters["minute"] = int(game_clock.minute);
+    state.counters["people"] = people;
+    state.counters["guests"] = guests;
+    state.counters["people_at_end"] = sandbox_firm->unit_count();
+    state.counters["minute"] = int(minute);
     state.counters["floor_shown"] = city_view.shown_floor() != nullptr;
 }
 
@@ -1069,8 +1133,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_cityview: --gl_size wants WIDTHxHEIGHT, 64 to 4096 each\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv, "  [--gl_size=WIDTHxHEIGHT]   the GL frames' size, 64 to 4096 each (640x480)\n");
     start_as_program(true);
     BenchData data;
     data.enter();

@@ -261,8 +261,7 @@ BENCHMARK(BM_ProgramCacheLookup);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv);
     start_as_program(false);
     if (!start(400)) {
         stop();

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/nav/path_mesh.h"
@@ -148,4 +149,4 @@ BENCHMARK(BM_GraphNearestPoints);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_plain_benchmarks(argc, argv); }

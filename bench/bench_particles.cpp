@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     texture_directory.add_folder("TEXTURE\\", true, nullptr, false);
     sys.game_time_ms = 1000;
     sys.tick_game_time_ms = kTickMs;
-    benchmark::Initialize(&argc, argv);
+    take_bench_flags(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     stop_headless_device();

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/interior/floor.h"
@@ -135,4 +136,4 @@ BENCHMARK(BM_FurnishedFloorSearches)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_plain_benchmarks(argc, argv); }

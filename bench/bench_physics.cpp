@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/physics/overlap.h"
 #include "engine/physics/sweep.h"
 
@@ -94,4 +95,4 @@ BENCHMARK(BM_TurnedBoxMeetsBox);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_plain_benchmarks(argc, argv); }

@@ -163,8 +163,7 @@ BENCHMARK(BM_TutorialLessonLoad);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv);
     BenchData data;
     data.enter();
     benchmark::RunSpecifiedBenchmarks();

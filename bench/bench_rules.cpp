@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/base/mem.h"
 #include "game/state/opinion_eval.h"
 #include "tests/support/heap_allocations.h"
@@ -59,4 +60,4 @@ BENCHMARK(BM_RulePass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_plain_benchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "engine/app/sys.h"
@@ -190,8 +191,11 @@ BENCHMARK(BM_SaveAndLoadWithGuests)->Unit(benchmark::kMillisecond);
 // The visitors' section alone, as a load reads it after clearing the world:
 // `visitors:` records (one in eight of their slots freed again, as visitors
 // leave the streets) saved once, then per iteration the array cleared and
-// the section read back. `per_visitor` should stay flat from the smaller
-// count to the larger.
+// the section read back. The game reads a save from its bytes in memory
+// (`GameFile::prepare_load` opens them as an image), so the section is read
+// from such an image too: read from the file on disk, every field would be a
+// system call and a seek, and the figure the kernel's. `per_visitor` should
+// stay flat from the smaller count to the larger.
 void BM_VisitorsSectionLoad(benchmark::State& state) {
     if (!start_game(bench_home)) {
         state.SkipWithError("the game could not start");
@@ -203,21 +207,30 @@ void BM_VisitorsSectionLoad(benchmark::State& state) {
     for (i32 i = 0; i < count; ++i) visitor_array.add(kCity);
     for (i32 id = kFreedEvery; id <= count; id += kFreedEvery) visitor_array.remove(id);
     const std::string path = bench_home + "/visitors.section";
+    std::vector<u8> section;
     {
         File file;
-        if (!file.create(path.c_str(), false, false) || !save_visitors(file)) {
-            state.SkipWithError("the visitors' section could not be written");
+        bool saved = file.create(path.c_str(), false, false);
+        if (saved) file.buffer_writes();
+        saved = saved && save_visitors(file) && file.flush_writes();
+        file.close();
+        saved = saved && file.open(path.c_str(), false, false);
+        if (saved) section.resize(file.size());
+        if (!saved || section.empty() || !file.read_whole(section.data(), i32(section.size()))) {
+            state.SkipWithError("the visitors' section could not be written and read back");
             return;
         }
     }
     for (auto _ : state) {
         File file;
-        if (!file.open(path.c_str(), false, false) || !load_visitors(file)) {
+        file.open_image(path.c_str(), section.data(), u32(section.size()), false);
+        if (!load_visitors(file)) {
             state.SkipWithError("the visitors' section did not load");
             return;
         }
     }
     state.counters["visitors"] = double(visitor_array.count());
+    state.counters["section_bytes"] = double(section.size());
     state.counters["per_visitor"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     visitor_array.deinit();
@@ -227,8 +240,7 @@ BENCHMARK(BM_VisitorsSectionLoad)->ArgName("visitors")->Arg(7010)->Arg(56080)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv);
     start_as_program(true);
     BenchData data;
     data.enter();

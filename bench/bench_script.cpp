@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "engine/base/mem.h"
 #include "game/script/script_statement.h"
 #include "tests/support/heap_allocations.h"
@@ -82,4 +83,4 @@ BENCHMARK(BM_ScriptCompile)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_plain_benchmarks(argc, argv); }

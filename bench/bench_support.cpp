@@ -123,9 +123,26 @@ void stop_bench_world(bool with_canvas) {
     stop_headless_device();
 }
 
+void take_bench_flags(int* argc, char** argv, const char* extra_usage) {
+    benchmark::Initialize(argc, argv);
+    if (*argc <= 1) return;
+    std::fprintf(stderr, "%s: unknown option '%s'\n", argv[0], argv[1]);
+    std::fflush(stderr);
+    benchmark::PrintDefaultHelp();
+    if (extra_usage) std::printf("%s", extra_usage);
+    std::fflush(stdout);
+    std::exit(2);
+}
+
+int run_plain_benchmarks(int argc, char** argv) {
+    take_bench_flags(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 int run_business_benchmarks(int argc, char** argv, void (*finish)()) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv);
     start_as_program(true);
     BenchData data;
     data.enter();

@@ -45,6 +45,17 @@ void stop_headless_device();
 bool start_bench_world(const char* program, bool with_canvas, float minute);
 void stop_bench_world(bool with_canvas);
 
+// Takes the library's flags (`--benchmark_*`, `--v`, `--help`) off the
+// command line. Anything left is an option no benchmark knows: the program
+// names it, prints its usage (the library's flags, then `extra_usage` when
+// given, for the flags the program took off itself) and ends with 2, as a
+// command given a wrong option does, before it builds any data.
+void take_bench_flags(int* argc, char** argv, const char* extra_usage = nullptr);
+
+// The whole `main` of a benchmark program that needs nothing around its
+// benchmarks: the flags as `take_bench_flags` takes them, every benchmark run.
+int run_plain_benchmarks(int argc, char** argv);
+
 // The whole `main` of the business benchmarks: the library's flags, the
 // game's steps as the program sets them up, the sample set entered for the
 // run, every benchmark run, then `finish` (which stops the world the

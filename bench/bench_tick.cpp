@@ -137,8 +137,7 @@ BENCHMARK(BM_InterfaceFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    take_bench_flags(&argc, argv);
     BenchData data;
     data.enter();
     if (!start_engine(data)) {

@@ -9,6 +9,7 @@
 // both 0, since the board keeps its lists.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -126,4 +127,4 @@ BENCHMARK(BM_Reshuffle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return run_plain_benchmarks(argc, argv); }
