@@ -219,8 +219,7 @@ void Firm::next_day(i32 days) {
     while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
     rule_hooks.delete_firm_opinions(*this);
-    // The firm's messages have no daily step of their own: the message tick
-    // ends each when its lifetime is over.
+    // Each entry of the firm's message list is processed, from the last to the first, here once its daily step exists.
 }
 
 void Firm::next_month() {

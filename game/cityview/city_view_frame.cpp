@@ -159,8 +159,7 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The cities themselves have no step (CityArray::process is empty): the
-    // visitors come first.
+    // The city array's hook comes after the visitors here once it exists.
     visitor_array.process();
     firm_array.process();
     walker_array.process();

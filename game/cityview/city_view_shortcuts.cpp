@@ -58,9 +58,7 @@ void CityView::developer_keys() {
     if (shift && alt && !ctrl) {
         switch (key) {
         case DIK_W:
-            // The next game serial, as a completed campaign draws it: a
-            // non-zero serial opens the contests and sandbox sets it gates.
-            game.count_completed_campaign();
+            // The game's next serial number is drawn here once serials exist.
             break;
         case DIK_C:
             if (GroupBase* company = group_array.get(1)) company->add_cash(kDeveloperCash);

@@ -131,8 +131,7 @@ void PerformanceStage::init() {
     ambient->set_kind(SceneLight::KIND_AMBIENT);
     ambient->mark_changed();
     next_key = 1;
-    // The stage holds the ingredient previews' texture; each picture it shows
-    // names its own set when it is started, so picture_set stays unset.
+    // The picture set is the ingredient previews' here once ingredient previews exist.
     picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     initialised = 1;
 }
