@@ -7,6 +7,7 @@
 // the music volume, and turns the game's 29 music cues into music-script
 // routines. With sound off it has no sources and no listener, and every
 // operation does nothing or answers 0.
+#include "engine/base/misc.h"
 #include "engine/base/types.h"
 #include "platform/d3d9types.h"
 
@@ -111,6 +112,11 @@ public:
     u8 horn_min_c;
     u8 horn_max_c;
     u16 unit_timer_range;
+    // Which of a sound's recorded variants a person plays is drawn from this
+    // generator, not the game's: what is in view and heard must never change
+    // what the game draws next, or a loaded game would run on unlike the one
+    // never saved.
+    Misc variety;
 
 private:
     void play_voice_buffer();

@@ -35,7 +35,8 @@ void BaseView::begin_fake_shadows() { ShadowRes::clear_fake_shadows(scene()); }
 
 void BaseView::add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour) {
     Scene* s = scene();
-    if (!s || !shadow_res.get(record)) return;
+    // A type with no shadow record (0) lays none.
+    if (!s || record < 1 || record > shadow_res.count) return;
     if (floor_matrix) {
         const D3DVECTOR la = a, lb = b;
         D3DXVec3TransformCoord(&a, &la, floor_matrix);
