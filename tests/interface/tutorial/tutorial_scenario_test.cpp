@@ -657,7 +657,7 @@ const LessonRow kLessons[] = {
       {15, CATALOGUE_ENTRY},
       {16, HANG_PICTURE, nullptr, true}},
      {}},
-    {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
+    {2, {{6, CLICK_HELP, "ToFood"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},
