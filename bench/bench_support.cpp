@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/app/game_play_hook.h"
+#include "engine/app/sys.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
 #include "engine/app/tick_hooks.h"
@@ -16,12 +17,17 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/scene/view.h"
+#include "engine/base/config_file.h"
 #include "engine/ui2d/canvas.h"
 #include "game/business/group.h"
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "platform/clock.h"
+#include "tests/support/aged_world.h"
 #include "platform/d3d9_headless.h"
 #include "platform/video.h"
 #include "tools/datagen/sample.h"
@@ -144,4 +150,23 @@ int run_business_benchmarks(int argc, char** argv, void (*finish)()) {
     benchmark::Shutdown();
     finish();
     return 0;
+}
+
+Firm* start_sandbox_game(const char* program, const BenchData& data, int seed, const char* city) {
+    if (!start_headless_device(program) || !canvas.recreate()) return nullptr;
+    plat::use_virtual_clock(true);
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    misc.set_random_seed(seed);
+    std::snprintf(user_folder_path, sizeof user_folder_path, "%s/", data.home().c_str());
+    game.init();
+    game.load_resources();
+    load_progress.end();
+    game.new_game();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    misc.set_random_seed(seed);
+    Firm* firm = aged_world::start_sandbox(city, aged_world::kItalianCuisine);
+    if (!firm) std::fprintf(stderr, "%s: the sandbox did not start with a restaurant\n", program);
+    return firm;
 }

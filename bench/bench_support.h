@@ -62,6 +62,14 @@ int run_plain_benchmarks(int argc, char** argv);
 // benchmarks started, when they did). Answers the program's exit code.
 int run_business_benchmarks(int argc, char** argv, void (*finish)());
 
+// The free game in `city` with the Italian cuisine as the sandbox form
+// starts it: the headless device and canvas, the virtual clock, the sample
+// set, `seed`, the per-user folder in `data`, the game's resources and the
+// city mode. The player's restaurant the game shows first, or null with
+// the reason written under `program`'s name.
+class Firm;
+Firm* start_sandbox_game(const char* program, const BenchData& data, int seed, const char* city);
+
 class Scene;
 class View;
 // Sets up `view` on `scene` at 640 x 480, looking down at the origin from

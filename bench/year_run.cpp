@@ -210,24 +210,8 @@ int main(int argc, char** argv) {
     start_as_program(true);
     BenchData data;
     data.enter();
-    if (!start_headless_device("year_run") || !canvas.recreate()) return 1;
-    plat::use_virtual_clock(true);
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    misc.set_random_seed(seed);
-    std::snprintf(user_folder_path, sizeof user_folder_path, "%s/", data.home().c_str());
-    game.init();
-    game.load_resources();
-    load_progress.end();
-    game.new_game();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    misc.set_random_seed(seed);
-    Firm* firm = aged_world::start_sandbox(start_city_name, aged_world::kItalianCuisine);
-    if (!firm) {
-        std::fprintf(stderr, "year_run: the sandbox did not start with a restaurant\n");
-        return 1;
-    }
+    Firm* firm = start_sandbox_game("year_run", data, seed, start_city_name);
+    if (!firm) return 1;
     if (const char* why = open_for_business(firm)) {
         std::fprintf(stderr, "year_run: %s\n", why);
         return 1;

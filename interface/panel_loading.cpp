@@ -181,7 +181,7 @@ const PictureStep kPictureSteps[] = {
     {"report_goal_res", &report_goal_res, "REPOGOAL"},
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
-    {"beverage_preview_res", nullptr, "BEVEPREV"},
+    {"beverage_preview_res", &beverage_preview_res, "BEVEPREV"},
     {"close_panel_res", &close_panel_res, "CLOSEIN"},
     {"tips_panel_res", &tips_panel_res, "TIPSIN"},
     {"buy_ingredients_panel_res", &buy_ingredients_panel_res, "BINGREIN"},

@@ -311,6 +311,12 @@ bool InterfacePanels::popup_input() {
         return true;
     }
     if (!customer_dialog_panel.visible) return false;
+    // A press beside the conversation while the month's statement shows is
+    // the statement's: its OK is the panel on top where the click lands.
+    const Frame2D& talk = customer_dialog_panel;
+    if (end_of_month_report.visible && input_device.press_count(0) != 0 &&
+        !input_device.press_count_in_area(talk.left, talk.top, talk.right, talk.bottom, 0))
+        return false;
     customer_dialog_panel.detect(0);
     return true;
 }
@@ -368,10 +374,9 @@ bool InterfacePanels::city_key(i32 key) {
         if (cook_cont_reg_panel.is_open() || adventure_panel.shown) return true;
         City* city = city_view.current_city();
         if (city && city->list_count(City::FIRMS) > 0) {
-            if (input_device.event_modifiers & InputDevice::SHIFT)
-                top_menu_bar.previous_restaurant();
-            else
-                top_menu_bar.next_restaurant();
+            const bool moved = input_device.event_modifiers & InputDevice::SHIFT ? top_menu_bar.previous_restaurant()
+                                                                                 : top_menu_bar.next_restaurant();
+            if (moved) top_menu_bar.announce_restaurant();
         }
         return true;
     }
@@ -574,7 +579,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The research result card over the panels.
         Frame2D::disp(&recipe_research_report, pass);
         Frame2D::disp(&win_lose_screen, pass);
-        if (!title) top_menu_bar.draw_lists(pass);
+        if (!title) {
+            top_menu_bar.draw_lists(pass);
+            top_menu_bar.draw_notice(pass);
+        }
         break;
     case CITY_PREVIEWS:
         // The sandbox set-up's preview lies over the panels drawn so far; its

@@ -362,6 +362,7 @@ BmpRes performance_panel_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
 BmpRes message_panel_res;
+BmpRes beverage_preview_res;  // the drinks' pictures (set BEVEPREV)
 BmpRes close_panel_res;
 BmpRes tips_panel_res;
 BmpRes tutorial_panel_res;  // the tutorial window (set TUTORIN)

@@ -130,6 +130,7 @@ void SoundMan::init() {
         v.source = sound3d.create_source();
         v.owner = nullptr;
     }
+    variety.set_random_seed(misc.get_random_seed());
     read_settings();
 }
 
@@ -309,7 +310,7 @@ void SoundMan::play_actor_sound(i32 entry, i32 n, const ActorSound& a) {
     case 12:
     case 13: b = e->get_buffer(1, true); break;
     case kUnitKind:
-    case kWalkerKind: b = e->random_buffer_for_gender(a.male); break;
+    case kWalkerKind: b = e->random_buffer_for_gender(a.male, variety); break;
     default: return;
     }
     if (!b) return;

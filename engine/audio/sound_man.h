@@ -7,6 +7,7 @@
 // the music volume, and turns the game's 29 music cues into music-script
 // routines. With sound off it has no sources and no listener, and every
 // operation does nothing or answers 0.
+#include "engine/base/misc.h"
 #include "engine/base/types.h"
 #include "platform/d3d9types.h"
 
@@ -49,6 +50,13 @@ struct ActorSound {
     bool male;          // unit gender or walker model gender is 1
 };
 
+// What the manager needs of the actor that only the actor knows: its
+// owner's kind, its reference point and its current animation frame record
+// with the clocks that place the frame. The views add what only the game
+// knows (an item's model name, the gender). Reads, never allocates: the
+// views run it for every shown actor every frame.
+void fill_actor_sound(Actor* actor, ActorSound* out);
+
 class SoundMan {
 public:
     enum Slot { RESERVED_1, RESERVED_2, CAR_AMBIENCE, CONTEST_AMBIENCE, VOICE, MOVIE, SLOT_COUNT };
@@ -69,6 +77,10 @@ public:
     void release_finished_voice();
 
     void try_play_sound(const ActorSound& a);
+    // The actor's own sound follows it: its frame record read, with what the
+    // view knows of its owner (the gender, an effect's item model), then
+    // started, moved or stopped by try_play_sound.
+    void update_actor_sound(Actor* actor, bool male, const char* item_model);
     void stop_actor_sound(Actor* actor);
     i32 find_effect_voice(Actor* actor) const;
     i32 pick_actor_sound(const ActorSound& a);
@@ -100,6 +112,11 @@ public:
     u8 horn_min_c;
     u8 horn_max_c;
     u16 unit_timer_range;
+    // Which of a sound's recorded variants a person plays is drawn from this
+    // generator, not the game's: what is in view and heard must never change
+    // what the game draws next, or a loaded game would run on unlike the one
+    // never saved.
+    Misc variety;
 
 private:
     void play_voice_buffer();

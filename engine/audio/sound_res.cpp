@@ -108,8 +108,8 @@ void SoundEntry::free_buffer(i32 variant, bool male) {
     buffers[s] = nullptr;
 }
 
-SoundBuffer* SoundEntry::random_buffer_for_gender(bool male) {
-    return get_buffer(misc.random_range(1, variant_count), male);
+SoundBuffer* SoundEntry::random_buffer_for_gender(bool male, Misc& generator) {
+    return get_buffer(generator.random_range(1, variant_count), male);
 }
 
 // ---- SoundRes ----

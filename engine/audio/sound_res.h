@@ -22,7 +22,7 @@ public:
     SoundBuffer* load_buffer(i32 variant, bool male);
     void free_buffer(i32 variant, bool male);
     // A random variant in the form of the unit's or walker's gender.
-    SoundBuffer* random_buffer_for_gender(bool male);
+    SoundBuffer* random_buffer_for_gender(bool male, class Misc& generator);
     // The cache slot of a variant (1-based) and form; -1 outside the cache.
     i32 slot(i32 variant, bool male) const;
     i32 slot_count() const { return variant_count * (1 + has_male_form); }

@@ -549,6 +549,24 @@ public:
     void update_repeat_ratio();
     void add_customer_takings(float amount);
 
+    // How the guests' visits ended, counted as each guest walks in and out
+    // (firm_customers.cpp): for a count of the running game only, so that a
+    // run can tell why guests went without paying; not saved.
+    enum VisitEnd : u8 {
+        VISIT_PAID = 0,
+        VISIT_LEFT_FOOD = 1,   // ordered; left before the food came
+        VISIT_LEFT_TABLE = 2,  // left before sitting down: no free table, nobody to receive them
+        VISIT_LEFT_ORDER = 3,  // seated; left unserved: the order or the bill never taken
+        VISIT_LEFT_MENU = 4,   // nothing on the menu that fitted taste or purse
+        VISIT_END_KINDS = 5,
+    };
+    struct VisitEnds {
+        i32 arrived = 0;
+        i32 ended[VISIT_END_KINDS] = {};
+    } visit_ends;
+    void count_arrival() { ++visit_ends.arrived; }
+    void count_visit_end(VisitEnd end) { ++visit_ends.ended[end]; }
+
     // The restaurant script of a computer company's firm: made from
     // name + ".TXT" in the firm-script archive and, when `apply` is set,
     // written into the firm. A script already attached is replaced. Defined

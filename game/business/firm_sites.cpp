@@ -129,6 +129,29 @@ Firm* first_player_firm(i32 city_id) {
     return nullptr;
 }
 
+i32 firm_namesake_number(const Firm& firm) {
+    const GroupBase* company = firm.get_group();
+    i32 number = 0, namesakes = 0;
+    for (i32 i = 1; company && i <= company->firm_count(); ++i) {
+        const Firm* other = occupier_array.get_firm(company->get_firm_id(i));
+        if (!other || std::strcmp(other->name, firm.name) != 0) continue;
+        ++namesakes;
+        if (other == &firm) number = namesakes;
+    }
+    return namesakes < 2 ? 0 : number;
+}
+
+const char* shown_firm_name(const Firm& firm) {
+    // A few texts in turn, so that two names compared in one expression hold.
+    static char texts[4][FIRM_NAME_LEN + 16];
+    static u32 next = 0;
+    const i32 number = firm_namesake_number(firm);
+    if (!number) return firm.get_name();
+    char* shown = texts[next++ % 4];
+    std::snprintf(shown, sizeof texts[0], "%s %d", firm.get_name(), number);
+    return shown;
+}
+
 void show_firm(Firm* firm) {
     if (!firm) return;
     if (game_views.shown_city() != firm->get_city()) game_views.change_city(firm->city);

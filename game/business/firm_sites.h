@@ -41,5 +41,14 @@ Firm* find_firm_by_name(const char* name);
 Firm* find_firm_by_name_number(i32 n);
 // The first of the player's firms in a city; null when none.
 Firm* first_player_firm(i32 city_id);
+// The restaurant's number among its company's restaurants of its name, in
+// the company's order; 0 when no other of them bears the name.
+i32 firm_namesake_number(const Firm& firm);
+// The name a restaurant is shown by where the player tells restaurants
+// apart (the top bar, its list, the report hub): its name, followed by its
+// number among its company's restaurants of that name, in the company's
+// order, when another of them bears the same name ("Trattoria Roma 2");
+// else the name alone. The text lasts for the next three calls.
+const char* shown_firm_name(const Firm& firm);
 // The city view selects the firm and aims the camera at its building.
 void show_firm(Firm* firm);

@@ -26,7 +26,9 @@ public:
     u8* staff_flags = nullptr;
     i32 staff_flag_count = 0;
     float training_factor = 1.0f;
-    u8 reserved = 0;
+    // Set by the campaign's scripts: the exterior upgrade list then offers
+    // every item, whatever the restaurant's stars.
+    u8 all_upgrade_items_enabled = 0;
 };
 
 class GroupAI : public GroupBase {

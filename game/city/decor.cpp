@@ -100,7 +100,10 @@ void DecorInfo::load_model() {
     } else {
         model->load(folder, name, 0, nullptr, nullptr, 0);
         if (texture_effect && model->model) model->model->mesh->bind_texture_effect(texture_effect);
-        // The night-lit materials are set here once the night light exists.
+        // No night-lit stage is prepared: that step is for a model flagged
+        // for night light, a flag no model file of ours carries, and the
+        // night-lit texture test accepts no texture. The type's keep-loaded
+        // mark comes from that step only, so it stays clear (nothing reads it).
     }
     last_draw = 0;
 }

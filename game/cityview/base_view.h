@@ -78,6 +78,9 @@ public:
     virtual void* floor() = 0;
     virtual void clamp_camera(CameraParams* camera) = 0;
     virtual SceneGroup* room_group(i16 room_id) = 0;
+    // Whether the view plays a place's ending, in which some of the
+    // people's clips are silent.
+    virtual bool ending_runs() const { return false; }
 
     // The world actor list, from resource loading to exit.
     static void create_actor_list();
@@ -146,6 +149,29 @@ public:
     // Builds the item's actor when missing, fades it, and takes an item that
     // has faded out off its floor.
     void update_item_actor(Item* item);
+
+    // ---- fake shadows (fake_shadows.cpp) ---------------------------------------
+    // The lowest shadow setting draws no shadow maps: people, furniture and
+    // a place's decor get a flat quad of the shadow table under them instead.
+    static bool fake_shadows_on();
+    // The frame's quads are made anew: the scene's are dropped first.
+    void begin_fake_shadows();
+    // The quad of the record between two corners (on the floor when a floor
+    // matrix is given, else in the world), in the colour (0xAARRGGBB).
+    void add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour);
+    // Under an item whose info names a shadow, widened by the info's
+    // margins, as faded as the item, when its actor was in the last frame.
+    void add_item_fake_shadow(const Item& item, const Actor& actor);
+    // The person's round shadow under its 2 x 2 footprint, when its body
+    // was in the last frame.
+    void add_unit_fake_shadow(const Unit& unit, const Actor& body, const Floor& floor);
+
+    // ---- sounds (actor_sounds.cpp) ---------------------------------------------
+    // Starts, moves or stops the actor's own sound as its animation frame
+    // (or, for an item's effect, its item's model) asks.
+    static void update_actor_sound(Actor* actor);
+    // The sounds of the shown floor's items (stages aside) and of their
+    // effects follow their actors.
     void update_item_sounds();
 
     // ---- people (unit_actors.cpp) ----------------------------------------------

@@ -387,6 +387,7 @@ void CityView::draw_unit_labels() {
 void CityView::update_actors() {
     City* city = current_city();
     if (!city) return;
+    begin_fake_shadows();
     update_lobby_doors(city);
     update_firm_items();
     update_decor(city);

@@ -39,6 +39,16 @@
 #include "game/state/panel_hooks.h"
 #include "game/state/lessons.h"
 
+namespace {
+
+// While the month's statement shows under a conversation, a left press
+// that does not land on the conversation's window is the statement's.
+bool statement_takes_press(bool on_conversation) {
+    return panels().month_report_shown() && input_device.press_count(0) != 0 && !on_conversation;
+}
+
+}  // namespace
+
 // The handlers of the interaction modes: selection, inspection and none
 // (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
 // editing (10 to 18, of which only 11 to 13 act) and scene and light editing
@@ -90,8 +100,10 @@ u8 CityView::process_input() {
         return 0;
     }
     // A conversation takes all of the input while the dialogue window has
-    // entries.
-    if (dialog_system.count() > 0) {
+    // entries, except a click beside it while the month's statement shows:
+    // the statement's OK is the panel on top where the click lands.
+    if (dialog_system.count() > 0 && !statement_takes_press(dialog_system.covers(input_device.left_button.press_x,
+                                                                                 input_device.left_button.press_y))) {
         dialog_system.detect(0);
         return 0;
     }

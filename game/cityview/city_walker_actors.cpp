@@ -3,6 +3,7 @@
 // body's head bone. Walkers beyond the first twenty are brought up to date
 // over several frames, as cars are.
 #include "engine/app/sys.h"
+#include "engine/audio/sound3d.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
@@ -56,6 +57,16 @@ void load_pedestrian_looks() {
     for (i32 n = 1; n <= model_res.head_count; ++n)
         if (ModelHead* h = model_res.head(n); h && !h->use.definition && is_visitor_class(h->model_class))
             h->get_actor_def();
+}
+
+// A pedestrian's steps are heard only this near the listener.
+constexpr float kEarshot = 2000.0f;
+
+bool in_earshot(const ObjectPoint& p) {
+    const SoundListener* listener = sound3d.listener;
+    if (!listener) return false;
+    const float dx = p.x - listener->position.x, dy = p.y - listener->position.y, dz = p.z - listener->position.z;
+    return dx * dx + dy * dy + dz * dz < kEarshot * kEarshot;
 }
 
 void play_action(Actor* body, Walker& w) {
@@ -118,6 +129,7 @@ void CityView::update_walkers(City* city) {
             put_in_group(body, group);
             if (Actor* head = world_actor(w->head_actor_id)) put_in_group(head, group);
         }
+        if (body->drawn && object_display_flags[OWNER_WALKER] && in_earshot(w->position)) update_actor_sound(body);
     }
 }
 

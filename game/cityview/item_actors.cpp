@@ -24,6 +24,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item.h"
+#include "game/interior/item_doors.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/item_stage.h"
 #include "game/res/animation_res.h"
@@ -134,7 +135,8 @@ Actor* BaseView::add_item_actor(ActorDef* def, Item* item) {
         }
     }
     add_item_particles(item, nullptr);
-    // A food lift takes its mesh here once food lifts show their cabins.
+    // A food lift's cabin wears the wall of its room (or floor).
+    if (ItemFoodLift* lift = item->as_food_lift()) lift->apply_wall_texture(actor->mesh);
     if (ItemLight* lamp = item->as_light()) add_lamp_lights(lamp, actor);
     if (item->as_stage()) {
         actor->enable_brightness(0, kStageLightSteps);
@@ -261,9 +263,5 @@ void BaseView::update_item_actor(Item* item) {
         if (Floor* floor = floor_array.get(item->floor)) floor->remove_item_by_id(item->id, false, true);
         return;
     }
-    // The fake shadow under a visible item is made here once fake shadows exist.
-}
-
-void BaseView::update_item_sounds() {
-    // The sounds of the shown floor's items follow their actors here once actor sounds exist.
+    add_item_fake_shadow(*item, *actor);
 }

@@ -98,6 +98,15 @@ void attach_prop(Unit& unit, Actor* body, Actor* prop, const UnitProp& p) {
     prop->set_position_xyz(p.offset[0], p.offset[1], p.offset[2]);
 }
 
+// The animation numbers that make no sound while a place's ending runs.
+constexpr i32 kSilentInEnding[2][2] = {{23, 27}, {35, 39}};
+
+bool silent_in_ending(i32 animation) {
+    for (const auto& range : kSilentInEnding)
+        if (animation >= range[0] && animation <= range[1]) return true;
+    return false;
+}
+
 ActorDef* body_model(const Unit& unit) {
     if (ModelUnique* u = model_res.unique(unit.look.unique_model)) return u->get_actor_def();
     if (ModelBody* b = model_res.body(unit.look.body_model)) return b->get_actor_def();
@@ -205,4 +214,8 @@ void BaseView::update_unit_actor(Unit* unit) {
         put_in_group(body, group);
         if (head) put_in_group(head, group);
     }
+
+    add_unit_fake_shadow(*unit, *body, *floor);
+    // While a place's ending runs some of the people's clips stay silent.
+    if (!(ending_runs() && silent_in_ending(unit->anim_id))) update_actor_sound(body);
 }

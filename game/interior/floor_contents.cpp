@@ -247,6 +247,9 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
                 mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
             id_list_append(all_items, item->id);
             note_item_listed(item->id);
+            // A room's chairs are seats as loose ones are: the layout's
+            // tables stand in rooms from the restaurant's start.
+            if (item->as_dining_chair()) count_dining_seat(1);
             // Bought in a room as out of one.
             if (Firm* firm = pay ? get_firm() : nullptr)
                 if (const ItemInfo* bought = item->get_info()) book_furniture(*firm, bought->price);
@@ -278,8 +281,9 @@ float Floor::remove_loose_item_set(i32 index, i16 room_id, bool refund, bool imm
         // The members are sold as they would be out of a room.
         float value = 0;
         for (i32 i = room->items.count; i >= 1; --i) {
-            const Item* item = room->get_item(i);
+            Item* item = room->get_item(i);
             if (!item || item->set_id != set_id) continue;
+            if (item->as_dining_chair()) count_dining_seat(-1);
             value += sell_item(*this, *item, refund);
             id_list_remove_all(all_items, item->id);
             note_item_listed(item->id);

@@ -11,10 +11,14 @@
 #include <cstring>
 
 #include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/scene.h"
@@ -23,6 +27,7 @@
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "game/city/game_view_hooks.h"
+#include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 
@@ -37,6 +42,10 @@ constexpr float kDrawDistance = 20000.0f;
 constexpr i32 kInterfaceTextureKind = 1;
 // The owner kind of a performer's actor.
 constexpr i32 kOwnerPerformer = 19;
+// A performer's effect follows its actor; its script's name is at most this long.
+constexpr i32 kParticlesFollowActor = 1;
+constexpr u8 kLoopAnimation = 1;
+constexpr i32 kScriptNameMax = 260;
 
 i32 squared_distance(const StagePoint& a, const StagePoint& b) {
     const i32 dx = a.x - b.x, dy = a.y - b.y;
@@ -48,12 +57,15 @@ i32 squared_distance(const StagePoint& a, const StagePoint& b) {
 // ---- Performer -------------------------------------------------------------------------
 
 void Performer::deinit() {
+    // The effect follows the actor: it goes first.
+    if (particles) particle_manager.remove(particles);
+    particles = 0;
+    emitter = 0;
     if (actor) {
         actor->free();
         mem_delete(actor);
         actor = nullptr;
     }
-    // The running particle system and its emitter are released here once the stage's performers carry effects.
     built = 0;
 }
 
@@ -63,13 +75,19 @@ bool Performer::get_draw_distance(const ObjectDistances&, float* distance) {
 }
 
 void Performer::play_animation(const char* name) {
-    (void)name;
-    // The actor plays the named animation of its set here once unique models carry animation sets.
+    if (!actor || !name) return;
+    // A unique model's performer plays from the set named after the model.
+    if (!actor->anim && !item_model)
+        if (const ModelUnique* unique = model_res.unique(model)) {
+            i16 record = 0, index = 0;
+            actor->anim = animation_res.find(unique->name, &record, &index, 1);
+        }
+    if (actor->anim) actor->play_animation(actor->anim, name, i32(sys.game_time_ms), kLoopAnimation, 0, 0.0f);
 }
 
 void Performer::set_sound(const char* name) {
-    // Kept only when the sound table has it, here once the stage plays sounds; nothing calls it.
-    if (name) std::snprintf(sound, sizeof sound, "%.*s", kSoundMax, name);
+    sound[0] = 0;
+    if (name && sound_res_find(name)) std::snprintf(sound, sizeof sound, "%.*s", kSoundMax, name);
 }
 
 StagePoint Performer::curve_point(float t) const {
@@ -199,8 +217,7 @@ void PerformanceStage::build(Performer* p, const PerformerSpec& spec) {
         // The placeholder item carries the particles only: its model stays hidden.
         if (p->item_model) p->actor->visible = 0;
     }
-    // A particle script's emitter is started at the actor and follows it here once the stage's performers carry effects.
-    (void)spec.particle_script;
+    if (spec.particle_script && p->actor) start_particles(p, spec.particle_script);
     if (spec.bitmap && spec.bitmap_set) {
         p->has_bitmap = 1;
         p->bitmap_set = spec.bitmap_set;
@@ -209,6 +226,18 @@ void PerformanceStage::build(Performer* p, const PerformerSpec& spec) {
         p->bitmap_height = spec.bitmap_height;
     }
     p->built = 1;
+}
+
+void PerformanceStage::start_particles(Performer* p, const char* script) {
+    char name[kScriptNameMax + 1];
+    std::snprintf(name, sizeof name, "%s", script);
+    p->emitter = particle_emitter_res.create(name, true);
+    const ParticleEmitterEntry* entry = particle_emitter_res.entry(p->emitter);
+    if (!entry || !entry->definition) return;
+    p->particles = particle_manager.spawn(group, entry->definition, D3DVECTOR{0, 0, 0}, p->actor->get_position(),
+                                          kParticlesFollowActor, 0.0f, 0, 0, p);
+    // Owned by the performer, the effect is seen from as far as the performer.
+    if (ParticleInstance* effect = particle_manager.instance(p->particles)) effect->attach(p->actor, nullptr);
 }
 
 i32 PerformanceStage::add(const PerformerSpec& spec) {
@@ -268,7 +297,7 @@ void PerformanceStage::remove(i32 key) {
 void PerformanceStage::show(Performer* p) {
     if (p->actor && group) group->add_actor(p->actor);
     p->shown = 1;
-    // A performer's sound is played as it shows here once the stage plays sounds.
+    if (p->sound[0]) sound_man.play_sound_effect(SoundEffect{p->sound, 0.0f, 0.0f, 0.0f});
 }
 
 bool PerformanceStage::step_line(Performer* p) {

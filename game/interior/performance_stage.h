@@ -34,7 +34,9 @@ public:
     void deinit() override;
     // Performers are seen from 20000 units.
     bool get_draw_distance(const ObjectDistances& view, float* distance) override;
-    // Nothing calls these two.
+    // Nothing calls these two: the named animation of the performer's set
+    // (a unique model's own), and the sound played as it shows, kept only
+    // when the sound table has it.
     void play_animation(const char* name);
     void set_sound(const char* name);
 
@@ -134,6 +136,9 @@ private:
     static constexpr i32 kGrowStep = 8;
 
     void build(Performer* p, const PerformerSpec& spec);
+    // The performer's effect of the particle script (none when the scripts
+    // lack it), in the stage's group and following the performer's actor.
+    void start_particles(Performer* p, const char* script);
     // The world point under a screen point: the view ray's x and y at height 0.
     D3DVECTOR ground_point(const StagePoint& at);
     void move_actor(Performer* p, const StagePoint& at);

@@ -254,8 +254,11 @@ void adjust_decor(const FuncCall& call) {
     decor->actor_index = 0;
 }
 
-void decorinfo_set_shadow(const FuncCall&) {
-    // The decor type's two shadow bytes are set here once the decor types' shadow bytes exist.
+void decorinfo_set_shadow(const FuncCall& call) {
+    if (DecorInfo* info = PlaceView::find_decor_type(call.text_arg(1), call.text_arg(2))) {
+        info->actor_byte_a = u8(call.int_arg(3));
+        info->actor_byte_b = u8(call.int_arg(4));
+    }
 }
 
 void add_area(const FuncCall& call) {

@@ -12,6 +12,7 @@
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
@@ -57,6 +58,9 @@ constexpr const char* kSkipHint = "SKIP";
 constexpr i32 kHintWidth = 200, kHintHeight = 24, kHintMargin = 16;
 // The picture texture's kind, as the interface pictures load theirs.
 constexpr i32 kInterfaceTextureKind = 1;
+// A decor's fake shadow: white (the texture darkens), a unit above its foot.
+constexpr u32 kDecorShadowColour = 0xFFFFFFFFu;
+constexpr float kDecorShadowRise = 1.0f;
 
 float wrap_angle(float a) {
     while (a > kPi) a -= 2 * kPi;
@@ -208,7 +212,12 @@ void PlaceView::draw() {
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_TOP, pass);
     help_system.disp(0x0F);
     flush_canvas();
-    // The sound manager's place-view step (ambience and item sounds) follows the frame here once item sounds exist.
+    // The listener to the camera, and the crowd of a place that holds a
+    // contest: no read of a map gives a place its arena names, so a place
+    // with a contest is taken as one with arenas, as entering it is.
+    const Place* place = get_current_place();
+    const bool arenas = place && (place->has_arenas() || place->has_contest());
+    sound_man.update_sound_placeview(view, place != nullptr, arenas);
 }
 
 void PlaceView::after_draw() {
@@ -218,6 +227,7 @@ void PlaceView::after_draw() {
 void PlaceView::pre_render() {
     Place* place = get_current_place();
     if (!place) return;
+    begin_fake_shadows();
     for (i32 i = place->all_items.count; i >= 1; --i) {
         Item* item = item_array.get(id_list_at(place->all_items, i));
         if (item && item->type != ITEM_TYPE_HIDDEN_3) update_item_actor(item);
@@ -241,8 +251,20 @@ void PlaceView::pre_render() {
     }
     for (i32 i = place->decors.count; i >= 1; --i) {
         Decor* decor = place->get_decor(i);
-        if (decor && !CityView::world_actor(decor->actor_index)) add_decor_actor(decor);
+        if (!decor) continue;
+        if (!CityView::world_actor(decor->actor_index)) add_decor_actor(decor);
+        add_decor_fake_shadow(*decor);
     }
+    update_item_sounds();
+}
+
+void PlaceView::add_decor_fake_shadow(const Decor& decor) {
+    const Actor* actor = CityView::world_actor(decor.actor_index);
+    if (!fake_shadows_on() || !decor.info || !actor || !actor->drawn) return;
+    const float half_w = decor.info->shadow_width / 2, half_d = decor.info->shadow_depth / 2;
+    const float z = decor.z + kDecorShadowRise;
+    add_fake_shadow(decor.info->shadow_index, nullptr, D3DVECTOR{decor.x - half_w, decor.y - half_d, z},
+                    D3DVECTOR{decor.x + half_w, decor.y + half_d, z}, kDecorShadowColour);
 }
 
 void PlaceView::add_decor_actor(Decor* decor) {

@@ -65,6 +65,7 @@ public:
     void* floor() override;
     void clamp_camera(CameraParams* camera) override;
     SceneGroup* room_group(i16 room_id) override;
+    bool ending_runs() const override { return is_ending(); }
 
     // ---- frame (place_view.cpp) ------------------------------------------------
     void init();
@@ -134,6 +135,9 @@ public:
     i32 add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c1, const D3DVECTOR& c2);
     void del_curve(i32 curve_id);
     i32 add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading);
+    // The decor type of the model, found or loaded from the folder, else
+    // from the default folder; null when there is none.
+    static class DecorInfo* find_decor_type(const char* folder, const char* name);
     // The rectangle, cut to the grid first, joins or leaves the area of a
     // kind 1..max_area; other kinds, and rectangles wholly off the grid,
     // change nothing.
@@ -274,6 +278,9 @@ public:
 
 private:
     void add_decor_actor(class Decor* decor);
+    // The fake shadow of the decor's type centred under it, when its actor
+    // was in the last frame.
+    void add_decor_fake_shadow(const class Decor& decor);
     Place* target_place(i32 which) const;
 };
 

@@ -116,6 +116,14 @@ void ShadowRes::read_tuning() {
     tuning_read = 1;
 }
 
+void ShadowRes::clear_fake_shadows(Scene* scene) {
+    Plane* mesh = scene ? scene->shadow_mesh : nullptr;
+    if (!mesh || (mesh->vertex_count == 0 && mesh->triangle_count == 0)) return;
+    mesh->vertex_count = 0;
+    mesh->triangle_count = 0;
+    mesh->invalidate(Plane::CHANGE_ALL);
+}
+
 void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
                                  u32 stage_mode) {
     if (!tuning_read) read_tuning();

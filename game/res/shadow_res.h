@@ -40,6 +40,10 @@ public:
     // minimum adds nothing. The distance does not change the quad.
     void make_fake_shadow(Scene* scene, float distance, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
                           u32 stage_mode);
+    // Empties the scene's fake-shadow mesh of its quads, keeping its arrays
+    // and its material: the views make their shadows again every frame, and
+    // a steady frame then allocates nothing.
+    static void clear_fake_shadows(Scene* scene);
 
     // The "SHADOW" tuning of the game-play table, read by the first fake
     // shadow and kept for the rest of the run.

@@ -244,7 +244,7 @@ static_assert(fields_fit(kCompany, kCompanyBytes));
 
 // The player company's own 13 bytes: two pointer slots (the ingredient
 // availability and the staff flags, whose bytes follow the block), the
-// training factor and a flag byte. A company carries virtual operations;
+// training factor and the all-upgrade-items flag. A company carries virtual operations;
 // single, non-virtual inheritance still gives `offsetof` the plain offsets.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -254,7 +254,7 @@ inline constexpr SaveField kPlayerCompany[] = {
     SAVE_POINTER(0, Group, ingredient_flags),
     SAVE_POINTER(4, Group, staff_flags),
     SAVE_FIELD(8, Group, training_factor),
-    SAVE_FIELD(12, Group, reserved),
+    SAVE_FIELD(12, Group, all_upgrade_items_enabled),
 };
 static_assert(fields_fit(kPlayerCompany, kPlayerCompanyBytes));
 #pragma GCC diagnostic pop

@@ -46,6 +46,8 @@ public:
     void layout();
 
     i32 detect(u8 taken);
+    // Whether the point lies on the window while it has entries.
+    bool covers(i32 px, i32 py) const { return count() > 0 && px >= x && px < x + width && py >= y && py < y + height; }
     void disp(u8 pass);
     void animate();
 

@@ -107,7 +107,7 @@ void set_training_multiplier(const FuncCall& call) {
 }
 
 void set_enable_all_upgrade_item_flag(const FuncCall& call) {
-    if (Group* g = company()) g->reserved = u8(call.int_arg(1));
+    if (Group* g = company()) g->all_upgrade_items_enabled = u8(call.int_arg(1));
 }
 
 void add_award(const FuncCall& call) { call.result_int(award_array.add_by_code(call.text_arg(1))); }

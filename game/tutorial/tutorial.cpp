@@ -170,8 +170,12 @@ void Tutorial::read_steps(FileTxt& file, const char* name, TutorialSteps& out) {
             collecting = false;
         } else if (kind == TAG_DIMENSION) {
             step->width = read_number(&content);
+            // The text's height, but never below the file's: steps that
+            // share a place keep one size, so Next stays under the player's
+            // cursor from one step to the next instead of moving up with a
+            // shorter text.
             step->height = read_number(&content);
-            step->height = measured_height(step->text, step->width);
+            step->height = std::max(step->height, measured_height(step->text, step->width));
         } else {
             for (i32& hint : step->hint) hint = read_number(&content);
         }

@@ -181,6 +181,19 @@ void start_subtask(Unit& u, i32 task, i16 param) {
 
 // ---- states -----------------------------------------------------------------------------------
 
+i32 first_dish_with(const UnitCustomer& c, i32 status) {
+    for (i32 i = 1; i <= c.dish_count; ++i)
+        if (c.dishes[i - 1].status == status) return i;
+    return 0;
+}
+
+// Nothing more is coming: the guest has eaten and waits for its bill.
+void all_eaten(UnitCustomer& c) {
+    c.phase = PHASE_EATEN;
+    c.eaten_stamp = game_clock.minute;
+    clear_group_flag(c, UnitCustomer::GROUP_CAPTAIN);
+}
+
 void can_party_order(UnitCustomer& c) {
     if (group_flags(c) & UnitCustomer::GROUP_NOTHING) {
         c.task_advance(0);
@@ -398,6 +411,15 @@ void order_dish(UnitCustomer& c) {
     }
     const i32 k = c.find_dish_by_status(DishEntry::CHOSEN);
     if (!k) {
+        // A guest that has eaten something asks for its bill even when its
+        // later courses were dropped (gone from the menu, cancelled by the
+        // kitchen, the firm closing): leaving from here would take what it
+        // ate out unpaid.
+        if (first_dish_with(c, DishEntry::EATEN)) {
+            all_eaten(c);
+            c.task.state = c.task.prev_state = MEAL_WAIT_BILL;
+            return;
+        }
         c.task_advance(0);
         return;
     }
@@ -602,12 +624,6 @@ void leave(UnitCustomer& c) {
     start_subtask(c, UNIT_CUSTOMER_TASK_LEAVE, 0);
 }
 
-i32 first_dish_with(const UnitCustomer& c, i32 status) {
-    for (i32 i = 1; i <= c.dish_count; ++i)
-        if (c.dishes[i - 1].status == status) return i;
-    return 0;
-}
-
 }  // namespace
 
 // ---- seat and desk --------------------------------------------------------------------------------
@@ -804,9 +820,7 @@ void have_meal_advance(Unit& u, i16 result) {
                 c.phase = PHASE_WAITING;
                 state = MEAL_ORDER;
             } else {
-                c.phase = PHASE_EATEN;
-                c.eaten_stamp = now;
-                clear_group_flag(c, UnitCustomer::GROUP_CAPTAIN);
+                all_eaten(c);
                 state = MEAL_WAIT_BILL;
             }
         } else {

@@ -148,6 +148,23 @@ constexpr i32 kOpinionsAhead = 4;
     if (const Unit* unit = unit_at(firm, i - 1)) read_ahead_visitor(*unit);
 }
 
+// How a guest's visit ended, read off its record as it walks out: paid;
+// not seated (with nothing on the menu for the party, or no table or
+// nobody to receive it); seated with nothing ordered (nothing fitted, or
+// the order was never taken); ordered and gone before the food came; or
+// fed and gone before the bill came.
+Firm::VisitEnd visit_end(const UnitCustomer& c) {
+    if (c.paid_stamp != 0) return Firm::VISIT_PAID;
+    const VisitorGroup* group = c.get_group();
+    const bool nothing_fitted =
+        group ? (group->group_flags & UnitCustomer::GROUP_NOTHING) != 0 : c.dish_count == 0 && c.trial_count == 0;
+    if (c.seated_stamp == 0) return nothing_fitted ? Firm::VISIT_LEFT_MENU : Firm::VISIT_LEFT_TABLE;
+    bool ordered = false;
+    for (i32 i = 0; i < c.dish_count && !ordered; ++i) ordered = c.dishes[i].food_order != 0;
+    if (!ordered) return c.order_taken_stamp != 0 ? Firm::VISIT_LEFT_MENU : Firm::VISIT_LEFT_ORDER;
+    return c.eaten_stamp != 0 ? Firm::VISIT_LEFT_ORDER : Firm::VISIT_LEFT_FOOD;
+}
+
 }  // namespace
 
 bool Firm::on_layout_floor(const Unit& unit) const { return layout_floor_id && unit.floor_id == layout_floor_id; }
@@ -203,7 +220,10 @@ void Firm::release_leaving_unit(Unit& unit) {
     }
     Visitor* visitor = nullptr;
     D3DVECTOR local{unit.pos_x + kFootprintCentre, unit.pos_y + kFootprintCentre, unit.pos_z};
-    if (UnitCustomer* customer = unit.as_customer()) visitor = customer->get_visitor();
+    if (UnitCustomer* customer = unit.as_customer()) {
+        visitor = customer->get_visitor();
+        count_visit_end(visit_end(*customer));
+    }
     Floor* floor = unit.get_floor();
     if (const i32 at = floor ? floor_index(*floor, unit_id) : 0) {
         floor->remove_unit(at);

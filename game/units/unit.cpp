@@ -32,6 +32,7 @@
 #include "game/res/model_res.h"
 #include "game/res/table_reader.h"
 #include "game/res/uniform_res.h"
+#include "game/units/action_animation.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 
@@ -428,11 +429,30 @@ void Unit::choose_animation_set() {
     if (animation_res.get(record)) anim_set = animation_res(record);
 }
 
+i16 unique_model_pose(const ModelUnique& m, i16 animation) {
+    switch (animation) {
+    case kPoseStandIdle:
+    case kPoseStandStop: return m.idle_action >= 0 ? m.idle_action : animation;
+    case kPoseWalk:
+    case kPoseWalk2: return m.third_action >= 0 ? m.third_action : animation;
+    case kPoseSitIdle:
+    case kPoseSitIdle2: return m.heavy ? kPoseSitIdleHeavy : animation;
+    case kPoseChefTalk: return m.heavy ? kPoseTalkHeavy : animation;
+    default: return animation;
+    }
+}
+
 void Unit::choose_pose() {
     const ModelUnique* m = model_res.unique(look.unique_model);
     if (!m) return;
-    // The unique model's idle, walk and heavy-build poses are looked up in
-    // the unit's animation set here once the views build unit actors.
+    const i16 pose = unique_model_pose(*m, anim_id);
+    if (pose == anim_id) return;
+    // The pose is drawn this frame; the held action comes back at the next step.
+    held_anim_id = anim_id;
+    held_anim_index = anim_index;
+    held_anim_kind = anim_kind;
+    anim_id = pose;
+    find_action_animation(anim_set, pose, &anim_index, &anim_kind);
 }
 
 u32 Unit::action_length_ms() const {

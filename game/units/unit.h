@@ -98,6 +98,25 @@ struct TaskTable {
     const TaskHandlers* handlers;
 };
 
+// The person animations a unique model draws in its own way: its idle pose
+// for the standing ones, its walk for the walks, and for a heavy build the
+// heavy variants of the seated idle and of the chef's talk.
+enum UniquePoseAnimation : i16 {
+    kPoseStandIdle = 0,
+    kPoseWalk = 11,
+    kPoseStandStop = 18,
+    kPoseWalk2 = 20,
+    kPoseSitIdle = 30,
+    kPoseSitIdleHeavy = 31,
+    kPoseSitIdle2 = 32,
+    kPoseChefTalk = 330,
+    kPoseTalkHeavy = 331,
+};
+struct ModelUnique;
+// The animation the unique model draws for `animation` (itself when the
+// model has no pose of its own for it).
+i16 unique_model_pose(const ModelUnique& m, i16 animation);
+
 class Unit : public Object {
 public:
     // Flag bits of the record.

@@ -35,9 +35,12 @@
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
 #include "game/res/dialog_text_res.h"
+#include "game/res/head_body_res.h"
+#include "game/res/model_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/units/kept_lists.h"
 #include "game/state/event_script.h"
+#include "game/units/action_animation.h"
 #include "game/units/prop_ids.h"
 #include "game/units/unit_array.h"
 
@@ -147,6 +150,7 @@ void UnitCustomer::init_class(i32, i32 visitor, i32) {
     const Visitor* v = get_visitor();
     if (!v || !v->name[0]) pick_random_name();
     arrival_stamp = game_clock.minute;
+    if (Firm* firm = get_firm()) firm->count_arrival();
     reserve_visit_records();
     init_expectations();
     set_phase_budgets(-1);
@@ -178,11 +182,16 @@ void UnitCustomer::choose_pose() {
     Unit::choose_pose();
     // Only a walk has a woman's version: the visitor's record (cold in a
     // large crowd) is read only then.
+    // A unique model's pose of its own is kept.
+    if (held_anim_id != -1) return;
     if (anim_id != kWalkAnim && anim_id != kWalkAnim2) return;
     const Visitor* v = get_visitor();
     if (!v || v->gender == GENDER_MALE) return;
+    held_anim_id = anim_id;
+    held_anim_index = anim_index;
+    held_anim_kind = anim_kind;
     anim_id = kWalkFemale;
-    // The animation's index and first frame are looked up by its name in the unit's set here once the views build unit actors.
+    find_action_animation(anim_set, anim_id, &anim_index, &anim_kind);
 }
 
 // ---- visitor and party ------------------------------------------------------------------
@@ -319,6 +328,23 @@ UnitCustomer* UnitCustomer::party_member(i32 i) const {
 
 // ---- names --------------------------------------------------------------------------------
 
+namespace {
+
+// The name the player gave a custom head on a custom body, null when the
+// look is not such a pair or the pair has no name.
+const char* head_body_pair_name(const UnitAppearance& look) {
+    const ModelBody* body = model_res.body(look.body_model);
+    if (!look.head_model || !body || body->source != MODEL_FROM_CUSTOM) return nullptr;
+    for (i32 n = model_head_body_res.count; n >= 1; --n) {
+        const HeadBodyEntry* e = model_head_body_res.get(n);
+        if (e->head_model == look.head_model && e->body_model == look.body_model)
+            return e->person_name[0] ? e->person_name : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const char* UnitCustomer::get_name() {
     const Visitor* v = get_visitor();
     const auto text_of = [](i32 record) -> const char* {
@@ -342,7 +368,10 @@ const char* UnitCustomer::get_name() {
             std::snprintf(name_buffer, sizeof name_buffer, "%s", v->name);
         return name_buffer;
     }
-    // A head-and-body pair's own name stands in here once the head-and-body table names its pairs.
+    if (const char* pair = head_body_pair_name(look)) {
+        std::snprintf(name_buffer, sizeof name_buffer, "%s", pair);
+        return name_buffer;
+    }
     std::snprintf(name_buffer, sizeof name_buffer, "%s %s", text_of(first_name), text_of(last_name));
     return name_buffer;
 }

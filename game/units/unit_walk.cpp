@@ -20,6 +20,7 @@
 #include "game/res/game_play.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_use.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
@@ -518,6 +519,35 @@ i32 Unit::find_door_on_way(i32 x, i32 y, i32* door) {
     return *door ? 1 : 0;
 }
 
+namespace {
+
+bool is_table_service(i32 order) {
+    switch (order) {
+    case ORDER_SERVE_FOOD:
+    case ORDER_COLLECT_EMPTY_DISH:
+    case ORDER_POUR_WATER:
+    case ORDER_TAKE_ORDER:
+    case ORDER_TAKE_BILL: return true;
+    default: return false;
+    }
+}
+
+// Whether a seated unit other than `self` holds a cell of the 2 x 2 block
+// at (x, y) on the floor.
+bool seated_unit_holds(i32 floor_id, i32 x, i32 y, i32 self) {
+    for (i32 i = unit_array.size(); i >= 1; --i) {
+        const Unit* u = unit_array.get(i);
+        if (!u || u->id == self || u->floor_id != floor_id || !u->is_seated() || u->is_removed()) continue;
+        const bool placed = (u->flags & Unit::FLAG_FOOTPRINT) != 0;
+        const i32 ux = placed ? u->footprint_x / i32(Unit::kCell) : i32(u->pos_x / Unit::kCell);
+        const i32 uy = placed ? u->footprint_y / i32(Unit::kCell) : i32(u->pos_y / Unit::kCell);
+        if (ux <= x + 1 && x <= ux + 1 && uy <= y + 1 && y <= uy + 1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Unit::find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, i32* place_y, i32 order_id) {
     Floor* floor = get_floor();
     if (!floor || !floor->find_usable_item(x, y, 0, &placement) || !placement.item) return false;
@@ -527,6 +557,19 @@ bool Unit::find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, 
     if (slot < 0) slot = 0;
     i32 ux, uy, dir;
     if (!placement.find_use_position(1, &ux, &uy, &dir, order_id, id, slot)) return false;
+    // A chair's table side counts as free when only units stand there, but a
+    // guest seated at the next chair holds it for a whole meal: a server sent
+    // there waits, goes round and gives up while the dish goes cold. The
+    // chair's other side serves then, as it does when the table side is
+    // built over.
+    if (placement.item_class == ITEM_CLASS_CHAIR && is_table_service(order_id) &&
+        seated_unit_holds(floor->id, ux, uy, id)) {
+        i32 ox = 0, oy = 0, odir = 0;
+        if (placement.get_use_position(1, kUnitBlock, kUnitBlock, &ox, &oy, &odir, order_id, 3) &&
+            floor->is_area_open(ox, oy, ox + kUnitBlock - 1, oy + kUnitBlock - 1, true) &&
+            !seated_unit_holds(floor->id, ox, oy, id))
+            ux = ox, uy = oy, dir = odir;
+    }
     *place_x = ux, *place_y = uy;
     order_facing.set_direction(dir);
     if (!floor->in_grid(ux, uy)) return false;

@@ -30,7 +30,6 @@ constexpr DrawModes kTint = {2, 0, 0};
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kOrange = 0xFFF7AC48u;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 392, kPanelBottom = 342;
 constexpr i32 kTypeX = 53, kTypeY = 128, kTypePitch = 100, kTypeSize = 88;
-constexpr i32 kBigSiteWidth = 4, kDeepSite = 3;
 constexpr i32 kMessageWidth = 300, kMessageHeight = 100;
 
 struct FaceRow {
@@ -205,17 +204,17 @@ void BuildRtIpPanel::size_from_founding_site() {
 }
 
 void BuildRtIpPanel::apply_site_size() {
-    const bool deep = depth >= kDeepSite;
-    if (width < kBigSiteWidth) {
-        size_buttons[SIZE_3X3].enabled = u8(deep);
-        size_buttons[SIZE_3X2].enabled = 1;
-        size_buttons[SIZE_4X3].enabled = 0;
-        size_index = deep ? SIZE_3X3 : SIZE_3X2;
-    } else {
-        for (Button2D& b : size_buttons) b.enabled = 1;
-        size_index = SIZE_4X3;
+    // A size is offered only where its building fits the site: one larger
+    // would stand over the plot's neighbours. The largest that fits shows
+    // pressed; a site too small for every size offers none, none pressed.
+    bool any = false;
+    for (i32 i = 0; i < kSizes; ++i) {
+        const bool fits = kSizeRows[i].width <= width && kSizeRows[i].depth <= depth;
+        size_buttons[i].enabled = u8(fits);
+        any = any || fits;
     }
-    for (i32 i = 0; i < kSizes; ++i) size_buttons[i].down = u8(i == size_index);
+    size_index = size_buttons[SIZE_4X3].enabled ? SIZE_4X3 : size_buttons[SIZE_3X3].enabled ? SIZE_3X3 : SIZE_3X2;
+    for (i32 i = 0; i < kSizes; ++i) size_buttons[i].down = u8(any && i == size_index);
 }
 
 float BuildRtIpPanel::price(i32 floors, i32 w, i32 d, i32 type) {

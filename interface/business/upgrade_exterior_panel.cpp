@@ -42,6 +42,10 @@ namespace {
 
 constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+// The item's name, price and upkeep, the list's column headings and the
+// total price stand straight on the panel's light parchment, so they are
+// written dark like every other text on it; white would not read there.
+constexpr u32 kOnPanel = kBlack;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kExteriorUpgradeCue = 29;
 // Balance categories: purchases move from the cash into the property.
@@ -290,6 +294,10 @@ void UpgradeExteriorPanel::build_upgrade_list() {
     if (!f) return;
     const float stars = f->get_star_rating(0);
     if (stars == stored_stars && list_id == chosen_id) return;
+    // A campaign stage's scripts may offer every item whatever the stars.
+    GroupBase* company = player_company();
+    const Group* player = company ? company->as_group() : nullptr;
+    const bool campaign_waiver = game.scenario_number != 0 && player && player->all_upgrade_items_enabled;
     current_view_rating = f->view_rating_score;
     if (list_id != 0) predicted_view_rating = 0;
     free_rows();
@@ -324,8 +332,7 @@ void UpgradeExteriorPanel::build_upgrade_list() {
                         {.scale = 1, .width = kRowWidth, .height = kRowHeight});
         r.state = is_installed ? INSTALLED : OFFERED;
         r.item = u.id;
-        // The campaign's waiver of the star rule joins here once companies keep their campaign upgrade flag.
-        if (!star_waiver && float(u.default_level) > stars) r.button.enabled = 0;
+        if (!star_waiver && !campaign_waiver && float(u.default_level) > stars) r.button.enabled = 0;
     }
     upgrade_bar.set_range(1, row_count, 1);
     update_total_price();
@@ -594,9 +601,9 @@ void UpgradeExteriorPanel::disp_item_panel(i32 pass) {
     } else if (pass == 2) {
         line(24, 108, 259, 108);
     } else if (pass == 4) {
-        text(font_verdana_12_bold, 54, 85, u->description, kWhite);
-        text(font_verdana_10_bold, 54, 211, misc.format_float(u->value, 2), kWhite);
-        text(font_verdana_10_bold, 184, 235, misc.format_number(i32(u->get_upkeep()), 2), kWhite);
+        text(font_verdana_12_bold, 54, 85, u->description, kOnPanel);
+        text(font_verdana_10_bold, 54, 211, misc.format_float(u->value, 2), kOnPanel);
+        text(font_verdana_10_bold, 184, 235, misc.format_number(i32(u->get_upkeep()), 2), kOnPanel);
     }
 }
 
@@ -619,7 +626,7 @@ void UpgradeExteriorPanel::disp_upgrade_page(const Firm& f, i32 pass) {
             text(font_verdana_10, 23, 391, t_basic_extup_2(), kBlack);
         }
         text(font_verdana_10, 498, 391, t_basic_extup_3(), kBlack);
-        text(font_verdana_10, 498, 405, misc.format_number(total_price, 2), kWhite);
+        text(font_verdana_10, 498, 405, misc.format_number(total_price, 2), kOnPanel);
         char rating[96];
         std::snprintf(rating, sizeof rating, "%s %s", t_basic_extup_7(), misc.format_number(current_view_rating, 3));
         font_verdana_10.put_text_right(wizard_x(478), wizard_y(391), rating, kBlack, 0, kTint, wizard_text_scale());
@@ -660,9 +667,9 @@ void UpgradeExteriorPanel::disp_upgrade_page(const Firm& f, i32 pass) {
                                    r.state == INSTALLED ? t_help3_exhelp_13() : t_help3_exhelp_12(u->description));
     }
     if (row_count > 0 && pass == 4) {
-        text(font_verdana_12_bold, 68, 262, t_basic_extup_4(), kWhite);
-        text(font_verdana_12_bold, 379, 262, t_basic_extup_5(), kWhite);
-        text(font_verdana_12_bold, 503, 262, t_basic_extup_6(), kWhite);
+        text(font_verdana_12_bold, 68, 262, t_basic_extup_4(), kOnPanel);
+        text(font_verdana_12_bold, 379, 262, t_basic_extup_5(), kOnPanel);
+        text(font_verdana_12_bold, 503, 262, t_basic_extup_6(), kOnPanel);
     }
     if (pass == 1) {
         const i32 whole = i32(stored_stars);

@@ -35,6 +35,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
+#include "generated/texts/t_new.h"
 #include "interface/contest/cook_cont_mini_game.h"
 #include "interface/tutorial/tutorial_panel.h"
 
@@ -146,7 +147,7 @@ bool CookContCSPanel::init() {
         b.create_custom(0, 0, 1, 1, row.draw, {});
         if (row.help) b.set_help_bitmap(row.help);
     }
-    ingredients_tab.set_help_text(t_ckcont_cccksin_5(), t_ckcont_cccksin_2());
+    ingredients_tab.set_help_text(t_new_cccksin_1(), t_new_cccksin_2());
     for (const PictureButtonRow& row : kPictureButtons) {
         Button2D& b = this->*row.button;
         b.create(0, 0, stage_set, row.normal, row.pressed, row.over, row.disabled, {});

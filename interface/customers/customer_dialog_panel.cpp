@@ -81,6 +81,11 @@ bool CustomerDialogPanel::init() {
     chef_button.visible = 0;
     has_speech[CUSTOMER] = has_speech[CHEF] = 0;
     for (i32 k = 0; k < kSides; ++k) {
+        // Opened again, the panel gives back the figures and the scene of its last opening first.
+        if (views[k]) {
+            if (actors[k]) staff_figure::drop(scenes[k], *actors[k], body[k], head[k]);
+            scenes[k].free();
+        }
         staff_figure::make_view(scenes[k], views[k], actors[k], {});
         // Each talk shows two figures and drops them at its end: kept by
         // look, the next talk's guest or chef of a look seen before takes

@@ -15,6 +15,7 @@
 #include "engine/ui2d/font.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
+#include "game/business/food_menu.h"
 #include "game/business/food_order.h"
 #include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
@@ -25,6 +26,7 @@
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "game/units/unit_array.h"
+#include "game/units/customer_tuning.h"
 #include "game/units/unit_customer.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_custin.h"
@@ -103,6 +105,34 @@ void CustomerInfoPanel::draw_stars(i32 x, i32 y, i32 step, float stars, bool kin
 void CustomerInfoPanel::draw_wait(i32 x, i32 y, float time_ordered) {
     const i32 n = wait_icons(i32(game_clock.minutes_since(time_ordered)));
     for (i32 i = 0; i < n; ++i) put(x + 10 * i, y, "waiting");
+}
+
+void CustomerInfoPanel::put_item_picture(bool beverage, i16 item, i32 x1, i32 y1, i32 x2, i32 y2) {
+    const ImageOptions fit = {.right = i16(x2), .bottom = i16(y2)};
+    if (beverage) {
+        const BeverageInfo* b = beverage_res.get(item);
+        if (b && pic_beverages) canvas.put_bitmap(i16(x1), i16(y1), b->code, &beverage_preview_res, fit);
+        return;
+    }
+    const Recipe* r = recipe_array.get(item);
+    const RecipeInfo* info = r ? recipe_res.get_recipe(r->definition) : nullptr;
+    if (info && pic_recipes) canvas.put_bitmap(i16(x1), i16(y1), info->code, &recipe_preview_res, fit);
+}
+
+const char* CustomerInfoPanel::meal_period_text(float minute) {
+    const CustomerTuning& t = customer_tuning();
+    if (minute >= t.di_begin) return t_custin_custin_12();
+    if (minute >= t.at_begin) return t_custin_custin_11();
+    if (minute >= t.lu_begin) return t_custin_custin_10();
+    if (minute >= t.bf_begin) return t_custin_custin_9();
+    return nullptr;
+}
+
+bool CustomerInfoPanel::offer_pending(const UnitCustomer& c) {
+    if (!c.repeat_dish || c.dish_count > 0 || c.phase != PHASE_STARTING) return false;
+    Firm* firm = city_view.current_firm();
+    const FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
+    return menu && menu->find_dish(c.repeat_dish) > 0;
 }
 
 void CustomerInfoPanel::disp(i32 pass) {
@@ -226,6 +256,25 @@ i32 CustomerInfoPanel::offer_state() const {
 
 // ---- the profile --------------------------------------------------------------------------------------------
 
+namespace {
+
+// A served dish order's stars: its rating, or the recipe's own stars by the
+// order's chef while it has none; `value` gets the rating it stands for.
+float order_stars(const FoodOrder& o, float* value) {
+    u8 half = 0;
+    if (o.food_rating >= 0) {
+        *value = float(o.food_rating);
+        return Game::rating_to_stars(float(o.food_rating), &half);
+    }
+    const Recipe* r = recipe_array.get(o.recipe_id);
+    if (!r) return *value = 0.0f;
+    const RecipeInfo* info = r->get_definition();
+    *value = ((info ? float(info->base_rating) : 0.0f) + r->ingredient_score(o.chef)) / 2.0f;
+    return r->get_star_rating(o.chef, false, false, &half);
+}
+
+}  // namespace
+
 void CustomerInfoPanel::disp_profile(i32 pass) {
     UnitCustomer* c = selected();
     if (pass == 2) {
@@ -234,7 +283,7 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
     }
     if (!c) return;
     const FoodOrder* order = c->get_current_food_order();
-    const bool favourite = c->ordered_favourite_recipe();
+    const bool favourite = c->ordered_favourite_recipe() || offer_pending(*c);
     const RecipeInfo* fav = recipe_res.get_recipe(c->get_favourite_recipe());
     Firm* firm = city_view.current_firm();
     if (pass == 1) {
@@ -247,14 +296,16 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
             if (!order->is_beverage_order()) {
                 help_system.set_help(24, 238, 64, 278, "CuFood");
                 if (const char* icon = course_icon(order->course)) put(22, 228, icon);
+                put_item_picture(false, order->recipe_id, 21, 243, 67, 275);
             } else if (const BeverageInfo* b = beverage_res.get(order->beverage_id)) {
                 if (const char* icon = course_icon(b->cuisine_type)) put(22, 228, icon);
+                put_item_picture(true, order->beverage_id, 21, 243, 67, 275);
             }
             if (order->state < ORDER_SERVED) {
                 draw_wait(144, 263, order->time_ordered);
-            } else if (!order->is_beverage_order() && order->food_rating >= 0) {
-                u8 half = 0;
-                draw_stars(114, 263, 6, Game::rating_to_stars(float(order->food_rating), &half), false);
+            } else if (!order->is_beverage_order()) {
+                float value = 0;
+                draw_stars(114, 263, 6, order_stars(*order, &value), false);
             }
         }
         const i32 budget = budget_icons(c->get_spending_level());
@@ -267,9 +318,20 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
         const float s = c->satisfaction();
         help_system.set_custom_help(130, 383, 178, 393, "", misc.format_float(s, kPriceStyle));
         draw_stars(130, 383, 12, Game::rating_to_stars(s, &half), true);
-        const i32 mean = c->mean_dish_score(false);
-        if (mean > 0) draw_stars(130, 368, 12, Game::rating_to_stars(float(mean), &half), false);
-        help_system.set_custom_help(130, 368, 178, 378, "", misc.format_number(std::max(mean, 0), kPlainStyle));
+        // The food rating: the served dishes' stars and ratings, averaged.
+        float stars = 0, values = 0;
+        i32 counted = 0;
+        for (i32 n = 1; n <= std::min<i32>(c->dish_count, UnitCustomer::kMaxDishes); ++n) {
+            const FoodOrder* o = c->dishes[n - 1].is_beverage() ? nullptr : c->get_dish_food_order(n);
+            if (!o || o->state <= ORDER_ON_ITS_WAY || o->state == ORDER_CANCELLED) continue;
+            float value = 0;
+            stars += order_stars(*o, &value);
+            values += value;
+            ++counted;
+        }
+        if (counted) draw_stars(130, 368, 12, stars / float(counted), false);
+        const i32 mean = counted ? i32(values / float(counted)) : 0;
+        help_system.set_custom_help(130, 368, 178, 378, "", misc.format_number(mean, kPlainStyle));
         // The other members of the party (the first is the customer), women first.
         u8 genders[VisitorGroup::kMaxMembers + 1] = {};
         const i32 party = c->get_party_genders(genders);
@@ -295,12 +357,14 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
     text(font_verdana_10_bold, 143, 280, t_basic_custin_1(i32(game_clock.minutes_since(c->arrival_stamp))));
     u8 genders[VisitorGroup::kMaxMembers + 1] = {};
     if (c->get_party_genders(genders) <= 1) text(font_verdana_10_bold, 143, 295, "0");
-    if (Firm* own = c->get_firm(); own && own->get_name()[0]) {
-        const char* label = t_custin_custin_8();
-        text(font_verdana_10, 24, 195, label);
+    // A label and its value 4 pixels after it, in bold.
+    auto labelled = [](i32 y, const char* label, const char* value) {
+        text(font_verdana_10, 24, y, label);
         const i32 x = font_verdana_10.text_width(label, -1, 0, 0, 1.0f) + 28;
-        text(font_verdana_10_bold, x, 195, own->get_name(), kWhite, 192);
-    }
+        text(font_verdana_10_bold, x, y, value, kWhite, 192);
+    };
+    if (Firm* own = c->get_firm(); own && own->get_name()[0]) labelled(195, t_custin_custin_8(), own->get_name());
+    labelled(209, t_custin_custin_13(), meal_period_text(c->arrival_stamp));
     if (c->dish_count > 0) text(font_verdana_10_bold, 143, 315, misc.format_float(bill_amount(*c), kDollarStyle));
     if (!order || order->state < ORDER_SERVED) {
         text(font_verdana_10, 24, 223, t_custin_custin_14());
@@ -315,13 +379,47 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
 
 // ---- the order ----------------------------------------------------------------------------------------------
 
+// A dish offered and not yet ordered: its row, and the favourite right under it.
+void CustomerInfoPanel::disp_offered_dish(UnitCustomer& c, i32 pass) {
+    const bool set_meal = took_set_meal(c);
+    const Recipe* r = recipe_array.get(c.repeat_dish);
+    const RecipeInfo* fav = recipe_res.get_recipe(c.get_favourite_recipe());
+    if (pass == 1) {
+        put(24, 194, "orBox");
+        help_system.set_help(24, 194, 64, 234, "CuFood");
+        if (!set_meal) put(64, 223, "dSignS");
+        Firm* firm = city_view.current_firm();
+        const RecipeInfo* info = r ? r->get_definition() : nullptr;
+        if (const char* icon = course_icon(info && firm ? info->cuisine_type_for_class(firm->cuisine_class) : 0))
+            put(22, 184, icon);
+        put_item_picture(false, c.repeat_dish, 21, 199, 67, 231);
+        put(124, 241, "satisW");
+    } else if (pass == 2) {
+        canvas.draw_line(64, 234, 198, 234, kWhite, kWhite);
+    } else if (pass == 4) {
+        paragraph(68, 196, 198, 224, r ? r->name : nullptr, kBlack);
+        if (!set_meal) text(font_verdana_10, 80, 222, misc.format_float(c.repeat_price, kPriceStyle), kBlack);
+        text(font_verdana_10, 24, 241, t_custin_custin_7());
+        paragraph(24, 256, 198, 286, fav ? fav->name : nullptr, kBlack);
+    }
+}
+
 void CustomerInfoPanel::disp_order(i32 pass) {
     UnitCustomer* c = selected();
     update_order_range();
     if (order_rows == 5) order_slider.disp(pass);
     if (!c) return;
+    if (offer_pending(*c)) {
+        disp_offered_dish(*c, pass);
+        return;
+    }
+    const bool set_meal = took_set_meal(*c);
     const i32 first = order_slider.value;
-    if (pass == 4) text(font_verdana_10_bold, 24, 182, t_custin_custin_18(), kBlack);
+    if (pass == 4) {
+        text(font_verdana_10_bold, 24, 182, set_meal ? t_custin_custin_17() : t_custin_custin_18(), kBlack);
+        if (set_meal) text(font_verdana_10_bold, 99, 182, misc.format_float(c->bill_amount, kPriceStyle), kBlack);
+    }
+    if (pass == 1 && set_meal) put(84, 184, "dSignS");
     const i32 count = std::min<i32>(c->dish_count, UnitCustomer::kMaxDishes);
     for (i32 i = first; i < count && i - first < order_rows; ++i) {
         const DishEntry& d = c->dishes[i];
@@ -329,21 +427,24 @@ void CustomerInfoPanel::disp_order(i32 pass) {
         if (pass == 1) {
             put(24, 194 + dy, "orBox");
             if (!d.is_beverage()) help_system.set_help(24, 194 + dy, 64, 234 + dy, "CuFood");
-            put(64, 223 + dy, "dSignS");
+            if (!set_meal) put(64, 223 + dy, "dSignS");
             if (const char* icon = course_icon(d.kind)) put(22, 184 + dy, icon);
+            put_item_picture(d.is_beverage(), d.item, 21, 199 + dy, 67, 231 + dy);
             const FoodOrder* o = c->get_dish_food_order(i + 1);
             if (o && o->state < ORDER_SERVED) {
                 draw_wait(144, 219 + dy, o->time_ordered);
-            } else if (!d.is_beverage() && (!o || o->state != ORDER_CANCELLED) && d.score >= 0 &&
-                       d.status != DishEntry::DROPPED) {
-                u8 half = 0;
-                draw_stars(114, 219 + dy, 6, Game::rating_to_stars(float(d.score), &half), false);
+            } else if (d.is_beverage()) {
+                continue;
+            } else if (o ? o->state != ORDER_CANCELLED
+                         : d.status != DishEntry::DROPPED &&
+                               (d.status == DishEntry::EATEN || c->phase == PHASE_LEAVING)) {
+                draw_stars(114, 219 + dy, 6, dish_stars(d), false);
             }
         } else if (pass == 2) {
             canvas.draw_line(64, i16(234 + dy), 198, i16(234 + dy), kWhite, kWhite);
         } else if (pass == 4) {
             paragraph(68, 196 + dy, 198, 224 + dy, item_name(d), kBlack);
-            text(font_verdana_10, 80, 222 + dy, misc.format_float(d.price, kPriceStyle), kBlack);
+            if (!set_meal) text(font_verdana_10, 80, 222 + dy, misc.format_float(d.price, kPriceStyle), kBlack);
         }
     }
     // The favourite row comes last.
@@ -356,6 +457,13 @@ void CustomerInfoPanel::disp_order(i32 pass) {
         text(font_verdana_10, 24, 194 + dy, t_custin_custin_7());
         paragraph(24, 209 + dy, 198, 239 + dy, fav ? fav->name : nullptr, kBlack);
     }
+}
+
+float CustomerInfoPanel::dish_stars(const DishEntry& d) {
+    u8 half = 0;
+    if (d.score >= 0) return Game::rating_to_stars(float(d.score), &half);
+    const Recipe* r = recipe_array.get(d.item);
+    return r ? r->get_star_rating(0, false, false, &half) : 0.0f;
 }
 
 // ---- the complaints -----------------------------------------------------------------------------------------

@@ -133,7 +133,7 @@ void CustomerInfoPanel::init() {
 void CustomerInfoPanel::deinit() {
     remove_preview_actors();
     preview_scene.free();
-    for (TextureBase** t : {&pic_custom}) {
+    for (TextureBase** t : {&pic_custom, &pic_recipes, &pic_beverages}) {
         if (*t) texture_manager.release(*t);
         *t = nullptr;
     }
@@ -169,7 +169,14 @@ void CustomerInfoPanel::set_layout() {
 }
 
 void CustomerInfoPanel::load_pictures() {
-    if (!pic_custom) pic_custom = texture_manager.load("CUSTOM", kTextureKind, false, false);
+    const struct {
+        TextureBase* CustomerInfoPanel::*texture;
+        const char* name;
+    } kTextures[] = {{&CustomerInfoPanel::pic_custom, "CUSTOM"},
+                     {&CustomerInfoPanel::pic_recipes, "RECIPREV"},
+                     {&CustomerInfoPanel::pic_beverages, "BEVEPREV"}};
+    for (const auto& t : kTextures)
+        if (!(this->*t.texture)) this->*t.texture = texture_manager.load(t.name, kTextureKind, false, false);
 }
 
 // ---- openers and closing ------------------------------------------------------------------------------------
@@ -366,7 +373,13 @@ CustomerInfoPanel::Gauges CustomerInfoPanel::gauges_of(UnitCustomer& c) {
     return g;
 }
 
+bool CustomerInfoPanel::took_set_meal(const UnitCustomer& c) {
+    return (c.message_flags & UnitCustomer::MSG_SET_KIND) != 0;
+}
+
 float CustomerInfoPanel::bill_amount(const UnitCustomer& c) {
+    // A set meal's guest keeps its price in the bill field.
+    if (took_set_meal(c)) return c.bill_amount;
     float sum = 0;
     for (i32 i = 0; i < c.dish_count && i < UnitCustomer::kMaxDishes; ++i) sum += c.dishes[i].price;
     return sum;
@@ -477,8 +490,10 @@ bool CustomerInfoPanel::detect_customer_page() {
 
 void CustomerInfoPanel::process() {
     if (!open && hide_time != 0 && misc.get_time_ms() - hide_time >= kReleaseDelayMs) {
-        if (pic_custom) texture_manager.release(pic_custom);
-        pic_custom = nullptr;
+        for (TextureBase** t : {&pic_custom, &pic_recipes, &pic_beverages}) {
+            if (*t) texture_manager.release(*t);
+            *t = nullptr;
+        }
         hide_time = 0;
     }
     if (!open) return;

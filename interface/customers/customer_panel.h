@@ -15,6 +15,7 @@
 #include "engine/ui2d/slider.h"
 
 class Actor;
+struct DishEntry;
 class ActorList;
 class BmpRes;
 class Firm;
@@ -113,6 +114,14 @@ public:
     static Gauges gauges_of(UnitCustomer& c);
     // The bill: the set meal's price, else the sum of the items' prices.
     static float bill_amount(const UnitCustomer& c);
+    // Whether the customer took one of the menu's set meals.
+    static bool took_set_meal(const UnitCustomer& c);
+    // The meal period text of an arrival at `minute` of the day; null before breakfast begins.
+    static const char* meal_period_text(float minute);
+    // A dish offered to the customer and not yet ordered, on the current restaurant's menu.
+    static bool offer_pending(const UnitCustomer& c);
+    // An ordered dish's stars: its rating, or its recipe's own stars while it has none.
+    static float dish_stars(const DishEntry& d);
 
     // ---- the record ---------------------------------------------------------------------------------------
     u32 hide_time = 0;
@@ -123,7 +132,10 @@ public:
     Button2D row_buttons[kMaxListRows];  // the shown rows, top to bottom
     Button2D prev_button, next_button, profile_tab, order_tab, complaints_tab, close_button, list_button, offer_button;
     VSlider2D list_slider, order_slider, complaint_slider;
+    // The textures of the panel's three sets: its own, the dishes' and the drinks' pictures.
     TextureBase* pic_custom = nullptr;
+    TextureBase* pic_recipes = nullptr;
+    TextureBase* pic_beverages = nullptr;
     u8 open = 0;
     i16 page = LIST_PAGE;
     i16 sub_page = PROFILE;
@@ -158,6 +170,9 @@ private:
     void draw_gauges(UnitCustomer& c, i32 y);
     void draw_stars(i32 x, i32 y, i32 step, float stars, bool kind_satisfaction);
     void draw_wait(i32 x, i32 y, float time_ordered);
+    // A dish's (company recipe) or a drink's picture fitted into (x1, y1)-(x2, y2).
+    void put_item_picture(bool beverage, i16 item, i32 x1, i32 y1, i32 x2, i32 y2);
+    void disp_offered_dish(UnitCustomer& c, i32 pass);
     bool detect_list();
     bool detect_customer_page();
     static bool draw_slider(Slider2D* slider, i32 pass);
@@ -165,3 +180,5 @@ private:
 
 extern CustomerInfoPanel customer_panel;
 extern BmpRes customer_panel_res;
+extern BmpRes recipe_preview_res;
+extern BmpRes beverage_preview_res;

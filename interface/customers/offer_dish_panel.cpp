@@ -113,7 +113,10 @@ bool OfferFavorFoodPanel::init() {
     };
     static const Camera kCameras[kPreviews] = {
         {18, 72.0f, 20.5f, 0.0f, 25.0f}, {82, 0.0f, 0.0f, kQuarterTurn, 21.0f}, {146, 72.0f, 20.5f, 0.0f, 25.0f}};
+    // Opened again, the panel gives back the models and the scenes of its last opening first.
+    if (views[0]) clear_models();
     for (i32 k = 0; k < kPreviews; ++k) {
+        if (views[k]) scenes[k].free();
         staff_figure::FigureCamera camera;
         camera.height = kCameras[k].height;
         camera.heading = kCameras[k].heading;

@@ -152,10 +152,13 @@ void draw_heading_line(i32 line_y) {
 
 }  // namespace
 
+// A section's heading, pressed into the panel: on its light parchment a white
+// face over a dark shadow read as a smear, so the face is dark and the
+// white lies a pixel below and right of it.
 void draw_option_heading(i32 text, i32 heading_y) {
     const i32 x = panel_x();
-    font_verdana_10_bold.put_text(x + 50, heading_y + 1, option_text(text), kBlack, -1, 0, kTint, {});
-    font_verdana_10_bold.put_text(x + 49, heading_y, option_text(text), kWhite, -1, 0, kTint, {});
+    font_verdana_10_bold.put_text(x + 50, heading_y + 1, option_text(text), kWhite, -1, 0, kTint, {});
+    font_verdana_10_bold.put_text(x + 49, heading_y, option_text(text), kBlack, -1, 0, kTint, {});
 }
 
 void draw_option_label(i32 text, i32 label_y) {

@@ -474,10 +474,9 @@ bool SystemMenuPanel::save_page_detect() {
     const i32 n = detect_rows(&twice);
     if (n) select_row(n);
     const bool ok = !n && ok_button.detect(0, 0, 255, 0, 0, 0) == 1;
-    if (ok && selected_row < 1) {
-        close();
-        return true;
-    }
+    // OK with no row chosen takes the new-save row, which leads the list: a
+    // player pressing OK on the save page means to save.
+    if (ok && selected_row < 1) select_row(1);
     if (twice || ok) {
         if (row(selected_row)->kind == SaveListRow::NEW_SAVE)
             ask_description(PENDING_NEW_SAVE, nullptr);
@@ -615,6 +614,11 @@ void SystemMenuPanel::disp_details(i32 pass, const GameFile& entry) {
 void SystemMenuPanel::disp_rows(i32 pass) {
     const i32 x = x1, y = y1;
     const i32 first = scroll_bar.value;
+    // With nothing to load the list says so in its first row's place, rather than standing empty; there is
+    // no row's face under it, so it is written dark on the menu's parchment.
+    if (pass == 4 && page == LOAD_PAGE && rows.count == 0)
+        font_verdana_12.put_text_vcenter(x + kRowX1 + kRowTextInset, y + kRowY, y + kRowY + kRowHeight,
+                                         t_gameop_gmoptiin_39(), kBlack, x + kRowX2, 0, kTint, {});
     for (i32 n = first; n <= rows.count && n < first + kVisibleRows; ++n) {
         SaveListRow* r = row(n);
         Button2D* b = r->button;

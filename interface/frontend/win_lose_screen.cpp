@@ -39,6 +39,8 @@ constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kYellow = 0xFFFFFF00u;
 constexpr i32 kBoxWidth = 536, kBoxHeight = 296;
+// The monthly title's place inside the box: right of its left edge and below its top one.
+constexpr i32 kTitleLeft = 8, kTitleTop = 2;
 constexpr i32 kGaugeWidth = 463, kGaugeHeight = 8;
 constexpr i32 kRowHeight = 32, kListGap = 104, kMinRows = 4;
 constexpr i32 kMonthlyWidth = 576, kMonthlyHeight = 380;
@@ -415,7 +417,11 @@ bool WinLoseScreen::disp(i32 pass) {
                                     : months == 3 ? t_winlos_winlosin_8()
                                                   : t_winlos_winlosin_9(months);
             font_verdana_12_bold.center_text(cx, cy + 245, cx + kBoxWidth, cy + 262, left_text, kWhite, 0, kTint, {});
-            font_verdana_12_bold.put_text(cx, cy - 2, t_winlos_winlosin_10(), kWhite, -1, 0, kTint, {});
+            // The title sits inside the box's frame, under its top edge and in line with the
+            // headings below: our fonts start their capitals at the line's top, with none of the
+            // leading a place two pixels above the box allowed for, so there it crossed the edge.
+            font_verdana_12_bold.put_text(cx + kTitleLeft, cy + kTitleTop, t_winlos_winlosin_10(), kWhite, -1, 0, kTint,
+                                          {});
             font_verdana_12_bold.put_text(cx + 8, cy + 21, t_winlos_winlosin_13(), kWhite, -1, 0, kTint, {});
             font_verdana_12.put_text_right(cx + 500, cy + 312, t_winlos_winlosin_12(), kWhite, 0, kTint, {});
         }

@@ -84,6 +84,21 @@ const char* city_name_of(i32 c) {
     return record ? record->name : "";
 }
 
+// The panel's buttons: faces (normal, pressed, mouse over, disabled),
+// position, help and the help shown while disabled. Fly is disabled while
+// no chef can go, and its disabled help says why.
+struct ButtonRow {
+    Button2D AdventPanel::*button;
+    const char* faces[4];
+    i16 x, y;
+    const char* help;
+    const char* disabled_help;
+};
+constexpr ButtonRow kButtonRows[] = {
+    {&AdventPanel::close_button, {"closeU", "closeD", "closeO", nullptr}, 415, 34, "CloseInt", nullptr},
+    {&AdventPanel::fly_button, {"flyU", "flyD", "flyO", "flyDi"}, 16, 156, "FlyPlace", "FlyNoChf"},
+};
+
 }  // namespace
 
 void AdventPanel::init() {
@@ -92,10 +107,12 @@ void AdventPanel::init() {
     pictures = &adventure_panel_res;
     selected_city = selected_building = 0;
     selected_chef_index = 0;
-    close_button.create(415, 34, pictures, "closeU", "closeD", "closeO", nullptr, {});
-    close_button.set_help_bitmap("CloseInt");
-    fly_button.create(16, 156, pictures, "flyU", "flyD", "flyO", nullptr, {});
-    fly_button.set_help_bitmap("FlyPlace");
+    for (const ButtonRow& r : kButtonRows) {
+        Button2D& b = this->*r.button;
+        b.create(r.x, r.y, pictures, r.faces[0], r.faces[1], r.faces[2], r.faces[3], {});
+        b.set_help_bitmap(r.help);
+        if (r.disabled_help) b.set_disabled_help_bitmap(r.disabled_help);
+    }
     // The range is counted so that its last value shows the list's end: one
     // position a step.
     place_slider.create(411, 84, 420, 180, 1, draw_vscroll, 0, 1, 1);
@@ -184,6 +201,7 @@ void AdventPanel::build_chef_list() {
         ++chef_count;
     });
     chefs_built = 1;
+    fly_button.enabled = u8(chef_count > 0);
 }
 
 PlaceBuilding* AdventPanel::building_of(const AdventPlaceEntry& e) {
@@ -336,6 +354,9 @@ bool AdventPanel::detect() {
         if (chef_count > 0 && selected_building != 0) fly_to_place();
         return true;
     }
+    // Fly disabled (no chef can go) still takes its click: its help says why.
+    const i16* fly = fly_button.draw_rect;
+    if (!fly_button.enabled && input_device.press_count_in_area(fly[0], fly[1], fly[2], fly[3], 0)) return true;
     for (i32 i = 1; i <= places.count; ++i) {
         AdventPlaceEntry& e = *place_entry(i);
         if (!e.button.enabled) continue;

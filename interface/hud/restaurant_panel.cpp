@@ -17,6 +17,8 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
+#include "interface/firm_name_text.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -46,7 +48,7 @@ constexpr DrawModes kTint = {2, 0, 0};
 
 constexpr i32 kRowX = 24, kRevenueBarX = 156, kProfitBarX = 172;
 constexpr i32 kCuisineX1 = 29, kCuisineX2 = 49;
-constexpr i32 kNameX = 54, kNameCut = 144;
+constexpr i32 kNameX = RestaurantPanel::kNameX, kNameCut = RestaurantPanel::kNameCut;
 constexpr i32 kPanelX = 8, kPanelTop = 32, kPanelRight = 247, kCentreTop = 184;
 constexpr i32 kGraphLeft = 32, kGraphRight = 184, kGraphBottom = 382, kGraphTop = 304;
 constexpr i32 kGraphWidth = 152, kGraphHeight = 78;
@@ -414,11 +416,10 @@ void RestaurantPanel::draw_list(i32 pass) {
                     if (const char* cuisine = cuisine_picture(*f))
                         put(kCuisineX1, y, cuisine, pictures, {.right = kCuisineX2, .bottom = i16(y + kRowHeight)});
                 } else if (pass == 4) {
-                    const char* name = f->get_name();
                     // A long name is cut with "..." and read whole in its tool-tip.
-                    bold.put_text(kNameX, y + 2, name, b.down ? kBlack : kWhite, kNameCut, 0, kTint, {});
-                    if (bold.text_width(name, -1, 0, 0, 1.0f) > kNameCut - kNameX + 1)
-                        help_system.set_custom_help(kNameX, y, kNameCut, y + kRowHeight - 1, "", name);
+                    if (const char* whole =
+                            put_shown_firm_name(bold, *f, kNameX, y + 2, kNameCut, b.down ? kBlack : kWhite, kTint))
+                        help_system.set_custom_help(kNameX, y, kNameCut, y + kRowHeight - 1, "", whole);
                 }
             }
             ++n;
@@ -515,7 +516,7 @@ void RestaurantPanel::draw_detail(i32 pass) {
         draw_graph(*r);
     } else if (pass == 4) {
         Font2D& font = font_verdana_10;
-        font_verdana_10_bold.center_text(42, 80, 174, 96, r->get_name(), kWhite, 0, {}, {});
+        font_verdana_10_bold.center_text(42, 80, 174, 96, shown_firm_name(*r), kWhite, 0, {}, {});
         char text[160];
         const City* c = city_array.get_city(r->city);
         const RoadName* street =

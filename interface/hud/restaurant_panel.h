@@ -37,6 +37,8 @@ class RestaurantPanel {
 public:
     enum ViewMode : i16 { LIST_VIEW = 0, DETAIL_VIEW = 1 };
     static constexpr i32 kRowHeight = 16, kListTop = 80;
+    // A row's name from x kNameX, cut to end at kNameCut.
+    static constexpr i32 kNameX = 54, kNameCut = 144;
     static constexpr u32 kCloseDelayMs = 10000;
     // The revenue that fills a row's bar, and the profit that fills its own.
     static constexpr float kFullRevenue = 60000.0f, kFullProfit = 30000.0f;

@@ -14,6 +14,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -27,6 +28,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
+#include "interface/panel_scroll_bar.h"
 #include "interface/reports/report_panel.h"
 #include "interface/interior/item_detail_panel.h"
 #include "interface/menus/beverage_panel.h"
@@ -99,7 +101,9 @@ bool city_exists(i32 id) { return city_array.get_city(id) != nullptr; }
 // The drop-down lists the firms of the company with id 1, the player's.
 constexpr i16 kPlayerCompany = 1;
 constexpr i32 kRestaurantRowX = 32, kRestaurantListWidth = 306;
-constexpr i32 kMarkX = 35, kStarsX = 293, kNameFrom = 65, kNameTo = 286;
+// The restaurant drop-down's scroll bar, right of its rows down to the seventh.
+constexpr i32 kSliderX = 344, kSliderWidth = 10, kSliderBottom = 164;
+constexpr i32 kMarkX = 35, kStarsX = 293;
 constexpr i32 kStarStep = 6;
 constexpr i32 kMaxStars = 5;
 // The cuisine pictures by cuisine class 1..6.
@@ -170,7 +174,9 @@ void TopMenuBar::init() {
     next_city_button.set_help_bitmap("NextCity");
     map_button.set_help_bitmap("BMap");
     visible_rows = 7;
-    // The restaurant list's slider is made here once its pictures exist: until then rows beyond the seventh stay hidden.
+    list_slider.create(i16(segment_x[3] + kSliderX), kHeight, i16(segment_x[3] + kSliderX + kSliderWidth - 1),
+                       kSliderBottom, 2, draw_slider, 0, 1, 1);
+    list_slider.set_range(0, 1, 0);
     if (!topbar_texture) topbar_texture = texture_manager.load("topbar", kTextureKind, false, false);
     current_city = 1;
     city_list_open = city_list_built = restaurant_list_open = restaurant_list_built = 0;
@@ -184,6 +190,7 @@ void TopMenuBar::deinit() {
     for (Button2D* b : {&last_city_button, &next_city_button, &back_rest_button, &next_rest_button, &leave_button,
                         &map_button, &ok_button})
         b->deinit();
+    list_slider.deinit();
     free_city_buttons();
     free_restaurant_entries();
     shown = 0;
@@ -343,8 +350,8 @@ void TopMenuBar::draw(i32 pass) {
         }
         if (const Firm* f = city_view.current_firm())
             if (f->get_name()[0])
-                font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom, f->get_name(),
-                                 kWhite, 0, {}, {});
+                font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom,
+                                 shown_firm_name(*f), kWhite, 0, {}, {});
         if (const City* city = city_array.get_city(current_city))
             if (const CityRecord* record = city->record())
                 font.center_text(segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom, record->title,
@@ -364,10 +371,14 @@ void TopMenuBar::draw_list_frame(i32 x, i32 y, i32 width, i32 rows) {
     put(x + 4, bottom - 1, "fb", pictures, x + width - 3);
 }
 
+bool TopMenuBar::draw_slider(Slider2D* slider, i32 pass) {
+    if (pass == 1) draw_panel_scroll_bar(*slider, top_menu_bar.pictures);
+    return true;
+}
+
 void TopMenuBar::draw_lists(i32 pass) {
     if (!shown) return;
     if (restaurant_list_built && restaurant_list_open) {
-        // The list's scroll bar is drawn here once its pictures are in the interface set; rows beyond the seventh stay hidden.
         const Firm* shown_firm = city_view.current_firm();
         const i32 x = segment_x[3] + kRestaurantRowX;
         i32 row = 0;
@@ -378,7 +389,7 @@ void TopMenuBar::draw_lists(i32 pass) {
                 e.button.enabled = 0;
                 continue;
             }
-            const i32 y = kHeight + kRowHeight * row++;
+            const i32 y = kHeight + kRowHeight * (row++ - list_slider.value);
             e.button.move(i16(x), i16(y), -1, -1, 0);
             e.button.enabled = u8(y >= kHeight && y <= kRowHeight * visible_rows + 4);
             if (!e.button.enabled) continue;
@@ -390,11 +401,18 @@ void TopMenuBar::draw_lists(i32 pass) {
                     draw_stars(*f, segment_x[3] + kStarsX, y + 3);
                 }
             } else if (pass == 4 && f && f->get_name()[0]) {
-                font.center_text(segment_x[3] + kNameFrom, y, segment_x[3] + kNameTo, y + kRowHeight, f->get_name(),
-                                 kWhite, 0, {}, {});
+                font.center_text(segment_x[3] + kNameFrom, y, segment_x[3] + kNameTo, y + kRowHeight,
+                                 shown_firm_name(*f), kWhite, 0, {}, {});
             }
         }
-        if (pass == 1) draw_list_frame(x, kHeight, kRestaurantListWidth, row < visible_rows ? row : visible_rows);
+        // More rows than fit: the scroll bar reaches the others.
+        const bool scrolls = row > visible_rows;
+        list_slider.enabled = u8(scrolls);
+        if (scrolls) {
+            list_slider.set_max(row - visible_rows + 1);
+            list_slider.disp(pass);
+        }
+        if (pass == 1) draw_list_frame(x, kHeight, kRestaurantListWidth, scrolls ? visible_rows : row);
     }
     if (!city_list_built || !city_list_open) return;
     const i32 x = segment_x[4] + kCityRowX;
@@ -561,6 +579,7 @@ bool TopMenuBar::handle_input() {
         } else if (restaurant_entry_count >= (looking_at_restaurant() ? 2 : 1)) {
             restaurant_list_open = 1;
             restaurant_list_built = 0;
+            list_slider.set_value(0);
         }
         city_list_open = 0;
     }
@@ -577,6 +596,7 @@ bool TopMenuBar::handle_input() {
                 e.button.down = 0;
                 return true;
             }
+            if (list_slider.enabled && list_slider.detect()) return true;
             if (input_device.press_count(2)) restaurant_list_open = 0;
         }
         // 4. The restaurant arrows (held, they repeat) and Leave.

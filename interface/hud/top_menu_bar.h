@@ -11,6 +11,7 @@
 // draw, draw_lists and handle_input directly.
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
+#include "engine/ui2d/slider.h"
 
 class BmpRes;
 class Firm;
@@ -30,6 +31,8 @@ public:
     static constexpr i32 kNaturalWidth = 973;
     static constexpr i32 kHeight = 24;
     static constexpr i32 kRowHeight = 20;
+    // Where the restaurant's name is centred, from the fourth piece's left.
+    static constexpr i32 kNameFrom = 65, kNameTo = 286;
 
     TopMenuBar() = default;
     ~TopMenuBar() { deinit(); }
@@ -67,6 +70,16 @@ public:
 
     bool previous_restaurant();
     bool next_restaurant();
+    // Space's word on where it went (top_bar_notice.cpp): the restaurant on
+    // show, named as the bar names it, in a box under the bar's name for a
+    // moment; drawn over the panels with the drop-down lists.
+    static constexpr u32 kNoticeMs = 2500;
+    void announce_restaurant();
+    void draw_notice(i32 pass);
+    // The text of the notice on show now; null when none is.
+    const char* notice_text() const;
+    i16 notice_firm = 0;
+    u32 notice_since_ms = 0;
     bool can_switch_restaurant() const;
     // The city the arrows step to from `from` among `count` cities; `from`
     // when none exists.
@@ -91,6 +104,9 @@ public:
     Button2D leave_button;
     Button2D map_button;
     Button2D ok_button;
+    // The restaurant drop-down's scroll bar: its value is the first row shown.
+    VSlider2D list_slider;
+    static bool draw_slider(Slider2D* slider, i32 pass);
     Button2D* city_buttons = nullptr;
     RestaurantEntry* restaurant_entries = nullptr;
     TextureBase* topbar_texture = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -633,7 +634,7 @@ void ReportList::draw_restaurant_cell(const Firm* f, const RestaurantRow& row, i
     };
     text[0] = 0;
     switch (kind) {
-    case COL_NAME:
+    case COL_NAME: font.put_text(x, y, shown_firm_name(*f), kWhite, x + 115, 0, {}, {}); return;
     case COL_COMPANY: font.put_text(x, y, text_key(*f, row, kind), kWhite, x + 115, 0, {}, {}); return;
     case COL_CITY: font.put_text(x, y, city_title(row.city_id), kWhite, -1, 0, {}, {}); return;
     case COL_TYPE: font.center_text(x, y, x + 117, y + 11, type_name(*f), kWhite, 0, {}, {}); return;

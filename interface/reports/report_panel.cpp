@@ -16,6 +16,8 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
+#include "interface/firm_name_text.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -651,7 +653,7 @@ bool ReportPanel::disp(i32 pass) {
                 if (const Franchise* fr = chosen_franchise())
                     font.center_text(X + 473, Y + 42, X + 584, Y + 54, fr->name, kBlack, 0, kTint, {});
             } else if (const Firm* f = chosen_firm()) {
-                font.center_text(X + 468, Y + 42, X + 584, Y + 54, f->get_name(), kBlack, 0, kTint, {});
+                font.center_text(X + 468, Y + 42, X + 584, Y + 54, shown_firm_name(*f), kBlack, 0, kTint, {});
             }
         }
     }
@@ -762,9 +764,9 @@ void ReportPanel::draw_list(i32 pass) {
                 draw_gauges(*f, y);
                 if (const char* flag = cuisine_picture(*f)) put(b.draw_rect[0] + 2, y - 2, flag, pictures);
             } else if (pass == 4) {
-                const char* name = f->get_name();
-                font.put_text(X + 457, y + 2, name, b.down ? kBlack : kWhite, X + 552, 0, kTint, {});
+                const char* name = shown_firm_name(*f);
                 if (std::strlen(name) > 13) b.set_help_text("", name);
+                put_shown_firm_name(font, *f, X + 457, y + 2, X + 552, b.down ? kBlack : kWhite, kTint);
             }
         }
         header(g.expand_button, g.collapse_button, g.expanded, g.header_row);

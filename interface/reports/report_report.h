@@ -178,6 +178,10 @@ public:
     void reset_statistics_slider();
     bool detect_statistics();
     float statistic_figure(const void* entries, i32 kind, bool average) const;
+    // A statistic held as a signed 16-bit value: truncated toward zero and
+    // held at the range's ends instead of wrapping, so that a loss never
+    // reads as a gain; a figure that is not a number reads 0.
+    static i16 statistic_short(float v);
     // The graph tab: series k (1..12) of the scope as 120 whole values,
     // whether box k alone is ticked, the months the period draws, its input.
     bool series_values(i32 k, i32* values) const;

@@ -2,6 +2,9 @@
 // chosen period, one per row of a scrolling list of 14 rows. Counts are
 // summed over the period; levels, ratings and fractions are averaged over
 // its months (whole numbers for the counted histories).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -124,6 +127,11 @@ void ReportReport::reset_statistics_slider() {
 
 bool ReportReport::detect_statistics() { return tab == STATISTICS && statistics_slider.detect() != 0; }
 
+i16 ReportReport::statistic_short(float v) {
+    if (std::isnan(v)) return 0;
+    return i16(std::clamp(std::trunc(v), float(INT16_MIN), float(INT16_MAX)));
+}
+
 float ReportReport::statistic_figure(const void* entries, i32 kind, bool average) const {
     i32 first = 0, last = 0, months = 0;
     period_range(period, &first, &last, &months);
@@ -147,10 +155,10 @@ float ReportReport::statistic_figure(const void* entries, i32 kind, bool average
     if (period <= LAST_MONTH) return entry(first);
     float sum = 0.0f;
     for (i32 i = first; i <= last; ++i) sum += entry(i);
-    if (kind != History::FLOATS) sum = float(i16(i32(sum)));
+    if (kind != History::FLOATS) sum = float(statistic_short(sum));
     if (!average || sum == 0.0f || months <= 0) return sum;
     if (kind == History::FLOATS) return sum / float(months);
-    return float(i16(i32(sum) / months));
+    return float(statistic_short(std::trunc(sum / float(months))));
 }
 
 void ReportReport::draw_statistics_boxes() {
@@ -184,7 +192,7 @@ void ReportReport::draw_statistics_texts() {
         if (!found || h.kind == History::NONE) continue;
         float v = statistic_figure(h.entries, h.kind, row.figure == AVERAGE);
         if (row.format == SHOW_PERCENT_OF_FRACTION) v *= 100.0f;
-        const i32 n = i16(i32(v));
+        const i32 n = statistic_short(v);
         if (row.format == SHOW_STARS) {
             u8 half = 0;
             const i32 stars = i32(Game::rating_to_stars(float(n), &half));

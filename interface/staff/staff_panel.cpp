@@ -34,7 +34,9 @@
 #include "game/res/staff_res.h"
 #include "game/res/staff_tuning.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_captain.h"
 #include "game/units/unit_chef.h"
+#include "game/units/unit_server.h"
 #include "game/units/unit_staff.h"
 #include "interface/tutorial/tutorial_lesson_support.h"
 
@@ -316,6 +318,18 @@ bool ChefInfoPanel::is_offered(i32 record) const {
 }
 
 bool ChefInfoPanel::has_current_firm() const { return current_firm != nullptr; }
+
+i16* ChefInfoPanel::served_floor(Unit& member) {
+    if (UnitCaptain* captain = member.as_captain()) return &captain->assigned_floor;
+    if (UnitServer* server = member.as_server()) return &server->assigned_level;
+    return nullptr;
+}
+
+bool ChefInfoPanel::floor_assignment_allowed() const {
+    if (!current_firm || current_firm->floor_count() < 2) return false;
+    const i16 stage = game.scenario_number;
+    return stage == 0 || (game.game_type == 1 && stage != 1) || game.game_type == 2;
+}
 
 Firm* ChefInfoPanel::company_firm(i32 number) const {
     if (!company || number < 1 || number > company->firm_count()) return nullptr;

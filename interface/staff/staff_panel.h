@@ -23,6 +23,7 @@ class DynArray;
 class Firm;
 class Group;
 class TextureBase;
+class Unit;
 class UnitChef;
 class UnitStaff;
 class View;
@@ -256,6 +257,12 @@ public:
     // The company's firm at a 1-based firm-list position.
     Firm* company_firm(i32 number) const;
     bool has_current_firm() const;
+    // The floor a captain or a server serves (0 every floor, n the firm's
+    // n-th); null for any other member.
+    static i16* served_floor(Unit& member);
+    // Captains and servers are given a floor in a firm of more than one
+    // floor, where the game stage allows it.
+    bool floor_assignment_allowed() const;
 
     // ---- commands ---------------------------------------------------------------------------------------
     void hire();

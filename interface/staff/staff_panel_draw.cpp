@@ -217,7 +217,14 @@ void ChefInfoPanel::set_control_states() {
             radios[i]->set_help_bitmap(helps[i]);
         }
     }
-    // A captain's or server's served floor selects a radio here once the served floor exists.
+    if (const i16* floor = m ? served_floor(*m) : nullptr; floor && floor_assignment_allowed()) {
+        const char* helps[] = {"AssnAuto", "AssnFirs", "AssnSeco"};
+        for (i32 i = 0; i < 3; ++i) {
+            radios[i]->enabled = 1;
+            radios[i]->down = u8((*floor == 1 ? 1 : *floor == 2 ? 2 : 0) == i);
+            radios[i]->set_help_bitmap(helps[i]);
+        }
+    }
 }
 
 void ChefInfoPanel::set_chef_page_states(i32 chefs, i32 offered, i32 free_offered) {
@@ -778,6 +785,11 @@ void ChefInfoPanel::disp_action_texts() {
         text(plain, 39, 254, t_chefin_chefin_72());
         text(plain, 39, 269, t_chefin_chefin_76());
         text(plain, 39, 284, t_chefin_chefin_77());
+    } else if (page == STAFF_PAGE && action == NO_ACTION && assign_radio_1.enabled && m && served_floor(*m)) {
+        text(bold, 24, 239, t_chefin_chefin_71(), kBlack);
+        text(plain, 39, 254, t_chefin_chefin_72());
+        text(plain, 39, 269, t_chefin_chefin_73());
+        text(plain, 39, 284, t_chefin_chefin_74());
     }
 }
 

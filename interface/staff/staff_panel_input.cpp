@@ -688,11 +688,13 @@ bool ChefInfoPanel::detect() {
     for (i32 i = 0; i < 3; ++i) {
         if (!clicked(*radios[i])) continue;
         Unit* u = unit_array.get(staff_unit_id);
-        if (u && u->as_porter()) {
+        i16* floor = u ? served_floor(*u) : nullptr;
+        if (floor)
+            *floor = i16(i);
+        else if (u && u->as_porter())
             u->as_porter()->set_assignment(u8(i));
+        if (floor || (u && u->as_porter()))
             for (i32 k = 0; k < 3; ++k) radios[k]->down = u8(k == i);
-        }
-        // A captain or server takes the radio's floor to serve here once the served floor exists.
         return true;
     }
     if (input_device.double_press_in_area(8, 32, 215, 439, 0)) return true;

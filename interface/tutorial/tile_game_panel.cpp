@@ -105,9 +105,7 @@ bool TileGamePanel::init() {
     const u32 idle = idle_since;
     reset_play();
     idle_since = idle;
-    const bool large = current_display_mode.mode == 3 || current_display_mode.mode == 4;
-    shelf_x = large ? 175 : 140;
-    shelf_y = large ? 755 : 565;
+    place_side_elements();
     tutorial_box.init(W(), H());
     tile_game.view = this;
     return true;
@@ -120,6 +118,43 @@ bool TileGamePanel::deinit() {
     release_textures();
     pictures = tile_pictures = nullptr;
     return true;
+}
+
+void TileGamePanel::place_side_elements() {
+    // The clock's background is the widest of them.
+    constexpr i32 kColumnWidth = 300, kGap = 20;
+    if (W() >= 1024) {
+        const bool large = current_display_mode.mode == 3 || current_display_mode.mode == 4;
+        shelf_x = large ? 175 : 140;
+        shelf_y = large ? 755 : 565;
+        optional_x = shelf_x;
+        optional_y = shelf_y;
+        clock_x = shelf_x + 560;
+        clock_y = shelf_y + 80;
+        score_x = shelf_x + 560;
+        score_y = shelf_y;
+        slots_per_row = kOneRow;
+        optional_rows = 0;
+        board_centre_x = W() / 2;
+        return;
+    }
+    // The board and the column beside it, centred together; the column
+    // from the board's top down: score, goals in rows of five, the shelf's
+    // two rows, and the clock at the foot.
+    const i32 board_left = (W() - kBoardPixels - kGap - kColumnWidth) / 2;
+    board_centre_x = board_left + kBoardPixels / 2;
+    const i32 cx = board_left + kBoardPixels + kGap;
+    slots_per_row = 5;
+    optional_rows = 2;
+    score_x = cx + (kColumnWidth - 180) / 2;
+    score_y = kBoardTop;
+    shelf_x = cx + 75;
+    shelf_y = score_y + 42;
+    constexpr i32 kGoalRows = (kGoalSlotsMax + 4) / 5;
+    optional_x = cx + 115;
+    optional_y = shelf_y + 76 + 16 + (kGoalRows - 1) * kGoalRowStep + 8 - 96;
+    clock_x = cx;
+    clock_y = H() - 70;
 }
 
 void TileGamePanel::release_textures() {
@@ -183,7 +218,7 @@ void TileGamePanel::restart(bool easier) { game.restart_tile_game(slot, easier);
 
 void TileGamePanel::layout_board() {
     const i32 rows = tile_game.rows, cols = tile_game.cols;
-    const i32 left_x = (W() - kBoardPixels) / 2 + (kBoardPixels - kCell * cols) / 2;
+    const i32 left_x = board_centre_x - kBoardPixels / 2 + (kBoardPixels - kCell * cols) / 2;
     const i32 top_y = (kBoardPixels - kCell * rows) / 2 + kBoardTop;
     const i32 bottom_y = top_y + kCell * rows;
     board_rect[0] = left_x;
@@ -228,8 +263,8 @@ void TileGamePanel::effect(Effect kind, i32 x, i32 y, i32 effect_slot, i32 type)
         spec.y = 50;
         break;
     case TIME_ADDED:
-        spec.x = shelf_x + 560 + 140;
-        spec.y = shelf_y + 80 + 30;
+        spec.x = clock_x + 140;
+        spec.y = clock_y + 30;
         break;
     default:
         // The removal effects show only where a tile was.
@@ -270,13 +305,13 @@ void TileGamePanel::show_combo(i32 x1, i32 y1, i32 x2, i32 y2, i32 count) {
 i32 TileGamePanel::tool_left(i32 tool) const { return (W() - 1024) / 2 + 347 + kTools[tool].offset; }
 
 void TileGamePanel::goal_slot_pos(i32 k, i32& x, i32& y) const {
-    x = shelf_x - 70 + 60 * k + 20;
-    y = shelf_y + 51;
+    x = shelf_x - 70 + 60 * (k % slots_per_row) + 20;
+    y = shelf_y + 51 + kGoalRowStep * (k / slots_per_row);
 }
 
 void TileGamePanel::shelf_slot_pos(i32 k, i32& x, i32& y) const {
-    x = shelf_x - 110 + 60 * k + 20;
-    y = shelf_y + 147;
+    x = optional_x - 110 + 60 * (k % slots_per_row) + 20;
+    y = optional_y + 147 + kOptionalRowStep * (k / slots_per_row);
 }
 
 bool TileGamePanel::inside_board(i32 x, i32 y) const {
@@ -607,40 +642,46 @@ void TileGamePanel::draw_goals() {
         const i32 goal = tile_game.goal_of(id);
         if (goal <= 0) continue;
         char name[24];
+        const i32 sx = ox + 60 * (k % slots_per_row), sy = oy + kGoalRowStep * (k / slots_per_row);
         if (tile_picture(id, "0", name, sizeof name))
-            canvas.put_bitmap(i16(ox - 70 + 60 * k), i16(oy + 31), name, tile_pictures, {});
-        put(ox - 72 + 60 * k, oy + 76, "qtybar", {});
+            canvas.put_bitmap(i16(sx - 70), i16(sy + 31), name, tile_pictures, {});
+        put(sx - 72, sy + 76, "qtybar", {});
         const i32 left_to_collect = goal - tile_game.collected_of(id);
         char number[16];
         std::snprintf(number, sizeof number, "%d", left_to_collect > 0 ? left_to_collect : 0);
-        outlined_centre(font_verdana_12_bold, ox - 72 + 60 * k, oy + 74, ox - 29 + 60 * k, oy + 89, number,
+        outlined_centre(font_verdana_12_bold, sx - 72, sy + 74, sx - 29, sy + 89, number,
                         left_to_collect > 0 ? kWhite : kGreen);
         ++k;
     }
 }
 
 void TileGamePanel::draw_shelf() {
-    const i32 ox = shelf_x, oy = shelf_y;
+    const i32 ox = optional_x, oy = optional_y;
     draw_label_bar(ox - 50, oy + 96, ox + 170, oy + 122, t_tgame_tgame_20());
-    for (i32 n = 1; n <= tile_game.collected_optional.count; ++n) {
+    // In the column, the shelf holds its rows and no more: what would not
+    // fit would lie over the clock.
+    const i32 shown = optional_rows > 0 ? optional_rows * slots_per_row : tile_game.collected_optional.count;
+    for (i32 n = 1; n <= tile_game.collected_optional.count && n <= shown; ++n) {
         char name[24];
+        const i32 k = n - 1;
         if (tile_picture(tile_game.collected_optional_item(n), "0", name, sizeof name))
-            canvas.put_bitmap(i16(ox - 110 + 60 * (n - 1)), i16(oy + 127), name, tile_pictures, {});
+            canvas.put_bitmap(i16(ox - 110 + 60 * (k % slots_per_row)),
+                              i16(oy + 127 + kOptionalRowStep * (k / slots_per_row)), name, tile_pictures, {});
     }
 }
 
 void TileGamePanel::draw_clock() {
-    const i32 ox = shelf_x, oy = shelf_y;
-    put(ox + 560, oy + 80, "time_bg", {});
+    const i32 ox = clock_x, oy = clock_y;
+    put(ox, oy, "time_bg", {});
     char text[32];
     tile_game.format_time_left(text, sizeof text);
     if (tile_game.timer_on && tile_game.time_limit > 0) {
-        const i32 cut = ox + 565 + i32(i64(274) * tile_game.time_left / tile_game.time_limit);
-        put(ox + 565, oy + 115, "time_bar", {.right = i16(cut)});
+        const i32 cut = ox + 5 + i32(i64(274) * tile_game.time_left / tile_game.time_limit);
+        put(ox + 5, oy + 35, "time_bar", {.right = i16(cut)});
     } else {
-        put(ox + 565, oy + 115, "time_bar", {});
+        put(ox + 5, oy + 35, "time_bar", {});
     }
-    font_verdana_12_bold.center_text(ox + 675, oy + 90, ox + 735, oy + 110, text, kBlack, 0, kTint, {});
+    font_verdana_12_bold.center_text(ox + 115, oy + 10, ox + 175, oy + 30, text, kBlack, 0, kTint, {});
 }
 
 void TileGamePanel::draw_hint() {
@@ -683,9 +724,9 @@ void TileGamePanel::draw_combo() {
 }
 
 void TileGamePanel::draw_score() {
-    const i32 ox = shelf_x, oy = shelf_y;
-    put(left + ox + 560, top + oy, "score_bg", {});
-    outlined_centre(font_verdana_12_bold, left + ox + 630, top + oy + 6, left + ox + 730, top + oy + 26,
+    const i32 ox = left + score_x, oy = top + score_y;
+    put(ox, oy, "score_bg", {});
+    outlined_centre(font_verdana_12_bold, ox + 70, oy + 6, ox + 170, oy + 26,
                     misc.format_number(tile_game.shown_score, 1), kGreen);
 }
 

@@ -156,7 +156,21 @@ public:
     Button2D tool_buttons[TileGame::kTools];
     char theme[4] = {};
     u32 idle_since = 0;
+    // Where the goals (their label; slot k starts 70 pixels left of it), the
+    // shelf of optional items (the same offsets), the clock's background and
+    // the score's stand, and how many slots a row of goals or optional items
+    // holds. From 1024 pixels wide they share one row under the board, laid
+    // out from (shelf_x, shelf_y); a narrower screen has no room for that
+    // row, so they stack in a column beside the board, which moves left.
     i32 shelf_x = 140, shelf_y = 565;
+    i32 optional_x = 140, optional_y = 565;
+    i32 clock_x = 700, clock_y = 645;
+    i32 score_x = 700, score_y = 565;
+    i32 slots_per_row = kOneRow;
+    i32 optional_rows = 0;  // 0: as many as come
+    i32 board_centre_x = 512;
+    static constexpr i32 kOneRow = 1 << 16;
+    static constexpr i32 kGoalRowStep = 65, kOptionalRowStep = 40;
     i32 slot = 0;
     TileGameTutorialBox tutorial_box;
     i32 board_rect[4] = {};
@@ -182,6 +196,7 @@ public:
 
 private:
     void release_textures();
+    void place_side_elements();
     void draw_cell_frame(const TileGameCell& cell, i32 t, i32 o);
     void draw_tile(const i32 rect[4], const TileGameCell& cell, bool at_home);
     void draw_popup(TileGameCell& cell);

@@ -135,28 +135,32 @@ int font_glyph_scale(const FontLayout& layout, const GlyphSet& glyphs, unsigned 
     return std::max(1, std::min(kx, ky));
 }
 
-Image font_image(const FontLayout& layout, const GlyphSet& glyphs, unsigned style) {
+Image font_image(const FontLayout& layout, const GlyphSet& glyphs, unsigned style, int glyph_height) {
     if (layout.per_row < 1 || layout.cell_width < 1 || layout.cell_height < 1 || layout.last < layout.first)
         throw std::invalid_argument("font layout needs cells, glyphs per row and first <= last");
     Image image = solid_image(font_texture_width(layout), font_texture_height(layout), 0);
     const Margins m = margins_of(style);
     const int k = font_glyph_scale(layout, glyphs, style);
     const int cw = layout.cell_width, ch = layout.cell_height;
+    const bool sampled = glyph_height > 0 && glyph_height < k * glyphs.height;
+    const int gh = sampled ? glyph_height : k * glyphs.height;
+    const int gw =
+        sampled ? std::max(1, (glyphs.width * glyph_height + glyphs.height / 2) / glyphs.height) : k * glyphs.width;
     for (int code = layout.first; code <= layout.last; code++) {
         auto found = glyphs.shapes.find(code);
         if (found == glyphs.shapes.end()) continue;
         // The glyph's own pixels within the cell, scaled and emboldened.
         std::vector<char> mask(size_t(cw) * size_t(ch), 0);
         auto at = [&](int x, int y) -> char& { return mask[size_t(y) * size_t(cw) + size_t(x)]; };
-        for (int y = 0; y < glyphs.height; y++)
-            for (int x = 0; x < glyphs.width; x++) {
+        // Each pixel of the glyph takes the shape's cell it falls in: a whole
+        // factor repeats every cell k times, a height between samples them.
+        for (int gy = 0; gy < gh; gy++)
+            for (int gx = 0; gx < gw; gx++) {
+                const int x = gx * glyphs.width / gw, y = gy * glyphs.height / gh;
                 if (found->second[size_t(y)][size_t(x)] != '#') continue;
-                for (int dy = 0; dy < k; dy++)
-                    for (int dx = 0; dx < k; dx++) {
-                        int px = m.lead + x * k + dx, py = m.lead + y * k + dy;
-                        if (px < cw && py < ch) at(px, py) = 1;
-                        if ((style & FONT_BOLD) && px + 1 < cw && py < ch) at(px + 1, py) = 1;
-                    }
+                int px = m.lead + gx, py = m.lead + gy;
+                if (px < cw && py < ch) at(px, py) = 1;
+                if ((style & FONT_BOLD) && px + 1 < cw && py < ch) at(px + 1, py) = 1;
             }
         std::vector<std::uint32_t> cell(size_t(cw) * size_t(ch), 0);
         auto pixel = [&](int x, int y) -> std::uint32_t& { return cell[size_t(y) * size_t(cw) + size_t(x)]; };
@@ -191,6 +195,10 @@ Image font_image(const FontLayout& layout, const GlyphSet& glyphs, unsigned styl
     return image;
 }
 
+namespace {
+constexpr int kMenuTitleHeight = 18, kMenuTextHeight = 14;
+}  // namespace
+
 const FontTexture font_textures[22] = {
     {"font_futura_12_bold_outline", {18, 18, 53, 33, 255, 1}},
     {"font_futura_14_bold", {18, 18, 53, 33, 255, 1}},
@@ -207,13 +215,15 @@ const FontTexture font_textures[22] = {
     {"verdana12_bold_outline_shadow", {19, 19, 51, 33, 255, 1}},
     {"FUTURA XBLK 12 BOLD SHADOW crop", {18, 18, 25, 33, 57, 1}},
     {"FUTURA XBLK 20 BOLD SHADOW crop", {28, 28, 25, 33, 57, 1}},
-    {"zapf chancery 20", {28, 28, 35, 33, 255, 1}},
-    {"square721 14", {20, 20, 48, 33, 255, 1}},
-    {"poster bodoni 20", {28, 28, 35, 33, 255, 1}},
-    {"impact 20", {28, 28, 35, 33, 255, 1}},
-    {"glass gauge 14", {20, 20, 48, 33, 255, 1}},
-    {"blacklight d 20", {28, 28, 35, 33, 255, 1}},
-    {"baker signet 14", {20, 20, 48, 33, 255, 1}},
+    // The menu book's fonts: a title line fits the heading's band above the
+    // first dish, and two lines of a dish's name fit its entry.
+    {"zapf chancery 20", {28, 28, 35, 33, 255, 1}, kMenuTitleHeight},
+    {"square721 14", {20, 20, 48, 33, 255, 1}, kMenuTextHeight},
+    {"poster bodoni 20", {28, 28, 35, 33, 255, 1}, kMenuTitleHeight},
+    {"impact 20", {28, 28, 35, 33, 255, 1}, kMenuTitleHeight},
+    {"glass gauge 14", {20, 20, 48, 33, 255, 1}, kMenuTextHeight},
+    {"blacklight d 20", {28, 28, 35, 33, 255, 1}, kMenuTitleHeight},
+    {"baker signet 14", {20, 20, 48, 33, 255, 1}, kMenuTextHeight},
 };
 
 void sample_fonts(const std::string& src_dir, const std::string& out_dir) {
@@ -221,7 +231,7 @@ void sample_fonts(const std::string& src_dir, const std::string& out_dir) {
     const std::string folder = out_dir + "/TEXTURE/INTERFACE";
     std::filesystem::create_directories(folder);
     for (const FontTexture& font : font_textures) {
-        const Image image = font_image(font.layout, glyphs, font_style_of(font.name));
+        const Image image = font_image(font.layout, glyphs, font_style_of(font.name), font.glyph_height);
         write_file(folder + "/" + font.name + ".TGA", tga_file(image, 32, true));
     }
 }

@@ -56,8 +56,10 @@ void font_cell_origin(const FontLayout& layout, int code, int* x, int* y);
 // The glyph of `code` drawn into its cell: the base shape scaled by the
 // largest whole factor that fits the cell with the style's outline and
 // shadow, white, with a black outline and / or a black shadow one pixel to
-// the lower right. Characters without a shape stay empty.
-Image font_image(const FontLayout& layout, const GlyphSet& glyphs, unsigned style);
+// the lower right. Characters without a shape stay empty. A glyph height
+// below the whole factor's gives glyphs of that height instead, the shape
+// sampled to it (its width in proportion).
+Image font_image(const FontLayout& layout, const GlyphSet& glyphs, unsigned style, int glyph_height = 0);
 
 // Scale factor of the base shapes in a cell of this size.
 int font_glyph_scale(const FontLayout& layout, const GlyphSet& glyphs, unsigned style);
@@ -66,6 +68,8 @@ int font_glyph_scale(const FontLayout& layout, const GlyphSet& glyphs, unsigned 
 struct FontTexture {
     const char* name;
     FontLayout layout;
+    // The glyphs' height in pixels; 0 for as tall as the cell allows.
+    int glyph_height = 0;
 };
 extern const FontTexture font_textures[22];
 

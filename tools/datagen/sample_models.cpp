@@ -579,6 +579,39 @@ void sample_cel_ramp(const std::string& path, const std::string& out) {
     write_file(out + "/TEXTURE/CELSHADE.TGA", tga_file(ramp, 24, false));
 }
 
+// The fake-shadow texture TEXTURE\FAKESHADOW.TGA, drawn from the shadow
+// table's own rectangles: black, its alpha the shadow's strength, a soft
+// disc in each shape whose name ends in "c", a soft rectangle in the others,
+// fading to nothing at the rectangle's edge.
+void sample_fake_shadow(const std::string& table, const std::string& out) {
+    constexpr int kWidth = 256, kHeight = 128;
+    constexpr double kDarkest = 150.0, kSoftEdge = 0.35;
+    Image image = solid_image(kWidth, kHeight, 0);
+    std::istringstream text(read_file(table));
+    std::string line;
+    std::getline(text, line);  // the column specification
+    while (std::getline(text, line)) {
+        if (line.empty()) continue;
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');) f.push_back(cell);
+        if (f.size() < 6) throw std::runtime_error(table + ": a shadow row has too few fields: " + line);
+        const int x1 = std::stoi(f[2]), y1 = std::stoi(f[3]), x2 = std::stoi(f[4]), y2 = std::stoi(f[5]);
+        if (x1 < 0 || y1 < 0 || x2 > kWidth || y2 > kHeight || x2 <= x1 || y2 <= y1)
+            throw std::runtime_error(table + ": a shadow's rectangle lies outside the texture: " + line);
+        const bool disc = !f[0].empty() && (f[0].back() == 'c' || f[0].back() == 'C');
+        for (int y = y1; y < y2; y++)
+            for (int x = x1; x < x2; x++) {
+                // -1..1 across the rectangle, the texel's centre.
+                const double u = (x + 0.5 - x1) / (x2 - x1) * 2 - 1, v = (y + 0.5 - y1) / (y2 - y1) * 2 - 1;
+                const double edge = disc ? std::sqrt(u * u + v * v) : std::max(std::fabs(u), std::fabs(v));
+                const double strength = std::clamp((1.0 - edge) / kSoftEdge, 0.0, 1.0);
+                image.pixels[size_t(y * kWidth + x)] = std::uint32_t(std::lround(kDarkest * strength)) << 24;
+            }
+    }
+    write_file(out + "/TEXTURE/FAKESHADOW.TGA", tga_file(image, 32, false));
+}
+
 // The restaurants' floor and wall textures: two-colour checkers.
 void sample_interior_textures(const std::string& path, const std::string& out) {
     constexpr int kEdge = 16, kSquare = 4;
@@ -909,6 +942,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
     sample_interior_textures(dir + "/interior_textures.txt", out);
+    sample_fake_shadow(src + "/sets/STD/SHADOW.csv", out);
     sample_heads(out, person_scale);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
     sample_model_pack(src, out);

@@ -37,10 +37,10 @@ TEST_F(FoodMenuTest, PricesAreDiscountedAndCutDownToCents) {
 }
 
 TEST_F(FoodMenuTest, PricesStayWithinTheirLimits) {
-    // Onion soup: standard price 6.50, so at most 32.50.
+    // Onion soup: standard price 26.00, so at most 130.00.
     FoodMenuDish* soup = dish(SOUP);
-    soup->set_price(100.0f);
-    EXPECT_FLOAT_EQ(soup->price, 32.5f);
+    soup->set_price(200.0f);
+    EXPECT_FLOAT_EQ(soup->price, 130.0f);
     soup->set_price(-3.0f);
     EXPECT_FLOAT_EQ(soup->price, 0.0f);
     soup->set_price(9.0f);

@@ -208,6 +208,19 @@ TEST_F(SeatingTest, RemovingASetLetsItsChairsGoAndClearsTheirPlaces) {
     EXPECT_EQ(floor_items(), before - (1 + kChairsPerTable) - laid) << "the tableware went with the chairs";
 }
 
+// The tables for four stand in the dining room: their chairs are the
+// restaurant's seats as they come and go, alone or with their set.
+TEST_F(SeatingTest, TheDiningChairsOfARoomsSetsAreTheRestaurantsSeats) {
+    const auto seats = [this] { return i32(firm->history.dining_seats[FINANCE_CURRENT]); };
+    EXPECT_EQ(seats(), kTables * kChairsPerTable);
+    floor()->remove_item_by_id(chair(0, ABOVE)->id, false, true);
+    EXPECT_EQ(seats(), kTables * kChairsPerTable - 1) << "a chair alone";
+    floor()->remove_item_set(id_list_find(floor()->all_item_sets, table_sets[1]), false, true);
+    EXPECT_EQ(seats(), kChairsPerTable - 1) << "a set with its chairs";
+    ASSERT_NE(floor()->add_item_set(kTableForFour, 0, kTableAt[1][0], kTableAt[1][1], false, true), 0);
+    EXPECT_EQ(seats(), 2 * kChairsPerTable - 1) << "a set put back";
+}
+
 TEST_F(SeatingTest, AChairRemovedAloneTakesItsPlaceSettingAndLeavesNoIdInItsTable) {
     const i32 before = floor_items();
     ItemDiningTable* tbl = table(0);

@@ -15,6 +15,7 @@
 #include "game/city/walker_emitter.h"
 #include "game/cityview/city_view.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/city_camera.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ protected:
         game_hooks.draw_view(GAME_MODE_CITY);
         return read_back_buffer(W, H, picture);
     }
-    void look_at_grass() {
-        CameraParams camera;
-        city_view.view->get_camera(&camera);
-        camera.target = kEditGrass;
-        camera.distance = 1600.0f;
-        camera.pitch = 0.9f;
-        city_view.apply_camera(&camera, true);
-    }
+    void look_at_grass() { aim_city_camera(kEditGrass, 1600.0f, 0.9f); }
     // The pixels of the scene (between the bars) where the test holds
     // from the picture before to the one after.
     template <class Test>

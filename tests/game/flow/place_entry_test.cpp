@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/config.h"
+#include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/view.h"
@@ -56,6 +59,7 @@
 #include "tests/game/flow/title_game_fixture.h"
 #include "game/tutorial/tutorial.h"
 #include "tests/support/campaign_scenario.h"
+#include "tests/support/null_sound.h"
 #include "tests/support/pickable_view.h"
 
 namespace {
@@ -456,6 +460,31 @@ TEST_F(PlaceEntryTest, JoiningAndEnteringPaysTheFeeAndBringsTheTeamIn) {
         }
     }
     EXPECT_TRUE(walked_in) << "the player's chef comes in as a contestant, run step " << place->contest->run_step;
+}
+
+// In the contest place the place view's sound step runs with its frame:
+// the listener stands on the place camera's line of sight at its near
+// plane, and the hall's crowd (the contest ambience, a loop) plays.
+TEST_F(PlaceEntryTest, TheHallsCrowdIsHeardWhereThePlaceCameraStands) {
+    ASSERT_TRUE(null_sound_output());
+    sound3d.init();
+    sound_man.deinit();
+    sound_man.init();
+    sound_on = true;
+    ContestRun run(*this);
+    ASSERT_NO_FATAL_FAILURE(run.join_and_enter());
+    SoundSource* crowd = sound_man.slots[SoundMan::CONTEST_AMBIENCE];
+    ASSERT_NE(crowd, nullptr);
+    ASSERT_NE(sound3d.listener, nullptr);
+    EXPECT_EQ(crowd->buffers_queued(), 0) << "silent before the place's frame";
+    game_hooks.draw_view(GAME_MODE_PLACE);
+    EXPECT_GT(crowd->buffers_queued(), 0) << "the crowd plays";
+    EXPECT_TRUE(crowd->looping);
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    const D3DVECTOR& at = sound3d.listener->position;
+    const float dx = at.x - camera.target.x, dy = at.y - camera.target.y, dz = at.z - camera.target.z;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), camera.distance - place_view.view->near_clip, 1.0f);
 }
 
 // The sample contest as the hall stages it: every team walks in to its own

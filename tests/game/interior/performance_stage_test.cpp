@@ -11,6 +11,15 @@
 #include <cmath>
 
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/particle_manager.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "game/res/item_res.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/res_writer.h"
 
 namespace {
 
@@ -141,6 +150,70 @@ TEST_F(PerformanceStageTest, ARemovalLetsTheNextPerformerWaitATick) {
     EXPECT_EQ(stage.get(1)->key, 2);
     tick(0);
     EXPECT_EQ(stage.count(), 0);
+}
+
+// A performer named with a particle script carries the script's effect on
+// its actor (without a model of its own, the placeholder item's, hidden),
+// from a script of any letter case; a script the set lacks gives none; the
+// effect goes with its performer.
+TEST_F(PerformanceStageTest, APerformersParticleEffectFollowsItAndGoesWithIt) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("RESOURCE/PSCRIPT.RES", datagen::res_lx_image({{"ICEBROKEN.TXT",
+                                                              "ParticleSystem \"Ice\" 1.00 {\n"
+                                                              "    EventSequence \"_shards_\" {\n"
+                                                              "        LIFETIME = 1\n"
+                                                              "        EMITRATE = 10\n"
+                                                              "        NUMPARTICLES = 4\n"
+                                                              "    }\n"
+                                                              "}\n"}}));
+    particle_emitter_res.load();
+    item_res.types = static_cast<ItemType*>(MEM_ALLOC_ZERO(i32(sizeof(ItemType))));
+    item_res.type_count = 1;
+    const i16 placeholder = item_res.add_info(1, 1, "Sculpture-04", 1, 1, nullptr);
+    ActorDef model;
+    model.reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 1, 1);
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    const float sphere[4] = {0, 0, 0, 10};
+    model.attach_model(mesh, sphere);
+    item_res.get_info(placeholder)->layout_tried = 1;
+    item_res.get_info(placeholder)->model = &model;
+
+    struct Case {
+        const char* script;
+        bool effect;
+    };
+    const Case cases[] = {{"icebroken.txt", true}, {"IceBroken.TXT", true}, {"nosuch.txt", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        PerformerSpec spec = staying(0, 1000, 0);
+        spec.particle_script = c.script;
+        stage.add(spec);
+        const Performer* p = stage.get(stage.count());
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->actor, nullptr) << "the placeholder's model";
+        EXPECT_EQ(p->actor->visible, 0);
+        const ParticleInstance* effect = particle_manager.instance(p->particles);
+        EXPECT_EQ(effect != nullptr, c.effect) << (c.script ? c.script : "no script");
+        if (effect) {
+            EXPECT_EQ(effect->attach_actor, p->actor) << c.script;
+        }
+    }
+    const i32 handle = stage.get(1)->particles;
+    stage.deinit();
+    EXPECT_EQ(particle_manager.instance(handle), nullptr) << "gone with its performer";
+    item_res.get_info(placeholder)->model = nullptr;
+    item_res.deinit();
+    particle_emitter_res.free();
+    model.destroy();
+}
+
+// A performer keeps only a sound the sound table has (none here).
+TEST_F(PerformanceStageTest, APerformerKeepsNoSoundTheTableLacks) {
+    Performer p;
+    p.set_sound("NOSUCH");
+    EXPECT_EQ(p.sound[0], 0);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "game/units/unit_player.h"
 #include "tests/game/script/script_test_support.h"
 #include "tests/game/units/unit_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -265,6 +266,40 @@ TEST_F(ScriptPlaceTest, DecorTurnsFurtherOrIsSetAndMovesTheSameWay) {
     decor->get_position(&at);
     EXPECT_FLOAT_EQ(at.y, 2);
     decor_array.remove(id);
+}
+
+// A place script sets a decor type's two shadow bytes (their low bytes),
+// finding or loading the type as a decor's addition does: in the folder
+// named, else in the default one; a model found nowhere makes no type.
+TEST_F(ScriptPlaceTest, ADecorTypeTakesItsShadowBytesFromTheScript) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("MODEL/EXTERIOR/DECOR/LAMP.SMO", "x");
+    dir.write("MODEL/PARK/BENCH.SMO", "x");
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* found_in;
+    };
+    const Case cases[] = {
+        {"MODEL/PARK/", "BENCH", "MODEL/PARK/"},
+        {"MODEL/NOWHERE/", "LAMP", DecorInfo::kDefaultFolder},
+        {"MODEL/PARK/", "BENCH", "MODEL/PARK/"},  // found again, not loaded twice
+    };
+    i32 shadow = 258;
+    for (const Case& c : cases) {
+        run_body(std::string("FUNC(\"decorinfo_set_shadow\", \"") + c.folder + "\", \"" + c.name + "\", " +
+                 std::to_string(shadow) + ", 7)");
+        const DecorInfo* info = decor_info_array.find(c.name, c.found_in);
+        ASSERT_NE(info, nullptr) << c.name;
+        EXPECT_EQ(info->actor_byte_a, u8(shadow)) << c.name << ": the low byte";
+        EXPECT_EQ(info->actor_byte_b, 7) << c.name;
+        ++shadow;
+    }
+    EXPECT_EQ(decor_info_array.count, 2);
+    run_body("FUNC(\"decorinfo_set_shadow\", \"MODEL/PARK/\", \"NOSUCH\", 1, 1)");
+    EXPECT_EQ(decor_info_array.count, 2);
+    decor_info_array.deinit();
 }
 
 TEST_F(ScriptPlaceTest, GoodsJoinTheirEntryAndLeaveByIdOrName) {

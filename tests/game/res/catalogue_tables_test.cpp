@@ -4,6 +4,8 @@
 // makes of its rows.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/base/game_set.h"
 #include "engine/model/bone_tree.h"
 #include "game/res/city_res.h"
@@ -144,6 +146,35 @@ TEST_F(CatalogueTablesTest, EntriesBelongToKindsByClassPlacementAndRoom) {
     EXPECT_STREQ(description, "Kitchen");
     furni_res.get_entry_texts(4, item("CoffeeTable"), &name, &description);
     EXPECT_STREQ(description, "A low table for the lounge");
+}
+
+// What a free game's company, which deals with no furniture supplier yet,
+// finds in the whole restaurant's decoration and lighting lists on a
+// one-storey restaurant of each theme: a choice in each of those lists, the
+// fireplaces a lesson sends the player to among the floor decorations.
+TEST_F(CatalogueTablesTest, EveryThemeFindsAChoiceInTheDecorationAndLightingLists) {
+    constexpr i32 kWholeRestaurant = -2;
+    // The standing lamps keep their one ceiling lamp.
+    const i32 lists[] = {FURNI_WALL_ITEMS, FURNI_FLOOR_ITEMS, FURNI_TOP_ITEMS, 9, 11};
+    ASSERT_GT(firm_res.count, 0);
+    for (i32 theme = 0; theme < firm_res.count; ++theme) {
+        SCOPED_TRACE(firm_res.get_info(theme)->name);
+        const i32 cuisine = firm_res.get_info(theme)->get_cuisine_class(1);
+        for (const i32 kind : lists) {
+            i32 offered = 0, fireplaces = 0;
+            for (i32 n = 1; n <= furni_res.count_of_kind(kind); ++n) {
+                if (!furni_res.matches_kind(kind, n) || !furni_res.fits_cuisine(kind, n, cuisine) ||
+                    !furni_res.is_available(kind, n, kWholeRestaurant, theme, 1, 1, false) ||
+                    !furni_res.is_offered_to(kind, n, nullptr, 0, true))
+                    continue;
+                ++offered;
+                const ItemType* type = item_res.get_type(item_res.get_info(n)->type);
+                fireplaces += type && std::strcmp(type->name, "Fireplace") == 0;
+            }
+            EXPECT_GE(offered, 2) << "list " << kind;
+            if (kind == FURNI_FLOOR_ITEMS) EXPECT_GE(fireplaces, 2) << "the fireplaces";
+        }
+    }
 }
 
 TEST_F(CatalogueTablesTest, WhatMayBeOfferedWhere) {

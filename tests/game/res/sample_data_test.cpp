@@ -8,9 +8,12 @@
 #include <set>
 #include <string>
 
+#include "engine/audio/sound_res.h"
 #include "engine/base/data_base.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
+#include "engine/base/res_lx.h"
+#include "engine/base/text_format.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
@@ -170,7 +173,7 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     // The person's set and the sandbox set-up's two, each of eight; then the
     // gas stove's and the mixer's, whose uses are in their main files; then
     // the menu book's leaf under its two names.
-    EXPECT_EQ(animation_res.count, 7);
+    EXPECT_EQ(animation_res.count, 8);
     for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(animation_res.get(n)->name_count, 8) << n;
     for (i32 n = 4; n <= 5; ++n) EXPECT_EQ(animation_res.get(n)->kind, ANIM_SET_ITEM) << n;
     EXPECT_EQ(animation_res.find_record("PAGELR"), 6);
@@ -356,6 +359,40 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
                 for (i32 i = 1; i <= list->count; ++i)
                     EXPECT_TRUE(goals.count(list->get(i)->kind_name)) << list->get(i)->kind_name;
         }
+}
+
+// Each sound that follows an actor's clip names a clip the sample models
+// play: a person's (units' and pedestrians' groups) or one of an item's
+// animation set; every record an entry may play is in the wave archive;
+// and the sounds the game's people, furniture and places make are there.
+TEST_F(SampleDataTest, EveryClipSoundMeetsItsClipAndItsWaves) {
+    sound_res.init();
+    ResLX waves;
+    waves.open("RESOURCE\\WAVE.RES", false, false);
+    AnimDef* people = animation_res(1);
+    ASSERT_NE(people, nullptr);
+    for (i32 n = 1; n <= sound_res.count; ++n) {
+        const SoundEntry* e = sound_res.entry(n);
+        for (i32 v = 1; v <= e->variant_count; ++v)
+            for (i32 form = 0; form <= e->has_male_form; ++form)
+                EXPECT_NE(waves.find(format_text_args(e->pattern, v, form)), 0) << e->name << " " << v << " " << form;
+        if (e->group != 'U' && e->group != 'W' && e->group != 'I') continue;  // an effect of its own
+        bool met = false;
+        if (e->group == 'U' || e->group == 'W') {
+            met = people->find_animation_number(e->anim_name, 0, nullptr) != 0;
+        } else {
+            for (i32 r = 1; r <= animation_res.count && !met; ++r)
+                if (animation_res.get(r)->kind == ANIM_SET_ITEM)
+                    if (AnimDef* set = animation_res(r))
+                        met = set->find_animation_number(e->anim_name, 0, nullptr) != 0;
+        }
+        EXPECT_TRUE(met) << e->name << " follows " << e->anim_name << ", which no sample clip is";
+    }
+    // Steps, cheers, cooking, a door, the hall's crowd and the street.
+    for (const char* key :
+         {"U_STEP", "U_STEPF", "W_STEP", "U_CHEER", "I_COOK", "I_DOORIN", "I_DOOROUT", "AMB_CC", "AMB_CAR"})
+        EXPECT_NE(sound_res_find(key), nullptr) << key;
+    sound_res.deinit();
 }
 
 TEST_F(SampleDataTest, RestaurantTablesResolve) {

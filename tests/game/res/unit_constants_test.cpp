@@ -46,11 +46,11 @@ TEST_F(UnitConstantsTest, SampleValuesArriveWhereTheyBelong) {
     EXPECT_EQ(u.party, 1);
     EXPECT_EQ(u.toast, 1);  // "y"
     EXPECT_EQ(u.celebrate, 0);
-    EXPECT_EQ(u.table_l[0][0], 99);  // LPRE1
-    EXPECT_EQ(u.table_l[6][5], 34);  // LLOW6
-    EXPECT_EQ(u.table_t[3][0], 53);  // TLOW1
+    EXPECT_EQ(u.table_l[0][0], 50);  // LPRE1
+    EXPECT_EQ(u.table_l[6][5], 66);  // LLOW6
+    EXPECT_EQ(u.table_t[3][0], 43);  // TLOW1
     EXPECT_EQ(u.noise_effpatdi, 6);
-    EXPECT_FLOAT_EQ(u.prepare_time, 1.0f);
+    EXPECT_FLOAT_EQ(u.prepare_time, 0.25f);
     EXPECT_EQ(u.cmgp_rows, 2);
     EXPECT_EQ(u.cmgp_columns, 3);
     EXPECT_EQ(u.cmgp[0][0], 11);

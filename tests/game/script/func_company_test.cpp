@@ -131,7 +131,7 @@ TEST_F(CompanyRowsTest, CashAndLoanTermsAreThePlayersCompanys) {
     EXPECT_FLOAT_EQ(company->credit_allowance, 5000.0f);
     EXPECT_FLOAT_EQ(company->campaign_interest_rate, 7.5f);
     EXPECT_FLOAT_EQ(company->training_factor, 3.0f);
-    EXPECT_EQ(company->reserved, 1);  // the low byte
+    EXPECT_EQ(company->all_upgrade_items_enabled, 1);  // the low byte
     // A supplier given neither as a number nor as a name is supplier 0.
     run_call("FUNC(\"add_supplier\", 2.5)");
     ASSERT_EQ(company->suppliers.count, 1);

@@ -188,9 +188,9 @@ TEST_F(TutorialRunner, ALessonRunsFromItsFirstStepToCompleteAndQuits) {
     EXPECT_EQ(tutorial.lesson, 1);
     EXPECT_EQ(tutorial.step_count, 3);
     EXPECT_FALSE(hooks.save) << "Save greys out while a lesson runs";
-    // No font is loaded here: the text measures no lines and the height is
-    // the frame's alone, in place of the file's 100.
-    EXPECT_EQ(hooks.placed, (std::vector<i32>{823, 20, 200, 55}));
+    // No font is loaded here: the text measures no lines, the frame's 55
+    // alone, and the file's 100 stands.
+    EXPECT_EQ(hooks.placed, (std::vector<i32>{823, 20, 200, 100}));
     EXPECT_STREQ(tutorial.current_step_record()->text, "First");
     tutorial.next_step();
     EXPECT_EQ(tutorial.current_step(), 1);

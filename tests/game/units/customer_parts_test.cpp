@@ -86,7 +86,7 @@ TEST_F(CustomerPartsTest, ASetMenuIsPaidInTheShareOfWhatWasEaten) {
 // course the kitchen cancelled still keeps the old id in its dish list, and
 // when the id names the next guest's order, the first guest's later steps
 // must neither eat that order nor move its course. The guest drops the dish
-// and, with nothing left to order, gets ready to leave.
+// and, with nothing left to order, asks for the bill for what it ate.
 TEST_F(CustomerPartsTest, AGuestDoesNotTakeAnotherGuestsOrderUnderItsCancelledOrdersId) {
     constexpr i32 kSteps = 6;
     UnitCustomer* a = add_party(1)[0];
@@ -106,7 +106,8 @@ TEST_F(CustomerPartsTest, AGuestDoesNotTakeAnotherGuestsOrderUnderItsCancelledOr
         customer_task::have_meal_process(*a);
         EXPECT_NE(a->get_current_food_order(), food_order_array.get(reused));
     }
-    EXPECT_EQ(val(a->task.state), MEAL_READY);
+    EXPECT_EQ(val(a->task.state), MEAL_WAIT_BILL);
+    EXPECT_EQ(val(a->phase), PHASE_EATEN);
     EXPECT_EQ(val(a->dishes[1].status), DishEntry::DROPPED);
     const FoodOrder* other = food_order_array.get(reused);
     ASSERT_NE(other, nullptr);
@@ -114,6 +115,42 @@ TEST_F(CustomerPartsTest, AGuestDoesNotTakeAnotherGuestsOrderUnderItsCancelledOr
     EXPECT_EQ(val(other->state), ORDER_ORDERED);
     EXPECT_EQ(i32(other->course), 1) << "only the guest's own orders move up a course";
     EXPECT_EQ(b->get_dish_food_order(1), other);
+}
+
+// When the next course can no longer be had (the kitchen cancelled it and
+// the order went), a guest who has eaten waits for
+// its bill and pays for what it ate; one who has eaten nothing leaves.
+TEST_F(CustomerPartsTest, AGuestWhoseLaterCourseIsDroppedPaysForWhatItAte) {
+    struct Case {
+        const char* what;
+        bool ate_first;
+        i32 state;
+    };
+    for (const Case& k : {Case{"ate the first course", true, MEAL_WAIT_BILL}, Case{"ate nothing", false, MEAL_READY}}) {
+        SCOPED_TRACE(k.what);
+        UnitCustomer* c = add_party(1)[0];
+        c->phase = PHASE_WAITING;
+        if (k.ate_first) eaten_dish(*c, 0, 12, DishEntry::EATEN);
+        eaten_dish(*c, 1, 10, DishEntry::CHOSEN);
+        DishEntry& later = c->dishes[c->dish_count - 1];
+        food_order_array.get(later.food_order)->state = ORDER_CANCELLED;
+        firm->sweep_orders();
+        c->start_task(UNIT_CUSTOMER_TASK_HAVE_MEAL, 0);
+        c->task.state = c->task.prev_state = MEAL_ORDER;
+        for (i32 i = 0; i < 6 && (c->task.state == MEAL_ORDER || c->task.state == MEAL_WAIT_FOOD); ++i)
+            customer_task::have_meal_process(*c);
+        EXPECT_EQ(val(c->task.state), k.state);
+        EXPECT_EQ(val(later.status), DishEntry::DROPPED);
+        if (!k.ate_first) continue;
+        // The captain takes the bill: the eaten course is booked.
+        const float income = firm->get_month_figure(0);
+        c->task.param = MEAL_PARAM_STAFF_DONE;
+        customer_task::have_meal_advance(*c, 1);
+        ASSERT_EQ(val(c->task.state), MEAL_PAY);
+        customer_task::have_meal_process(*c);
+        EXPECT_NEAR(firm->get_month_figure(0) - income, 12.0f, 0.01f);
+        EXPECT_EQ(val(c->task.state), MEAL_READY);
+    }
 }
 
 TEST_F(CustomerPartsTest, SatisfactionWeighsTheFirmAndReachesAHundredOnlyWithARepeatDish) {
@@ -768,6 +805,8 @@ TEST_F(CustomerPartsTest, OnlyAWomansWalkTakesTheWomansWalkPose) {
         guest->anim_id = c.anim;
         guest->choose_pose();
         EXPECT_EQ(guest->anim_id, c.drawn) << int(c.gender) << " " << c.has_visitor << " " << c.anim;
+        // The walk is drawn for one frame; the action's own comes back at the next step.
+        EXPECT_EQ(guest->held_anim_id, c.drawn != c.anim ? c.anim : -1) << int(c.gender) << " " << c.anim;
     }
 }
 

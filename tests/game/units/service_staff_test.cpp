@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "game/business/food_order.h"
+#include "game/interior/floor.h"
+#include "game/interior/item_use.h"
 #include "game/res/beverage_res.h"
 #include "game/res/game_play.h"
 #include "game/res/staff_tuning.h"
@@ -133,6 +135,61 @@ TEST_F(ServiceStaffTest, TheTrayHoldsWhatTheSkillGivesAndAtLeastOne) {
     staff_tuning.server_ddc[0] = 0.5f, staff_tuning.server_ddc[1] = 2.0f, staff_tuning.server_ddc[2] = -1.0f;
     EXPECT_EQ(UnitServer::tray_capacity(0), 1) << "-1 gives 1";
     EXPECT_EQ(UnitServer::tray_capacity(49), 13) << "7 x 2 - 1";
+}
+
+// A guest seated at the next chair holds the table side of this one for a
+// whole meal: a server sent there could never arrive.
+TEST_F(ServiceStaffTest, TableServiceGoesToTheChairsOtherSideWhenASeatedGuestHoldsItsTableSide) {
+    UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
+    const Floor* floor = server->get_floor();
+    ASSERT_NE(floor, nullptr);
+    auto open = [&](i32 x, i32 y) { return floor->is_area_open(x, y, x + kUnitBlock - 1, y + kUnitBlock - 1, true); };
+    // A chair whose table side and other side are both free of items.
+    ItemPlacement p;
+    i32 side_x = 0, side_y = 0, other_x = 0, other_y = 0, dir = 0;
+    bool found_chair = false;
+    for (i32 t = 0; t < kTables && !found_chair; ++t)
+        for (i32 c = 0; c < kChairsPerTable && !found_chair; ++c) {
+            p.clear();
+            floor->get_item_placement(chair(t, c)->id, &p);
+            found_chair =
+                p.get_use_position(1, kUnitBlock, kUnitBlock, &side_x, &side_y, &dir, ORDER_SERVE_FOOD, 2) &&
+                p.get_use_position(1, kUnitBlock, kUnitBlock, &other_x, &other_y, &dir, ORDER_SERVE_FOOD, 3) &&
+                open(side_x, side_y) && open(other_x, other_y) && (side_x != other_x || side_y != other_y);
+        }
+    ASSERT_TRUE(found_chair) << "the fixture has a chair free on both sides";
+
+    UnitCustomer* neighbour = add_party(1)[0];
+    struct Case {
+        const char* name;
+        bool seated;
+        i32 order;
+        bool other_side;
+    };
+    const Case cases[] = {
+        {"nobody there", false, 0, false},
+        {"a guest passing by", false, ORDER_SERVE_FOOD, false},
+        {"a seated guest, serving", true, ORDER_SERVE_FOOD, true},
+        {"a seated guest, taking the order", true, ORDER_TAKE_ORDER, true},
+        {"a seated guest, clearing", true, ORDER_COLLECT_EMPTY_DISH, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const i32 order = k.order ? k.order : ORDER_SERVE_FOOD;
+        // The neighbour's footprint covers the table side's block, or lies
+        // far off when nobody is there.
+        const i32 at_x = k.order ? side_x + 1 : 1, at_y = k.order ? side_y : 1;
+        neighbour->pos_x = float(at_x) * Unit::kCell, neighbour->pos_y = float(at_y) * Unit::kCell;
+        neighbour->footprint_x = i16(at_x * i32(Unit::kCell)), neighbour->footprint_y = i16(at_y * i32(Unit::kCell));
+        neighbour->flags = u8(neighbour->flags | Unit::FLAG_FOOTPRINT);
+        neighbour->flags = u8(k.seated ? neighbour->flags | Unit::FLAG_SEATED : neighbour->flags & ~Unit::FLAG_SEATED);
+        ItemPlacement found;
+        found.clear();
+        i32 px = -1, py = -1;
+        server->find_use_place(p.x1, p.y1, found, &px, &py, order);
+        EXPECT_EQ(px, k.other_side ? other_x : side_x);
+        EXPECT_EQ(py, k.other_side ? other_y : side_y);
+    }
 }
 
 TEST_F(ServiceStaffTest, ARestartedServeDropsTheTrayAndGivesTheOrdersBack) {

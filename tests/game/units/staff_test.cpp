@@ -386,7 +386,8 @@ TEST_F(CandidateTest, SandboxChefsAndUniformsOfTheMarket) {
     EXPECT_EQ(+s->salary, -1);
     EXPECT_EQ(+s->age, 50) << "the age of the table's person on the same model";
     EXPECT_GT(+s->recipes[0].recipe, 0);
-    EXPECT_EQ(+staff_res.get(staff_res.add_chef(marc, french, "Marc"))->age, 30) << "no such person: 30";
+    // The table's Marc Duval, the tutorial's chef of the player's own, wears Marc's model.
+    EXPECT_EQ(+staff_res.get(staff_res.add_chef(marc, french, "Marc"))->age, 31);
 
     staff_res.refresh_candidates(true);
     const i16 apron = uniform_res.find("Black Apron");

@@ -2,6 +2,7 @@
 // model class, and the body a uniform puts on it by gender.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,10 +13,12 @@
 #include "engine/model/bone_tree.h"
 #include "game/flow/game.h"
 #include "game/res/animation_res.h"
+#include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
 #include "game/res/uniform_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 #include "game/res/unit_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tools/datagen/model_writer.h"
@@ -229,6 +232,85 @@ TEST_F(UnitExtraAnimationsTest, AStoryCharacterAndASpecialChefKeepTheirSetsWhile
     uncle->process();
     EXPECT_EQ(animated_models().size(), 2u);
     EXPECT_EQ(animation_res.get(1)->use_stamps[0], kTickTime + 250);
+}
+
+// A unique model draws its own poses: its idle for the standing animations
+// (its idle letter "A" names pose 6), its walk (the third action) for both
+// walks, and a heavy build's variants of the seated idles and of the chef's
+// talk; the action's own animation is held for the next step. A guest's
+// walk keeps the model's walk rather than the woman's.
+class UniquePoseTest : public UnitLookTest {
+protected:
+    void SetUp() override {
+        uniques = {{"Guest", "CHEF", "Marc", "P", "N", "", "", "0", ""},
+                   {"Guest", "CHEF", "Posed", "A", "N", "", "", "0", "StandWFood"},
+                   {"Guest", "CHEF", "Heavy", "P", "Y", "", "", "0", ""}};
+        UnitLookTest::SetUp();
+    }
+    static constexpr i16 kPlain = 1, kPosed = 2, kHeavy = 3;
+};
+
+TEST_F(UniquePoseTest, AUniqueModelDrawsItsOwnPosesAndAHeavyBuildItsHeavyClips) {
+    constexpr i16 kSetupIdleA = 6, kStandWithFood = 10;
+    struct Case {
+        i16 unique, anim, drawn;
+    };
+    const Case cases[] = {
+        {kPlain, kPoseStandIdle, kPoseStandIdle},  {kPlain, kPoseWalk, kPoseWalk},
+        {kPlain, kPoseSitIdle, kPoseSitIdle},      {kPosed, kPoseStandIdle, kSetupIdleA},
+        {kPosed, kPoseStandStop, kSetupIdleA},     {kPosed, kPoseWalk, kStandWithFood},
+        {kPosed, kPoseWalk2, kStandWithFood},      {kPosed, kPoseSitIdle, kPoseSitIdle},
+        {kHeavy, kPoseSitIdle, kPoseSitIdleHeavy}, {kHeavy, kPoseSitIdle2, kPoseSitIdleHeavy},
+        {kHeavy, kPoseChefTalk, kPoseTalkHeavy},   {kHeavy, kPoseWalk, kPoseWalk},
+        {0, kPoseSitIdle, kPoseSitIdle},
+    };
+    for (const Case& c : cases) {
+        Unit* guest = make(UNIT_CUSTOMER, look_of(kGuestClass, c.unique));
+        ASSERT_NE(guest, nullptr);
+        guest->anim_id = c.anim;
+        guest->choose_pose();
+        EXPECT_EQ(guest->anim_id, c.drawn) << "model " << c.unique << ", animation " << c.anim;
+        EXPECT_EQ(guest->held_anim_id, c.drawn != c.anim ? c.anim : -1) << "model " << c.unique << ", " << c.anim;
+    }
+}
+
+// A custom head on a custom body is called by the name the player gave the
+// pair; a pair without a name, or a body of the tables, by the person's
+// first and last names.
+TEST_F(UnitLookTest, ACustomHeadAndBodyPairGoesByItsOwnName) {
+    constexpr i16 kBody = 2, kHead = 1;
+    HeadBodyEntry pairs[2] = {};
+    pairs[0].body_model = kBody;
+    pairs[0].head_model = kHead;
+    std::snprintf(pairs[0].person_name, sizeof pairs[0].person_name, "%s", "Ada Quill");
+    pairs[1] = pairs[0];
+    pairs[1].person_name[0] = 0;
+    model_head_body_res.entries = pairs;
+    struct Case {
+        i16 pair_count;
+        u8 source;
+        i16 head;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, MODEL_FROM_CUSTOM, kHead, "Ada Quill"},
+        {2, MODEL_FROM_CUSTOM, kHead, " "},  // the last pair of that head and body has no name
+        {1, MODEL_FROM_SET, kHead, " "},
+        {1, MODEL_FROM_CUSTOM, 0, " "},
+    };
+    for (const Case& c : cases) {
+        model_head_body_res.count = c.pair_count;
+        model_res.body(kBody)->source = c.source;
+        UnitAppearance look = look_of(kGuestClass, 0, kBody);
+        look.head_model = c.head;
+        Unit* guest = make(UNIT_CUSTOMER, look);
+        ASSERT_NE(guest->as_customer(), nullptr);
+        guest->look = look;
+        EXPECT_STREQ(guest->as_customer()->get_name(), c.name) << c.pair_count << " " << int(c.source) << " " << c.head;
+    }
+    model_head_body_res.entries = nullptr;
+    model_head_body_res.count = 0;
+    model_res.body(kBody)->source = MODEL_FROM_SET;
 }
 
 }  // namespace

@@ -301,26 +301,34 @@ TEST(BuildSitePriceSigns, ThePriceAgainstTheMaximumInFifthsTruncatedAndCapped) {
 }
 
 TEST_F(BuildWizardTest, TheSiteDecidesTheSizesOffered) {
+    // Only sizes whose building fits the site are offered (3x2 is 3 x 3
+    // cells, 3x3 is 3 x 4, 4x3 is 4 x 4), the largest of them pressed.
+    constexpr u8 kNone = 0xFF;
     struct Case {
         u8 width, depth;  // depth value: cells deep minus 1
-        u8 three_by_three, four_by_three;
+        u8 three_by_two, three_by_three, four_by_three;
         u8 pressed;
     };
     const Case cases[] = {
-        {3, 2, 0, 0, BuildRtIpPanel::SIZE_3X2},  // 3 x 3 cells
-        {3, 3, 1, 0, BuildRtIpPanel::SIZE_3X3},  // 3 x 4 cells
-        {4, 3, 1, 1, BuildRtIpPanel::SIZE_4X3},  // 4 wide
-        {4, 2, 1, 1, BuildRtIpPanel::SIZE_4X3},
+        {1, 0, 0, 0, 0, kNone},                     // 1 x 1 cells: nothing fits
+        {2, 1, 0, 0, 0, kNone},                     // 2 x 2 cells, listed 1 x 1
+        {2, 3, 0, 0, 0, kNone},                     // deep but narrow
+        {3, 1, 0, 0, 0, kNone},                     // wide but shallow
+        {3, 2, 1, 0, 0, BuildRtIpPanel::SIZE_3X2},  // 3 x 3 cells
+        {3, 3, 1, 1, 0, BuildRtIpPanel::SIZE_3X3},  // 3 x 4 cells
+        {4, 3, 1, 1, 1, BuildRtIpPanel::SIZE_4X3},  // 4 x 4 cells, listed 3 x 3
+        {4, 2, 1, 0, 0, BuildRtIpPanel::SIZE_3X2},  // 4 x 3 cells: too shallow for 4x3
+        {6, 5, 1, 1, 1, BuildRtIpPanel::SIZE_4X3},  // larger than every size
     };
     for (const Case& c : cases) {
         types().width = c.width;
         types().depth = c.depth;
         types().apply_site_size();
         const std::string at = std::to_string(c.width) + "x" + std::to_string(c.depth);
-        EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_3X2].enabled, 1) << at;
+        EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_3X2].enabled, c.three_by_two) << at;
         EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_3X3].enabled, c.three_by_three) << at;
         EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_4X3].enabled, c.four_by_three) << at;
-        EXPECT_EQ(types().size_index, c.pressed) << at;
+        if (c.pressed != kNone) EXPECT_EQ(types().size_index, c.pressed) << at;
         for (i32 i = 0; i < BuildRtIpPanel::kSizes; ++i)
             EXPECT_EQ(types().size_buttons[i].down, u8(i == c.pressed)) << at << " button " << i;
         EXPECT_EQ(types().width, c.width) << "the site's values stay until a size is pressed";

@@ -173,6 +173,43 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
     EXPECT_GE(opened * 10, inner * 7) << opened << " of " << inner << " probes inside changed from the roof";
 }
 
+// The type step draws only the sizes the site offers, each button with its
+// size written in white: the 3 x 3 plot shows its 3x2 button and neither
+// larger one; narrowed to 2 cells (a building of no size fits) it shows none.
+TEST_F(BuildWizardGlTest, TheTypeStepShowsOnlyTheSizesThatFitThePlot) {
+    ASSERT_NO_FATAL_FAILURE(start_free_game());
+    OccupierEmptySpace* plot = choose_small_plot();
+    ASSERT_NE(plot, nullptr);
+    plots().confirm_site(plots().building_sel, BuildRtBdPanel::KIND_PLOT);
+    ASSERT_TRUE(types().visible);
+    // The white of a size's label inside its button's box: the buttons are
+    // alike and stand in a row, 3x2 at 227, 3x3 at 259, 4x3 at 291.
+    const auto label = [](const std::vector<u32>& px, BuildRtIpPanel::SizeIndex i) {
+        constexpr int kLeft[BuildRtIpPanel::kSizes] = {259, 227, 291};
+        const Button2D& b = types().size_buttons[BuildRtIpPanel::SIZE_3X2];
+        const int dx = kLeft[i] - kLeft[BuildRtIpPanel::SIZE_3X2];
+        const auto white = [](u32 c) {
+            return ground_probes::red(c) > 240 && ground_probes::green(c) > 240 && ground_probes::blue(c) > 240;
+        };
+        return count(px, b.draw_rect[0] + dx + 2, b.draw_rect[1] + 2, b.draw_rect[2] + dx - 2, b.draw_rect[3] - 2,
+                     white);
+    };
+    draw_frames();
+    const std::vector<u32> fits = read_back_buffer(W, H, "build_type_step_sizes_3x3_plot");
+    EXPECT_GT(label(fits, BuildRtIpPanel::SIZE_3X2), 10) << "the 3x2 button";
+    EXPECT_EQ(label(fits, BuildRtIpPanel::SIZE_3X3), 0) << "no 3x3 button";
+    EXPECT_EQ(label(fits, BuildRtIpPanel::SIZE_4X3), 0) << "no 4x3 button";
+
+    const u8 width = plot->plot_width;
+    plot->plot_width = 2;
+    types().size_from_plot();
+    draw_frames();
+    const std::vector<u32> none = read_back_buffer(W, H, "build_type_step_sizes_2_wide_plot");
+    plot->plot_width = width;
+    for (BuildRtIpPanel::SizeIndex i : {BuildRtIpPanel::SIZE_3X2, BuildRtIpPanel::SIZE_3X3, BuildRtIpPanel::SIZE_4X3})
+        EXPECT_EQ(label(none, i), 0) << "size " << int(i) << " is not offered on a 2-wide plot";
+}
+
 }  // namespace
 
 // Guests reach a restaurant the player builds: its door has a node of the

@@ -4,8 +4,10 @@
 // model's colours, a lamp lighting the floor around it in a closed
 // restaurant at night, a band's performers on a stage during their show,
 // and one guest's visit from the door to the way out with a server
-// carrying its dish. The sample person wears a red shirt: where the unit's
-// chest projects, the picture is red, and it was not before the unit came.
+// carrying its dish; the steps and the stove's fire heard, and the fake
+// shadows of the lowest shadow setting under furniture and people. The
+// sample person wears a red shirt: where the unit's chest projects, the
+// picture is red, and it was not before the unit came.
 // The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL device
 // offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
@@ -15,7 +17,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/app/config.h"
 #include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
+#include "engine/base/mem.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
@@ -55,6 +61,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/support/null_sound.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/city_camera.h"
 
 namespace {
 
@@ -162,14 +169,7 @@ protected:
         return world_point(floor, p.x + kBack[chair.direction & 7][0] * back,
                            p.y + kBack[chair.direction & 7][1] * back, height);
     }
-    void look_at(const D3DVECTOR& target) {
-        CameraParams camera;
-        city_view.view->get_camera(&camera);
-        camera.target = target;
-        camera.distance = 260;
-        camera.pitch = 0.6f;
-        city_view.apply_camera(&camera, true);
-    }
+    void look_at(const D3DVECTOR& target) { aim_city_camera(target, 260, 0.6f); }
     std::vector<u32> picture(const char* name) {
         draw_frames();
         return read_back_buffer(W, H, name);
@@ -1067,11 +1067,13 @@ TEST_F(RestaurantUnitsGlTest, APersonStandsToScaleBesideAChairATableADoorAndACar
     };
     add("DiningChair", sx - 7, sy);
     add("DiningTable", sx - 5, sy);
-    // A door stands in a wall between rooms; its model alone shows here.
+    // A door stands in a wall between rooms; its model alone shows here,
+    // its leaf at rest (it is an animated model, posed by its set).
     const i16 door_info = item_res.find_info_by_name("Door");
     ASSERT_GT(door_info, 0);
     Actor* door_actor = city_view.add_actor(item_res.get_info(door_info)->get_model(), OWNER_NONE, nullptr);
     ASSERT_NE(door_actor, nullptr);
+    if (AnimDef* leaf = item_anim_def(door_info)) door_actor->play_animation(leaf, "idle", 0, 1, 0, 0.0f);
     door_actor->set_position(world_point(*floor, door.x, row_y, 0));
     D3DMATRIX facing;
     item_direction_matrix(&facing, 0, m);
@@ -1123,6 +1125,139 @@ TEST_F(RestaurantUnitsGlTest, APersonStandsToScaleBesideAChairATableADoorAndACar
     EXPECT_GT(h_person, 1.5f * h_chair) << h_person << " against a chair of " << h_chair;
     city_view.delete_actor(car_actor);
     city_view.delete_actor(door_actor);
+}
+
+// The people's steps and a stove at work are heard where they are: each
+// shown actor hands its animation frame to the sound manager, and the sample
+// sound table's entries meet the sample models' clips. A server walks; a
+// chef bakes at a gas stove, whose baking fire is a looping sound, while a
+// step plays once. Each case must own a voice in some frame, of its kind.
+TEST_F(RestaurantUnitsGlTest, StepsAndAStoveAtWorkAreHeardWhereTheyAre) {
+    constexpr i16 kBakeMinutes = 5;
+    constexpr u32 kFrameMs = 25;
+    constexpr i32 kFramesPerTick = i32(kTickMs / kFrameMs);
+    sound_up();  // before the game reads its sounds
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
+    Item* stove =
+        item_array.get(floor->add_item(item_res.find_info_by_name("GasStove"), 0, sx + 3, sy + 3, false, true));
+    ASSERT_NE(stove, nullptr);
+    Unit* chef = unit_array.get(floor->add_unit(UNIT_CHEF, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(chef, nullptr);
+    tick(chef, 1);
+    ASSERT_GT(chef->issue_order(UnitOrder::set(ORDER_COOK_38, i16(stove->id), stove->x1, stove->y1, kBakeMinutes)), 0);
+    const auto uses_stove = [&] {
+        for (const UsedItem& u : chef->used_items)
+            if (u.item == stove->id) return true;
+        return false;
+    };
+    for (i32 i = 0; i < 200 && !uses_stove(); ++i) tick(chef, 1);
+    ASSERT_TRUE(uses_stove()) << "the chef bakes; action " << chef->action.id;
+    i32 wx = 0, wy = 0;
+    ASSERT_TRUE(floor->find_free_cell(sx, sy + 4, &wx, &wy, -1, 10, false));
+    Unit* server = unit_array.get(floor->add_unit(UNIT_SERVER, wx, wy, nullptr, 0, 0, 0));
+    ASSERT_NE(server, nullptr);
+    ASSERT_GT(server->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(wx + 8), i16(wy), 0)), 0);
+    look_at(world_point(*floor, float(sx + 4) * 16, float(sy + 3) * 16, kChestHeight / 2));
+    draw_frames();
+    ASSERT_NE(sound3d.listener, nullptr);
+
+    struct Case {
+        const char* what;
+        Actor* (*actor)(Unit* server, Item* stove);
+        bool looping;
+        bool heard = false;
+    };
+    Case cases[] = {
+        {"a walking server's steps", [](Unit* s, Item*) { return BaseView::actors->get(s->actor_id); }, false},
+        {"the stove's fire while a chef bakes", [](Unit*, Item* st) { return st->get_actor(); }, true},
+    };
+    for (i32 frame = 0; frame < 4 * kFramesPerTick; ++frame) {
+        plat::advance_virtual_clock(kFrameMs);
+        sys.game_time_ms += kFrameMs;
+        if (frame % kFramesPerTick == 0) {
+            chef->process();
+            server->process();
+        }
+        // A step is over before a software-drawn frame is: asked as the
+        // view brings its actors up to date, before the frame lets it go.
+        city_view.update_actors();
+        for (Case& c : cases) {
+            const i32 n = sound_man.find_effect_voice(c.actor(server, stove));
+            if (n > 0 && bool(sound_man.voices[n - 1].source->looping) == c.looping) c.heard = true;
+        }
+        game_hooks.draw_view(GAME_MODE_CITY);
+    }
+    ASSERT_EQ(+server->action.id, ACTION_WALK) << "the server walked all along";
+    for (const Case& c : cases) EXPECT_TRUE(c.heard) << c.what;
+}
+
+// At the lowest shadow setting (no shadow maps) furniture and people stand
+// on fake shadows: the floor under a dining table and under a chair is
+// darker than when their items name no shadow; the scene's fake-shadow mesh
+// holds a quad for each of them (and for what else the floor shows), made
+// again each frame without growing or allocating; another setting lays none.
+TEST_F(RestaurantUnitsGlTest, TheLowestShadowSettingLaysFakeShadowsUnderFurnitureAndPeople) {
+    const i32 saved_setting = game_config.shadow_detail_threshold;
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    game_config.shadow_detail_threshold = 0;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
+    Item* table = item_array.get(floor->add_item(item_res.find_info_by_name("DiningTable"), 0, sx, sy, false, true));
+    Item* chair =
+        item_array.get(floor->add_item(item_res.find_info_by_name("DiningChair"), 0, sx + 4, sy, false, true));
+    ASSERT_TRUE(table && chair);
+    ASSERT_TRUE(table->get_info()->shadow && chair->get_info()->shadow) << "the sample furniture names its shadows";
+    Unit* server = unit_array.get(floor->add_unit(UNIT_SERVER, sx + 6, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(server, nullptr);
+    look_at(world_point(*floor, float(sx + 4) * 16, float(sy + 1) * 16, 0));
+    const std::vector<u32> shadowed = picture("restaurant_fake_shadows");
+    const Plane* quads = city_view.current_scene()->shadow_mesh;
+    ASSERT_NE(quads, nullptr);
+    const i32 shown = quads->triangle_count;
+    EXPECT_GE(shown, 3 * 2) << "a quad under the table, the chair and the server";
+    city_view.update_actors();
+    const u64 made = mem.blocks_made();
+    city_view.update_actors();
+    EXPECT_EQ(mem.blocks_made(), made) << "a steady frame's shadows allocate nothing";
+    EXPECT_EQ(quads->triangle_count, shown) << "made again, not added to";
+
+    // The same without the furniture's shadows: only the person's is left.
+    const i16 table_shadow = table->get_info()->shadow, chair_shadow = chair->get_info()->shadow;
+    table->get_info()->shadow = chair->get_info()->shadow = 0;
+    const std::vector<u32> plain = picture("restaurant_no_fake_shadows");
+    table->get_info()->shadow = table_shadow;
+    chair->get_info()->shadow = chair_shadow;
+    EXPECT_EQ(quads->triangle_count, shown - 2 * 2) << "the furniture's two quads are gone";
+    // Around where each item stands on the floor, pixels darkened by its shadow.
+    struct Case {
+        const char* what;
+        const Item* item;
+    };
+    for (const Case& c : {Case{"under the table", table}, Case{"under the chair", chair}}) {
+        const float x = float(c.item->x1 + c.item->x2 + 1) * 8, y = float(c.item->y1 + c.item->y2 + 1) * 8;
+        const D3DVECTOR under = world_point(*floor, x, y, 2);
+        int sx = 0, sy = 0, darker = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&under, &sx, &sy, &depth)) << c.what;
+        for (int py = sy - 24; py <= sy + 24; ++py)
+            for (int px = sx - 24; px <= sx + 24; ++px)
+                if (px >= 0 && px < W && py >= 0 && py < H)
+                    darker += lum(shadowed[size_t(py) * W + size_t(px)]) + 30 < lum(plain[size_t(py) * W + size_t(px)]);
+        EXPECT_GT(darker, 80) << c.what;
+    }
+
+    game_config.shadow_detail_threshold = 10;
+    city_view.update_actors();
+    EXPECT_EQ(quads->triangle_count, 0) << "shadow maps instead";
+    game_config.shadow_detail_threshold = saved_setting;
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "game/business/firm_constants.h"
+#include "game/business/group.h"
 #include "game/city/building.h"
 #include "game/city/firm_upgrade_array.h"
+#include "game/flow/game.h"
 #include "game/res/firm_upgrade_res.h"
 #include "interface/business/upgrade_exterior_panel.h"
 #include "platform/clock.h"
@@ -196,6 +198,34 @@ TEST_F(UpgradeExteriorPanelTest, TheBuildingIsOfferedWhatFitsItsStoreysStarsAndI
     panel().list_id = 0;
     panel().build_upgrade_list();
     EXPECT_TRUE(panel().row(row_of(GRAND_SIGN))->button.enabled);
+}
+
+// The campaign's waiver: a stage's script enables every upgrade item for the
+// player's company, and rows above the stars are offered; outside a
+// campaign stage, or without the flag, the stars still rule.
+TEST_F(UpgradeExteriorPanelTest, TheCampaignsAllUpgradeItemsFlagLiftsTheStarRuleInACampaignStage) {
+    Firm* one = restaurant(1);
+    ASSERT_NE(one, nullptr);
+    Group* player = company()->as_group();
+    ASSERT_NE(player, nullptr);
+    const i16 stage = game.scenario_number;
+    const struct {
+        i16 stage;
+        u8 flag;
+        bool offered;
+    } cases[] = {{1, 1, true}, {3, 1, true}, {1, 0, false}, {0, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << " flag " << i32(c.flag));
+        game.scenario_number = c.stage;
+        player->all_upgrade_items_enabled = c.flag;
+        panel().list_id = 0;
+        open_on(one);
+        ASSERT_EQ(one->get_star_rating(0), 3.0f);
+        EXPECT_EQ(panel().row(row_of(GRAND_SIGN))->button.enabled, c.offered) << "five stars on a three-star house";
+        panel().close();
+    }
+    game.scenario_number = stage;
+    player->all_upgrade_items_enabled = 0;
 }
 
 TEST_F(UpgradeExteriorPanelTest, ClicksChooseRowsInstalledOnesStayAndTheTotalTruncatesEachPrice) {

@@ -170,6 +170,18 @@ TEST_F(SupplierUpgradeGlTest, TheUpgradePanelWithTheAwningChosenInBothViews) {
     EXPECT_GT(count_virtual(px, 24, row_y, 44, row_y + 19, [](u32 c) { return near(c, kChosenTick); }), 10)
         << "the awning's row ticked";
     EXPECT_GT(count_virtual(px, 48, row_y + 2, 300, row_y + 17, dark), 20) << "its name in black";
+    // Every text standing straight on the parchment reads dark on it.
+    const struct {
+        const char* text;
+        i32 x1, y1, x2, y2;
+    } kOnParchment[] = {{"the item's name", 54, 85, 250, 99},      {"its price", 54, 211, 130, 223},
+                        {"its upkeep", 184, 235, 240, 247},        {"the heading Upgrade", 68, 262, 170, 276},
+                        {"the heading Price", 379, 262, 450, 276}, {"the heading Status", 503, 262, 580, 276},
+                        {"the total price", 498, 405, 570, 417}};
+    for (const auto& t : kOnParchment) {
+        EXPECT_GT(count_virtual(px, t.x1, t.y1, t.x2, t.y2, dark), 12) << t.text;
+        EXPECT_EQ(count_virtual(px, t.x1, t.y1, t.x2, t.y2, bright), 0) << t.text << ": no white on the parchment";
+    }
     // Both views hold models: many pixels differ from the panel behind them.
     const auto not_panel = [](u32 c) { return !near(c, kPanelFill, 16); };
     const i32 building = count_virtual(px, 264, 83, 431, 250, not_panel);

@@ -107,6 +107,9 @@ TEST_F(ContestPanelsTest, GoStartsTheCookingOnlyWithEnoughOfTheRoundsIngredients
 // closes it with the stage.
 TEST_F(ContestPanelsTest, TheIngredientsTabOpensTheChefPanelOnTheDish) {
     panels().show_cooking_stage();
+    // Its hover help says what the tab is for, not the stage's other labels.
+    EXPECT_STREQ(stage().ingredients_tab.help_title, "Ingredients");
+    EXPECT_STREQ(stage().ingredients_tab.help_text, "See the ingredients your chef uses for this dish.");
     contest->chosen_recipe = 0;
     stage().toggle_ingredients();
     EXPECT_FALSE(chef_assignment_panel.visible) << "no dish, no ingredients";

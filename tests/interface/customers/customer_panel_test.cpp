@@ -20,7 +20,12 @@
 #include "game/units/unit_customer.h"
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
+#include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
+#include "game/units/customer_tuning.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/font.h"
+#include "tests/support/panel_draw_log.h"
 #include "engine/model/actor.h"
 #include "game/res/model_res.h"
 #include "game/units/unit_chef.h"
@@ -35,6 +40,7 @@
 #include "game/res/supplier_res.h"
 #include "platform/clock.h"
 #include "game/business/group.h"
+#include "game/city/visitor.h"
 #include "game/state/random_customer.h"
 #include "game/script/func_call.h"
 #include "game/script/script_statement.h"
@@ -86,6 +92,11 @@ protected:
         p.init();
         p.open_list();
         frame();
+    }
+    // One guest in Rome, the panel's list laid out for 768 lines.
+    void show_one_guest() {
+        ASSERT_NO_FATAL_FAILURE(have_customers(1));
+        open_at_height(768);
     }
     i32 shown_rows() const {
         i32 n = 0;
@@ -223,6 +234,144 @@ TEST_F(CustomerPanelTest, ReopeningOnAnotherCustomerLeavesOneFigure) {
     EXPECT_EQ(p.list_position, 2);
 }
 
+// What a guest's profile and order page draw: the dishes' and drinks'
+// pictures, the meal the guest came for, a set meal's header and price, an
+// offered dish still pending, and the recipe's own stars for a dish eaten
+// without a rating.
+class CustomerOrderTest : public CustomerPanelTest {
+protected:
+    void SetUp() override {
+        CustomerPanelTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(show_one_guest());
+        p.select_entry(1);
+        guest = p.selected();
+        ASSERT_NE(guest, nullptr);
+        steak = company_recipe("STEAK");
+        soup = company_recipe("ONIONSP");
+        beer = i16(beverage_res.find("BEER"));
+        ASSERT_GT(beer, 0);
+        ASSERT_STREQ(beverage_res.get(beer)->code, "BEER");
+    }
+    static i16 company_recipe(const char* code) {
+        const i16 definition = i16(recipe_res.find_recipe(code));
+        const i16 id = i16(recipe_array.find_recipe(definition));
+        return id ? id : i16(recipe_array.add(definition, true, 0));
+    }
+    void order(std::initializer_list<DishEntry> items) {
+        guest->dish_count = 0;
+        for (const DishEntry& d : items) guest->dishes[guest->dish_count++] = d;
+    }
+    // One frame of a sub-page, recorded.
+    void draw(i16 sub_page) {
+        p.sub_page = sub_page;
+        log.clear();
+        frame();
+    }
+    const PanelDrawLog::Entry* text_at(const char* part, i32 x, i32 y) const {
+        for (const PanelDrawLog::Entry& e : log.entries)
+            if (e.kind == PanelDrawLog::TEXT && e.name.find(part) != std::string::npos && e.left == x && e.top == y)
+                return &e;
+        return nullptr;
+    }
+    PanelDrawLog log;
+    UnitCustomer* guest = nullptr;
+    i16 steak = 0, soup = 0, beer = 0;
+};
+
+TEST_F(CustomerOrderTest, TheOrderPageShowsEachItemsPictureAndPriceUnderItsHeader) {
+    order({DishEntry{steak, 4, 12.5f, 0, DishEntry::ORDERED, -1},
+           DishEntry{beer, DishEntry::kColdBeverage, 3.0f, 0, DishEntry::ORDERED, -1}});
+    draw(CustomerInfoPanel::ORDER);
+    EXPECT_TRUE(log.drew_picture(&recipe_preview_res, "STEAK", 21, 199)) << log.describe(&recipe_preview_res);
+    EXPECT_TRUE(log.drew_picture(&beverage_preview_res, "BEER", 21, 199 + 47)) << log.describe(&beverage_preview_res);
+    EXPECT_EQ(log.misses(&recipe_preview_res) + log.misses(&beverage_preview_res), 0);
+    EXPECT_TRUE(text_at("Orders", 24, 182));
+    EXPECT_TRUE(text_at("12.50", 80, 222)) << log.describe(&font_verdana_10);
+    EXPECT_TRUE(log.drew_picture(&customer_panel_res, "dSignS", 64, 223));
+    EXPECT_FALSE(log.drew_picture(&customer_panel_res, "STARW")) << "nothing eaten, nothing rated";
+}
+
+TEST_F(CustomerOrderTest, ASetMealShowsItsPriceInTheHeaderAndNoneOnItsItems) {
+    order({DishEntry{steak, 4, 12.5f, 0, DishEntry::ORDERED, -1}, DishEntry{soup, 3, 6.0f, 0, DishEntry::ORDERED, -1}});
+    guest->message_flags = u8(guest->message_flags | 1);
+    guest->bill_amount = 15.0f;
+    draw(CustomerInfoPanel::ORDER);
+    EXPECT_TRUE(text_at("Set meal", 24, 182)) << log.describe(&font_verdana_10_bold);
+    EXPECT_TRUE(text_at("15.00", 99, 182));
+    EXPECT_TRUE(log.drew_picture(&customer_panel_res, "dSignS", 84, 184));
+    EXPECT_FALSE(log.drew_picture(&customer_panel_res, "dSignS", 64, 223)) << "no sign on the rows";
+    EXPECT_FALSE(text_at("12.50", 80, 222)) << "no price on the rows";
+    EXPECT_FLOAT_EQ(CustomerInfoPanel::bill_amount(*guest), 15.0f) << "the bill is the set meal's price";
+}
+
+// A dish eaten (or left as the guest goes) without a rating shows the
+// recipe's own stars; a dish given up shows none.
+TEST_F(CustomerOrderTest, ADishWithoutARatingShowsTheRecipesOwnStars) {
+    u8 half = 0;
+    ASSERT_GE(recipe_array.get(steak)->get_star_rating(0, false, false, &half), 1.0f);
+    struct Case {
+        i32 status;
+        u8 phase;
+        bool stars;
+    } const kCases[] = {{DishEntry::EATEN, PHASE_EATING, true},
+                        {DishEntry::ORDERED, PHASE_LEAVING, true},
+                        {DishEntry::ORDERED, PHASE_EATING, false},
+                        {DishEntry::DROPPED, PHASE_LEAVING, false}};
+    for (const Case& c : kCases) {
+        order({DishEntry{steak, 4, 12.5f, 0, c.status, -1}});
+        guest->phase = c.phase;
+        draw(CustomerInfoPanel::ORDER);
+        EXPECT_EQ(log.drew_picture(&customer_panel_res, "STARW", 114, 219) != nullptr, c.stars)
+            << "status " << c.status << ", phase " << i32(c.phase);
+    }
+}
+
+TEST_F(CustomerOrderTest, AnOfferedDishPendingShowsAloneWithTheFavouriteUnderIt) {
+    FoodMenu* menu = rome->get_food_menu();
+    ASSERT_NE(menu, nullptr);
+    if (!menu->find_dish(soup)) menu->set_dish(soup, 6.0f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    guest->set_favourite_recipe(recipe_array.get(soup)->definition);
+    order({});
+    guest->phase = PHASE_STARTING;
+    guest->repeat_dish = soup;
+    guest->repeat_price = 4.5f;
+    draw(CustomerInfoPanel::ORDER);
+    EXPECT_TRUE(log.drew_picture(&recipe_preview_res, "ONIONSP", 21, 199)) << log.describe(&recipe_preview_res);
+    EXPECT_TRUE(log.drew_picture(&customer_panel_res, "satisW", 124, 241));
+    EXPECT_TRUE(text_at(recipe_array.get(soup)->name, 68, 196)) << log.describe(&font_verdana_10);
+    EXPECT_TRUE(text_at("4.50", 80, 222));
+    EXPECT_TRUE(text_at("Favourite dish", 24, 241));
+    EXPECT_FALSE(text_at("Orders", 24, 182)) << "no order list";
+    // The profile marks it as the guest's favourite.
+    draw(CustomerInfoPanel::PROFILE);
+    EXPECT_TRUE(text_at("Loves this dish", 52, 400)) << log.describe(&font_verdana_10);
+}
+
+TEST_F(CustomerOrderTest, TheProfileSaysWhichMealTheGuestCameFor) {
+    const CustomerTuning& t = customer_tuning();
+    const struct {
+        float minute;
+        const char* period;
+    } kCases[] = {{t.bf_begin, "Breakfast"},
+                  {t.lu_begin + 30, "Lunch"},
+                  {t.at_begin, "Afternoon tea"},
+                  {t.di_begin + 60, "Dinner"},
+                  {t.bf_begin - 1, nullptr}};
+    for (const auto& c : kCases) {
+        guest->arrival_stamp = c.minute;
+        draw(CustomerInfoPanel::PROFILE);
+        const PanelDrawLog::Entry* label = text_at("Came for", 24, 209);
+        ASSERT_TRUE(label) << log.describe(&font_verdana_10);
+        if (!c.period) continue;
+        const PanelDrawLog::Entry* period = log.drew_text(c.period);
+        ASSERT_TRUE(period) << c.minute;
+        EXPECT_EQ(period->top, 209);
+        EXPECT_EQ(period->left, label->right - label->left + 28) << "4 pixels after the label";
+    }
+    EXPECT_EQ(CustomerInfoPanel::meal_period_text(t.bf_begin - 1), nullptr) << "nothing before breakfast";
+}
+
 }  // namespace
 
 namespace {
@@ -351,8 +500,7 @@ protected:
     void SetUp() override {
         CustomerPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NO_FATAL_FAILURE(have_customers(1));
-        open_at_height(768);
+        ASSERT_NO_FATAL_FAILURE(show_one_guest());
         guest = p.entry_id(1);
         d.open();
         ASSERT_TRUE(d.visible);
@@ -665,6 +813,46 @@ TEST_F(ConversationTest, TheSampleSupplierTellerGivesTheCompanyItsSupplierForThe
     EXPECT_EQ(offer->state, 2) << "the encounter is used";
     run();
     EXPECT_EQ(company->suppliers.count, 1) << "taken on once";
+}
+
+// A guest who leaves while its offer is still being talked over gives its
+// encounter back (the leave's release): the offer has been made all the
+// same, so no later guest of the month makes it again.
+TEST_F(ConversationTest, TheSampleOffersAreUsedUpWhenTheGuestLeavesMidConversation) {
+    UnitCustomer* customer = guest_customer();
+    ASSERT_NE(customer, nullptr);
+    const struct {
+        const char* script;
+        const char* encounters;
+    } kCases[] = {
+        {"BUY_RECIPE_1", "[TOTAL_DIALOG_SCRIPT]\r\n<BUY_RECIPE>1\r\n[BUY_RECIPE]\r\n<Price>250\r\n"},
+        {"TELL_SUPPLIER_1", "[TOTAL_DIALOG_SCRIPT]\r\n<TELL_SUPPLIER>1\r\n[TELL_SUPPLIER]\r\n<Supplier>FARM\r\n"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.script);
+        if (d.visible) d.close();
+        const std::string text = sample_script(c.script);
+        ASSERT_FALSE(text.empty());
+        random_customer_system.clear();
+        random_customer_system.parse(c.encounters, i32(std::strlen(c.encounters)), 0);
+        random_customer_system.draw_month(1);
+        Encounter* offer = random_customer_system.get(1);
+        ASSERT_NE(offer, nullptr);
+        // A recipe the company does not know, for the seller to offer.
+        for (i32 id = recipe_res.count; id >= 1 && !offer->recipe; --id)
+            if (!recipe_array.find_recipe(i16(id))) offer->recipe = i16(id);
+        Visitor* visitor = customer->get_visitor();
+        ASSERT_EQ(random_customer_system.pick_encounter(), 1);
+        visitor->encounter_id = 1;
+        ScriptRoot root(mem_new<ScriptStatementCompile>());
+        ASSERT_TRUE(root->compile(text.c_str()));
+        root->execute(SHK_CUSTOMER, customer);
+        ASSERT_TRUE(d.visible) << "the talk has begun";
+        visitor->release_encounter(false);
+        EXPECT_EQ(offer->state, 2) << "the offer was made";
+        EXPECT_EQ(random_customer_system.pick_encounter(), 0) << "no second guest makes it";
+    }
+    if (d.visible) d.close();
 }
 
 }  // namespace

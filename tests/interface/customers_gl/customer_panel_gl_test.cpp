@@ -15,6 +15,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "game/business/company_recipe.h"
+#include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
@@ -129,6 +130,36 @@ TEST_F(CustomerPanelGlTest, TheCustomerPageShowsTheFigureAndEachSubPage) {
         EXPECT_LT(count(px, 24, 280, 120, 395, bright), 40) << t.name << ": no profile labels";
         (p.*t.tab).down = 0;
     }
+}
+
+// The order page: each ordered dish and drink shows its own picture in its
+// box, the plate of the dish and the glass of the drink.
+TEST_F(CustomerPanelGlTest, TheOrderPageShowsTheDishesAndDrinksPictures) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerInfoPanel& p = customer_panel;
+    recipe_preview_res.load("RECIPREV");
+    beverage_preview_res.load("BEVEPREV");
+    picture("order_list_first");
+    p.select_entry(1);
+    UnitCustomer* guest = p.selected();
+    ASSERT_NE(guest, nullptr);
+    const i16 definition = i16(recipe_res.find_recipe("STEAK"));
+    i16 steak = i16(recipe_array.find_recipe(definition));
+    if (!steak) steak = i16(recipe_array.add(definition, true, 0));
+    const i16 beer = i16(beverage_res.find("BEER"));
+    ASSERT_GT(beer, 0);
+    guest->dish_count = 2;
+    guest->dishes[0] = DishEntry{steak, 4, 12.5f, 0, DishEntry::ORDERED, -1};
+    guest->dishes[1] = DishEntry{beer, DishEntry::kColdBeverage, 3.0f, 0, DishEntry::ORDERED, -1};
+    p.sub_page = CustomerInfoPanel::ORDER;
+    const std::vector<u32> px = picture("customer_order_pictures");
+    // The sample pictures' fillings (data/src/pictures/): the steak and the beer.
+    constexpr u32 kSteak = 0x8A4A2A, kBeer = 0xE0A030;
+    EXPECT_GT(count(px, 21, 199, 67, 231, [](u32 c) { return near(c, kSteak, 16); }), 150) << "the steak";
+    EXPECT_GT(count(px, 21, 199 + 47, 67, 231 + 47, [](u32 c) { return near(c, kBeer, 16); }), 80) << "the beer";
+    EXPECT_GT(count(px, 68, 196, 198, 224, dark), 15) << "the dish's name";
+    recipe_preview_res.free();
+    beverage_preview_res.free();
 }
 
 // The offer panel over the customer page: the guest, the dish and the chef

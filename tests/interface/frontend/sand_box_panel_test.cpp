@@ -38,6 +38,7 @@
 #include "game/business/firm_sites.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/city/occupier_array.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
@@ -68,6 +69,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/panel_set.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {
@@ -426,6 +428,21 @@ TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     EXPECT_EQ(lamps, 1);
     EXPECT_EQ(screens, 1);
     EXPECT_EQ(stages, 1);
+    // The layout's dining chairs, placed while the restaurant was built,
+    // are its seats in the statistics and its company's.
+    i32 chairs = 0;
+    for (i32 i = 1; i <= floor->all_items.count; ++i)
+        if (Item* item = item_array.get(id_list_at(floor->all_items, i))) chairs += item->as_dining_chair() != nullptr;
+    EXPECT_GT(chairs, 0);
+    EXPECT_EQ(i32(own->history.dining_seats[FINANCE_CURRENT]), chairs);
+    const GroupBase* company = own->get_group();
+    ASSERT_NE(company, nullptr);
+    i32 company_chairs = 0;
+    for (i32 i = 1; i <= company->firm_count(); ++i)
+        if (const Firm* f = occupier_array.get_firm(company->get_firm_id(i)))
+            company_chairs += f->history.dining_seats[FINANCE_CURRENT];
+    EXPECT_EQ(i32(company->history.dining_seats[FINANCE_CURRENT]), company_chairs);
+    EXPECT_GE(company_chairs, chairs);
 
     // The kitchen line stands as a player could place it: every item that
     // must stand against a wall has wall cells behind it, and every place a
@@ -496,6 +513,56 @@ TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
     EXPECT_EQ(city_view.current_firm(), chain->get_firm(2));
     // The arrows open no drop-down.
     EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
+}
+
+// The start's three restaurants, all named alike, are told apart by their
+// number beside the name (in the company's order) in the bar and its list,
+// and Space says in a box under the bar which one it moved to.
+TEST_F(SandBoxTest, TheStartsNamesakesAreNumberedAndSpaceSaysWhereItWent) {
+    page_2_for(3);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    const Group* company = group_array.player();
+    ASSERT_NE(company, nullptr);
+    ASSERT_EQ(company->firm_count(), 3);
+    Firm* own[3] = {};
+    for (i32 i = 0; i < 3; ++i) {
+        own[i] = occupier_array.get_firm(company->get_firm_id(i + 1));
+        ASSERT_NE(own[i], nullptr);
+        ASSERT_STREQ(own[i]->get_name(), own[0]->get_name()) << "the start's names are kept";
+    }
+    const std::string name = own[0]->get_name();
+    for (i32 i = 0; i < 3; ++i) EXPECT_EQ(shown_firm_name(*own[i]), name + " " + std::to_string(i + 1));
+    // A name of its own is shown alone, and the others count without it;
+    // another company's restaurant of the same name is no namesake.
+    own[1]->set_name("Da Marco");
+    EXPECT_EQ(std::string(shown_firm_name(*own[1])), "Da Marco");
+    EXPECT_EQ(shown_firm_name(*own[2]), name + " 2");
+    own[0]->set_name("Trattoria Sole");
+    EXPECT_EQ(std::string(shown_firm_name(*own[0])), "Trattoria Sole");
+    EXPECT_EQ(std::string(shown_firm_name(*own[2])), name) << "no namesake left in the company";
+    own[0]->set_name(name.c_str());
+    own[1]->set_name(name.c_str());
+
+    // Space: the next of the player's restaurants, and the bar says which
+    // for a moment.
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    top_menu_bar.draw(1);
+    const Firm* before = city_view.current_firm();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(top_menu_bar.notice_text(), nullptr);
+    EXPECT_TRUE(interface_panels.city_key(' '));
+    const Firm* after = city_view.current_firm();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    ASSERT_NE(top_menu_bar.notice_text(), nullptr);
+    const std::string notice = top_menu_bar.notice_text();
+    EXPECT_EQ(notice, shown_firm_name(*after));
+    EXPECT_NE(notice, shown_firm_name(*before));
+    plat::advance_virtual_clock(TopMenuBar::kNoticeMs + 1);
+    EXPECT_EQ(top_menu_bar.notice_text(), nullptr) << "the box goes after its moment";
+    plat::use_virtual_clock(was_virtual);
 }
 
 // Only the start city keeps firms, and only the sites of free games: the

@@ -203,12 +203,20 @@ TEST_F(SystemMenuTest, OverwritingKeepsTheNameAndCancellingKeepsTheChoice) {
     EXPECT_STREQ(game_file_array.get(1)->name, "SAVE\\KQ0000.SAV");
     EXPECT_STREQ(game_file_array.get(1)->description, "Before lunch, again");
 
-    // OK on the save page without a choice closes it and writes nothing.
+    // OK on the save page without a choice takes the new-save row: it asks
+    // for the description and writes a second save, the first kept.
     key('S');
+    ASSERT_EQ(game_option_menu.selected_row, -1);
     click(game_option_menu.ok_button);
+    ASSERT_TRUE(game_option_menu.name_box.is_shown()) << "OK asks what to call the new save";
+    EXPECT_EQ(game_option_menu.selected_row, 1);
+    type("After lunch");
+    enter();
     EXPECT_FALSE(game_option_menu.open);
     game_file_array.scan(".\\", true);
-    EXPECT_EQ(game_file_array.count(), 1);
+    ASSERT_EQ(game_file_array.count(), 2);
+    EXPECT_STREQ(game_file_array.find("SAVE\\KQ0001.SAV")->description, "After lunch");
+    EXPECT_STREQ(game_file_array.find("SAVE\\KQ0000.SAV")->description, "Before lunch, again");
 }
 
 TEST_F(SystemMenuTest, DuringPlayALoadAsksFirstAndDeleteRemovesTheSave) {

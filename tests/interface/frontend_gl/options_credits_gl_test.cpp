@@ -140,6 +140,17 @@ TEST_F(OptionsCreditsGlTest, EachTabOfTheDialogOverTheTitle) {
         EXPECT_TRUE(near(at(x + 276 + 3, y + 657 + 4), kOkFace)) << std::hex << at(x + 279, y + 661);
         // The tab's title and first label in black on the cream body.
         EXPECT_GT(count(px, x + 34, y + 82, x + 220, y + 94, dark), 15) << "the title";
+        // Its face is the dark ink, white only the pressed edge below and right of it: along
+        // each row the first ink met from the left is dark.
+        int dark_first = 0, white_first = 0;
+        for (int row = y + 82; row <= y + 94; ++row)
+            for (int col = x + 34; col <= x + 220; ++col) {
+                const u32 c = at(col, row);
+                if (near(c, kCream) || !(dark(c) || pixels::dark(~c, 20))) continue;
+                (dark(c) ? dark_first : white_first) += 1;
+                break;
+            }
+        EXPECT_GT(dark_first, 3 * white_first) << "the title's face is dark";
         EXPECT_GT(count(px, x + 34, y + 108, x + 240, y + 122, dark), 15) << "the first label";
         if (t.box_top) {
             EXPECT_TRUE(near(at(x + 310 + 4, y + t.box_top + 3), kBoxHead))

@@ -45,6 +45,11 @@
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/panel_set.h"
+#include "interface/hud/restaurant_panel.h"
+#include "engine/app/help_system.h"
+#include "game/business/firm_sites.h"
+#include "platform/clock.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -462,6 +467,11 @@ TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
         EXPECT_GT(text.inked, 15) << a.what;
         EXPECT_GE(contrast(text.ink, text.back), 4.5) << a.what << ": " << std::hex << text.ink << " on " << text.back;
     }
+    // The title lies wholly inside the box: none of its white above the box's top edge or on it.
+    int above = 0;
+    for (int y = cy - 6; y <= cy + 1; ++y)
+        for (int x = cx; x <= cx + 130; ++x) above += bright(rgb(px[size_t(y) * W + x]));
+    EXPECT_EQ(above, 0) << "the title crosses the box's top edge";
     // Along the heading's line the ink stops short of the counter: the two
     // columns just before it are bare, with letters on both sides.
     const TextArea line = text_area(px, cx + 8, cy + 22, cx + 340, cy + 36);
@@ -622,6 +632,101 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsTheBistrosSeatOccupancyAndStars) {
     chairs[0]->release_user(9);
 }
 
+// The Rome sandbox's three restaurants, all named alike, in the top bar:
+// the one on show carries its number beside the name, the drop-down list
+// numbers the other two, and Space names the restaurant it moved to in a
+// grey box under the bar. Each name is measured as wide as its text with
+// the number: the bare name would be narrower.
+TEST_F(PlayScreensGlTest, TheTopBarTellsTheSandboxsNamesakesApart) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    set_up_rome_sandbox();
+    ASSERT_TRUE(sand_box_panel.start_game());
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    const TopMenuBar& bar = top_menu_bar;
+    Font2D& font = font_verdana_10_bold;
+    auto width_of = [&font](const std::string& text) { return font.text_width(text.c_str(), -1, 0, 0, 1.0f); };
+    // The span of bright pixels between the name's bounds on rows y1..y2.
+    auto span = [&](const std::vector<u32>& px, int x1, int x2, int y1, int y2) {
+        int left = -1, right = -1;
+        for (int x = x1; x <= x2; ++x)
+            for (int y = y1; y <= y2; ++y)
+                if (bright(rgb(px[size_t(y) * W + x]))) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    const int name_x1 = bar.segment_x[3] + TopMenuBar::kNameFrom, name_x2 = bar.segment_x[3] + TopMenuBar::kNameTo;
+    constexpr int kSlack = 3;
+
+    const Firm* first = city_view.current_firm();
+    ASSERT_NE(first, nullptr);
+    const std::string first_name = shown_firm_name(*first), bare = first->get_name();
+    ASSERT_EQ(first_name, bare + " 1");
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "top_bar_namesakes");
+    EXPECT_NEAR(span(px, name_x1, name_x2, 3, 20), width_of(first_name), kSlack) << first_name;
+    EXPECT_GT(width_of(first_name), width_of(bare) + kSlack);
+
+    // Space: the next one, named in the bar and in the box under it.
+    EXPECT_TRUE(interface_panels.city_key(' '));
+    const Firm* second = city_view.current_firm();
+    ASSERT_NE(second, first);
+    const std::string second_name = shown_firm_name(*second);
+    EXPECT_EQ(second_name, bare + " 2");
+    draw_frames();
+    px = read_back_buffer(W, H, "top_bar_space_notice");
+    EXPECT_NEAR(span(px, name_x1, name_x2, 3, 20), width_of(second_name), kSlack) << second_name;
+    const int box_top = TopMenuBar::kHeight + 6, text_top = box_top + HelpSystem::kInsetTop;
+    const int box_width = HelpSystem::measure_box(font, second_name.c_str());
+    const int box_x = (name_x1 + name_x2) / 2 - box_width / 2;
+    EXPECT_NEAR(span(px, box_x, box_x + box_width - 1, text_top, text_top + font.font_height - 1),
+                width_of(second_name), kSlack)
+        << "the notice names " << second_name;
+    const u32 fill = rgb(px[size_t(box_top + 1) * W + box_x + 1]);
+    const int r = int((fill >> 16) & 0xFF), g = int((fill >> 8) & 0xFF), b = int(fill & 0xFF);
+    EXPECT_TRUE(std::abs(r - g) < 24 && std::abs(g - b) < 24 && r > 50 && r < 200)
+        << "a grey box: " << std::hex << fill;
+    plat::advance_virtual_clock(TopMenuBar::kNoticeMs + 1);
+
+    // The drop-down list: the other two, each with its number.
+    top_menu_bar.restaurant_list_open = 1;
+    top_menu_bar.restaurant_list_built = 0;
+    draw_frames();
+    px = read_back_buffer(W, H, "top_bar_namesakes_list");
+    for (int row = 0; row < 2; ++row) {
+        const int y = TopMenuBar::kHeight + TopMenuBar::kRowHeight * row;
+        EXPECT_NEAR(span(px, name_x1, name_x2, y + 3, y + TopMenuBar::kRowHeight - 3), width_of(first_name), kSlack)
+            << "row " << row << " names a numbered restaurant";
+    }
+    top_menu_bar.close_popups();
+
+    // The restaurant list (F5) opens on the one on show, named with its
+    // number; its list view cuts the long names, but each row keeps its
+    // number whole at the row's end: a digit's full height of ink there,
+    // not the low dots of a cut.
+    EXPECT_TRUE(interface_panels.city_key(DIK_F5 << PanelHooks::kKeyScanShift));
+    ASSERT_TRUE(restaurant_panel.visible);
+    ASSERT_EQ(restaurant_panel.view_mode, RestaurantPanel::DETAIL_VIEW);
+    draw_frames();
+    px = read_back_buffer(W, H, "restaurant_detail_namesake");
+    EXPECT_NEAR(span(px, 42, 174, 82, 94), width_of(second_name), kSlack) << second_name;
+    restaurant_panel.view_mode = RestaurantPanel::LIST_VIEW;
+    draw_frames();
+    px = read_back_buffer(W, H, "restaurant_list_namesakes");
+    const int digit = width_of("2");
+    for (int row = 1; row <= 3; ++row) {
+        const int y = RestaurantPanel::kListTop + RestaurantPanel::kRowHeight * row + 2;
+        EXPECT_GT(span(px, RestaurantPanel::kNameCut - digit - 1, RestaurantPanel::kNameCut, y, y + 4), 0)
+            << "row " << row << " ends in its number";
+        EXPECT_GT(span(px, RestaurantPanel::kNameX, RestaurantPanel::kNameCut - digit - 3, y, y + 10), 40)
+            << "row " << row << " begins with the name";
+    }
+    EXPECT_TRUE(interface_panels.city_key(DIK_F5 << PanelHooks::kKeyScanShift));
+    plat::use_virtual_clock(was_virtual);
+}
+
 // The sandbox set-up's two pages over the title world: the column's boxes
 // with their texts readable (white on the dark name box, black on the light
 // capital box), the chosen cuisine and the chef, animated, in the preview,
@@ -643,6 +748,9 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The player's name in white on its box (13, 118)-(203, 133), the
     // bars black above and below, the chosen cuisine's button lit.
     EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
+    // The name fields' box carries white names and the black chosen name: a mid tone both read on.
+    const TextArea player = text_area(page1, 14, 119, 200, 133);
+    EXPECT_GE(contrast(player.ink, player.back), 4.5) << std::hex << player.ink << " on " << player.back;
     EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
     EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
     const Button2D& french = sand_box_panel.cuisine_buttons[1];
@@ -681,6 +789,10 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The company name in white on its box and the chosen name in black on the name bar.
     EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
     EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
+    for (const TextArea& text : {text_area(page2, 14, 119, 200, 133), text_area(page2, 26, 142, 190, 156)}) {
+        EXPECT_GT(text.inked, 15);
+        EXPECT_GE(contrast(text.ink, text.back), 4.5) << std::hex << text.ink << " on " << text.back;
+    }
     // The French theme's building in place of the chef: terracotta storeys
     // under a pale roof, the red awning on the ground storey's front.
     auto terracotta = [](u32 c) {
@@ -1045,6 +1157,19 @@ TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
     texture_directory.add_folder((std::string(user_folder_path) + "SAVE\\").c_str(), true, nullptr, true);
     game_file_array.init();
     draw_frames();
+    SystemMenuPanel& menu = game_option_menu;
+    {
+        // With no save yet the load page says so, dark on its parchment, where the first row would be.
+        menu.select_page(SystemMenuPanel::LOAD_PAGE);
+        menu.show();
+        draw_frames();
+        const std::vector<u32> empty = read_back_buffer(W, H, "system_menu_load_empty");
+        int ink = 0;
+        for (int y = menu.y1 + 40; y <= menu.y1 + 63; ++y)
+            for (int x = menu.x1 + 200; x <= menu.x1 + 487; ++x) ink += dark(rgb(empty[size_t(y) * W + x]));
+        EXPECT_GT(ink, 40) << "the line saying there is no saved game";
+        menu.close();
+    }
     ASSERT_TRUE(save_game_to(save_entry_named("SAVE\\KQ0000.SAV"), "Before lunch", city_view.view))
         << game_file_array.last_error;
     game_file_array.scan(".\\", true);
@@ -1053,7 +1178,6 @@ TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
     const std::string bmp = TempDir::read(home + "SAVE/KQ0000.BMP");
     ASSERT_EQ(bmp.size(), 54u + 128u * 128u * 3u);
 
-    SystemMenuPanel& menu = game_option_menu;
     menu.select_page(SystemMenuPanel::LOAD_PAGE);
     menu.show();
     menu.refresh_file_list(entry->index);

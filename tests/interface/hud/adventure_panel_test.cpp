@@ -3,7 +3,7 @@
 // by two; choosing a place and Fly starts the city view's three-second
 // approach with the place on show, or for a contest place hands the chosen
 // chef to the registration that opens once the camera rests; a place whose
-// building is gone, or no chef, flies nowhere.
+// building is gone, or no chef, flies nowhere, and Fly then says why.
 #include <gtest/gtest.h>
 
 #include "game/city/occupier_array.h"
@@ -13,6 +13,7 @@
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
 #include "interface/hud/adventure_panel.h"
+#include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
 
@@ -119,6 +120,38 @@ TEST_F(AdventPanelTest, AContestPlaceLeavesTheChosenChefToTheRegistration) {
     EXPECT_EQ(panel().shown, 0);
     city_view.contest_pending = 0;
     city_view.contest_chef = 0;
+    unit_array.del_unit(chef_id);
+}
+
+// Without a chef of the player's own Fly is greyed and its help says why;
+// a click on it goes nowhere and reaches nothing under the panel.
+TEST_F(AdventPanelTest, WithoutAChefFlyIsDisabledWithItsReasonAndTakesTheClick) {
+    ASSERT_NE(add_place(true, 600), nullptr);
+    panel().open();
+    panel().show();
+    ASSERT_EQ(panel().chef_count, 0);
+    EXPECT_FALSE(panel().fly_button.enabled);
+    EXPECT_STREQ(panel().fly_button.disabled_help_key, "FlyNoChf");
+    panel().selected_city = city_id;
+    panel().selected_building = 1;
+    for (i32 pass : {1, 2, 4}) panel().disp(pass);
+    WidgetInput input;
+    const i16* fly = panel().fly_button.draw_rect;
+    input.press(0, (fly[0] + fly[2]) / 2, (fly[1] + fly[3]) / 2);
+    EXPECT_TRUE(panel().detect()) << "the disabled Fly takes its click";
+    EXPECT_EQ(city_view.entering_place_building, nullptr);
+    EXPECT_EQ(panel().shown, 1);
+
+    // A chef of the player's own in the list: Fly is offered again.
+    const i16 chef_id = i16(unit_array.add_unit(UNIT_CHEF));
+    const AdventChefEntry chef{chef_id, 1, 1};
+    panel().chefs.append(&chef);
+    panel().chef_count = 1;
+    panel().fly_button.enabled = 1;
+    for (i32 pass : {1, 2, 4}) panel().disp(pass);
+    input.press(0, (fly[0] + fly[2]) / 2, (fly[1] + fly[3]) / 2);
+    EXPECT_TRUE(panel().detect());
+    EXPECT_NE(city_view.entering_place_building, nullptr) << "Go sets out";
     unit_array.del_unit(chef_id);
 }
 

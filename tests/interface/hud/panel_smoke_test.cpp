@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/app/config.h"
+#include "engine/app/help_system.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
@@ -617,6 +618,7 @@ TEST_P(PanelSmokeTest, OpensDrawsClosesAndGivesItsTexturesBackAtEveryPreset) {
         },
         [] { game_hooks.view_input(GAME_MODE_CITY); });
     panel_test::DrivenClock clock([] { game_hooks.panels_and_tickers(GAME_MODE_CITY); });
+    help_system.load("HELP.RES");
     for (i32 preset : row.presets) {
         select_display_mode(preset);
         panels().recreate();
@@ -633,6 +635,13 @@ TEST_P(PanelSmokeTest, OpensDrawsClosesAndGivesItsTexturesBackAtEveryPreset) {
         EXPECT_EQ(driver.log.misses(row.set), 0) << driver.log.describe(row.set);
         EXPECT_EQ(driver.log.misses(), 0) << "no picture or text missing\n" << driver.log.describe();
         EXPECT_EQ(driver.log.off_screen(w, h, row.set), 0) << driver.log.describe(row.set);
+        // Every button's hover help, its disabled one included, is in the help file.
+        std::string unexplained;
+        for (const PanelDrawLog::Entry& e : driver.log.entries)
+            if (e.kind == PanelDrawLog::BUTTON && !e.name.empty() && !help_system.find(e.name.c_str()) &&
+                unexplained.find(e.name + " ") == std::string::npos)
+                unexplained += e.name + " ";
+        EXPECT_EQ(unexplained, "") << "help codes without a help entry";
 
         row.close(driver);
         EXPECT_FALSE(row.shown());

@@ -22,6 +22,8 @@ namespace {
 
 // The sample pictures' colours (data/src/pictures/hud.txt, topbar.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kTitleBlue = 0x141B28, kWell = 0x0B101A, kStripGold = 0xD9A441;
+// The full map's well: the paper its clear ground shows.
+constexpr u32 kMapPaper = 0xE6DDBF, kStreet = 0x333333;
 constexpr u32 kCream = 0xF6E7B0, kSmile = 0xF5D142, kRowDark = 0x2A3A55;
 
 class HudPanelsGlTest : public PanelPictureTest {
@@ -72,9 +74,15 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     EXPECT_TRUE(near(at(px, mini_map.panel_x + 20, 40), kTitleBlue)) << std::hex << at(px, mini_map.panel_x + 20, 40);
     EXPECT_TRUE(near(at(px, mini_map.panel_x + 20, 100), kPanelBlue));
     EXPECT_TRUE(near(at(px, fx, fy), player_colour)) << std::hex << at(px, fx, fy) << " vs " << player_colour;
-    // Open ground and the other buildings stay clear in this colouring: the map's well shows.
+    // Open ground and the other buildings stay clear in this colouring: the
+    // map's pale paper shows, and the city's streets stand out on it in dark
+    // grey, each street pixel beside paper or another street.
     const i32 park_x = x0 + paris.width - 1 - 10, park_y = y0 + 25;
-    EXPECT_TRUE(near(at(px, park_x, park_y), kWell)) << std::hex << at(px, park_x, park_y);
+    EXPECT_TRUE(near(at(px, park_x, park_y), kMapPaper)) << std::hex << at(px, park_x, park_y);
+    const i32 paper = count(px, x0, y0, x1, y1, [](u32 c) { return near(c, kMapPaper); });
+    const i32 streets = count(px, x0, y0, x1, y1, [](u32 c) { return near(c, kStreet, 4); });
+    EXPECT_GT(paper, paris.width * paris.height / 3) << "the ground";
+    EXPECT_GE(streets, paris.width) << "a street's length at least";
     // The street the restaurant was left for is seen from close by: the
     // view's upper edge spans only a few cells of the map.
     EXPECT_GE(count(px, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [](u32 c) { return near(c, 0xFFFF00, 40); }), 2)
@@ -98,7 +106,7 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     for (i32 y = y0; y <= y1; ++y)
         for (i32 x = x0; x <= x1; ++x) {
             const u32 c = at(px, x, y);
-            background += !near(c, kWell, 6) && !near(c, 0x333333, 4) && blue(c) > 100 && green(c) < 80;
+            background += !near(c, kMapPaper, 6) && !near(c, kStreet, 4) && blue(c) > 100 && green(c) < 80;
         }
     EXPECT_GT(background, paris.width * paris.height / 4);
 }

@@ -113,6 +113,28 @@ TEST_F(InteriorGlTest, TheCeilingLampInItsFramedCellAndTurningInThePreview) {
     EXPECT_GT(count(px, x1 + 120, y1 + 40, x1 + 319, y1 + 70, white), 20) << "the description";
 }
 
+// The decoration menu's floor line, where the first lesson sends the player
+// for a fireplace: both fireplaces show their cards among its cells.
+TEST_F(InteriorGlTest, TheFloorDecorationsOfferTheFireplaces) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_TRUE(choose(CATEGORY_DECORATION, FURNI_FLOOR_ITEMS));
+    std::vector<u32> px = picture("interior_fireplaces");
+    // The sample cards' colours (data/src/pictures/interior.txt).
+    const struct {
+        const char* item;
+        u32 card;
+    } kCards[] = {{"Fireplace", 0x96462F}, {"StoveFire", 0x2A2A2E}};
+    for (const auto& c : kCards) {
+        const Button2D* cell = nullptr;
+        for (i32 e = 1; e <= strip.entries.count; ++e)
+            if (strip.button(strip.entries, e)->id == item_res.find_info_by_name(c.item))
+                cell = strip.button(strip.entries, e);
+        ASSERT_NE(cell, nullptr) << c.item << " is in the list";
+        const u32 at_card = at(px, cell->draw_rect[0] + 28, cell->draw_rect[1] + 20);
+        EXPECT_TRUE(close_to(at_card, c.card)) << c.item << " " << std::hex << at_card;
+    }
+}
+
 TEST_F(InteriorGlTest, WallsInTallCellsWithTheTextureAsSwatchAndANameWithoutPicture) {
     if (!on_gl) GTEST_SKIP();
     ASSERT_TRUE(choose(CATEGORY_RAW, FURNI_WALL_TEXTURES));

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/app/help_system.h"
 #include "engine/texts/text_tables.h"
 #include "game/business/group.h"
 #include "game/business/group_base.h"
@@ -22,6 +24,7 @@
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
 #include "tests/support/sample_source.h"
+#include "tools/datagen/help_writer.h"
 #include "tools/datagen/txr_writer.h"
 
 namespace {
@@ -309,6 +312,21 @@ TEST_F(RecipeMenuTest, ACopyKeepsTheIngredientSettingsAndTheSelection) {
     panel().open();
     panel().select_recipe(stew);
     EXPECT_EQ(panel().selected_id, stew) << "the copied recipe stays selected";
+}
+
+// The buttons under the dish carry only a short label on their faces: their
+// hover help says what they do, enabled or not, from the help file.
+TEST_F(RecipeMenuTest, TheMenuButtonsExplainThemselvesEnabledOrNot) {
+    datagen::sample_help(sample_source_dir(), dir.path());
+    help_system.release();
+    help_system.load("HELP.RES");
+    for (const Button2D* b : {&panel().to_food_menu_button, &panel().food_menu_button})
+        for (const char* code : {b->help_key, b->disabled_help_key}) {
+            const HelpEntry* entry = help_system.find(code);
+            ASSERT_NE(entry, nullptr) << "help code \"" << code << "\"";
+            EXPECT_GT(std::strlen(help_system.entry_text(entry)), 10u) << code;
+        }
+    help_system.release();
 }
 
 TEST_F(RecipeMenuTest, PuttingTheDishOnTheMenu) {

@@ -105,6 +105,11 @@ TEST_F(FoodMenuGlTest, ASpreadOfDishesAndTheSetsPage) {
     EXPECT_GT(count(px, x + 60, y + 35, x + 176, y + 47, bright), 15) << "the price readable inside it";
     EXPECT_TRUE(line->plus_button.visible && line->minus_button.visible);
     EXPECT_GT(count(px, x, y + 36, x + 236, y + 45, [](u32 c) { return near(c, kStar, 30); }), 5) << "its stars";
+    // Each page's heading keeps to its band above the first line: a clear row lies between them.
+    for (const i32 left : {mid() - 248, mid()}) {
+        EXPECT_GT(count(px, left, y0() + 75, left + 248, y0() + 93, bright), 20) << "the heading at " << left;
+        EXPECT_EQ(count(px, left, y0() + 94, left + 248, y0() + 94, bright), 0) << "under the heading at " << left;
+    }
 
     // The set's page, its line selected: the price with its steps.
     book.deselect_all();

@@ -4,6 +4,7 @@
 // (truncated dollars, lines hidden by game and scope moving the rest up).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -353,6 +354,51 @@ TEST_F(ReportReportTest, StatisticsAverageOverThePeriodsMonths) {
     set_clock(3, 2000, 3);  // the start month: nothing since the start
     redraw();
     EXPECT_EQ(statistic_on_row(log(), 11), "0");
+}
+
+// Figures beyond the 16-bit range stop at its ends: a loss never wraps
+// round into a gain, nor a large count into a negative one.
+TEST(ReportStatisticShort, TruncatesTowardZeroAndHoldsAtTheRangesEnds) {
+    const struct {
+        float v;
+        i16 shown;
+    } cases[] = {
+        {0.0f, 0},           {1.9f, 1},           {-1.9f, -1},         {32767.0f, 32767},
+        {32767.9f, 32767},   {32768.0f, 32767},   {65536.0f, 32767},   {-32768.0f, -32768},
+        {-32768.9f, -32768}, {-32769.0f, -32768}, {-49138.0f, -32768}, {1e30f, 32767},
+        {-1e30f, -32768},    {INFINITY, 32767},   {-INFINITY, -32768}, {NAN, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Page::statistic_short(c.v), c.shown) << c.v;
+}
+
+TEST_F(ReportReportTest, StatisticsShowALossAsALossAndTheSeatsAsPlaced) {
+    Firm* f = add_restaurants(1)[0];
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    open_page(Page::STATISTICS);
+    set_clock(3, 2000, 5);
+    page().period = Page::THIS_MONTH;
+    // A month that lost $21,915 on $44.60 of sales, paying $50,000 an hour
+    // more than it took; 16 chairs; more customers than a 16-bit count holds
+    // over the year.
+    f->history.margin[FINANCE_CURRENT] = (44.60f - 21959.60f) / 44.60f;
+    f->history.hourly_profit[FINANCE_CURRENT] = -50000.0f;
+    f->history.dining_seats[FINANCE_CURRENT] = 16;
+    f->history.customers_served[FINANCE_CURRENT - 2] = 30000;
+    f->history.customers_served[FINANCE_CURRENT - 1] = 30000;
+    redraw();
+    // One restaurant: hourly profit on row 2, the margin on row 7, the
+    // customers on row 10, the seats on row 12.
+    const std::string margin = statistic_on_row(log(), 7), hourly = statistic_on_row(log(), 2);
+    EXPECT_EQ(margin, misc.format_number(-32768, 3)) << log().describe();
+    EXPECT_EQ(hourly, misc.format_number(-32768, 2));
+    // Negative figures are written in parentheses.
+    EXPECT_EQ(margin.front(), '(') << margin;
+    EXPECT_EQ(hourly.front(), '(') << hourly;
+    EXPECT_EQ(statistic_on_row(log(), 12), "16");
+    page().period = Page::SINCE_START;
+    redraw();
+    EXPECT_EQ(statistic_on_row(log(), 10), "32767") << "two months' 60,000 customers";
 }
 
 TEST_F(ReportReportTest, StatisticsScrollOnlyWhenTheCountRowIsThere) {

@@ -135,6 +135,12 @@ TEST_F(ReportGoalGlTest, TheScorePageShowsItsRowsAndTheScoreGraph) {
     EXPECT_TRUE(near(at(px, X + 90, Y + 300), kGraph)) << std::hex << at(px, X + 90, Y + 300);
     EXPECT_GT(count(px, X + 86, Y + 254, X + 252, Y + 356, bright), 100) << "the graph's white line";
     EXPECT_GT(count(px, X + 100, Y + 225, X + 244, Y + 239, dark), 10) << "this year on the time bar";
+    // Each row's figure and the total end inside their strips, parchment still after the last digit.
+    for (const i32 y : {107, 131, 155, 179, 203, 348}) {
+        EXPECT_GT(count(px, X + 560, Y + y, X + 592, Y + y + 11, dark), 4) << "the figure at " << y;
+        EXPECT_GT(count(px, X + 594, Y + y, X + 598, Y + y + 11, [](u32 c) { return near(c, kLight); }), 40)
+            << "the strip after the figure at " << y;
+    }
 }
 
 // The research card after the month, for a top-grade dish: the card's

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/base/date_info.h"
@@ -21,6 +22,9 @@
 #include "game/state/opinion_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/id_list.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
@@ -249,6 +253,12 @@ TEST_F(ReportHubGlTest, TheLoansTabDrawsItsGraph) {
     EXPECT_GT(count(px, X + 349, Y + 109, X + 589, Y + 237, bright), 200) << "the loan's line in white";
     EXPECT_GT(count(px, X + 336, Y + 104, X + 336, Y + 364, bright), 200) << "the divider";
     EXPECT_GT(count(px, X + 200, Y + 110, X + 320, Y + 124, dark), 15) << "the balance in black on its box";
+    // Each figure ends inside its box, with the box's parchment still after its last digit.
+    for (const i32 dy : {110, 150, 190, 230}) {
+        EXPECT_GT(count(px, X + 240, Y + dy, X + 320, Y + dy + 11, dark), 10) << "the figure at " << dy;
+        EXPECT_GT(count(px, X + 322, Y + dy, X + 328, Y + dy + 11, [](u32 c) { return near(c, kLight); }), 60)
+            << "the box after the figure at " << dy;
+    }
 }
 
 TEST_F(ReportHubGlTest, TheRestaurantListCoversThePage) {
@@ -455,6 +465,34 @@ TEST_F(ReportAgedGlTest, AYearInRomeOnEveryTab) {
     open_report_tab(ReportReport::STATISTICS);
     px = picture("aged_statistics");
     EXPECT_GT(count(px, X + 88, Y + 114, X + 220, Y + 126, bright), 15) << "the first row's label";
+    // This month as a month that lost $21,915 on $44.60 of sales: its
+    // margin reads as a loss (in parentheses, held at the 16-bit end), and
+    // the layout's dining chairs are the seats. Each figure is as wide as
+    // its text: a margin wrapped round into a gain, or no seats, is not.
+    firm->history.margin[FINANCE_CURRENT] = (44.60f - 21959.60f) / 44.60f;
+    report_report_panel.period = ReportReport::THIS_MONTH;
+    report_report_panel.process();
+    px = picture("aged_statistics_loss");
+    i32 chairs = 0;
+    for (i32 s = 1; s <= firm->floor_count(); ++s)
+        for (i32 i = 1; firm->get_floor(s) && i <= firm->get_floor(s)->all_items.count; ++i)
+            if (Item* item = item_array.get(id_list_at(firm->get_floor(s)->all_items, i)))
+                chairs += item->as_dining_chair() != nullptr;
+    ASSERT_GT(chairs, 0);
+    // The figure's width on statistics row `row`: from its first bright
+    // column to its right edge.
+    auto figure_width = [&](i32 row) {
+        const i32 y = Y + 112 + 16 * row + 2;
+        for (i32 x = X + 300; x <= X + 584; ++x)
+            if (count(px, x, y, x, y + 12, bright) > 0) return X + 584 - x + 1;
+        return 0;
+    };
+    auto text_width = [](const char* text) { return font_verdana_10_bold.text_width(text, -1, 0, 0, 1.0f); };
+    const std::string margin = misc.format_number(-32768, 3), seats = misc.format_number(chairs, 1);
+    constexpr i32 kMarginRow = 7, kSeatsRow = 12, kSlack = 3;
+    EXPECT_NEAR(figure_width(kMarginRow), text_width(margin.c_str()), kSlack) << margin;
+    EXPECT_GT(figure_width(kMarginRow), text_width("16,398%") + kSlack) << "not the wrapped gain";
+    EXPECT_NEAR(figure_width(kSeatsRow), text_width(seats.c_str()), kSlack) << seats << " seats";
 
     open_report_tab(ReportReport::INCOME);
     px = picture("aged_income");

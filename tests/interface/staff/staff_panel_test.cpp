@@ -24,6 +24,8 @@
 #include "game/res/unit_res.h"
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"
+#include "game/units/unit_captain.h"
+#include "game/units/unit_server.h"
 #include "interface/staff/staff_panel.h"
 #include "platform/clock.h"
 #include "tests/support/one_restaurant.h"
@@ -326,6 +328,52 @@ TEST_F(StaffPanelTest, TheActionButtonsSayWhyTheyAreOff) {
     ASSERT_TRUE(driver->click_help("Switch"));
     frame();
     EXPECT_EQ(codes(), "RaisDisL TranDisL FireDisL OAppDisL TAppDisL MysDisL ") << "the overview";
+}
+
+// The assignment radios give a captain and a server the floor they serve
+// (Automatic every floor, First and Second floor the firm's first and
+// second), clicked as a player clicks them; a porter keeps its duties.
+TEST_F(StaffPanelTest, TheRadiosGiveCaptainsAndServersTheFloorTheyServe) {
+    // The radios offer floors only in a firm of more than one: first as the
+    // sandbox's one-storey Rome restaurant stands, then with its street floor
+    // listed a second time in place of a second storey.
+    ASSERT_EQ(rome->floor_count(), 1);
+    UnitCaptain* captain = nullptr;
+    UnitServer* server = nullptr;
+    for (i32 i = 1; i <= rome->unit_count(); ++i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i))) {
+            if (!captain && u->as_captain()) captain = u->as_captain();
+            if (!server && u->as_server()) server = u->as_server();
+        }
+    ASSERT_TRUE(captain && server);
+    ASSERT_NO_FATAL_FAILURE(open_overview());
+    panel().page = ChefInfoPanel::STAFF_PAGE;
+    panel().staff_unit_id = captain->id;
+    frame();
+    EXPECT_FALSE(panel().assign_radio_1.enabled) << "one floor: nothing to choose";
+    const i16 street = rome->get_floor_id(1);
+    rome->floors.append(&street);
+    const struct {
+        Unit* member;
+        const i16* floor;
+    } members[] = {{captain, &captain->assigned_floor}, {server, &server->assigned_level}};
+    const struct {
+        const char* help;
+        i16 floor;
+    } radios[] = {{"AssnSeco", 2}, {"AssnFirs", 1}, {"AssnAuto", 0}};
+    for (const auto& m : members) {
+        panel().staff_unit_id = m.member->id;
+        frame();
+        ASSERT_TRUE(panel().assign_radio_1.enabled) << "a captain or server in a two-floor firm";
+        for (const auto& r : radios) {
+            ASSERT_TRUE(driver->click_help(r.help)) << r.help;
+            frame();
+            EXPECT_EQ(*m.floor, r.floor) << r.help;
+            const Button2D* shown[] = {&panel().assign_radio_1, &panel().assign_radio_2, &panel().assign_radio_3};
+            for (i32 k = 0; k < 3; ++k) EXPECT_EQ(shown[k]->down, u8(k == r.floor)) << r.help << " radio " << k + 1;
+        }
+    }
+    rome->floors.remove(2);
 }
 
 TEST_F(StaffPanelTest, ActionsEndEachOtherAndTheViewsCycle) {

@@ -138,6 +138,71 @@ TEST_F(TileGameGlTest, TheHarvestBoardShowsItsTilesFrozenLayersGoalsAndClock) {
     EXPECT_GT(count(px, ox + 675, oy + 90, ox + 735, oy + 110, [](u32 c) { return dark(c); }), 10) << "its time";
 }
 
+// Below 1024 x 768 the row of goals, shelf and clock has no room under the
+// board: at 800 x 600 they stand in a column beside it, every one on the
+// screen and clear of the board, and the board's tiles show whole.
+TEST_F(TileGameGlTest, At800By600TheGoalsShelfAndClockStandBesideTheBoardOnScreen) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    constexpr i32 kW = 800, kH = 600;
+    const DisplayMode kept = current_display_mode;
+    current_display_mode.width = kW;
+    current_display_mode.height = kH;
+    Frame2D::close(&tile_game_panel);
+    Frame2D::open(&tile_game_panel, 0, 0, kW, kH, 0, 1, 0);
+    TileGamePanel& p = tile_game_panel;
+    p.start("harvest.txt", 0, 0, false);
+    ASSERT_NO_FATAL_FAILURE(play_until_idle());
+    const std::vector<u32> px = place_picture("tile_game_800x600");
+    // The smaller screen shows in the middle of the 1024 x 768 back buffer.
+    constexpr i32 kDx = (W - kW) / 2, kDy = (H - kH) / 2;
+    const auto shown = [&](i32 x, i32 y) { return at(px, x + kDx, y + kDy); };
+    struct Box {
+        const char* what;
+        i32 x1, y1, x2, y2;
+    };
+    const i32* b = p.board_rect;
+    i32 gx = 0, gy = 0, sx = 0, sy = 0;
+    p.goal_slot_pos(2, gx, gy);
+    p.shelf_slot_pos(2 * p.slots_per_row - 1, sx, sy);
+    const Box boxes[] = {
+        {"score", p.score_x, p.score_y, p.score_x + 180, p.score_y + 32},
+        {"goals' label", p.shelf_x, p.shelf_y, p.shelf_x + 150, p.shelf_y + 26},
+        {"goals", p.shelf_x - 72, p.shelf_y + 31, gx + 21, gy + 41},
+        {"shelf's label", p.optional_x - 50, p.optional_y + 96, p.optional_x + 170, p.optional_y + 122},
+        {"shelf", p.optional_x - 110, p.optional_y + 127, sx + 13, sy + 13},
+        {"clock", p.clock_x, p.clock_y, p.clock_x + 300, p.clock_y + 60},
+        {"tools", p.tool_left(0) - 10, 0, p.tool_left(0) + 320, 90},
+    };
+    EXPECT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] <= kW && b[3] <= kH) << "the board on screen";
+    for (const Box& box : boxes) {
+        EXPECT_TRUE(box.x1 >= 0 && box.y1 >= 0 && box.x2 <= kW && box.y2 <= kH) << box.what << " on screen";
+        EXPECT_TRUE(box.x2 <= b[0] || box.x1 >= b[2] || box.y2 <= b[1] || box.y1 >= b[3])
+            << box.what << " clear of the board";
+    }
+    // Nothing drawn over the board: every cell shows its place and its tile.
+    i32 wrong = 0;
+    for (i32 r = 0; r < tile_game.rows; ++r)
+        for (i32 c = 0; c < tile_game.cols; ++c) {
+            const TileGameCell& cell = tile_game.cells[r][c];
+            const i32* h = cell.home_rect;
+            wrong += !near(shown(h[0] + 3, h[1] + 20), cell.layers > 1 ? kIce : kPlace);
+            wrong += !near(shown(h[0] + 10, h[1] + 10), tile_colour(cell.type));
+        }
+    EXPECT_EQ(wrong, 0);
+    // The goals where their slots say, and the full clock in green.
+    EXPECT_TRUE(near(shown(p.shelf_x - 70 + 8, p.shelf_y + 31 + 8), tile_colour(ingred_res.find_ingredient("BARLEY"))));
+    EXPECT_TRUE(near(shown(gx - 12, gy - 12), tile_colour(ingred_res.find_ingredient("PASTA"))))
+        << std::hex << shown(gx - 12, gy - 12);
+    EXPECT_GT(count(px, kDx + p.clock_x + 10, kDy + p.clock_y + 37, kDx + p.clock_x + 270, kDy + p.clock_y + 45,
+                    [](u32 c) { return green(c) > red(c) + 40; }),
+              2000)
+        << "the full clock";
+    p.close();
+    current_display_mode = kept;
+    Frame2D::close(&tile_game_panel);
+    Frame2D::open(&tile_game_panel, 0, 0, W, H, 0, 1, 0);
+}
+
 TEST_F(TileGameGlTest, TheTutorialBoxExplainsInBlackOnCreamAndPointsAtThePair) {
     if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
     tile_game_panel.start("tutorial.txt", 0, 0, false);

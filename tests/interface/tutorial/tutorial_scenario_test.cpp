@@ -5,6 +5,7 @@
 // walked from their first step to Complete by a player's clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,11 +35,13 @@
 #include "game/res/recipe_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/item_res.h"
+#include "game/script/dialog_system.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/menus/beverage_panel.h"
 #include "interface/reports/report_management.h"
@@ -157,6 +160,18 @@ protected:
         case PLACE_RECEPTION: ASSERT_NO_FATAL_FAILURE(place_reception()); break;
         case HANG_PICTURE: ASSERT_NO_FATAL_FAILURE(hang_picture()); break;
         }
+    }
+
+    // The loop's steps a contest entry lives on, a tick of frame time each,
+    // until the registration opens once the camera rests.
+    void wait_for_registration() {
+        const u32 clock = frame_regulator.last;
+        for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
+            frame_regulator.last += 50;
+            game_hooks.view_input(GAME_MODE_CITY);
+            game_hooks.cues_and_transitions(sys.game_mode);
+        }
+        frame_regulator.last = clock;
     }
 
     // The 3D view drawn as a frame draws it: picking finds what it drew.
@@ -409,13 +424,13 @@ TEST_F(TutorialScenarioTest, TheScriptStaffsTheRestaurantsAndStartsLessonOne) {
     log.clear();
     frame();
     EXPECT_NE(log.drew_text("Welcome to your"), nullptr);
-    EXPECT_EQ(staff_of(treize), 2);
+    EXPECT_EQ(staff_of(treize), 3) << "a chef, a server and Marc, the player's own chef";
     EXPECT_EQ(staff_of(cosa), 2);
     // A second frame neither staffs again nor restarts the lesson.
     tutorial.next_step();
     script_frame();
     EXPECT_EQ(tutorial.current_step(), 1);
-    EXPECT_EQ(staff_of(treize), 2);
+    EXPECT_EQ(staff_of(treize), 3);
 
     // Lesson 2 waits for its hour of the day after lesson 1.
     tutorial.quit_lesson();
@@ -494,14 +509,7 @@ TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) 
         screen_point({hall->position.x, hall->position.y, hall->position.z + kBuildingAimHeight}, &x, &y));
     click_at(x, y, 2);
     EXPECT_EQ(city_view.contest_pending, 1) << "the hall's building took the double click";
-    // The loop's steps the entry lives on, a tick of frame time each.
-    const u32 clock = frame_regulator.last;
-    for (i32 n = 0; n < 40 && !panels().contest_registration_open(); ++n) {
-        frame_regulator.last += 50;
-        game_hooks.view_input(GAME_MODE_CITY);
-        game_hooks.cues_and_transitions(sys.game_mode);
-    }
-    frame_regulator.last = clock;
+    wait_for_registration();
     game_config.camera_animation = camera_animation;
     ASSERT_TRUE(panels().contest_registration_open());
     EXPECT_EQ(tutorial.lesson, 5);
@@ -515,6 +523,113 @@ TEST_F(TutorialScenarioTest, TheCookingHallsRegistrationStartsTheContestLesson) 
     EXPECT_TRUE(panels().contest_registration_open());
     EXPECT_EQ(tutorial.lesson, 0);
     panels().close_contest_registration();
+}
+
+// Next stays where the player's cursor is: two steps in a row at one place
+// keep the window's size, so a click where Next was goes on, in every lesson
+// the campaign gives, not only for the lesson walk that clicks Next wherever
+// it is drawn. Lesson 1's step 7 has a one-line text after two lines.
+TEST_F(TutorialScenarioTest, NextStaysUnderTheCursorFromStepToStep) {
+    // Lesson 1, from the street: Next clicked at step 6, then clicked again
+    // on the same spot.
+    script_frame();
+    ASSERT_EQ(tutorial.lesson, 1);
+    while (tutorial.current_step() < 6) tutorial.next_step();
+    frame();
+    const Button2D& next = tutorial_panel.next_button;
+    const i32 x = (next.draw_rect[0] + next.draw_rect[2]) / 2, y = (next.draw_rect[1] + next.draw_rect[3]) / 2;
+    click_at(x, y);
+    tick();
+    ASSERT_EQ(tutorial.current_step(), 7);
+    EXPECT_STREQ(tutorial.current_step_record()->text, "And this is your profit.");
+    click_at(x, y);
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 8) << "a click where Next was goes on";
+
+    for (i32 lesson : {1, 2, 3, 4, 5, 6, 8}) {
+        SCOPED_TRACE(testing::Message() << "lesson " << lesson);
+        if (tutorial.running()) tutorial.quit_lesson();
+        ASSERT_TRUE(tutorial.start(lesson));
+        tutorial_panel.show();
+        i32 before[6] = {-1, -1, -1, -1, -1, -1};
+        for (i32 step = 0; step < tutorial.step_count; ++step) {
+            frame();
+            const i32 now[6] = {tutorial_panel.left, tutorial_panel.top, next.draw_rect[0],
+                                next.draw_rect[1],   next.draw_rect[2],  next.draw_rect[3]};
+            if (now[0] == before[0] && now[1] == before[1]) {
+                EXPECT_TRUE(std::equal(now + 2, now + 6, before + 2)) << "step " << step << ": Next moved";
+            }
+            std::copy(now, now + 6, before);
+            tutorial.next_step();
+        }
+    }
+    tutorial.quit_lesson();
+}
+
+// The player reaches the cooking hall's contest as the README says: Adv on
+// the control bar, the hall's row, Go. The script gives the company Marc,
+// a chef of its own who can go; the registration opens with him once the
+// camera rests.
+TEST_F(TutorialScenarioTest, AdventureGoTakesThePlayersChefToTheCookingHallsContest) {
+    script_frame();
+    tutorial.quit_lesson();
+    const u8 camera_animation = game_config.camera_animation;
+    game_config.camera_animation = 0;
+    ASSERT_TRUE(click_named("BAdvent"));
+    tick();
+    ASSERT_TRUE(adventure_panel.is_open());
+    ASSERT_EQ(adventure_panel.chef_count, 1) << "one chef of the player's own can go";
+    ASSERT_EQ(adventure_panel.place_count, 1) << "the cooking hall, in Lyon";
+    ASSERT_TRUE(click_named("AdvLocBa"));
+    tick();
+    EXPECT_NE(adventure_panel.selected_building, 0);
+    ASSERT_TRUE(click_named("FlyPlace"));
+    EXPECT_EQ(city_view.contest_pending, 1) << "Go set out for the hall's contest";
+    Unit* unit = unit_array.get(city_view.contest_chef);
+    const UnitChef* marc = unit ? unit->as_chef() : nullptr;
+    ASSERT_NE(marc, nullptr);
+    EXPECT_STREQ(marc->get_name(), "Marc Duval");
+    wait_for_registration();
+    game_config.camera_animation = camera_animation;
+    EXPECT_TRUE(panels().contest_registration_open());
+    if (tutorial.running()) tutorial.quit_lesson();
+    panels().close_contest_registration();
+}
+
+// A conversation over the month's statement: the statement's Proceed, which
+// the conversation does not cover, takes its click, and the conversation
+// stays up. Both kinds: the story's dialogue window and a guest's talk.
+TEST_F(TutorialScenarioTest, TheMonthsStatementUnderAConversationTakesItsOwnClick) {
+    script_frame();
+    tutorial.quit_lesson();
+    struct Case {
+        const char* what;
+        void (*open)();
+        bool (*shown)();
+        void (*close)();
+    };
+    const Case cases[] = {
+        {"the dialogue window", [] { dialog_system.add_entry(0, "A word before the books.", -1, -1, -1, -1); },
+         [] { return dialog_system.count() > 0; }, [] { dialog_system.clear(); }},
+        {"a guest's conversation",
+         [] {
+             panels().open_conversation();
+             panels().add_speech(0, 0, "A word before the books.");
+         },
+         [] { return panels().conversation_shown(); }, [] { panels().close_conversation(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panels().month_report();
+        c.open();
+        tick();
+        ASSERT_TRUE(panels().month_report_shown());
+        ASSERT_TRUE(c.shown());
+        for (i32 k = 0; k < 4 && panels().month_report_shown(); ++k) ASSERT_TRUE(click_named("Proceed"));
+        EXPECT_FALSE(panels().month_report_shown()) << "Proceed went through to the statement";
+        EXPECT_TRUE(c.shown()) << "the conversation stays";
+        c.close();
+    }
 }
 
 // Per lesson, what a step's text asks of the player where a click in the
@@ -542,7 +657,7 @@ const LessonRow kLessons[] = {
       {15, CATALOGUE_ENTRY},
       {16, HANG_PICTURE, nullptr, true}},
      {}},
-    {2, {{6, CLICK_HELP, "TofoodON"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
+    {2, {{6, CLICK_HELP, "ToFood"}, {6, CLICK_HELP, "okD"}, {11, TICK_DRINK}, {15, CLICK_HELP, "FdAddRec"}}, {}},
     {3,
      {{1, CLICK_HELP, "HireBut"},
       {2, CLICK_HELP, "WSPane"},

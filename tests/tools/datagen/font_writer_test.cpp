@@ -121,6 +121,29 @@ TEST(FontWriter, StyleFromTheName) {
               unsigned(datagen::FONT_BOLD | datagen::FONT_SHADOW));
 }
 
+// A glyph height under the whole factor's samples the shape down to it: a
+// 2 x 3 shape in a 20-pixel cell (factor 6, 18 rows) asked for 9 rows comes
+// out 9 rows by 6 columns, each shape row three pixel rows; the whole
+// factor's own height changes nothing.
+TEST(FontWriter, AGlyphHeightSamplesTheShapeToIt) {
+    GlyphSet set;
+    set.width = 2;
+    set.height = 3;
+    set.shapes[33] = {"##", "..", "#."};
+    const FontLayout layout{20, 20, 1, 33, 33, 1};
+    ASSERT_EQ(datagen::font_glyph_scale(layout, set, datagen::FONT_PLAIN), 6);
+    const datagen::Image sampled = datagen::font_image(layout, set, datagen::FONT_PLAIN, 9);
+    EXPECT_EQ(opaque_count(sampled), 3 * 6 + 3 * 3);
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(sampled.at(1 + 5, 1 + y), 0xFFFFFFFFu) << "the top row, row " << y;
+    for (int y = 3; y < 6; ++y) EXPECT_EQ(alpha(sampled, 1, 1 + y), 0u) << "the empty row, row " << y;
+    EXPECT_EQ(sampled.at(1 + 2, 1 + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(alpha(sampled, 1 + 3, 1 + 8), 0u);
+    EXPECT_EQ(alpha(sampled, 1, 1 + 9), 0u) << "nine rows, no more";
+    const datagen::Image whole = datagen::font_image(layout, set, datagen::FONT_PLAIN);
+    EXPECT_EQ(datagen::font_image(layout, set, datagen::FONT_PLAIN, 18).pixels, whole.pixels);
+    EXPECT_EQ(opaque_count(whole), 36 * 2 + 36);
+}
+
 TEST(FontWriter, SampleWritesAllFontTexturesFromTheSource) {
     TempDir out;
     datagen::sample_fonts(sample_source_dir(), out.path());

@@ -1,0 +1,68 @@
+// Fake shadows: at the lowest shadow setting no shadow maps are drawn, and
+// each person, piece of furniture and decor of a place that was in the last
+// drawn frame gets a flat quad of the shadow texture under it instead. The
+// quads live in the scene's fake-shadow mesh for one frame: the view empties
+// it before it brings its actors up to date, so the mesh keeps its arrays
+// and a steady frame allocates nothing.
+#include "engine/app/config.h"
+#include "engine/model/actor.h"
+#include "game/cityview/base_view.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
+#include "game/res/shadow_res.h"
+#include "game/units/unit.h"
+#include "platform/d3dx9math.h"
+
+namespace {
+
+// The shadow material's first stage setting.
+constexpr u32 kFakeShadowStage = 0x20002;
+constexpr u32 kWhite = 0x00FFFFFFu;
+constexpr float kCell = 16.0f;
+// A person's shadow: the round record, over its 2 x 2 footprint, a unit up.
+constexpr const char* kPersonShadow = "128x128c";
+constexpr float kFootprint = 32.0f;
+constexpr float kPersonShadowRise = 1.0f;
+// An item's shadow lies this far above the height it is mounted at.
+constexpr float kItemShadowRise = 2.0f;
+
+}  // namespace
+
+bool BaseView::fake_shadows_on() { return game_config.shadow_detail_threshold == 0; }
+
+void BaseView::begin_fake_shadows() { ShadowRes::clear_fake_shadows(scene()); }
+
+void BaseView::add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour) {
+    Scene* s = scene();
+    // A type with no shadow record (0) lays none.
+    if (!s || record < 1 || record > shadow_res.count) return;
+    if (floor_matrix) {
+        const D3DVECTOR la = a, lb = b;
+        D3DXVec3TransformCoord(&a, &la, floor_matrix);
+        D3DXVec3TransformCoord(&b, &lb, floor_matrix);
+    }
+    // The distance changes nothing of the quad.
+    shadow_res.make_fake_shadow(s, 0.0f, record, &a, &b, colour, kFakeShadowStage);
+}
+
+void BaseView::add_item_fake_shadow(const Item& item, const Actor& actor) {
+    if (!fake_shadows_on() || !actor.drawn) return;
+    const ItemInfo* info = item.get_info();
+    const Floor* floor = floor_array.get(item.floor);
+    if (!info || !info->shadow || !floor) return;
+    const i32 mx = info->shadow_value1, my = info->shadow_value2;
+    const float x = float(item.x1 - mx) * kCell, y = float(item.y1 - my) * kCell;
+    const float w = float(info->get_width(item.direction) + 2 * mx) * kCell;
+    const float d = float(info->get_depth(item.direction) + 2 * my) * kCell;
+    const float z = float(info->mount_height) + kItemShadowRise;
+    add_fake_shadow(info->shadow, &floor->transform, D3DVECTOR{x, y, z}, D3DVECTOR{x + w, y + d, z},
+                    u32(item.alpha) << 24 | kWhite);
+}
+
+void BaseView::add_unit_fake_shadow(const Unit& unit, const Actor& body, const Floor& floor) {
+    if (!fake_shadows_on() || !body.drawn) return;
+    const float z = unit.pos_z + kPersonShadowRise;
+    add_fake_shadow(shadow_res.find(kPersonShadow), &floor.transform, D3DVECTOR{unit.pos_x, unit.pos_y, z},
+                    D3DVECTOR{unit.pos_x + kFootprint, unit.pos_y + kFootprint, z}, 0xFF000000u | kWhite);
+}
