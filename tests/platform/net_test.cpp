@@ -46,8 +46,11 @@ protected:
         return s;
     }
 
-    SOCKET connect_to(std::uint16_t port) {
+    // A socket connecting to the port; with an event, the events are
+    // selected before the connection starts so that none is missed.
+    SOCKET connect_to(std::uint16_t port, Event* event = nullptr, std::int32_t events = 0) {
         SOCKET s = plat::WSASocketA(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+        if (event) EXPECT_EQ(plat::WSAEventSelect(s, event, events), 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = plat::inet_addr("127.0.0.1");
@@ -57,6 +60,19 @@ protected:
             EXPECT_EQ(plat::WSAGetLastError(), WSAEINPROGRESS);
         }
         return s;
+    }
+
+    // A socket connected to the port, once the connection is made: on a busy
+    // machine a fixed pause is not enough for that.
+    SOCKET connected_to(std::uint16_t port) {
+        Event* e = plat::WSACreateEvent();
+        SOCKET c = connect_to(port, e, FD_CONNECT);
+        WSANETWORKEVENTS ne{};
+        EXPECT_EQ(events_of(c, e, &ne), FD_CONNECT);
+        EXPECT_EQ(ne.iErrorCode[FD_CONNECT_BIT], 0);
+        EXPECT_EQ(plat::WSAEventSelect(c, nullptr, 0), 0);
+        plat::WSACloseEvent(e);
+        return c;
     }
 
     // Waits for the event, then answers the socket's recorded events.
@@ -102,9 +118,8 @@ TEST_F(NetTest, AcceptConnectReadAndCloseEvents) {
     Event* accept_event = plat::WSACreateEvent();
     ASSERT_EQ(plat::WSAEventSelect(ls, accept_event, FD_ACCEPT | FD_CLOSE), 0);
 
-    SOCKET c = connect_to(port);
     Event* client_event = plat::WSACreateEvent();
-    ASSERT_EQ(plat::WSAEventSelect(c, client_event, FD_READ | FD_CONNECT | FD_CLOSE), 0);
+    SOCKET c = connect_to(port, client_event, FD_READ | FD_CONNECT | FD_CLOSE);
 
     WSANETWORKEVENTS ne;
     ASSERT_EQ(events_of(ls, accept_event, &ne), FD_ACCEPT);
@@ -148,9 +163,8 @@ TEST_F(NetTest, RefusedConnectionReportsItsError) {
     std::uint16_t port;
     SOCKET ls = listener(&port);
     plat::closesocket(ls);  // nothing listens there now
-    SOCKET c = connect_to(port);
     Event* e = plat::WSACreateEvent();
-    plat::WSAEventSelect(c, e, FD_CONNECT | FD_CLOSE);
+    SOCKET c = connect_to(port, e, FD_CONNECT | FD_CLOSE);
     WSANETWORKEVENTS ne;
     ASSERT_EQ(events_of(c, e, &ne), FD_CONNECT);
     EXPECT_EQ(ne.iErrorCode[FD_CONNECT_BIT], WSAECONNREFUSED);
@@ -176,8 +190,8 @@ void on_done(std::uint32_t error, std::uint32_t bytes, WSAOVERLAPPED*, std::uint
 TEST_F(NetTest, CompletionRoutinesRunOnlyInAlertableWaitsOfTheIssuer) {
     std::uint16_t port;
     SOCKET ls = listener(&port);
-    SOCKET c = connect_to(port);
-    usleep(20000);
+    SOCKET c = connected_to(port);
+    if (HasFailure()) return;
     SOCKET a = plat::accept(ls, nullptr, nullptr);
     ASSERT_NE(a, INVALID_SOCKET);
     done_record = Done();
@@ -227,14 +241,9 @@ TEST_F(NetTest, CompletionRoutinesRunOnlyInAlertableWaitsOfTheIssuer) {
 TEST_F(NetTest, SendingToAResetPeerFailsWithoutSignal) {
     std::uint16_t port;
     SOCKET ls = listener(&port);
-    SOCKET c = connect_to(port);
-    // The reset must come after the connection is seen as made; on a busy
-    // machine a fixed pause is not enough for that.
-    Event* e = plat::WSACreateEvent();
-    ASSERT_EQ(plat::WSAEventSelect(c, e, FD_CONNECT), 0);
-    WSANETWORKEVENTS ne;
-    ASSERT_EQ(events_of(c, e, &ne), FD_CONNECT);
-    ASSERT_EQ(ne.iErrorCode[FD_CONNECT_BIT], 0);
+    // The reset must come after the connection is seen as made.
+    SOCKET c = connected_to(port);
+    if (HasFailure()) return;
     SOCKET a = plat::accept(ls, nullptr, nullptr);
     ASSERT_NE(a, INVALID_SOCKET);
     linger l{1, 0};
@@ -252,7 +261,6 @@ TEST_F(NetTest, SendingToAResetPeerFailsWithoutSignal) {
     EXPECT_EQ(plat::WSAGetLastError(), WSAECONNRESET);
     plat::closesocket(c);
     plat::closesocket(ls);
-    plat::WSACloseEvent(e);
 }
 
 TEST_F(NetTest, UnknownSocketsAndBadArgumentsAreRefused) {

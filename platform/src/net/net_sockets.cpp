@@ -208,7 +208,10 @@ int WSAConnect(SOCKET s, const sockaddr* address, int length, const WSABUF* call
     if (!address || length <= 0) return fail(WSAEFAULT);
     if (st->connecting) return fail(WSAEALREADY);
     if (::connect(s, address, socklen_t(length)) == 0) {
+        // A connection made at once is announced as one made later is: a
+        // caller waiting for FD_CONNECT would otherwise wait for ever.
         st->connected = true;
+        record_locked(*st, FD_CONNECT_BIT, 0);
         unpark_locked(n, *st);
         return 0;
     }
