@@ -39,7 +39,25 @@ BenchData::BenchData() {
         std::exit(1);
     }
     root = pattern;
-    datagen::sample_all(VANTRELLO_DATA_SOURCES, root);
+    // Writing the set opens the movie libraries (its sample movies), one of
+    // which runs an instruction valgrind 3.19 does not know as it loads: a
+    // set the build wrote already is copied instead, so that the programs
+    // run under callgrind. Its per-user folder is left behind.
+    if (const char* built = std::getenv("VANTRELLO_BENCH_DATA"); built && built[0]) {
+        namespace fs = std::filesystem;
+        std::error_code failed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(built, failed)) {
+            if (entry.path().filename() == "home") continue;
+            fs::copy(entry.path(), fs::path(root) / entry.path().filename(), fs::copy_options::recursive, failed);
+            if (failed) break;
+        }
+        if (failed) {
+            std::fprintf(stderr, "bench: the data set %s could not be copied: %s\n", built, failed.message().c_str());
+            std::exit(1);
+        }
+    } else {
+        datagen::sample_all(VANTRELLO_DATA_SOURCES, root);
+    }
     std::filesystem::create_directories(home());
 }
 

@@ -1,5 +1,5 @@
-// What the street takes, made once when a city is first shown: every
-// pedestrian body and head and every car model is loaded, and as many kept
+// What the street takes, made over the first frames a city is shown: every
+// pedestrian animation set, body and head and every car model is loaded, and as many kept
 // actors as the city's busiest street can show at once are made and grown,
 // each, to hold the storage of every one of those looks; the walkers'
 // blocks, slots and follower lists, the groups' blocks and the cars' blocks
@@ -10,6 +10,7 @@
 // the street first filled (a hitch as the camera turned); with them a person
 // or car stepping out rebuilds a kept actor in storage it already has.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine/app/world_object.h"
@@ -25,6 +26,7 @@
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
+#include "game/res/animation_res.h"
 #include "game/res/model_res.h"
 #include "game/res/unit_appearance.h"
 #include "game/roads/car_array.h"
@@ -70,55 +72,113 @@ void CityView::street_peak(City* city, i32* people, i32* cars) {
     if (*people > 0) *people += VisitorGroup::kMaxMembers - 1;
 }
 
+// The street's preparation goes one step a frame: the records' room first,
+// then each pedestrian animation set, body, head and car look is loaded in a
+// frame of its own, then each look's round of kept actors; a walker or car
+// out before its look was reached loads it itself. Done in one frame, all of
+// it held the city's first frame back by some half of the program's start.
 void CityView::reserve_street(City* city) {
-    if (!actors || street_reserved_city == city) return;
-    street_reserved_city = city;
-    i32 people = 0, cars = 0;
-    street_peak(city, &people, &cars);
-    const PathNodes* graph = city->road_network ? city->road_network->graph : nullptr;
-    walker_array.reserve(people, graph ? graph->node_count() : 0);
-    city->lists[City::WALKERS].reserve_block(people);
-    car_array.reserve(cars);
-    // No piece holds more walkers or cars than the street.
-    if (RoadNetwork* net = city->road_network)
-        for (i32 n = 1; n <= net->road_count; ++n) {
-            net->get_road(n)->walkers.reserve(people);
-            net->get_road(n)->cars.reserve(cars);
+    if (!actors) return;
+    if (street_reserved_city != city) {
+        street_reserved_city = city;
+        street_step = 0;
+        street_looks.clear();
+    }
+    if (street_step == kStreetPrepared) return;
+    if (street_step == 0) {
+        i32 people = 0, cars = 0;
+        street_peak(city, &people, &cars);
+        const PathNodes* graph = city->road_network ? city->road_network->graph : nullptr;
+        walker_array.reserve(people, graph ? graph->node_count() : 0);
+        city->lists[City::WALKERS].reserve_block(people);
+        car_array.reserve(cars);
+        // No piece holds more walkers or cars than the street.
+        if (RoadNetwork* net = city->road_network)
+            for (i32 n = 1; n <= net->road_count; ++n) {
+                net->get_road(n)->walkers.reserve(people);
+                net->get_road(n)->cars.reserve(cars);
+            }
+        visitor_array.reserve_groups(people / 2);
+        street_wanted = std::min(kActorsPerPerson * people + cars, kMaxReserved);
+        street_step = street_wanted > 0 ? 1 : kStreetPrepared;
+        return;
+    }
+    // Loading: one look that still had to be read per frame.
+    i32 job = street_step - 1;
+    const i32 sets = i32(std::size(kVisitorModelClasses));
+    const i32 loads = sets + model_res.body_count + model_res.head_count + car_res.count;
+    for (; job < loads; ++job) {
+        if (job < sets) {
+            const ModelClass* c = model_res.model_class(kVisitorModelClasses[job]);
+            if (const AnimationInfo* set = c && c->anim_record ? animation_res.get(c->anim_record) : nullptr;
+                set && !set->set) {
+                animation_res(c->anim_record);
+                break;
+            }
+        } else if (job < sets + model_res.body_count) {
+            ModelBody* b = model_res.body(job - sets + 1);
+            if (b && !b->use.definition && is_visitor_class(b->model_class)) {
+                b->get_actor_def();
+                break;
+            }
+        } else if (job < sets + model_res.body_count + model_res.head_count) {
+            ModelHead* h = model_res.head(job - sets - model_res.body_count + 1);
+            if (h && !h->use.definition && is_visitor_class(h->model_class)) {
+                h->get_actor_def();
+                break;
+            }
+        } else if (CarModel* m = car_res.get(job - sets - model_res.body_count - model_res.head_count + 1);
+                   m && !m->def) {
+            m->get_def();
+            break;
         }
-    visitor_array.reserve_groups(people / 2);
-    const i32 wanted = std::min(kActorsPerPerson * people + cars, kMaxReserved);
-    if (wanted <= 0) return;
-    std::vector<ActorDef*> looks;
-    auto look = [&](ActorDef* def) {
-        if (def && def->model && def->model->mesh) looks.push_back(def);
-    };
-    for (i32 n = 1; n <= model_res.body_count; ++n)
-        if (ModelBody* b = model_res.body(n); b && is_visitor_class(b->model_class)) look(b->get_actor_def());
-    for (i32 n = 1; n <= model_res.head_count; ++n)
-        if (ModelHead* h = model_res.head(n); h && is_visitor_class(h->model_class)) look(h->get_actor_def());
-    for (i32 n = 1; n <= car_res.count; ++n)
-        if (CarModel* m = car_res.get(n)) look(m->get_def());
-    // Each look is made `wanted` times over the kept actors and kept again,
-    // so that every one of them ends grown to the largest of each array;
-    // the largest looks first, so that most of the others fit already and
-    // are passed over (a city's first frame would otherwise rebuild every
-    // kept actor for every look).
-    std::stable_sort(looks.begin(), looks.end(),
-                     [](const ActorDef* a, const ActorDef* b) { return size_of(a) > size_of(b); });
-    // Every look's room is known to the list first: the kept actors are made
-    // up to all of it in the first round, and the later looks find it held.
-    for (const ActorDef* def : looks) actors->take_in_look(def);
-    Actor* made[kMaxReserved];
-    for (ActorDef* def : looks) {
+    }
+    if (job < loads) {
+        street_step = job + 2;
+        return;
+    }
+    if (street_step <= loads + 1) {
+        street_step = loads + 2;
+        street_looks.clear();
+        auto look = [&](ActorDef* def) {
+            if (def && def->model && def->model->mesh) street_looks.push_back(def);
+        };
+        for (i32 n = 1; n <= model_res.body_count; ++n)
+            if (ModelBody* b = model_res.body(n); b && is_visitor_class(b->model_class)) look(b->get_actor_def());
+        for (i32 n = 1; n <= model_res.head_count; ++n)
+            if (ModelHead* h = model_res.head(n); h && is_visitor_class(h->model_class)) look(h->get_actor_def());
+        for (i32 n = 1; n <= car_res.count; ++n)
+            if (CarModel* m = car_res.get(n)) look(m->get_def());
+        // Each look is made `wanted` times over the kept actors and kept
+        // again, so that every one of them ends grown to the largest of each
+        // array; the largest looks first, so that most of the others fit
+        // already and are passed over.
+        std::stable_sort(street_looks.begin(), street_looks.end(),
+                         [](const ActorDef* a, const ActorDef* b) { return size_of(a) > size_of(b); });
+        // Every look's room is known to the list first: the kept actors are
+        // made up to all of it in the first round, and the later looks find
+        // it held.
+        for (const ActorDef* def : street_looks) actors->take_in_look(def);
+    }
+    // One round of a look that the kept actors do not hold yet per frame.
+    const i32 wanted = street_wanted;
+    for (i32 r = street_step - loads - 2; r < i32(street_looks.size()); ++r) {
+        ActorDef* def = street_looks[size_t(r)];
         if (actors->spares_holding(def) >= wanted) continue;
+        Actor* made[kMaxReserved];
         for (i32 i = 0; i < wanted; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr);
         for (i32 i = 0; i < wanted; ++i) keep_actor(made[i]);
+        street_step = loads + 2 + r + 1;
+        return;
     }
+    street_looks.clear();
+    street_looks.shrink_to_fit();
+    street_step = kStreetPrepared;
     // The device buffers of every vertex kind wait too, not only those of
     // the look each kept actor was last.
     actors->stock_spares();
     // So are those the view holds now of what comes and goes: this city's
-    // first frame built its people, guests and dishes before this, and each
+    // first frames built its people, guests and dishes before this, and each
     // would grow when first taken back, hours later.
     for (i32 k = 1; k <= actors->count(); ++k)
         if (const Actor* actor = actors->get(k);

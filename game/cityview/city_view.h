@@ -4,6 +4,8 @@
 // the handler of the interaction mode), the city step and the drawing of the
 // city with the panels over it. Every subsystem reaches the city and the
 // restaurant the player looks at through it. It exists once, as `city_view`.
+#include <vector>
+
 #include "engine/base/string.h"
 #include "engine/base/types.h"
 #include "game/city/game_view_hooks.h"
@@ -251,16 +253,21 @@ public:
     void update_street_lights(City* city);
     void update_traffic_lights(City* city);
     void update_roads(City* city);
-    // What the street takes (city_street_reserve.cpp), made once for a
-    // city: kept actors for as many people (a body and a head each) and cars
-    // as its busiest hour shows at once, each grown to hold every pedestrian
-    // and car look, which are loaded with them; the walkers' and groups'
-    // records for as many people.
+    // What the street takes (city_street_reserve.cpp), made for a city a
+    // step each frame from its first: the walkers' and groups' records for
+    // as many people as its busiest hour shows at once, every pedestrian and
+    // car look loaded, and kept actors for as many people (a body and a head
+    // each) and cars, each grown to hold every one of those looks.
     void reserve_street(City* city);
+    bool street_prepared() const { return street_step == kStreetPrepared; }
     // The most people and cars the city's street holds at once at the
     // camera's distance.
     void street_peak(City* city, i32* people, i32* cars);
     const City* street_reserved_city = nullptr;
+    static constexpr i32 kStreetPrepared = -1;
+    i32 street_step = 0;  // the next step, or kStreetPrepared
+    i32 street_wanted = 0;
+    std::vector<ActorDef*> street_looks;
     // Pedestrians (city_walker_actors.cpp): part 0 the body, part 1 the head
     // on the body's head bone.
     Actor* create_walker_actor(ActorDef* model, Walker* walker, i32 part);

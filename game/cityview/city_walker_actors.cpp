@@ -35,30 +35,6 @@ AnimDef* body_animations(const Walker& w) {
     return c && c->anim_record ? animation_res(c->anim_record) : nullptr;
 }
 
-bool is_visitor_class(i16 model_class) {
-    for (const i16 c : kVisitorModelClasses)
-        if (c == model_class) return true;
-    return false;
-}
-
-// The animation sets and the body and head models of every class a
-// pedestrian may show, loaded before the first walker of each steps out: a
-// set or model loaded when its first walker appears reads its files (and
-// allocates) in the middle of a running street. Once loaded, each costs a
-// look here.
-void load_pedestrian_looks() {
-    for (const i16 model_class : kVisitorModelClasses) {
-        const ModelClass* c = model_res.model_class(model_class);
-        if (c && c->anim_record && animation_res.get(c->anim_record)) animation_res(c->anim_record);
-    }
-    for (i32 n = 1; n <= model_res.body_count; ++n)
-        if (ModelBody* b = model_res.body(n); b && !b->use.definition && is_visitor_class(b->model_class))
-            b->get_actor_def();
-    for (i32 n = 1; n <= model_res.head_count; ++n)
-        if (ModelHead* h = model_res.head(n); h && !h->use.definition && is_visitor_class(h->model_class))
-            h->get_actor_def();
-}
-
 // A pedestrian's steps are heard only this near the listener.
 constexpr float kEarshot = 2000.0f;
 
@@ -104,8 +80,6 @@ Actor* CityView::create_walker_actor(ActorDef* model, Walker* walker, i32 part) 
 }
 
 void CityView::update_walkers(City* city) {
-    // From the city's first frame on, before its first walker.
-    load_pedestrian_looks();
     const i32 n = city->list_count(City::WALKERS);
     for (i32 k = n; k >= 1; --k) {
         Walker* w = walker_array.get(city->list_id(City::WALKERS, k));

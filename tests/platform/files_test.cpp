@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,31 @@ TEST(PlatFiles, ListingsFollowChangesMadeHereAndElsewhere) {
     ASSERT_TRUE(plat::rename_file("SUB", "Moved"));
     EXPECT_EQ(plat::resolve_path("MOVED\\late.dat"), "Moved/Late.Dat");
     EXPECT_EQ(plat::resolve_path("SUB\\late.dat"), "SUB/late.dat");
+}
+
+// Sets a folder's modification time, as an archive tool restoring it does.
+void set_folder_time(const std::string& folder, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+TEST(PlatFiles, MissingNamesRereadOnlyAFolderThatMayHaveChangedUnseen) {
+    TempDir dir;
+    dir.write("Old/a.dat", "a");
+    ScopedCwd cwd(dir.path());
+    const std::string old_folder = dir.path() + "/Old";
+    const time_t an_hour_ago = ::time(nullptr) - 3600;
+    set_folder_time(old_folder, an_hour_ago);
+    ASSERT_EQ(plat::resolve_path("OLD\\A.DAT"), "Old/a.dat");
+
+    // A folder last changed an hour before it was listed is trusted for a
+    // missing name: a file slipped in behind a restored time stays unseen
+    // until the folder's time moves.
+    dir.write("Old/Late.Dat", "z");
+    set_folder_time(old_folder, an_hour_ago);
+    EXPECT_EQ(plat::resolve_path("OLD\\LATE.DAT"), "Old/LATE.DAT");
+    set_folder_time(old_folder, an_hour_ago + 1);
+    EXPECT_EQ(plat::resolve_path("OLD\\LATE.DAT"), "Old/Late.Dat");
 }
 
 TEST(PlatFiles, WildcardsIgnoreCase) {

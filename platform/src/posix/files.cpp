@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -60,9 +61,14 @@ std::string working_folder() {
 // Folder listings, keyed by the folder's absolute path built from real names.
 // A listing is read again when the folder's modification time has changed,
 // when this layer changed the folder, and once when a name is not found in it
-// (a file made by other means since the listing was read).
+// while the folder may have changed unseen: a file made by other means within
+// the file system's timestamp step of the listing leaves the time as it was.
+// A folder last changed well before its listing was read cannot have, so a
+// name missing from it (the game asks for many optional files) is answered
+// from the listing rather than by reading the folder again on every ask.
 struct Listing {
     timespec mtime{};
+    timespec read_at{};
     std::vector<std::string> names;                          // byte order
     std::unordered_map<std::string, std::string> by_folded;  // folded -> first real name
 };
@@ -94,6 +100,7 @@ const Listing* listing_of(const std::string& folder, bool reread, bool* fresh) {
     if (!dir) return nullptr;
     Listing listing;
     listing.mtime = st.st_mtim;
+    ::clock_gettime(CLOCK_REALTIME, &listing.read_at);
     while (dirent* entry = ::readdir(dir)) {
         if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
         listing.names.emplace_back(entry->d_name);
@@ -105,6 +112,16 @@ const Listing* listing_of(const std::string& folder, bool reread, bool* fresh) {
     return &(listing_cache().listings[folder] = std::move(listing));
 }
 
+// Longer than any file system's timestamp step (ext4 and tmpfs step by a
+// clock tick, FAT by two seconds).
+constexpr time_t kTimestampStepSeconds = 3;
+
+// The folder was changed, as far as its time tells, so shortly before the
+// listing was read that a later change may have kept the same time.
+bool may_be_stale(const Listing& listing) {
+    return listing.mtime.tv_sec + kTimestampStepSeconds >= listing.read_at.tv_sec;
+}
+
 // The real name of `name` in the folder (exact letter case first), or "".
 std::string match_in(const std::string& folder, const std::string& name) {
     for (bool reread : {false, true}) {
@@ -114,7 +131,7 @@ std::string match_in(const std::string& folder, const std::string& name) {
         if (std::binary_search(listing->names.begin(), listing->names.end(), name)) return name;
         auto it = listing->by_folded.find(folded(name));
         if (it != listing->by_folded.end()) return it->second;
-        if (fresh) break;
+        if (fresh || !may_be_stale(*listing)) break;
     }
     return {};
 }

@@ -25,6 +25,7 @@
 #include "game/city/walker_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/res/model_res.h"
 #include "game/state/game_clock.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
 
@@ -100,6 +101,13 @@ protected:
         const size_t chest = size_t(cy) * W + size_t(cx);
         if (on_grey) *on_grey = grey(empty[size_t(fy) * W + size_t(fx)]);
         return difference(shown[chest], empty[chest]) > kChanged;
+    }
+    // The frames a city's street takes to make ready what it needs; fails
+    // when it is never ready.
+    void prepare_street() {
+        constexpr i32 kMostFrames = 1000;
+        for (i32 i = 0; i < kMostFrames && !city_view.street_prepared(); ++i) city_view.update_actors();
+        ASSERT_TRUE(city_view.street_prepared());
     }
     // A pavement node of the title city with links, and a group of `kind`
     // on it.
@@ -225,14 +233,47 @@ TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
 
 }  // namespace
 
-// The city's first frame makes ready its busiest hour: as many people
-// stepping out afterwards, in groups on one piece of pavement, take their
-// walkers, follower lists and groups and their bodies' and heads' actors
-// from what was kept, and no block is made: the city's own list steps its
-// room up as before (it is saved with the game) into a block made ready.
-TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeReady) {
+// A city's first frame loads only the looks of the people it shows; the
+// rest of the street (every look, the kept actors) is made ready a step a
+// frame after it.
+TEST_F(CityWalkersGlTest, TheFirstFrameLeavesTheStreetsLooksToTheFramesAfterIt) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    auto looks_loaded = [] {
+        i32 loaded = 0;
+        for (i32 n = 1; n <= model_res.body_count; ++n)
+            if (const ModelBody* b = model_res.body(n); b && b->use.definition) ++loaded;
+        return loaded;
+    };
+    const i32 shown_before = looks_loaded();
+    const u64 spares_before = u64(BaseView::actors->spare_count());
+    const u64 first_frame_start = mem.blocks_made();
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const u64 first_frame = mem.blocks_made() - first_frame_start;
+    EXPECT_FALSE(city_view.street_prepared());
+    EXPECT_EQ(u64(BaseView::actors->spare_count()), spares_before) << "no kept actor made yet";
+    const u64 after_start = mem.blocks_made();
+    i32 steps = 0;
+    for (; !city_view.street_prepared() && steps < 1000; ++steps) city_view.update_actors();
+    const u64 after = mem.blocks_made() - after_start;
+    ASSERT_TRUE(city_view.street_prepared());
+    EXPECT_GT(steps, 2);
+    EXPECT_GT(looks_loaded(), shown_before);
+    i32 people = 0, cars = 0;
+    city_view.street_peak(city, &people, &cars);
+    EXPECT_GE(BaseView::actors->spare_count(), std::min(2 * people + cars, ActorList::kMaxSpares / 2));
+    // The bulk of it is no longer the first frame's.
+    EXPECT_GT(after, first_frame);
+}
+
+// Once the street is made ready, its busiest hour comes without a block
+// made: as many people stepping out afterwards, in groups on one piece of
+// pavement, take their walkers, follower lists and groups and their bodies'
+// and heads' actors from what was kept: the city's own list steps its room
+// up as before (it is saved with the game) into a block made ready.
+TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFramesMadeReady) {
     if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
     game_hooks.draw_view(GAME_MODE_CITY);
+    prepare_street();
     i32 people = 0, cars = 0;
     city_view.street_peak(city, &people, &cars);
     ASSERT_GE(people, 8);
@@ -263,7 +304,8 @@ TEST_F(CityWalkersGlTest, TheBusiestHoursPeopleStepOutIntoWhatTheFirstFrameMadeR
 }
 
 // People out when a city is first shown get their actors in that frame,
-// before the street's reserve stocks its kept actors, and people who step
+// before the street's reserve (made over the frames after it) stocks its
+// kept actors, and people who step
 // out when no kept actor is spare get new ones; both are made ready all the
 // same (with the reserve, with their build), so that when they leave and
 // others of their looks step out (hours later in a game), their kept actors
@@ -274,6 +316,7 @@ TEST_F(CityWalkersGlTest, PeopleOutAtTheFirstFrameOrBuiltLaterComeBackIntoWhatWa
     ASSERT_NE(node, nullptr);
     ASSERT_NE(group_at(node, GROUP_FOUR_FRIENDS), nullptr);
     game_hooks.draw_view(GAME_MODE_CITY);
+    prepare_street();
     std::vector<Walker*> out;
     for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n)
         if (Walker* w = walker_array.get(city->list_id(City::WALKERS, n)); w && CityView::world_actor(w->body_actor_id))
