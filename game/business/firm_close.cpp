@@ -219,7 +219,8 @@ void Firm::next_day(i32 days) {
     while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
     rule_hooks.delete_firm_opinions(*this);
-    // Each entry of the firm's message list is processed, from the last to the first, here once its daily step exists.
+    // The firm's messages have no daily step of their own: the message tick
+    // ends each when its lifetime is over.
 }
 
 void Firm::next_month() {

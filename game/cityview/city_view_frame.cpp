@@ -159,7 +159,8 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The city array's hook comes after the visitors here once it exists.
+    // The cities themselves have no step (CityArray::process is empty): the
+    // visitors come first.
     visitor_array.process();
     firm_array.process();
     walker_array.process();

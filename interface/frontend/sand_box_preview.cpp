@@ -91,7 +91,8 @@ Actor* SandBoxPanel::add_preview_actor(ActorDef* def, float x, float y, float z)
     if (!def) return nullptr;
     Actor* actor = preview_actors->get(preview_actors->add(def));
     if (!actor) return nullptr;
-    // The preview's event callback is set here once item previews exist.
+    // A preview actor gets no animation-event callback: nothing in a preview
+    // answers an animation's events.
     actor->set_position_xyz(x, y, z);
     preview_scene->add_actor(actor);
     return actor;
