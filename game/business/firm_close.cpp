@@ -233,7 +233,7 @@ void Firm::next_month() {
     close_time = next_close_time;
     last_admission_time = next_last_admission_time;
     state_change_time = close_time;
-    // The daily closing sum is cleared here once the day close keeps it.
+    // The day's close keeps no closing sum of its own, so the month has none to clear.
     people_hooks.staff_month(*this);
     for (i32 i = 1; i <= perform_groups.count; ++i)
         if (PerformGroup* g = get_perform_group(i)) g->set_schedule(-1, -1);

@@ -179,7 +179,9 @@ void CityView::prepare_scene() {
     update_actors();
     check_terrain_groups(city);
     if (current_firm()) build_floor_meshes();
-    // With a cell display mode, the shown floor's cells go to build_cell_grid through the floor's matrix here once the cell grid takes one.
+    // Nothing sets the city view's cell display mode, so the shown floor's
+    // cells are never laid as a grid here; the place view's grid overlay is
+    // the only caller of build_cell_grid.
     light_sys.place_sun_moon(view);
     // The unlit outdoor models follow the time of day through the view's tint.
     view->daylight = light_sys.daylight();
