@@ -139,9 +139,9 @@ void open_wizard_step(Frame2D* step, i16 x1, i16 y1, i16 x2, i16 y2) {
     Frame2D::open(step, x1, y1, i16(x2 - x1 + 1), i16(y2 - y1 + 1), 1, 1, 0);
 }
 
-// The interface picture sets: global and set name. A set whose panel is not
-// part of the program yet (global null) keeps its step and is loaded here
-// once its panel exists.
+// The interface picture sets: global and set name. A null global keeps its
+// step and loads nothing: no lens flare is ever set up, the customer panel
+// draws no drink pictures, and the building wizard has no franchise step.
 struct PictureStep {
     const char* name;
     BmpRes* global;
@@ -201,7 +201,7 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_cs_res", &cook_cont_cs_res, "CCCOOKS"},
     {"cook_cont_score_res", &cook_cont_score_res, "CCSCORE"},
     {"cook_cont_winlose_res", &cook_cont_winlose_res, "CCWINLOS"},
-    // The result screens' chef pictures, loaded here once the sample chefs have unique models to name them.
+    // The result screens' chef pictures, one for each contest chef.
     {"cook_cont_winlose_chef_res", &cook_cont_winlose_chef_res, "CCWLCHEF"},
     {"cook_cont_minigame1_res", &cook_cont_minigame1_res, "CCMGAME1"},
     {"cook_cont_minigame2_res", &cook_cont_minigame2_res, "CCMGAME2"},
@@ -219,8 +219,8 @@ const PictureStep kPictureSteps[] = {
     {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
 };
 
-// The panels, in their opening order; each null entry is opened here once
-// its panel exists.
+// The panels, in their opening order; a null entry opens nothing: the
+// building wizard has no franchise step.
 const LoadStep kPanelSteps[] = {
     {"food_menu_interface", [] { food_menu_interface.init(); }},
     {"recipe_menu_interface", [] { recipe_menu_interface.init(); }},
@@ -302,7 +302,8 @@ static_assert(sizeof kPanelSteps / sizeof kPanelSteps[0] == 59, "59 panel steps"
 static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture sets");
 
 // The panels' part of the game's release, each after a step
-// "Reloading...". A null entry is released here once its panel exists.
+// "Reloading...". A null entry releases nothing: the building wizard has
+// no franchise step.
 const Init kReleases[] = {
     [] { Frame2D::close(&main_menu); },
     [] { Frame2D::close(&select_campaign_panel); },

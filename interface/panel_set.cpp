@@ -172,7 +172,7 @@ const PanelStep kPanelStepOrder[] = {
     {"building_resturant_rename_panel", [] { building_resturant_rename_panel.process(); }},
     {"building_resturant_building_detail_panel", [] { building_resturant_building_detail_panel.process(); }},
     {"building_resturant_independent_panel", [] { building_resturant_independent_panel.process(); }},
-    // building_resturant_franchise_panel steps here once the franchise step of the build wizard exists.
+    // The build wizard has no franchise step: no franchise panel steps here.
     {"upgrade_exterior_panel", [] { upgrade_exterior_panel.process(); }},
     {"buy_ingredients_panel", [] { buy_ingredients_panel.process(); }},
     {"message_panel", [] { message_panel.process(); }},
@@ -265,7 +265,6 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
-    // The wizard's franchise step is asked here once it exists.
     if (!used) used = Frame2D::detect(&upgrade_exterior_panel, 0);
     if (!used) used = Frame2D::detect(&message_panel, 0);
     // The item detail panel, the performer detail panel.
@@ -562,7 +561,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&report_list_panel, pass);
         Frame2D::disp(&report_report_panel, pass);
         Frame2D::disp(&report_goal_panel, pass);
-        // The wizard's steps: only one is shown at a time; its franchise step is drawn after them once it exists.
+        // The wizard's steps: only one is shown at a time.
         Frame2D::disp(&building_resturant_rename_panel, pass);
         Frame2D::disp(&building_resturant_building_detail_panel, pass);
         Frame2D::disp(&building_resturant_independent_panel, pass);

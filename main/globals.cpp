@@ -511,8 +511,8 @@ CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
 CpuUsage cpu_usage;
 // The panels, in their fixed construction order (the tile game's panels
-// follow its board, below); the franchise step of the build wizard joins it
-// here once it exists. No panel's constructor reads another global, and
+// follow its board, below); the build wizard has no franchise step, so no
+// panel of one is made. No panel's constructor reads another global, and
 // each destructor accepts a panel that was never opened.
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;

@@ -108,7 +108,8 @@ void hdr_render(View* view, bool after_step) {
     saved.restore();
     h.current_pass = HDR_PASS_IDLE;
     saved.release();
-    // With after_step the view's after-draw scene step runs here once the views' after-draw step exists; no caller asks for it.
+    // A view's after-draw scene step would run here with after_step; no view
+    // has such a step and no caller asks for it, so nothing runs.
     (void)after_step;
 }
 

@@ -256,13 +256,13 @@ i32 ParticleManager::retire(i32 handle) {
 
 void ParticleManager::display(View* view) {
     if (!view || !view->scene) return;
-    // The scene's per-view preparation runs here once the scene has one.
+    // The scene keeps no particle state of its own for a view: nothing is
+    // prepared before the instances update, and no count is reset after.
     for (i32 handle = instances.count; handle >= 1; --handle) {
         ParticleInstance* running = instance(handle);
         if (!running || !running->active) continue;
         if (!running->update(view) && retire(handle)) running->deactivate();
     }
-    // The scene's per-view count is reset here once the scene has one.
 }
 
 void ParticleManager::delete_all() {

@@ -149,7 +149,7 @@ bool Firm::apply_layout_file(i32 index) {
 // ---- identity
 
 const char* Firm::get_name_suffix() const {
-    // The building's secondary name part is looked up here once the name-part table exists.
+    // No table gives a building a second name part: the suffix is empty.
     return "";
 }
 

@@ -219,7 +219,8 @@ void Firm::next_day(i32 days) {
     while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
     rule_hooks.delete_firm_opinions(*this);
-    // Each entry of the firm's message list is processed, from the last to the first, here once its daily step exists.
+    // The firm's messages have no daily step of their own: the message tick
+    // ends each when its lifetime is over.
 }
 
 void Firm::next_month() {
@@ -232,7 +233,7 @@ void Firm::next_month() {
     close_time = next_close_time;
     last_admission_time = next_last_admission_time;
     state_change_time = close_time;
-    // The daily closing sum is cleared here once the day close keeps it.
+    // The day's close keeps no closing sum of its own, so the month has none to clear.
     people_hooks.staff_month(*this);
     for (i32 i = 1; i <= perform_groups.count; ++i)
         if (PerformGroup* g = get_perform_group(i)) g->set_schedule(-1, -1);

@@ -173,6 +173,8 @@ struct GameViewHooks {
     bool (*place_is_epilogue)();
     // Shows the last place of that name; its id, 0 when none.
     i16 (*enter_place_by_name)(const char* name);
+    // Closes the place view's panels and its dialogues.
+    void (*close_place_panels)();
 
     // ---- the editors ----------------------------------------------------------------
     // An existing file of the dialog's folder matching its pattern, as

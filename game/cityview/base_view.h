@@ -215,8 +215,8 @@ public:
     // Level 5 draws nothing; each step below darkens, each above lightens.
     void draw_brightness_veil(i8 level);
     // The grid of the floor's cells in the current cell display mode;
-    // `floor_one` marks its building's first floor. A floor hands over its
-    // cells and its storey here once the cell grid's floor placement exists.
+    // `floor_one` marks its building's first floor. Only the place view
+    // hands its cells here: the city view draws no cell grid over a floor.
     void build_cell_grid(const OverlayCells& cells, u8 floor_one, Plane* mesh);
     // The quadtree step: uniform rectangles become one quad each.
     void add_cell_grid_region(const OverlayCells& cells, Plane* mesh, i32 x1, i32 y1, i32 x2, i32 y2, i32 material);

@@ -165,8 +165,8 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
     }
     if (building) {
         // A building keeps one delay for all its lit parts, the one of the
-        // given upgrade; no texture is night-lit yet, so none switches.
-        // Only an open restaurant lights up, here once night-lit textures exist.
+        // given upgrade. No texture of a building answers as night-lit, so no
+        // window switches and an open restaurant looks as a closed one.
     }
     if (place_building && place_building->light_phases) {
         i32 part = 0;
@@ -321,7 +321,7 @@ void CityView::update_firm_items() {
             if (!item || item->type == ITEM_TYPE_HIDDEN_3) continue;
             if (floor != shown && item->item_class != ITEM_CLASS_STAIR) continue;
             if (item->as_lobby_door()) {
-                // The lobby door plays its door animation here once door animations exist.
+                // The door's own step starts its animation as it opens or closes; here it is grouped and lit.
                 Actor* actor = item->get_actor();
                 if (tint && actor && shown->unit_group) put_in_group(actor, shown->unit_group);
                 if (tint && actor) light_item_mesh(actor, item);

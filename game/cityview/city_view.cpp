@@ -167,7 +167,8 @@ void CityView::deinit() {
     street_light_preview = nullptr;
     if (brush_swatch) texture_manager.release(brush_swatch);
     brush_swatch = nullptr;
-    // The road-lane object is freed here once it exists.
+    // The view holds no road-lane object: the road pieces keep their lane
+    // records, which go with the road lane table.
 }
 
 namespace {
@@ -200,8 +201,8 @@ void CityView::enter() {
     }
     if (city && city->has_new_terrain()) load_lights(city);
     add_default_lights(city_scene);
-    // The message, event and economy registries are activated and the
-    // city prepared here once they exist.
+    // The message tick, the event registry and the economy index are switched
+    // on by the mode change that enters this view, right after it.
     if (staff_res.candidates_restored)
         staff_res.candidates_restored = 0;
     else
@@ -239,7 +240,8 @@ void CityView::leave(bool force, bool unload) {
         actors->drop_spares();
         street_reserved_city = nullptr;
     }
-    // The event and message registries are cleared here once they exist.
+    // The mode change that leaves this view switches the message tick, the
+    // event registry and the economy index off, right after it.
     City* city = current_city();
     Scene* city_scene = current_scene();
     if (city && city->has_new_terrain()) light_sys.clear(city_scene);
@@ -250,7 +252,8 @@ void CityView::leave(bool force, bool unload) {
         city->unload_map_scene();
         city->destroy_map();
     }
-    // The clock snapshot is freed here once it exists.
+    // The view keeps no clock snapshot (entering a place leaves the game
+    // clock as it is), so there is none to free.
     entered = 0;
 }
 
@@ -315,7 +318,7 @@ void CityView::set_mode(i8 new_mode) {
     if (is_edit_mode(previous_mode) != is_edit_mode(new_mode)) set_clip_for_mode(new_mode);
     switch (previous_mode) {
     case CITY_MODE_SELECT:
-        // The View's two picking switches are set to 1 and 0 here once those switches exist.
+        // The View keeps no switches for the selection mode: nothing it draws would read them.
         break;
     case CITY_MODE_ADD_ITEM:
         delete_preview(&preview_actor);
@@ -340,7 +343,7 @@ void CityView::set_mode(i8 new_mode) {
     }
     switch (new_mode) {
     case CITY_MODE_SELECT:
-        // The View's first picking switch is cleared here once those switches exist.
+        // Nothing to set on the View: it keeps no switches for the selection mode.
         break;
     case CITY_MODE_INSPECT:
     case CITY_MODE_NONE: mouse_cursor.set_shape(kCursorArrow); break;
@@ -396,7 +399,8 @@ void CityView::prepare_city(City* city) {
     // The terrain file is looked for again: a city file may have come since.
     city->new_terrain_looked_up = 0;
     if (city->has_new_terrain()) build_map_of(city);
-    // The building-scene refresh for the city follows here once building actors exist.
+    // The buildings' actors need no refresh here: each drawn frame's
+    // update_actors makes those the city lacks.
 }
 
 void* CityView::current_floor() { return floor_array.get(floor_id); }

@@ -159,7 +159,8 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The city array's hook comes after the visitors here once it exists.
+    // The cities themselves have no step (CityArray::process is empty): the
+    // visitors come first.
     visitor_array.process();
     firm_array.process();
     walker_array.process();
@@ -178,7 +179,9 @@ void CityView::prepare_scene() {
     update_actors();
     check_terrain_groups(city);
     if (current_firm()) build_floor_meshes();
-    // With a cell display mode, the shown floor's cells go to build_cell_grid through the floor's matrix here once the cell grid takes one.
+    // Nothing sets the city view's cell display mode, so the shown floor's
+    // cells are never laid as a grid here; the place view's grid overlay is
+    // the only caller of build_cell_grid.
     light_sys.place_sun_moon(view);
     // The unlit outdoor models follow the time of day through the view's tint.
     view->daylight = light_sys.daylight();

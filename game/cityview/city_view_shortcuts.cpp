@@ -58,7 +58,9 @@ void CityView::developer_keys() {
     if (shift && alt && !ctrl) {
         switch (key) {
         case DIK_W:
-            // The game's next serial number is drawn here once serials exist.
+            // The next game serial, as a completed campaign draws it: a
+            // non-zero serial opens the contests and sandbox sets it gates.
+            game.count_completed_campaign();
             break;
         case DIK_C:
             if (GroupBase* company = group_array.get(1)) company->add_cash(kDeveloperCash);

@@ -104,6 +104,7 @@ const GameViewHooks game_views = {
     .place_is_ending = [] { return place_view.is_ending(); },
     .place_is_epilogue = [] { return place_view.is_epilogue(); },
     .enter_place_by_name = [](const char* name) { return place_view.enter_place_by_name(name); },
+    .close_place_panels = [] { place_view.close_panels(); },
     // The editors.
     .open_file = [](const FileDialog& dialog,
                     char path[File::kMaxPath + 1]) { return editor_host().open_file(dialog, path); },

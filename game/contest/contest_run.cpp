@@ -59,6 +59,9 @@ constexpr i32 kHallCloseMs = 1500, kTurnRoundMs = 1000, kEntranceWaitMs = 2000;
 constexpr float kSlowOrbit = 5000, kOpeningSpin = 2000, kArrivalSpin = 500, kArrivalPitch = 0.4f;
 constexpr float kFinaleRaise = 0.5235988f, kFinaleLift = 10;
 constexpr float kFollowNear = 500, kFollowPitch = 0.2f;
+// A contestant walking onto the arena is followed closer; the arena is
+// probed at the middle of its 2 x 2 cells.
+constexpr float kFollowArena = 150, kFollowArenaPitch = 0.1f, kArenaProbe = 16;
 constexpr i32 kWinCue = 24, kLoseCue = 25;
 constexpr i32 kShownMotions[] = {235, 237, 505, 239, 241};
 
@@ -297,8 +300,10 @@ void CookContest::process() {
                 if (cook_position(followed->id, &x, &y, &dir) && followed->cell_x() == x && followed->cell_y() == y) {
                     end_move();
                     spin(elapsed / kArrivalSpin, &kArrivalPitch);
+                } else if (place->get_unit_walk_z(followed->pos_x + kArenaProbe, followed->pos_y + kArenaProbe) > 0) {
+                    // On the arena's floor the camera follows closer and lower.
+                    contest_view_hooks.follow_unit(followed->id, kFollowArena, kFollowArenaPitch);
                 }
-                // Inside an arena the camera follows closer, here once places test their arena decors.
             }
             if (team_waits(current_team)) {
                 event_time = now;

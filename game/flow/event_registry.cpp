@@ -7,7 +7,7 @@
 #include "game/units/unit_array.h"
 
 i16 EventRecord::firm_id() const {
-    // The firm of the message here once messages name their firms.
+    // A record holds only the message and the unit: the firm is the unit's.
     const Unit* unit = unit_array.get(unit_id);
     const Firm* firm = unit ? unit->get_firm() : nullptr;
     return firm ? firm->id : 0;

@@ -162,13 +162,23 @@ i32 MessageArray::live_count() const {
     return n;
 }
 
+namespace {
+
+// The message panel shows the player's restaurants' messages only: a
+// computer company's restaurant may be sent broadcasts, but they are not
+// the player's to read.
+bool players_message(const MessageRecord* r) {
+    const Firm* firm = r ? firm_array.get(r->firm) : nullptr;
+    return r && !(firm && firm->is_ai_owned());
+}
+
+}  // namespace
+
 i32 MessageArray::count_for(i16 firm, i32* unread, i32 day) const {
-    // Restaurants of computer companies are left out here once companies
-    // own firms.
     i32 n = 0;
     for (i32 id = 1; id <= records.count; ++id) {
         const MessageRecord* r = get(id);
-        if (!r || (firm != 0 && r->firm != u16(firm)) || (day != 0 && r->posted_day != day)) continue;
+        if (!players_message(r) || (firm != 0 && r->firm != u16(firm)) || (day != 0 && r->posted_day != day)) continue;
         ++n;
         if (unread && r->state == 0) ++*unread;
     }
@@ -178,7 +188,7 @@ i32 MessageArray::count_for(i16 firm, i32* unread, i32 day) const {
 i32 MessageArray::earliest_day() const {
     i32 earliest = 0;
     for (i32 id = 1; id <= records.count; ++id)
-        if (const MessageRecord* r = get(id))
+        if (const MessageRecord* r = get(id); players_message(r))
             if (earliest == 0 || r->posted_day < earliest) earliest = r->posted_day;
     return earliest;
 }

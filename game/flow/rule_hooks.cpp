@@ -36,6 +36,7 @@ const RuleHooks rule_hooks = {
     .compile_event_script = compile_event_script,
     .run_event_script = run_event_script,
     .free_event_script = free_event_script,
+    .skip_opening_init_blocks = skip_opening_init_blocks,
     // The popularity ranks.
     .game_pop_rank_source = game_pop_rank_source,
 };

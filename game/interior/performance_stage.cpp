@@ -131,7 +131,8 @@ void PerformanceStage::init() {
     ambient->set_kind(SceneLight::KIND_AMBIENT);
     ambient->mark_changed();
     next_key = 1;
-    // The picture set is the ingredient previews' here once ingredient previews exist.
+    // The stage holds the ingredient previews' texture; each picture it shows
+    // names its own set when it is started, so picture_set stays unset.
     picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     initialised = 1;
 }

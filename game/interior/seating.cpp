@@ -256,7 +256,7 @@ i32 ItemDiningChair::place_tableware(i16 item_type, bool pay, bool at_once) {
     i32 count = 0;
     for (i32 n = item_res.info_count; n >= 1; --n) count += fits(n);
     if (count == 0) return 0;
-    i32 left = misc.random(count), chosen = 0;
+    i32 left = count > 1 ? misc.random(count) : 0, chosen = 0;
     for (i32 n = item_res.info_count; n >= 1 && !chosen; --n)
         if (fits(n) && left-- == 0) chosen = n;
     return chosen ? add_table_item(chosen, pay, at_once) : 0;

@@ -254,11 +254,12 @@ void adjust_decor(const FuncCall& call) {
     decor->actor_index = 0;
 }
 
+// The type's two shadow settings, which its actors are given.
 void decorinfo_set_shadow(const FuncCall& call) {
-    if (DecorInfo* info = PlaceView::find_decor_type(call.text_arg(1), call.text_arg(2))) {
-        info->actor_byte_a = u8(call.int_arg(3));
-        info->actor_byte_b = u8(call.int_arg(4));
-    }
+    DecorInfo* info = PlaceView::script_decor_type(call.text_arg(1), call.text_arg(2));
+    if (!info) return;
+    info->actor_byte_a = u8(call.int_arg(3));
+    info->actor_byte_b = u8(call.int_arg(4));
 }
 
 void add_area(const FuncCall& call) {

@@ -355,8 +355,7 @@ void PlaceView::process() {
     bool taken = rt_popup_window.is_shown();
     if (taken) rt_popup_window.detect();
     if (!taken) taken = panels().place_input();
-    // The ingredient panel and the contest's panels were offered it with the place panels; the tile-game panels
-    // are offered it here once they exist.
+    // The ingredient panel, the contest's panels and the tile game were offered it with the place panels.
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;
     if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);

@@ -135,9 +135,9 @@ public:
     i32 add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c1, const D3DVECTOR& c2);
     void del_curve(i32 curve_id);
     i32 add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading);
-    // The decor type of the model, found or loaded from the folder, else
-    // from the default folder; null when there is none.
-    static class DecorInfo* find_decor_type(const char* folder, const char* name);
+    // The decor type a script names: found by name and folder, else loaded
+    // from that folder, else from the default decor folder; null when none.
+    static DecorInfo* script_decor_type(const char* folder, const char* name);
     // The rectangle, cut to the grid first, joins or leaves the area of a
     // kind 1..max_area; other kinds, and rectangles wholly off the grid,
     // change nothing.

@@ -188,7 +188,8 @@ void PlaceView::skip_or_menu(i32 key, bool left_pressed) {
     if (key != kEscape && !left_pressed) return;
     if (is_cinematic()) {
         if (!can_skip_cinematic()) return;
-        // The cinematics' animations ("INTRO", and "ENDING" and "ENDING2" once loaded) leave the animated models here once the cinematics' animation sets exist.
+        // Nothing pins the cinematics' animation sets among the game's animated models (only the city's
+        // interior sets, the contest's and the story characters' are), so skipping has none to unpin.
         leave_place();
         return;
     }

@@ -178,7 +178,7 @@ i32 PlaceView::add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3
 
 void PlaceView::del_curve(i32 curve_id) { curve_array.remove(curve_id); }
 
-DecorInfo* PlaceView::find_decor_type(const char* folder, const char* name) {
+DecorInfo* PlaceView::script_decor_type(const char* folder, const char* name) {
     if (!name) return nullptr;
     DecorInfo* info = decor_info_array.find(name, folder);
     if (!info) info = decor_info_array.find_or_load(name, folder, 0);
@@ -188,8 +188,7 @@ DecorInfo* PlaceView::find_decor_type(const char* folder, const char* name) {
 
 i32 PlaceView::add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading) {
     if (!current_place || !name) return 0;
-    DecorInfo* info = find_decor_type(folder, name);
-    const i32 decor_id = decor_array.add(0, current_place, info);
+    const i32 decor_id = decor_array.add(0, current_place, script_decor_type(folder, name));
     if (Decor* decor = decor_array.get(decor_id)) {
         decor->set_position(position.x, position.y, position.z);
         decor->set_angle_x(heading);

@@ -212,7 +212,7 @@ bool Game::start_campaign() {
         player->campaign_interest_rate = economy_index.rate;
     }
     panels().set_speed(1, false);
-    // The player's firms' scenario counts of top ratings are cleared here once firms keep such a count.
+    // Firms keep no count of top ratings per scenario, so a new stage has none to clear.
     // A new stage's job market starts old, so that its first refresh renews it.
     for (i32 k = staff_res.table_count + 1; k <= staff_res.count; ++k) staff_res.get(k)->generated_at = kStaleCandidate;
     return true;

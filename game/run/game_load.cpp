@@ -246,7 +246,8 @@ void clear_random_customers() { random_customer_system.clear(); }
 
 // The world arrays of Game::init_world, in order; each is initialised after
 // its step "init ingame data...", and one more step follows the last. A
-// null entry is initialised here once its array exists.
+// null entry's array needs no set-up: it is ready from its construction and
+// emptied by the clearing steps.
 const Init kWorldInits[] = {
     init_random_customers,                    // RandomCustomerSystem
     [] { pop_rank.build_chefs(); },           // PopRank
@@ -292,7 +293,7 @@ static_assert(sizeof kWorldInits / sizeof kWorldInits[0] == 39, "39 world arrays
 
 // What Game::clear_world empties, each after a step "Reloading...": the
 // arrays and systems, then the views' panels and the game's own lists, then
-// the cities. A null entry is emptied here once its owner exists.
+// the cities.
 const Init kWorldClears[] = {
     [] { campaign_var_list.clear(); },
     [] { tips_array.clear(); },  // TipArray
@@ -337,8 +338,8 @@ const Init kWorldClears[] = {
     [] { pop_rank.free(); },    // PopRank
     clear_random_customers,     // RandomCustomerSystem
     [] { staff_res.reset(); },  // the staff candidates
-    nullptr,                    // the city view closes its panels
-    nullptr,                    // the place view closes its panels
+    [] { game_views.close_city_panels(true, true, true); },
+    [] { game_views.close_place_panels(); },
     [] { game.remove_animated_model(1, nullptr, 0); },
     [] { tutorial.quit_lesson(); },
     [] { game_views.leave_city(true, true); },
@@ -352,8 +353,8 @@ static_assert(sizeof kWorldClears / sizeof kWorldClears[0] == 45, "45 clearing s
 void reloading_step() { panels().loading_step("Reloading..."); }
 
 // What Game::release_resources takes down, each after a step "Reloading...",
-// in order, with the panels' release between the two lists. A null entry is
-// released here once its owner exists.
+// in order, with the panels' release between the two lists. A null entry
+// releases nothing: the television item and the place keep no constants.
 const Init kReleasesBeforePanels[] = {
     [] { path_finder.deinit(); },
     [] { performance_stage.deinit(); },

@@ -173,6 +173,7 @@ bool load_customer(File& file, Unit& unit) {
     if (!c.opinions.read_file(file)) return false;
     c.script = nullptr;
     c.script_texts = nullptr;
+    c.script_began_before_load = true;
     return c.dish_count >= 0 && c.dish_count <= UnitCustomer::kMaxDishes && c.trial_count >= 0 &&
            c.trial_count <= UnitCustomer::kMaxDishes && c.party_count >= 0 && c.party_count <= UnitCustomer::kMaxParty;
 }

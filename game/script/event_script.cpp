@@ -204,6 +204,15 @@ i32 run_event_script(ScriptStatementCompile* root, ScriptHolderKind holder_kind,
     return root ? root->execute(holder_kind, holder) : SR_DONE;
 }
 
+void skip_opening_init_blocks(ScriptStatementCompile* root) {
+    if (!root) return;
+    for (i32 n = 1; n <= root->child_count(); ++n) {
+        ScriptStatement* s = root->child(n);
+        if (s->kind == SSK_WAIT || s->kind == SSK_GOTO || s->kind == SSK_EXIT) return;
+        if (s->kind == SSK_INIT) static_cast<ScriptStatementOnce*>(s)->done = 1;
+    }
+}
+
 void free_event_script(ScriptStatementCompile** root, DialogTextRes** dialog_texts) {
     if (*root) script_keep().give_back(*root);
     *root = nullptr;

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "engine/base/angle.h"
+#include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
@@ -83,6 +84,12 @@ Unit* FuncCall::unit(i32 id, UnitArgument reading) const {
         return place ? unit_array.get(place->player_unit) : nullptr;
     }
     return unit_array.get(id);
+}
+
+bool FuncCall::timed_out(i32 n) const {
+    constexpr i32 kDefaultTimeoutMs = 60000;
+    const i32 start = int_arg(n), timeout = int_arg(n + 1, kDefaultTimeoutMs);
+    return start >= 1 && i64(misc.get_time_ms()) - start >= timeout;
 }
 
 Firm* FuncCall::restaurant(const char* name, bool empty_is_holders) const {

@@ -69,6 +69,10 @@ struct FuncCall {
     // The staff member named by the first and last name of arguments n and
     // n + 1 (case counts): the last such unit, a chef when `chef_only`.
     Unit* staff_arg(i32 n, bool chef_only) const;
+    // A panel's wait with a start time in argument n and a time-out in n + 1
+    // (60 s when missing): over once the millisecond clock is that far past
+    // a start of 1 or more; a start below 1 never times out.
+    bool timed_out(i32 n) const;
 };
 
 namespace script_lookup {

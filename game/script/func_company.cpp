@@ -466,10 +466,8 @@ void open_recipe_menu(const FuncCall& call) {
 // Waited on until the menu closes, or until the time-out (60 s unless the
 // third argument says otherwise) after the start in the second, which hides it.
 bool recipe_menu_closed(const FuncCall& call) {
-    constexpr i32 kDefaultTimeoutMs = 60000;
     if (!panels().recipe_panel_shown()) return true;
-    const i32 start = call.int_arg(2), timeout = call.int_arg(3, kDefaultTimeoutMs);
-    if (start < 1 || i64(misc.get_time_ms()) - start < timeout) return false;
+    if (!call.timed_out(2)) return false;
     panels().hide_recipe_panel();
     return true;
 }

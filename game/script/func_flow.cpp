@@ -116,11 +116,14 @@ i16 seller_or_holder(const FuncCall& call) {
 
 void open_ingredients_panel(const FuncCall& call) { panels().open_ingredients(seller_or_holder(call)); }
 
-// Over once the panel is closed; then the seller's goods go.
+// Over once the panel is closed, or once its time-out (60 s unless the third
+// argument says otherwise) after the start in the second has closed it; then
+// the seller's goods go.
 bool ingredients_panel_closed(const FuncCall& call) {
-    // An open panel keeps the wait going until it closes. A time-out of the
-    // wait (60000 ms by default) closes it here once script waits keep their start times.
-    if (panels().ingredients_shown()) return false;
+    if (panels().ingredients_shown()) {
+        if (!call.timed_out(2)) return false;
+        panels().close_ingredients();
+    }
     if (Unit* unit = call.unit_arg(1, UNIT_HOLDER_OR_PLACE_PLAYER)) unit->remove_all_inventory();
     return true;
 }

@@ -4,6 +4,7 @@
 // out of a unit's inventory (a seller's, whose stock the ingredient-buying
 // panel shows and which is emptied when the panel closes).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -101,7 +102,8 @@ void add_staff(const FuncCall& call) {
     const i16 id = floor ? floor->add_unit(record->job, x, y, &look, record_id, 0, 0) : 0;
     if (!id) return;
     call.result_int(id);
-    // A chef hired as a main character gets the main-character flag here once the chefs' main-character flag exists.
+    // The story's main character is the game's master chef.
+    if (UnitChef* chef = call.int_arg(4) ? unit_array.get(id)->as_chef() : nullptr) chef->master = 1;
     give_record_recipes(*record);
     sound_man.play_music_cue(kHireCue);
 }
@@ -151,8 +153,9 @@ void unhide_staff(const FuncCall& call) {
     unit->flags &= u8(~Unit::FLAG_HIDDEN);
 }
 
-void set_chef_main_character_flag(const FuncCall&) {
-    // The chef's main-character flag is set here once the chefs' main-character flag exists.
+void set_chef_main_character_flag(const FuncCall& call) {
+    Unit* unit = call.staff_arg(1, true);
+    if (UnitChef* chef = unit ? unit->as_chef() : nullptr) chef->master = call.int_arg(3) != 0;
 }
 
 // The recipe definition a script names (its English name, any case).
@@ -217,8 +220,13 @@ void set_staff_morale(const FuncCall& call) {
     if (Unit* unit = staff_unit(call, 1)) unit->as_staff()->set_morale(float(call.int_arg(2)));
 }
 
-void get_main_character_recno(const FuncCall&) {
-    // The last chef with the main-character flag is looked for here once the chefs' main-character flag exists.
+void get_main_character_recno(const FuncCall& call) {
+    for (i32 id = unit_array.size(); id >= 1; --id) {
+        Unit* unit = unit_array.get(id);
+        const UnitChef* chef = unit ? unit->as_chef() : nullptr;
+        if (chef && chef->master) return call.result_int(id);
+    }
+    call.result_int(0);
 }
 
 // (unit) the staff member a player character stands for, or (first, last).
@@ -245,12 +253,26 @@ void get_firm_chef_count(const FuncCall& call) {
     call.result_int(chefs);
 }
 
-void modify_celebrity_rating(const FuncCall&) {
-    // The chef's celebrity rating changes and its message is posted here once the chefs' celebrity rating exists.
+UnitChef* chef_arg(const FuncCall& call, i32 n) {
+    Unit* unit = call.unit_arg(n, UNIT_PLACE_PLAYER);
+    return unit ? unit->as_chef() : nullptr;
 }
 
-void modify_celebrity_rating_multi(const FuncCall&) {
-    // The chef's celebrity rating changes by its base value times the factor here once the chefs' celebrity rating exists.
+// The reason names the message posted about the change; an unknown reason
+// (the names are matched as written) changes the rating without one.
+void modify_celebrity_rating(const FuncCall& call) {
+    if (UnitChef* chef = chef_arg(call, 1)) chef->add_fame_event(call.int_arg(2), call.text_arg(3));
+}
+
+// A chef's rating has no base of its own: the factor is taken of the whole
+// scale, so 0.1 is ten points whatever the chef stands at.
+constexpr float kFameBase = 100.0f;
+
+void modify_celebrity_rating_multi(const FuncCall& call) {
+    const float factor = call.float_arg(2);
+    if (!std::isfinite(factor)) return;
+    const i32 change = i32(std::clamp(kFameBase * factor, -kFameBase, kFameBase));
+    if (UnitChef* chef = chef_arg(call, 1)) chef->add_fame_event(change, call.text_arg(3));
 }
 
 // ---- customers and visitors ----------------------------------------------------------
@@ -321,7 +343,8 @@ void add_special_customer(const FuncCall& call) {
     const i32 first = whole ? model_res.find_unique(call.text_arg(10), model_class)
                             : model_res.find_head(call.text_arg(11), model_class);
     const i32 second = whole ? 0 : model_res.find_body(call.text_arg(10), model_class);
-    // The last argument names a model-table entry by its index here once the model table's named entries exist.
+    // The model table keeps no list of named extra entries, so the last
+    // argument finds none and the visitor's entry index stays 0.
     visitor_array.add_scripted(city, origin < 0 ? 255 : origin, customer_class_from_name(call.text_arg(3)),
                                i16(call.int_arg(4)), u8(call.int_arg(5)), call.text_arg(6), call.text_arg(7), firm,
                                model_class, first, second, 0);

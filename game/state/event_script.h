@@ -23,6 +23,11 @@ bool compile_event_script(const char* name, ScriptStatementCompile** root, Dialo
 // One step of the tree for its holder, resumed where the last step waited;
 // the step's result (ScriptResult).
 i32 run_event_script(ScriptStatementCompile* root, ScriptHolderKind holder_kind, void* holder);
+// Marks the tree's opening one-time blocks done: each INIT at the top of
+// the script before its first top-level WAIT, GOTO or EXIT. For a holder
+// whose script already ran before a save: the tree compiled anew after the
+// load must not give or say again what its first steps gave and said.
+void skip_opening_init_blocks(ScriptStatementCompile* root);
 // Frees the tree and the texts (either may be null) and clears both: they
 // wait for the next holder of the script, who compiles it anew.
 void free_event_script(ScriptStatementCompile** root, DialogTextRes** dialog_texts);

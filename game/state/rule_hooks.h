@@ -56,6 +56,7 @@ struct RuleHooks {
     bool (*compile_event_script)(const char* name, ScriptStatementCompile** root, DialogTextRes** dialog_texts);
     i32 (*run_event_script)(ScriptStatementCompile* root, ScriptHolderKind holder_kind, void* holder);
     void (*free_event_script)(ScriptStatementCompile** root, DialogTextRes** dialog_texts);
+    void (*skip_opening_init_blocks)(ScriptStatementCompile* root);
 
     // ---- the popularity ranks ---------------------------------------------------------
     // The game's recipes and firms as the ranks read them.

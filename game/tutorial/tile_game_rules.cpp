@@ -3,12 +3,18 @@
 // the search for a move and the reshuffle, the clock, winning and losing).
 // Every time is the play clock's, so the game stands still at speed 0; the
 // animations step by the tick's real milliseconds.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
+#include "game/res/name_tables.h"
+#include "game/res/staff_res.h"
 #include "game/tutorial/tile_game.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
 #include "generated/texts/t_tgame.h"
 
 namespace {
@@ -682,6 +688,29 @@ TileGameCell* TileGame::find_optional_cell() {
 
 // ---- winning and the clock --------------------------------------------------------------------------------------
 
+namespace {
+
+// The story's chef, whom a won level makes more famous: the story's main
+// character, found by the names of its staff record as the last chef unit
+// that holds it.
+constexpr const char* kStoryChefFirstName = "HUGO";
+constexpr const char* kStoryChefLastName = "MARCHAND";
+constexpr i32 kChefGainPerPoints = 10, kPointsPerGain = 1000, kMaxChefGain = 10, kNoMessage = -1;
+
+UnitChef* story_chef() {
+    const i32 first = unit_name_res.find_name(kStoryChefFirstName);
+    const i32 last = unit_name_res.find_name(kStoryChefLastName);
+    const i32 record = first && last ? staff_res.find_by_name(i16(first), i16(last)) : 0;
+    for (i32 id = record ? unit_array.size() : 0; id >= 1; --id) {
+        Unit* unit = unit_array.get(id);
+        UnitChef* chef = unit ? unit->as_chef() : nullptr;
+        if (chef && chef->staff_id == record) return chef;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool TileGame::check_won() {
     bool met = started != 0;
     for (i32 id = 1; id <= ingredient_count && met; ++id)
@@ -701,10 +730,12 @@ void TileGame::finish_won(u32 now) {
     r.tiles_matched = tiles_matched;
     r.goal_tiles_matched = goal_tiles_matched;
     r.optional_items = collected_optional.count;
-    // The story chef's gain from a won level (min(10, final / 100)) is
-    // applied here once chef units keep their 0..100 value.
-    r.chef_gain = 0;
-    r.chef_value = 0;
+    // The story's chef grows more famous by a tenth of a hundredth of the
+    // score, up to 10, and without a message: the result panel says it.
+    UnitChef* chef = story_chef();
+    r.chef_gain = chef ? std::clamp(r.final_score * kChefGainPerPoints / kPointsPerGain, 0, kMaxChefGain) : 0;
+    if (chef) chef->change_fame(r.chef_gain, kNoMessage);
+    r.chef_value = chef ? chef->fame : 0;
     if (view) view->show_win(r);
 }
 

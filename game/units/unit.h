@@ -24,6 +24,7 @@
 class Actor;
 class AnimDef;
 class Item;
+class ItemDiningChair;
 class Firm;
 class Floor;
 class MorphKeyframeList;
@@ -146,6 +147,9 @@ public:
     static constexpr float kCell = 16.0f;
     // Target item slots.
     static constexpr i32 kUseItem = 0, kWorkItem = 2;
+    // The dining chair the unit sits on (its use item); null when it sits
+    // on nothing or on another kind of seat.
+    ItemDiningChair* seat_chair() const;
     // Clip length used when the unit's model has no animation of that name.
     static constexpr u32 kDefaultClipMs = 1000;
 

@@ -477,8 +477,14 @@ void UnitCustomer::run_script() {
     if (v && v->script_set) {
         free_script();
         v->script_set = 0;
+        // A script given since: it starts from its top.
+        script_began_before_load = false;
     }
-    if (!script) load_script();
+    if (!script) {
+        load_script();
+        if (script && script_began_before_load) rule_hooks.skip_opening_init_blocks(script);
+    }
+    script_began_before_load = false;
     // The script's functions are given the unit as its base record.
     if (script)
         rule_hooks.run_event_script(script, SHK_CUSTOMER, static_cast<Unit*>(this));

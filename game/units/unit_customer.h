@@ -282,6 +282,11 @@ public:
     i32 visitor_index = 0;
     // `visitor_script_changes()` when the step last found no script to run.
     u32 script_changes_seen = 0;
+    // Set by a load: the saved game held this guest, whose script (unless
+    // its visitor was given a new one) already ran its first steps then.
+    // The compiled tree is not saved, so the next step compiles it anew and
+    // skips its opening INIT instead of giving and saying it all again.
+    bool script_began_before_load = false;
     DynArray opinions;                      // i16 opinion ids
     DialogTextRes* script_texts = nullptr;  // its dialogue texts, when they exist
     i16 first_name = 0, last_name = 0;

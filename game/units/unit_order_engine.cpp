@@ -18,6 +18,7 @@
 #include "game/state/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/seating.h"
 #include "game/res/animation_res.h"
 #include "game/units/action_animation.h"
 #include "game/units/unit.h"
@@ -353,9 +354,11 @@ i32 Unit::step_action() {
         return 1;
     case STEP_SERVER_CHAIR: {
         if (!as_server()) return animation_done();
-        // The chair's served bit is read here once dining chairs keep it;
-        // until then the server's chair action waits for its clip.
-        return animation_done();
+        // A server's clearing ends at once when its chair is gone, is no
+        // dining chair or is being removed: there is nothing left to clear.
+        Item* work = item_array.get(target_items[kWorkItem]);
+        const ItemDiningChair* chair = work ? work->as_dining_chair() : nullptr;
+        return !chair || chair->is_removing() ? 1 : animation_done();
     }
     case STEP_FREE_CELL: return take_use_cell() ? 1 : 0;
     case STEP_STAIR: return stair_step();

@@ -113,8 +113,9 @@ void Unit::order_story_start(ItemPlacement&) {
 }
 
 void Unit::order_pastime_start(ItemPlacement& placement) {
-    // The notebook is laid on the chair's table place (and joins the used
-    // items) here once dining chairs keep table items.
+    // The notebook is not laid on the table place: its item type is the
+    // place setting's dish cover here, under which a dish served meanwhile
+    // would wait, and a served dish ends this pastime before the cover goes.
     if (order.id == 21) {
         attach_prop_to_hand(kPdaLeft, 'l', kPropFade, nullptr, false, nullptr);
         attach_prop_to_hand(kPdaRight, 'r', kPropFade, nullptr, false, nullptr);

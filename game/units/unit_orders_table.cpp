@@ -21,6 +21,9 @@ constexpr i16 VARIANT_PLAIN = 0, VARIANT_TOO_MUCH = 0x1000, VARIANT_LIKES = 0x20
 constexpr i32 kPropFade = 10;
 // Tableware props by item type code.
 constexpr i32 kKnife = 91, kElstanKnife = 111, kFork = 83, kSpoon = 111;
+// The cutlery laid on the table place: the setting's fork and knife, and
+// the spoon (type 136, which is ELSTAN's knife too).
+constexpr i16 kTableFork = SEAT_TYPE_FORK, kTableKnife = SEAT_TYPE_KNIFE, kTableSpoon = 136;
 constexpr const char* kSinkEmitter = "sink_emitter";
 // Toilet and sink animations of the fixture.
 constexpr i16 kToiletSitDown = 9, kToiletSitUp = 10, kToiletStandStart = 11, kToiletStandEnd = 12;
@@ -32,6 +35,11 @@ constexpr i16 kDrinkTableType = 4;
 bool chance(i32 in, i32 of) { return misc.random(of) < in; }
 
 }  // namespace
+
+ItemDiningChair* Unit::seat_chair() const {
+    Item* seat = item_array.get(target_items[kUseItem]);
+    return seat ? seat->as_dining_chair() : nullptr;
+}
 
 // ---- meal stages ----------------------------------------------------------------------------
 
@@ -52,9 +60,20 @@ i32 Unit::meal_stage_check() {
 
 namespace {
 
-ItemDiningChair* seat_chair(const Unit& unit) {
-    Item* seat = item_array.get(unit.target_items[Unit::kUseItem]);
-    return seat ? seat->as_dining_chair() : nullptr;
+// The cutlery the eater holds leaves the table place while it is held and
+// is laid again after; both at once, as the props show and go at once.
+void lift_cutlery(const Unit& unit, i16 first, i16 second = 0) {
+    ItemDiningChair* chair = unit.seat_chair();
+    if (!chair) return;
+    chair->remove_table_item(first, true);
+    if (second) chair->remove_table_item(second, true);
+}
+
+void lay_cutlery(const Unit& unit, i16 first, i16 second = 0) {
+    ItemDiningChair* chair = unit.seat_chair();
+    if (!chair) return;
+    chair->place_tableware(first, false, true);
+    if (second) chair->place_tableware(second, false, true);
 }
 
 // The table item of the type takes the stage's model when its own is of an
@@ -66,7 +85,7 @@ void show_stage_model(ItemDiningChair& chair, const Item& item, i32 model) {
 }  // namespace
 
 i32 Unit::dish_stage_step(i32 stage) {
-    ItemDiningChair* chair = seat_chair(*this);
+    ItemDiningChair* chair = seat_chair();
     const Item* dish = chair ? chair->get_table_item(SEAT_TYPE_DISH) : nullptr;
     if (!dish) return 0;
     const i32 recipe = item_res.get_recipe_of_item(dish->info);
@@ -75,7 +94,7 @@ i32 Unit::dish_stage_step(i32 stage) {
 }
 
 i32 Unit::drink_stage_step(i32 stage) {
-    ItemDiningChair* chair = seat_chair(*this);
+    ItemDiningChair* chair = seat_chair();
     const Item* drink = chair ? chair->get_table_item(kDrinkTableType) : nullptr;
     if (!drink) return 0;
     show_stage_model(*chair, *drink, item_res.find_level_variant(drink->info, stage));
@@ -121,8 +140,7 @@ i32 Unit::order_sit_eat_knifefork_process() {
     case 72:
     case 268: {
         const bool elstan = get_story_character() == STORY_ELSTAN;
-        // The knife and fork are taken off the chair's table place here once
-        // dining chairs keep table items.
+        lift_cutlery(*this, elstan ? kTableSpoon : kTableKnife, kTableFork);
         attach_prop_to_hand(elstan ? kElstanKnife : kKnife, 'r', kPropFade, nullptr, false, nullptr);
         attach_prop_to_hand(kFork, 'l', kPropFade, nullptr, false, nullptr);
         wait_stamp = game_clock.minute;
@@ -135,8 +153,7 @@ i32 Unit::order_sit_eat_knifefork_process() {
     case 73:
     case 269:
     case 358:
-        // The knife and fork go back on the table here once dining chairs
-        // keep table items.
+        lay_cutlery(*this, get_story_character() == STORY_ELSTAN ? kTableSpoon : kTableKnife, kTableFork);
         release_all_props(kPropFade, false);
         if (action.id == 269) {
             next(270);
@@ -160,6 +177,7 @@ i32 Unit::order_sit_eat_fork_process() {
     const auto next = [&](i32 a) { set_action(UnitAction::set(a, variant, 0, 0), 0); };
     switch (action.id) {
     case 72:
+        lift_cutlery(*this, kTableFork);
         attach_prop_to_hand(kFork, 'l', kPropFade, nullptr, false, nullptr);
         next(75);
         return 0;
@@ -169,7 +187,10 @@ i32 Unit::order_sit_eat_fork_process() {
         return 0;
     case 77: next(76); return 0;
     case 76: next(78); return 0;
-    case 78: release_list_props(1, kPropFade, false); return eat_end_by_variant(true);
+    case 78:
+        lay_cutlery(*this, kTableFork);
+        release_list_props(1, kPropFade, false);
+        return eat_end_by_variant(true);
     default:
         if (is_meal_end(action.id)) set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
         return 1;
@@ -185,6 +206,7 @@ i32 Unit::order_sit_eat_soup_process() {
     };
     switch (action.id) {
     case 72:
+        lift_cutlery(*this, kTableSpoon);
         attach_prop_to_hand(kSpoon, 'r', kPropFade, nullptr, false, nullptr);
         next(79);
         return 0;
@@ -209,7 +231,10 @@ i32 Unit::order_sit_eat_soup_process() {
             next(81);
         return 0;
     case 80: next(83); return 0;
-    case 83: release_list_props(0, kPropFade, false); return eat_end_by_variant(true);
+    case 83:
+        lay_cutlery(*this, kTableSpoon);
+        release_list_props(0, kPropFade, false);
+        return eat_end_by_variant(true);
     default:
         if (is_meal_end(action.id)) set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
         return 1;
@@ -218,10 +243,23 @@ i32 Unit::order_sit_eat_soup_process() {
 
 // ---- talking -----------------------------------------------------------------------------------
 
+// Partners across the table talk face to face; a partner at a corner makes
+// the talker turn to its side, the "L" animations for the next corner and
+// the "R" ones for the previous.
 void Unit::order_sit_talk_start(ItemPlacement&) {
-    // Partners at a corner of the table play the "L" or "R" animations
-    // (101, 104 or 107, 110) here once dining chairs know their table sides.
-    set_action(UnitAction::set(order.id == ORDER_SIT_TALK1 ? 95 : 98, 0, 0, 0), 0);
+    const i32 base = order.id == ORDER_SIT_TALK1 ? 95 : 98;
+    constexpr i32 kLeft = 6, kRight = 12;
+    const ItemDiningChair* own = seat_chair();
+    const Unit* other = unit_array.get(partner);
+    const ItemDiningChair* theirs = other ? other->seat_chair() : nullptr;
+    i32 first = base;
+    if (own && theirs && !own->is_opposite(*theirs)) {
+        if (own->is_corner_next(*theirs))
+            first = base + kLeft;
+        else if (own->is_corner_prev(*theirs))
+            first = base + kRight;
+    }
+    set_action(UnitAction::set(first, 0, 0, 0), 0);
 }
 
 i32 Unit::order_sit_talk_process() {

@@ -163,7 +163,7 @@ void Unit::hide_table_ornaments() {
         const bool overlaps =
             item->x1 <= table->x2 && table->x1 <= item->x2 && item->y1 <= table->y2 && table->y1 <= item->y2;
         if (!overlaps) continue;
-        // The ornament's linked item is switched off with it here once item links exist.
+        // Items keep no link to another item: the ornament alone is hidden.
         if (Actor* actor = item->get_actor()) actor->visible = 0;
     }
 }

@@ -91,7 +91,8 @@ Actor* SandBoxPanel::add_preview_actor(ActorDef* def, float x, float y, float z)
     if (!def) return nullptr;
     Actor* actor = preview_actors->get(preview_actors->add(def));
     if (!actor) return nullptr;
-    // The preview's event callback is set here once item previews exist.
+    // A preview actor gets no animation-event callback: nothing in a preview
+    // answers an animation's events.
     actor->set_position_xyz(x, y, z);
     preview_scene->add_actor(actor);
     return actor;
@@ -101,7 +102,7 @@ void SandBoxPanel::build_character_preview() {
     ModelUnique* model = model_res.unique(character_model(character_index));
     Actor* actor = add_preview_actor(model ? model->get_actor_def() : nullptr, 0.0f, 0.0f, 0.0f);
     if (!actor) return;
-    // The unique-model record becomes the owner (kind 23) here once model records are world objects.
+    // Model records are no world objects, so the preview actor has no owner record.
     preview_actor = actor;
     if (!actor->anim) {
         const ModelClass* model_class = model_res.model_class(model->model_class);
@@ -146,7 +147,7 @@ void SandBoxPanel::build_building_preview() {
                                ? i32(upgrade->storey_kind)
                                : i32(UPGRADE_GROUND);
         Actor* actor = add_preview_actor(upgrade->get_model(), 0.0f, 0.0f, float(storey - 1) * kStoreyHeight);
-        // The upgrade record becomes the owner (kind 47) here once upgrade records are world objects.
+        // Upgrade records are no world objects, so the preview actor has no owner record.
         if (actor) placed.push_back({i16(n), actor->list_index});
     }
     const FirmInfo* firm = firm_res.get_info(theme);

@@ -338,7 +338,7 @@ void SystemMenuPanel::snapshot_options() {
     snapshot.scroll_speed = u8(c.mouse_speed);
     snapshot.context_help = c.context_help;
     snapshot.config_byte_18 = c.system_option_12;
-    // The city view's switch of the exterior detail joins the snapshot here once it exists.
+    // The city view keeps no exterior-detail switch, so the snapshot has none to keep.
 }
 
 void SystemMenuPanel::restore_options() {

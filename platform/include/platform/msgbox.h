@@ -41,7 +41,7 @@ int show_cursor(bool show);
 }  // namespace plat
 
 namespace plat {
-// The application's main window, once it exists (null before).
+// The application's main window; null until the shell has made it.
 void* main_window();
 void set_main_window(void* window);
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
@@ -716,8 +717,8 @@ TEST_F(FurnishTest, AMovedStageGetsItsGroupBack) {
 }
 
 // The developer keys: F11 flips the developer switch (not with Shift), and
-// Shift+Alt+C gives the player's company cash, but not during an input
-// hold, nor with Ctrl held too.
+// Shift+Alt+C gives the player's company cash and Shift+Alt+W draws the next
+// game serial, but not during an input hold, nor with Ctrl held too.
 TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
     auto key = [](i32 scan, u16 modifiers) {
         input_device.event_type = InputDevice::KEY_DOWN;
@@ -747,6 +748,15 @@ TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
     key(DIK_C, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT);
     city_view.process_shortcuts();
     EXPECT_FLOAT_EQ(company()->get_cash(), kCash + 100000.0f);
+    // Shift+Alt+W draws the next game serial; with Ctrl too it does nothing.
+    const i16 serial = game_config.game_serial;
+    key(DIK_W, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL);
+    city_view.process_shortcuts();
+    EXPECT_EQ(game_config.game_serial, serial);
+    key(DIK_W, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT);
+    city_view.process_shortcuts();
+    EXPECT_EQ(game_config.game_serial, serial + 1);
+    game_config.game_serial = serial;
     input_device.event_type = 0;
     input_device.event_modifiers = 0;
 }

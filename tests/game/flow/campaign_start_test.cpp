@@ -389,11 +389,14 @@ TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) 
     // Scenario 2 keeps the date ("Start: -1") and adds Los Angeles.
     EXPECT_STREQ(city_name(), "Los Angeles");
     EXPECT_EQ(city_array.count(), 2);
-    // Next on the last scenario completes the campaign without a third.
+    // Next on the last scenario completes the campaign without another.
+    const i16 last = i16(campaign_res.get(2)->scenario_count);
+    ASSERT_GT(last, 2);
+    game.scenario_number = last;
     const i16 completed = game_config.game_serial;
     win_lose_screen.show(WinLoseScreen::WON, WinLoseScreen::RESULT);
     win_lose_screen.next();
-    EXPECT_EQ(game.scenario_number, 3);
+    EXPECT_EQ(game.scenario_number, last + 1);
     EXPECT_EQ(game_config.game_serial, completed + 1);
     EXPECT_EQ(city_array.count(), 2);
 }
@@ -536,6 +539,22 @@ TEST_F(CampaignStartTest, TheParisScenarioOpensOnThePlayersBistro) {
 // the next goes on. After the second the script notes a campaign variable
 // and leaves for the city, where the campaign starts on the panels' step
 // of the same tick (which, as any new game, empties the variables again).
+// Campaign 2's Rome scenario keeps the map's computer-run trattoria: the
+// player's company has a rival there, with its own script.
+TEST_F(CampaignStartTest, Campaign2sRomeScenarioHasAComputerRunRival) {
+    finish_logo();
+    main_menu.hide();
+    ASSERT_TRUE(begin_campaign_at(2, "A Master's Kitchen"));
+    ASSERT_STREQ(city_name(), "Rome");
+    const Firm* rival = find_firm_by_name("Trattoria Sole");
+    ASSERT_NE(rival, nullptr);
+    EXPECT_TRUE(rival->is_ai_owned());
+    EXPECT_NE(rival->get_group(), nullptr);
+    EXPECT_NE(rival->get_group(), group_array.player());
+    // The free game's sites of the same map are not this scenario's.
+    EXPECT_EQ(find_firm_by_name("Pasta Corner"), nullptr);
+}
+
 TEST_F(CampaignStartTest, Campaign1PlaysItsIntroPlaceFromTheTitleMenu) {
     click_title(MainMenu::NEW_GAME);
     ASSERT_TRUE(select_campaign_panel.visible);

@@ -38,9 +38,11 @@
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/flow/game_hooks.h"
+#include "game/script/dialog_system.h"
 #include "game/state/pop_rank.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
 #include "tests/game/flow/sample_game_fixture.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
@@ -122,7 +124,14 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     load_progress.end();
     load_progress.begin(LOADING_TYPE_QUIT);
     pop_rank.add_recipe(1);  // a contest entry of the game being left
+    // The options menu and a dialogue still up go as the views close their panels.
+    option_menu.open();
+    option_menu.show();
+    ASSERT_TRUE(option_menu.visible);
+    ASSERT_GT(dialog_system.add_entry(0, "Left behind", 10, 10, 200, 80), 0);
     game.clear_world();
+    EXPECT_FALSE(option_menu.visible);
+    EXPECT_EQ(dialog_system.count(), 0);
     const i16 after_one_clear = load_progress.count;
     EXPECT_EQ(pop_rank.recipe_count, 0);
     EXPECT_EQ(after_one_clear, 45);

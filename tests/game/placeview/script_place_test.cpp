@@ -15,6 +15,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
+#include "platform/clock.h"
 #include "game/state/panel_hooks.h"
 #include "game/city/decor.h"
 #include "game/contest/cook_contest.h"
@@ -245,6 +246,19 @@ TEST_F(ScriptPlaceTest, ACharacterIsAddedOnTheCellFacingItsDirectionAndMovedBySc
     }
 }
 
+TEST_F(ScriptPlaceTest, ADecorTypesShadowSettingsTakeTheLowBytesAndAnUnknownTypeIsLeftAlone) {
+    DecorInfo* tree = decor_info_array.create("TREE", "PARK");
+    ASSERT_NE(tree, nullptr);
+    run_body("FUNC(\"decorinfo_set_shadow\", \"park\", \"tree\", 4611, 7)");
+    EXPECT_EQ(tree->actor_byte_a, 3);
+    EXPECT_EQ(tree->actor_byte_b, 7);
+    const i32 types = decor_info_array.count;
+    run_body("FUNC(\"decorinfo_set_shadow\", \"park\", \"NO SUCH\", 1, 1)");
+    EXPECT_EQ(decor_info_array.count, types) << "no file: no type is made";
+    EXPECT_EQ(tree->actor_byte_a, 3);
+    decor_info_array.remove(decor_info_array.find_index("TREE", "PARK"), false);
+}
+
 TEST_F(ScriptPlaceTest, DecorTurnsFurtherOrIsSetAndMovesTheSameWay) {
     DecorInfo info;
     const i32 id = decor_array.add(0, i16(place->id), &info);
@@ -337,6 +351,38 @@ TEST_F(ScriptPlaceTest, GoodsJoinTheirEntryAndLeaveByIdOrName) {
     panels().close_ingredients();
     run(shop);
     EXPECT_EQ(walker->inventory.count, 0);
+}
+
+// The buying panel's wait ends at its time-out too, closing the panel first;
+// without a start it waits for the player however long that takes.
+TEST_F(ScriptPlaceTest, TheBuyingPanelsWaitTimesOutAfterItsStartAndClosesThePanel) {
+    define({1, 5, 'G'});
+    plat::use_virtual_clock(true);
+    const struct {
+        const char* arguments;  // after the seller
+        u32 wait_ms;
+        bool closed;
+    } cases[] = {{", NOW, 5000", 4900, false},
+                 {", NOW, 5000", 5000, true},
+                 {", NOW", 59999, false},
+                 {", NOW", 60000, true},
+                 {", 0, 10", 70000, false}};
+    for (const auto& c : cases) {
+        std::string arguments = c.arguments;
+        if (const size_t at = arguments.find("NOW"); at != std::string::npos)
+            arguments.replace(at, 3, std::to_string(misc.get_time_ms()));
+        SCOPED_TRACE(arguments + " after " + std::to_string(c.wait_ms));
+        run_body("FUNC(\"add_inventory\", 0, 0, \"ITEM\", 4, 70, 2.0)");
+        ScriptRoot shop = run_body("WAIT { FUNC(\"open_ingredients_panel\", 0" + arguments + ") }");
+        ASSERT_TRUE(panels().ingredients_shown());
+        plat::advance_virtual_clock(c.wait_ms);
+        EXPECT_EQ(run(shop) != SR_WAIT, c.closed);
+        EXPECT_EQ(panels().ingredients_shown(), !c.closed);
+        EXPECT_EQ(walker->inventory.count, c.closed ? 0 : 1) << "the seller's goods go when the wait ends";
+        panels().close_ingredients();
+        run(shop);
+    }
+    plat::use_virtual_clock(false);
 }
 
 TEST_F(ScriptPlaceTest, CamGotoWithNoDurationPlacesTheCameraAndItsWaitEndsAtOnce) {

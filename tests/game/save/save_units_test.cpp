@@ -6,7 +6,8 @@
 // file) fail the load; staff table records keep the table's fields but
 // their employer, candidates come back whole, and counts and flags that do
 // not match the table (or a player company's candidate flags) fail; the
-// visitors of a group share one group record again after loading.
+// visitors of a group share one group record again after loading; a
+// guest's script that ran before the save does not run its opening again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,10 +23,14 @@
 #include "game/save/save_sections.h"
 #include "game/res/staff_res.h"
 #include "game/res/staff_tuning.h"
+#include "game/res/script_res.h"
+#include "game/state/event_registry.h"
 #include "platform/clock.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tests/support/heap_allocations.h"
+#include "tests/game/script/script_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tools/datagen/script_archive_writer.h"
 
 namespace {
 
@@ -523,6 +528,57 @@ TEST_F(SaveUnitsTest, ACustomersBufferLoadsAsZeros) {
     EXPECT_EQ(back->party_count, members);
     EXPECT_FLOAT_EQ(back->visit_start, 700.0f);
     EXPECT_TRUE(save(save_units, "AGAIN.BIN") == bytes);
+}
+
+// The compiled script of a guest is not saved: the step after a load
+// compiles it again. A guest whose script had run gives and says nothing of
+// its opening INIT again and goes on with the rest; a guest given its
+// script but saved before its first step, or given a new one after the
+// load, starts the script from its top.
+TEST_F(SaveUnitsTest, AGuestsScriptThatRanBeforeTheSaveDoesNotRunItsOpeningAgain) {
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES",
+              datagen::script_archive_image({{"GIFT.TXT", "\"gift\" { INIT { FUNC(\"give\", 1) } FUNC(\"tick\", 2) }"},
+                                             {"OTHER.TXT", "\"other\" { INIT { FUNC(\"greet\", 3) } }"}}));
+    script_res.open();
+    event_registry.init();
+    RecordingVocabulary calls;
+    struct Case {
+        const char* what;
+        bool ran_before_save;
+        const char* given_after_load;
+        std::vector<std::string> after_load;
+    };
+    const Case cases[] = {
+        {"ran before the save", true, nullptr, {"tick:2"}},
+        {"saved before its first step", false, nullptr, {"give:1", "tick:2"}},
+        {"given another script after the load", true, "OTHER.TXT", {"greet:3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit_array.clear();
+        UnitCustomer* guest = add_party(1)[0];
+        const i32 id = guest->id;
+        guest->get_visitor()->set_script_file("GIFT.TXT");
+        calls.calls.clear();
+        if (c.ran_before_save) guest->run_script();
+        EXPECT_EQ(calls.calls,
+                  (c.ran_before_save ? std::vector<std::string>{"give:1", "tick:2"} : std::vector<std::string>{}));
+        const std::string bytes = save(save_units);
+
+        ASSERT_TRUE(load(load_units, bytes));
+        UnitCustomer* back = unit_array.get(id)->as_customer();
+        ASSERT_NE(back, nullptr);
+        if (c.given_after_load) back->get_visitor()->set_script_file(c.given_after_load);
+        calls.calls.clear();
+        back->run_script();
+        EXPECT_EQ(calls.calls, c.after_load);
+        back->free_script();
+    }
+    unit_array.clear();
+    event_registry.deinit();
+    script_res.close();
 }
 
 TEST_F(SaveUnitsTest, VisitorsOfAGroupShareOneRecordAfterLoading) {

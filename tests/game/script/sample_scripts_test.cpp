@@ -79,7 +79,7 @@ TEST_F(SampleScriptsTest, CheckLogsTheOneLineATableLacks) {
 TEST_F(SampleScriptsTest, ExtractionCountsTheScripts) {
     EXPECT_EQ(run("SCRIPT"), 1);
     EXPECT_NE(boxes.find("Extraction Completed~!"), std::string::npos);
-    EXPECT_EQ(TempDir::read(dir.file("Extracted Script.log")), "22 txt file(s) in the directory.\r\n");
+    EXPECT_EQ(TempDir::read(dir.file("Extracted Script.log")), "25 txt file(s) in the directory.\r\n");
     EXPECT_TRUE(misc.file_exists("SCRIPT\\EXTRACTED\\temp.res"));
     // SCRIPT_DIFF ends silently without its two tables.
     EXPECT_EQ(run("SCRIPT_DIFF"), 0);

@@ -17,11 +17,14 @@
 #include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
 #include "game/state/event_registry.h"
+#include "game/state/message_ids.h"
+#include "game/state/messages.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/script/func_vocabulary.h"
 #include "game/res/staff_res.h"
+#include "game/tutorial/tile_game.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_customer.h"
@@ -133,6 +136,127 @@ TEST_F(ScriptPeopleTest, AChefLearnsOnlyTheCompanyRecipesItLacksAndStopsWhenNone
     }
     const float known = chef->get_recipe(chef->find_recipe(recipe_array.get(1)->definition))->skill;
     EXPECT_EQ(known, 10) << "known ones stay";
+}
+
+// The story's main character is the game's master chef: hired as one, or
+// flagged later by name, it is the one found, and it may take apprentices.
+TEST_F(ScriptPeopleTest, AMainCharacterChefIsTheMasterChef) {
+    EXPECT_EQ(run("FUNC(\"get_main_character_recno\")"), 0);
+    const i32 hugo = run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 1)");
+    const i32 odette = run("FUNC(\"add_staff\", \"\", \"ODETTE\", \"VIGNAL\", 0)");
+    const i32 matteo = run("FUNC(\"add_staff\", \"\", \"MATTEO\", \"ROSSETTI\", 1)");
+    ASSERT_NE(unit_array.get(matteo), nullptr);
+    EXPECT_EQ(unit_array.get(matteo)->as_chef(), nullptr) << "no chef: no flag to carry";
+    UnitChef* master = unit_array.get(hugo)->as_chef();
+    UnitChef* other = unit_array.get(odette)->as_chef();
+    ASSERT_TRUE(master && other);
+    EXPECT_TRUE(master->master);
+    EXPECT_FALSE(other->master);
+    EXPECT_EQ(UnitChef::find_master(), master);
+    EXPECT_EQ(run("FUNC(\"get_main_character_recno\")"), hugo);
+    const i32 marco = run("FUNC(\"add_staff\", \"\", \"MARCO\", \"BELLINI\", 0)");
+    EXPECT_EQ(master->can_link(marco), 1);
+    EXPECT_EQ(master->can_take_apprentice(marco), 1);
+    EXPECT_EQ(other->can_link(marco), 0);
+
+    // The last flagged chef is the one named; a flag of 0 takes it away.
+    run("FUNC(\"set_chef_main_character_flag\", \"ODETTE\", \"VIGNAL\", 2)");
+    EXPECT_TRUE(other->master);
+    EXPECT_EQ(run("FUNC(\"get_main_character_recno\")"), odette);
+    run("FUNC(\"set_chef_main_character_flag\", \"ODETTE\", \"VIGNAL\", 0)");
+    run("FUNC(\"set_chef_main_character_flag\", \"HUGO\", \"MARCHAND\", 0)");
+    EXPECT_FALSE(other->master);
+    EXPECT_EQ(run("FUNC(\"get_main_character_recno\")"), 0);
+    run("FUNC(\"set_chef_main_character_flag\", \"NOBODY\", \"VIGNAL\", 1)");
+    EXPECT_EQ(UnitChef::find_master(), nullptr);
+}
+
+// A chef's rating moves by the change (or the factor of the whole scale,
+// truncated) and stays within 0..100; the reason, as written, names the
+// message, and an unknown one posts none. A customer has no rating.
+TEST_F(ScriptPeopleTest, ACelebrityRatingChangesWithinItsScaleAndTheReasonNamesItsMessage) {
+    message_res.init();
+    message_array.clear();
+    UnitChef* chef = unit_array.get(run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)"))->as_chef();
+    ASSERT_NE(chef, nullptr);
+    const std::string id = std::to_string(chef->id);
+    const struct {
+        i32 before;
+        std::string call;
+        i32 after;
+        i16 message;
+    } cases[] = {
+        {50, "(\"modify_celebrity_rating\", ID, 10, \"TVSHOW1\")", 60, MESSAGE_CHEF_ON_TV},
+        {50, "(\"modify_celebrity_rating\", ID, 5, \"TVSHOW2\")", 55, MESSAGE_CHEF_ON_TV_AGAIN},
+        {50, "(\"modify_celebrity_rating\", ID, 1, \"TVSHOW3\")", 51, MESSAGE_CHEF_TV_SERIES},
+        {95, "(\"modify_celebrity_rating\", ID, 10, \"BOOKHIT\")", 100, MESSAGE_CHEF_BOOK_HIT},
+        {3, "(\"modify_celebrity_rating\", ID, -10, \"LOSEAPP\")", 0, MESSAGE_CHEF_FAME_FELL},
+        {30, "(\"modify_celebrity_rating\", ID, -10, \"LOSEGM\")", 20, MESSAGE_CHEF_LOST_COOK_OFF},
+        {50, "(\"modify_celebrity_rating\", ID, 10, \"tvshow1\")", 60, 0},
+        {50, "(\"modify_celebrity_rating_multi\", ID, 0.25, \"TVSHOW1\")", 75, MESSAGE_CHEF_ON_TV},
+        {50, "(\"modify_celebrity_rating_multi\", ID, -0.055, \"LOSEAPP\")", 45, MESSAGE_CHEF_FAME_FELL},
+        {50, "(\"modify_celebrity_rating_multi\", ID, 40.0, \"\")", 100, 0},
+        {50, "(\"modify_celebrity_rating\", CUSTOMER, 10, \"TVSHOW1\")", 50, 0},
+    };
+    for (const auto& c : cases) {
+        std::string call = c.call;
+        if (const size_t at = call.find("ID"); at != std::string::npos) call.replace(at, 2, id);
+        if (const size_t at = call.find("CUSTOMER"); at != std::string::npos)
+            call.replace(at, 8, std::to_string(customer->id));
+        SCOPED_TRACE(call);
+        chef->fame = c.before;
+        const i32 messages = firm->message_count();
+        run("FUNC" + call);
+        EXPECT_EQ(chef->fame, c.after);
+        const i32 posted = firm->message_count() > messages ? firm->get_message_id(firm->message_count()) : 0;
+        const MessageRecord* record = message_array.get(posted);
+        EXPECT_EQ(record ? record->kind : 0, c.message);
+    }
+    message_array.clear();
+    message_res.free();
+}
+
+// A won tile-game level makes the story's chef (the sample story's main
+// character) more famous by a hundredth of the final score, up to 10 and
+// within its scale; without that chef nobody gains.
+TEST_F(ScriptPeopleTest, AWonTileLevelMakesTheStoryChefMoreFamous) {
+    struct WinView : TileGameView {
+        void layout_board() override {}
+        void play_sound(const char*) override {}
+        void effect(Effect, i32, i32, i32, i32) override {}
+        void show_win(const TileGameResults& r) override { results = r; }
+        void show_loss() override {}
+        void set_idle(u32) override {}
+        void raise_reshuffle(bool) override {}
+        void show_combo(i32, i32, i32, i32, i32) override {}
+        TileGameResults results;
+    } view;
+    tile_game.view = &view;
+    tile_game.timer_on = 0;
+    tile_game.start_time = 0;
+    const auto win = [&](i32 score) {
+        tile_game.score = score;
+        tile_game.finish_won(1000);
+        return view.results;
+    };
+    EXPECT_EQ(win(900).chef_gain, 0) << "no story chef hired";
+    EXPECT_EQ(view.results.chef_value, 0);
+    run("FUNC(\"add_staff\", \"\", \"ODETTE\", \"VIGNAL\", 0)");
+    UnitChef* chef = unit_array.get(run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 1)"))->as_chef();
+    ASSERT_NE(chef, nullptr);
+    const struct {
+        i32 score, before, gain, after;
+    } cases[] = {{450, 20, 4, 24}, {99, 20, 0, 20}, {2500, 20, 10, 30}, {500, 98, 5, 100}, {-300, 20, 0, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.score);
+        chef->fame = c.before;
+        const TileGameResults r = win(c.score);
+        EXPECT_EQ(r.chef_gain, c.gain);
+        EXPECT_EQ(r.chef_value, c.after);
+        EXPECT_EQ(chef->fame, c.after);
+    }
+    tile_game.view = nullptr;
+    tile_game.score = 0;
 }
 
 TEST_F(ScriptPeopleTest, AHiddenChefWaitsOffStageAndGivesBackTheStockItReserved) {

@@ -20,6 +20,7 @@
 #include "game/res/staff_tuning.h"
 #include "game/state/mysterious_item.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_captain.h"
 #include "game/units/unit_chef.h"
 #include "game/res/unit_res.h"
 #include "game/units/unit_staff.h"
@@ -297,6 +298,45 @@ TEST_F(StaffPanelTest, APlayersRoundHiresPaysTransfersAndFires) {
     driver->key(27);
     game_hooks.view_input(GAME_MODE_CITY);
     EXPECT_FALSE(panel().shown);
+}
+
+// A captain's floor to serve shows as one of the three radios where the
+// restaurant has floors to choose, and a click on a radio sets it: 0 every
+// floor, then the first and the second. With one floor the radios stay off.
+TEST_F(StaffPanelTest, ACaptainsRadiosShowAndSetTheFloorItServes) {
+    ASSERT_NO_FATAL_FAILURE(open_overview());
+    UnitCaptain* captain = nullptr;
+    for (i32 i = rome->unit_count(); i >= 1 && !captain; --i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i))) captain = u->as_captain();
+    ASSERT_NE(captain, nullptr) << "the staffed restaurant has a captain";
+    panel().page = ChefInfoPanel::STAFF_PAGE;
+    panel().staff_unit_id = i16(captain->id);
+    panel().staff_chosen = 1;
+    Button2D* radios[] = {&panel().assign_radio_1, &panel().assign_radio_2, &panel().assign_radio_3};
+    ASSERT_EQ(rome->floor_count(), 1);
+    frame();
+    for (Button2D* r : radios) EXPECT_FALSE(r->enabled) << "one floor: nothing to choose";
+
+    // A second storey (the street one listed again stands in for it).
+    const i16 street = rome->get_floor_id(1);
+    rome->floors.append(&street);
+    const struct {
+        i16 floor;
+        i32 down;
+    } shown[] = {{0, 0}, {1, 1}, {2, 2}, {7, 0}};
+    for (const auto& c : shown) {
+        captain->assigned_floor = c.floor;
+        frame();
+        for (i32 i = 0; i < 3; ++i) {
+            EXPECT_TRUE(radios[i]->enabled) << c.floor;
+            EXPECT_EQ(radios[i]->down != 0, i == c.down) << c.floor << " radio " << i;
+        }
+    }
+    for (i32 i : {2, 1, 0}) {
+        click(*radios[i]);
+        EXPECT_EQ(captain->assigned_floor, i);
+    }
+    rome->floors.remove(rome->floors.count);
 }
 
 TEST_F(StaffPanelTest, TheActionButtonsSayWhyTheyAreOff) {
