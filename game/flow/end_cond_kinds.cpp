@@ -202,7 +202,8 @@ float star_chef_value(i32 kind) {
 template <class Books>
 float month_result(const Books& b, bool last) {
     float expenses = 0.0f;
-    for (i32 c = 1; c < FINANCE_OTHER_INCOME; ++c) expenses += last ? b.last_month_totals[c] : b.month_totals[c];
+    for (i32 c = FINANCE_FOOD_COST; c < FINANCE_OTHER_INCOME; ++c)
+        expenses += last ? b.last_month_totals[c] : b.month_totals[c];
     auto at = [&](i32 c) { return last ? float(b.last_month_totals[c]) : float(b.month_totals[c]); };
     const float cost_of_sales = at(1) + at(2);
     return (at(FINANCE_SALES) - cost_of_sales) - (expenses - cost_of_sales) + at(FINANCE_OTHER_INCOME);

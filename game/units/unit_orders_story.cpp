@@ -43,11 +43,11 @@ constexpr SceneOrder kSceneOrders[] = {
     {82, 384, false, {{384, 385}}},
     {83, 386, false, {{386, 387}}},
     {84, 388, false, {{388, 389}}},
-    {85, 390, false, {{390, 391}, {391, 392}}},
+    {ORDER_ENDING_05_OVEN_OUT, 390, false, {{390, 391}, {391, 392}}},
     {86, 393, false, {{393, 394}}},
     {87, 395, false, {{395, 396}}},
     {88, 397, false, {{397, 398}}},
-    {89, 399, false, {{399, 400}}},
+    {ORDER_ENDING_09_QUIRN_TALK, 399, false, {{399, 400}}},
     {90, 401, false, {{401, 402}}},
     {93, 409, false, {{409, ACTION_SIT_IDLE}}},
     {94, 410, false, {{410, ACTION_SIT_IDLE}}},
@@ -56,11 +56,11 @@ constexpr SceneOrder kSceneOrders[] = {
     {97, 413, false, {{413, ACTION_IDLE}}},
     {98, 414, false, {{414, ACTION_IDLE}}},
     // The customers' pastimes: notebook, PDA, phone, celebration host and guest.
-    {20, 113, false, {{113, 114}, {114, 115}, {115, ACTION_SIT_IDLE}}},
-    {21, 116, false, {}},
-    {22, 119, false, {}},
-    {23, 122, false, {{122, 123}, {123, ACTION_SIT_IDLE}}},
-    {24, 124, false, {{124, 125}, {125, 126}, {126, ACTION_SIT_IDLE}}},
+    {ORDER_PASTIME_NOTEBOOK, 113, false, {{113, 114}, {114, 115}, {115, ACTION_SIT_IDLE}}},
+    {ORDER_PASTIME_PDA, 116, false, {}},
+    {ORDER_PASTIME_PHONE, 119, false, {}},
+    {ORDER_PASTIME_HOST, 122, false, {{122, 123}, {123, ACTION_SIT_IDLE}}},
+    {ORDER_PASTIME_GUEST, 124, false, {{124, 125}, {125, 126}, {126, ACTION_SIT_IDLE}}},
 };
 
 const SceneOrder* scene_order(i32 order) {
@@ -89,8 +89,9 @@ constexpr i16 kChefTalk = 330;
 i32 Unit::order_story_process() {
     const SceneOrder* s = scene_order(order.id);
     if (!s) return 0;
-    if (order.id == 85 && action.id == 390) attach_named_prop(kEndDuck, 'l', kPropFade, nullptr, false, nullptr);
-    if (order.id == 20 && action.id == 113) wait_stamp = game_clock.minute;
+    if (order.id == ORDER_ENDING_05_OVEN_OUT && action.id == s->first)
+        attach_named_prop(kEndDuck, 'l', kPropFade, nullptr, false, nullptr);
+    if (order.id == ORDER_PASTIME_NOTEBOOK && action.id == s->first) wait_stamp = game_clock.minute;
     for (i32 i = 0; i < 3; ++i) {
         if (!s->links[i][0] || s->links[i][0] != action.id) continue;
         const bool last = i == 2 || !s->links[i + 1][0];
@@ -104,22 +105,22 @@ void Unit::order_story_start(ItemPlacement&) {
     const SceneOrder* s = scene_order(order.id);
     if (!s) return;
     if (s->stamp) wait_stamp = game_clock.minute;
-    if (order.id == 85) {
+    if (order.id == ORDER_ENDING_05_OVEN_OUT) {
         attach_prop_to_hand(kOvenTray, 'r', kPropFade, nullptr, false, nullptr);
         attach_prop_to_hand(kDuck, 'l', kPropFade, nullptr, false, nullptr);
     }
-    if (order.id == 89) attach_named_prop(kEndWine, 'r', kPropFade, nullptr, false, nullptr);
+    if (order.id == ORDER_ENDING_09_QUIRN_TALK) attach_named_prop(kEndWine, 'r', kPropFade, nullptr, false, nullptr);
     set_action(UnitAction::set(s->first, 0, 0, 0), 0);
 }
 
 void Unit::order_pastime_start(ItemPlacement& placement) {
     // The notebook is laid on the chair's table place (and joins the used
     // items) here once dining chairs keep table items.
-    if (order.id == 21) {
+    if (order.id == ORDER_PASTIME_PDA) {
         attach_prop_to_hand(kPdaLeft, 'l', kPropFade, nullptr, false, nullptr);
         attach_prop_to_hand(kPdaRight, 'r', kPropFade, nullptr, false, nullptr);
     }
-    if (order.id == 22) attach_prop_to_hand(kPhone, 'l', kPropFade, nullptr, false, nullptr);
+    if (order.id == ORDER_PASTIME_PHONE) attach_prop_to_hand(kPhone, 'l', kPropFade, nullptr, false, nullptr);
     order_story_start(placement);
 }
 
@@ -127,13 +128,15 @@ i32 Unit::order_pastime_process() {
     // The PDA and the phone end through the engine as not done once their
     // seated idle is set: the customer's routine that gave them sees a
     // failed advance.
-    if (order.id == 21 && action.id == 116) {
+    const SceneOrder* s = scene_order(order.id);
+    const bool first = s && action.id == s->first;
+    if (order.id == ORDER_PASTIME_PDA && first) {
         release_hand_props('l', kReleaseAtOnce, false);
         release_hand_props('r', kReleaseAtOnce, false);
         set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
         return 0;
     }
-    if (order.id == 22 && action.id == 119) {
+    if (order.id == ORDER_PASTIME_PHONE && first) {
         release_hand_props('l', kReleaseAtOnce, false);
         set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
         return 0;
