@@ -1,7 +1,6 @@
 // The goal table and what each goal measures: the value of a goal's
 // statistic for the player's company or for one of its restaurants, whether
-// the goal is reached, and the text that shows the value. Measures of firms
-// answer 0 until firm statistics exist.
+// the goal is reached, and the text that shows the value.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
