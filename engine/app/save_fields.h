@@ -17,8 +17,8 @@
 // table cannot drift from the size the format gives. `save_block` and
 // `load_block` move one record's block through its table: every saved
 // record of the game, and the engine's world object block, goes through
-// this one pair. The game's own records add their tables in
-// game/save/save_fields.h.
+// this one pair. The game's tables stand in game/save/ (those they share in
+// game/save/save_fields.h).
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
