@@ -2,35 +2,35 @@
 
 #include <cmath>
 
-#include "engine/base/byte_order.h"
+#include "engine/app/save_fields.h"
 #include "engine/base/file.h"
+
+namespace {
+
+// The block every saved world object begins with: its kind code, position,
+// three angles and scale. The object has a virtual table, so the offsets are
+// those of its fields behind it, which the compiler lays out as declared.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr SaveField kPoint[] = {SAVE_FIELD(0, ObjectPoint, x), SAVE_FIELD(4, ObjectPoint, y),
+                                SAVE_FIELD(8, ObjectPoint, z)};
+constexpr SaveField kObjectBlock[] = {
+    SAVE_FIELD(0, Object, kind),     SAVE_RECORDS(4, Object, position, kPoint, 12),
+    SAVE_FIELD(16, Object, angle_x), SAVE_FIELD(20, Object, angle_y),
+    SAVE_FIELD(24, Object, angle_z), SAVE_FIELD(28, Object, scale),
+};
+#pragma GCC diagnostic pop
+static_assert(fields_fit(kPoint, 12) && fields_fit(kObjectBlock, Object::SAVE_BLOCK_SIZE));
+
+}  // namespace
 
 Object::~Object() { Object::deinit(); }
 
-i32 Object::save(File& file) {
-    u8 block[SAVE_BLOCK_SIZE];
-    u32 raw_kind = u32(kind);
-    for (int i = 0; i < 4; ++i) block[i] = u8(raw_kind >> (8 * i));
-    const float values[7] = {position.x, position.y, position.z, angle_x, angle_y, angle_z, scale};
-    for (int i = 0; i < 7; ++i) put_f32(block + 4 + 4 * i, values[i]);
-    return file.write(block, SAVE_BLOCK_SIZE) ? 1 : 0;
-}
+i32 Object::save(File& file) { return save_block<SAVE_BLOCK_SIZE>(file, kObjectBlock, this) ? 1 : 0; }
 
-i32 Object::load(File& file) {
-    u8 block[SAVE_BLOCK_SIZE];
-    // A block cut short by the end of the file fails the load and leaves
-    // the fields as they were: nothing is taken from bytes that never came.
-    if (!file.read_whole(block, SAVE_BLOCK_SIZE)) return 0;
-    kind = i32(get32(block));
-    position.x = get_f32(block + 4);
-    position.y = get_f32(block + 8);
-    position.z = get_f32(block + 12);
-    angle_x = get_f32(block + 16);
-    angle_y = get_f32(block + 20);
-    angle_z = get_f32(block + 24);
-    scale = get_f32(block + 28);
-    return 1;
-}
+// A block cut short by the end of the file fails the load and leaves the
+// fields as they were: nothing is taken from bytes that never came.
+i32 Object::load(File& file) { return load_block<SAVE_BLOCK_SIZE>(file, kObjectBlock, this) ? 1 : 0; }
 
 i32 Object::kind_tier() { return (kind == 2 || kind == 19) ? 3 : 1; }
 

@@ -216,17 +216,21 @@ void DynArray::clear(bool shrink) {
 
 i32 DynArray::saved_cursor() const { return current >= 0 && current <= count ? current : count >= 1 ? 1 : count; }
 
-bool DynArray::write_file(File& file) const {
-    u8 record[kRecordBytes];
+void DynArray::record_image(u8 (&record)[kRecordBytes], i32 saved_size) const {
     put32(record + 0, capacity);
     put32(record + 4, grow_step);
     put32(record + 8, saved_cursor());
     put32(record + 12, count);
-    put32(record + 16, elem_size);
+    put32(record + 16, saved_size);
     put32(record + 20, sort_key_offset);
     put32(record + 24, sort_key_type);
     // The body's address means nothing to a reader; 0 keeps saves reproducible.
     put32(record + 28, 0);
+}
+
+bool DynArray::write_file(File& file) const {
+    u8 record[kRecordBytes];
+    record_image(record, elem_size);
     if (!file.write(record, kRecordBytes)) return false;
     if (count > 0 && !file.write(body, count * elem_size)) return false;
     return true;

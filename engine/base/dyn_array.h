@@ -70,6 +70,10 @@ public:
     // The cursor as saved: the current element, or the first when the
     // cursor stands outside the array, which a load could not restore.
     i32 saved_cursor() const;
+    // The 32-byte record a save writes before the elements, naming
+    // `saved_size` as the element size (an array whose elements are saved
+    // smaller than they are kept names the saved one).
+    void record_image(u8 (&record)[kRecordBytes], i32 saved_size) const;
 
     i32 find(const void* key);
     // Type letters: 'C' text in the element, 'P' text pointer in the element,

@@ -360,7 +360,9 @@ public:
 
     // The firm's own books (firm_books.cpp); a booking that concerns the
     // firm goes through book_income / book_expense, which also book its
-    // franchise and, for the player's firms, the company.
+    // franchise and, for the player's firms, the company, or through
+    // book_bill, which books a customer's bill in the firm's, its owning
+    // company's (whichever company owns it) and its franchise's books.
     void add_income(i32 category, float amount, bool repeat);
     void add_expense(i32 category, float amount, bool repeat);
     void add_to_category(i32 category, float amount, bool repeat);
@@ -368,6 +370,7 @@ public:
     void transfer_between_categories(i32 to, i32 from, float amount, bool repeat);
     void book_income(i32 category, float amount);
     void book_expense(i32 category, float amount);
+    void book_bill(float takings, float food_cost, float beverage_cost);
     float get_month_figure(i32 category) const;
     float get_last_month_figure(i32 category) const;
     float get_last_month_profit() const;

@@ -35,6 +35,19 @@ void Firm::book_expense(i32 category, float amount) {
     if (GroupBase* g = get_player_company()) g->add_expense(category, amount, false);
 }
 
+// A paid bill reaches every owner's books, a computer company's too: the
+// customers of computer firms pay like the player's.
+void Firm::book_bill(float takings, float food_cost, float beverage_cost) {
+    auto book = [&](auto& books) {
+        books.add_income(FINANCE_SALES, takings, false);
+        books.add_expense(FINANCE_FOOD_COST, food_cost, false);
+        books.add_expense(FINANCE_BEVERAGE_COST, beverage_cost, false);
+    };
+    book(*this);
+    if (GroupBase* company = get_group()) book(*company);
+    if (Franchise* franchise = get_franchise()) book(*franchise);
+}
+
 float Firm::get_month_figure(i32 c) const { return c >= 0 && c < FINANCE_CATEGORY_COUNT ? month_totals[c] : 0.0f; }
 
 float Firm::get_last_month_figure(i32 c) const {
@@ -43,7 +56,7 @@ float Firm::get_last_month_figure(i32 c) const {
 
 float Firm::get_last_month_profit() const {
     float expenses = 0.0f;
-    for (i32 c = 1; c < FINANCE_OTHER_INCOME; ++c) expenses += last_month_totals[c];
+    for (i32 c = FINANCE_FOOD_COST; c < FINANCE_OTHER_INCOME; ++c) expenses += last_month_totals[c];
     return last_month_totals[FINANCE_SALES] - expenses + last_month_totals[FINANCE_OTHER_INCOME];
 }
 

@@ -39,11 +39,6 @@
 
 namespace {
 
-constexpr i32 kAdvertisingCategory = 7;
-constexpr i32 kUpkeepCategory = 9;
-constexpr i32 kStaffPayCategory = 3;
-// The settled sales and what they cost.
-constexpr i32 kSalesCategory = 0, kIngredientCategory = 1, kBeverageCostCategory = 2;
 constexpr float kPercent = 0.01f;
 
 // A quotient over the members, 0 when the divisor is.
@@ -100,15 +95,15 @@ float Firm::get_upkeep() const {
 float Firm::sum_cost_components() const {
     constexpr float kDaysPerMonth = 30.0f;
     const Franchise* fr = get_franchise();
-    return kDaysPerMonth * (month_totals[1] + month_totals[2]) + people_hooks.sum_accrued_pay(*this) +
-           (fr ? float(fr->training_budget) : float(training_budget)) + sum_performance_fees() +
-           (fr ? float(fr->advert_budget) : float(advert_budget)) + get_upkeep() + month_totals[FINANCE_WRITE_OFFS] +
-           month_totals[FINANCE_LICENCES_INTEREST];
+    return kDaysPerMonth * (month_totals[FINANCE_FOOD_COST] + month_totals[FINANCE_BEVERAGE_COST]) +
+           people_hooks.sum_accrued_pay(*this) + (fr ? float(fr->training_budget) : float(training_budget)) +
+           sum_performance_fees() + (fr ? float(fr->advert_budget) : float(advert_budget)) + get_upkeep() +
+           month_totals[FINANCE_WRITE_OFFS] + month_totals[FINANCE_LICENCES_INTEREST];
 }
 
 void Firm::pay_staff(i16 unit_id) {
     float wage = 0.0f;
-    if (people_hooks.take_owed_wage(*this, unit_id, &wage)) book_expense(kStaffPayCategory, wage);
+    if (people_hooks.take_owed_wage(*this, unit_id, &wage)) book_expense(FINANCE_SALARIES, wage);
 }
 
 void Firm::settle_kitchen_order(const FoodOrder& order) {
@@ -124,8 +119,8 @@ void Firm::settle_kitchen_order(const FoodOrder& order) {
         const BeverageInfo* info = beverage->get_info();
         const float price = kept ? order.price : beverage->discounted_price();
         record_beverage_served(*beverage, price);
-        book_income(kSalesCategory, price);
-        book_expense(kBeverageCostCategory, info ? info->cost : 0.0f);
+        book_income(FINANCE_SALES, price);
+        book_expense(FINANCE_BEVERAGE_COST, info ? info->cost : 0.0f);
         return;
     }
     FoodMenuDish* dish = kept ? menu->get_dish(menu->find_dish(order.recipe_id)) : nullptr;
@@ -135,8 +130,8 @@ void Firm::settle_kitchen_order(const FoodOrder& order) {
     add_food_rating_sample(float(people_hooks.recipe_food_rating(*recipe, chef_id, Recipe::RATE_OWN_STOCK, true)),
                            false);
     people_hooks.chef_learns_dish(*this, chef_id, dish->recipe_id);
-    book_income(kSalesCategory, kept ? order.price : dish->discounted_price());
-    book_expense(kIngredientCategory, recipe->ingredient_cost());
+    book_income(FINANCE_SALES, kept ? order.price : dish->discounted_price());
+    book_expense(FINANCE_FOOD_COST, recipe->ingredient_cost());
 }
 
 FoodMenuDish* Firm::substitute_dish(const FoodMenu& menu, i16 ordered_recipe) const {
@@ -208,10 +203,10 @@ void Firm::next_day(i32 days) {
     const float awareness_change = float(advert_media.daily_bonus());
     const float advert = fr ? float(fr->advert_budget) : float(advert_budget);
     add_awareness(advert, awareness_change);
-    book_expense(kAdvertisingCategory, advert);
+    book_expense(FINANCE_ADVERTISING, advert);
     for (i32 i = perform_groups.count; i >= 1; --i)
         pay_performance_group(*static_cast<const i16*>(perform_groups.get(i)));
-    book_expense(kUpkeepCategory, get_upkeep());
+    book_expense(FINANCE_UPKEEP, get_upkeep());
     groups_today = 0;
     complaint_level = 0.0f;
     std::memset(today_bookings, 0, sizeof today_bookings);

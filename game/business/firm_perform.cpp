@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr i32 kPerformanceCategory = 5;
 // The cap takes the ratings of at most this many groups.
 constexpr i32 kMaxCappedGroups = 32;
 
@@ -105,7 +104,7 @@ float Firm::sum_performance_fees() const {
 void Firm::pay_performance_group(i16 group_id) {
     PerformGroup* g = perform_group_array.get(group_id);
     if (!g || g->fee == 0 || g->accrued_fee == 0) return;
-    book_expense(kPerformanceCategory, g->accrued_fee);
+    book_expense(FINANCE_PERFORMANCES, g->accrued_fee);
     g->accrued_fee = 0;
 }
 

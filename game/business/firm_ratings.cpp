@@ -566,7 +566,10 @@ float open_hours(const Firm& f) {
     return std::max(0.0f, std::min(since, f.get_opening_hours()));
 }
 
-float gross(const Firm& f) { return f.get_month_figure(FINANCE_SALES) - f.get_month_figure(1) - f.get_month_figure(2); }
+float gross(const Firm& f) {
+    return f.get_month_figure(FINANCE_SALES) - f.get_month_figure(FINANCE_FOOD_COST) -
+           f.get_month_figure(FINANCE_BEVERAGE_COST);
+}
 
 template <class Each>
 float pooled_hourly_profit(Each each) {

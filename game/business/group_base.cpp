@@ -195,7 +195,7 @@ float GroupBase::get_figure(FinancePeriod period, i32 category) const {
 
 float GroupBase::get_expenses(FinancePeriod period) const {
     float sum = 0.0f;
-    for (i32 c = 1; c < FINANCE_OTHER_INCOME; ++c) sum += get_figure(period, c);
+    for (i32 c = FINANCE_FOOD_COST; c < FINANCE_OTHER_INCOME; ++c) sum += get_figure(period, c);
     return sum;
 }
 
@@ -260,11 +260,13 @@ float GroupBase::sum_recent_months(i32 category, i32 n) const {
     return sum;
 }
 
-float GroupBase::sum_recent_months_1_2(i32 n) const { return sum_recent_months(1, n) + sum_recent_months(2, n); }
+float GroupBase::sum_recent_months_1_2(i32 n) const {
+    return sum_recent_months(FINANCE_FOOD_COST, n) + sum_recent_months(FINANCE_BEVERAGE_COST, n);
+}
 
 float GroupBase::sum_recent_months_expenses(i32 n) const {
     float sum = 0.0f;
-    for (i32 c = 1; c < FINANCE_OTHER_INCOME; ++c) sum += sum_recent_months(c, n);
+    for (i32 c = FINANCE_FOOD_COST; c < FINANCE_OTHER_INCOME; ++c) sum += sum_recent_months(c, n);
     return sum;
 }
 

@@ -15,16 +15,11 @@
 // widths of the saved record, so they sit in one packed block.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
+#include "game/business/finance_category.h"
 
-constexpr i32 FINANCE_CATEGORY_COUNT = 13;
 constexpr i32 FINANCE_BALANCE_COUNT = 6;
 constexpr i32 FINANCE_HISTORY_MONTHS = 120;
 constexpr i32 FINANCE_CURRENT = FINANCE_HISTORY_MONTHS - 1;
-constexpr i32 FINANCE_SALES = 0;
-constexpr i32 FINANCE_RESEARCH = 8;
-constexpr i32 FINANCE_WRITE_OFFS = 10;
-constexpr i32 FINANCE_LICENCES_INTEREST = 11;
-constexpr i32 FINANCE_OTHER_INCOME = 12;
 constexpr i32 BALANCE_CASH = 0;
 constexpr i32 BALANCE_FIXED_ASSETS = 3;
 constexpr i32 BALANCE_LOANS = 5;

@@ -80,13 +80,13 @@ i32 item_panel(const ItemInfo& def) {
     case ITEM_CLASS_RECEPT:
     case 20:
     case ITEM_CLASS_WINDOW_LIGHT: return 3;
-    case ITEM_CLASS_LIGHT: return def.type == 68 ? 0 : 2;
+    case ITEM_CLASS_LIGHT: return def.type == ITEM_TYPE_FIXED_LIGHT ? 0 : 2;
     case ITEM_CLASS_STAGE:
     case ITEM_CLASS_PERFORM: return 4;
     default: break;
     }
     if (def.type == ITEM_TYPE_DINING_TABLE) return 1;
-    if (def.type == 124) return 3;
+    if (def.type == ITEM_TYPE_COFFEE_TABLE) return 3;
     return 0;
 }
 

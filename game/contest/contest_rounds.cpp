@@ -100,7 +100,8 @@ void CookContest::start() {
     contest_view_hooks.set_mode(kContestMode);
     phase = PHASE_CHOOSING;
     round = 1;
-    if (Group* company = player_company()) company->add_direct_income(kFeeCategory, def ? -def->reg_fee : 0.0f, false);
+    if (Group* company = player_company())
+        company->add_direct_income(FINANCE_OTHER_INCOME, def ? -def->reg_fee : 0.0f, false);
     panels().reset_mini_game_levels(true);
     rating_bonus = 0;
     std::memset(round_recipes, 0, sizeof round_recipes);
@@ -227,7 +228,7 @@ void CookContest::award_prizes() {
             recipe->add_note(t_ckcont_cookcont_1(title));
         }
     Group* company = player_company();
-    if (company && prize->cash > 0) company->add_direct_income(kFeeCategory, prize->cash, false);
+    if (company && prize->cash > 0) company->add_direct_income(FINANCE_OTHER_INCOME, prize->cash, false);
     for (i32 i = 0; company && i < prize->ingredient_count; ++i)
         company->make_ingredient_available(prize->ingredients[i]);
     for (i32 i = 0; i < prize->recipe_count; ++i)

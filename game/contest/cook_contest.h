@@ -50,7 +50,6 @@ public:
     static constexpr i32 kSavedBlockBytes = 310;
     static constexpr i32 kListGrow = 10;
     static constexpr i32 kRoundRecipes = ContestDef::kMaxRounds;
-    static constexpr i32 kFeeCategory = 12;
     enum Phase : i32 { PHASE_NONE = 0, PHASE_CHOOSING = 2, PHASE_COOKING = 3, PHASE_JUDGING = 4, PHASE_ENDED = 5 };
 
     CookContest();

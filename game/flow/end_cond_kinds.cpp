@@ -1,7 +1,6 @@
 // The goal table and what each goal measures: the value of a goal's
 // statistic for the player's company or for one of its restaurants, whether
-// the goal is reached, and the text that shows the value. Measures of firms
-// answer 0 until firm statistics exist.
+// the goal is reached, and the text that shows the value.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -202,7 +201,8 @@ float star_chef_value(i32 kind) {
 template <class Books>
 float month_result(const Books& b, bool last) {
     float expenses = 0.0f;
-    for (i32 c = 1; c < FINANCE_OTHER_INCOME; ++c) expenses += last ? b.last_month_totals[c] : b.month_totals[c];
+    for (i32 c = FINANCE_FOOD_COST; c < FINANCE_OTHER_INCOME; ++c)
+        expenses += last ? b.last_month_totals[c] : b.month_totals[c];
     auto at = [&](i32 c) { return last ? float(b.last_month_totals[c]) : float(b.month_totals[c]); };
     const float cost_of_sales = at(1) + at(2);
     return (at(FINANCE_SALES) - cost_of_sales) - (expenses - cost_of_sales) + at(FINANCE_OTHER_INCOME);

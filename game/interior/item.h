@@ -139,7 +139,7 @@ public:
     void update_particle();
     void apply_electricity_textures();
     void set_anim_name(const char* text);
-    // The unit holding the item; null until units exist.
+    // The unit holding the item, or null (defined with the units).
     Unit* get_carrier();
     void play_action(i32 action, u32 start_time, i32 unused, i32 mode, Actor* on);
     // The item's actor in the views' actor list, or null.

@@ -113,6 +113,11 @@ enum ActionId : i32 {
     ACTION_SIT_WAIT = 30,
     ACTION_SIT_IDLE = 32,
     ACTION_FREE_CELL = 34,
+    // The first action of each way over the stairs.
+    ACTION_STAIR_UP = 42,
+    ACTION_STAIR_DOWN = 49,
+    ACTION_STAIR_UP_SPECIAL = 56,
+    ACTION_STAIR_DOWN_SPECIAL = 63,
     ACTION_CLIP = 502,
     ACTION_CLIP_STOP = 503,
     ACTION_TEMP = 506,

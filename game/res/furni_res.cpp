@@ -25,7 +25,6 @@ constexpr i32 kKindAt = 8, kEntryAt = 16, kEntryWidth = 32, kOfferSourceSize = 4
 // Item classes and types the catalogue rules name.
 constexpr i16 kDecorClass = 5, kCountedClass7 = 7, kLightClass = 10, kReceptionClass = 15, kStageClass = 16,
               kTableClass = 18, kLiftClass = 9;
-constexpr i16 kCoffeeTableType = 124, kLowerLiftType = 66, kUpperLiftType = 67;
 constexpr i32 kWallLessRoom = 4, kWallLessCuisineClass = 5;
 // Stage item types: a stage of a lower type also suits a group that needs a
 // higher one.
@@ -124,7 +123,7 @@ bool FurniRes::matches_kind(i32 kind, i32 index) const {
     case 3: return c == kDecorClass && code == 'W';
     case 4:
         return c != kLightClass && ((c == kDecorClass && code == 'G') ||
-                                    (c == kTableClass && info->type == kCoffeeTableType) || c == kCountedClass7);
+                                    (c == kTableClass && info->type == ITEM_TYPE_COFFEE_TABLE) || c == kCountedClass7);
     case 5: return c == kDecorClass && code == 'O';
     case 9: return c == kLightClass && code == 'W';
     case 10: return c == kLightClass && code == 'G';
@@ -169,8 +168,8 @@ bool FurniRes::is_available(i32 kind, i32 index, i32 room, i32 firm_type, i32 st
             return false;
         if (info->item_class == kLiftClass) {
             if (storeys < 2) return false;
-            if (info->type == kLowerLiftType && storey > 1) return false;
-            if (info->type == kUpperLiftType && storey == 1) return false;
+            if (info->type == ITEM_TYPE_FOOD_LIFT_GROUND && storey > 1) return false;
+            if (info->type == ITEM_TYPE_FOOD_LIFT_UPPER && storey == 1) return false;
         }
         return true;
     }

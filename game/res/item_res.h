@@ -293,6 +293,8 @@ enum ItemTypeCode : i16 {
     ITEM_TYPE_TV = 61,
     ITEM_TYPE_FOOD_LIFT_GROUND = 66,
     ITEM_TYPE_FOOD_LIFT_UPPER = 67,
+    // A light the player may not set: its radius and intensity stay.
+    ITEM_TYPE_FIXED_LIGHT = 68,
     ITEM_TYPE_ICON_ARROW = 87,
     ITEM_TYPE_ELECTRICITY_1 = 93,
     ITEM_TYPE_ELECTRICITY_2 = 94,
@@ -300,4 +302,5 @@ enum ItemTypeCode : i16 {
     ITEM_TYPE_HIDDEN_2 = 115,
     ITEM_TYPE_HIDDEN_3 = 122,
     ITEM_TYPE_DINING_TABLE = 123,
+    ITEM_TYPE_COFFEE_TABLE = 124,
 };

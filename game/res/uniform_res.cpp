@@ -22,7 +22,8 @@ i16 list_entry(const DynArray& list, i32 n) {
 }  // namespace
 
 i32 unit_model_gender(i32 model_class) {
-    // The unit code owns this rule; it lives here until the units exist.
+    // The uniforms choose their model by it, and they stand below the units,
+    // which ask it too: so the rule lives here.
     if ((model_class >= 1 && model_class <= 5) || model_class == 11) return 1;
     if (model_class >= 6 && model_class <= 10) return 2;
     const ModelClass* c = model_res.model_class(model_class);

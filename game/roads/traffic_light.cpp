@@ -3,7 +3,6 @@
 #include <new>
 
 #include "engine/app/config.h"
-#include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
@@ -83,13 +82,6 @@ void TrafficLight2::setup(i32 city, i32 road, i16 model, u8 type) {
     model_number = model;
     light_type = type;
     set_up = 1;
-}
-
-i32 TrafficLight2::save(File& file) { return Object::save(file) && file.write(&state, 1) ? 1 : 0; }
-
-i32 TrafficLight2::load(File& file) {
-    if (!Object::load(file)) return 0;
-    return file.read_whole(&state, 1) ? 1 : 0;
 }
 
 bool shadow_at_detail(i32 detail_level, float camera_distance) {

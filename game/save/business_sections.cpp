@@ -38,14 +38,8 @@ constexpr i32 kMaxTextBytes = 65535;
 // its 32-byte array record (naming the saved size) and the elements' images.
 template <size_t N>
 bool put_array_as(File& file, const DynArray& a, const SaveField (&table)[N], i32 saved_size) {
-    u8 record[DynArray::kRecordBytes] = {};
-    put32(record + 0, u32(a.capacity));
-    put32(record + 4, u32(a.grow_step));
-    put32(record + 8, u32(a.saved_cursor()));
-    put32(record + 12, u32(a.count));
-    put32(record + 16, u32(saved_size));
-    put32(record + 20, u32(a.sort_key_offset));
-    put32(record + 24, u32(a.sort_key_type));
+    u8 record[DynArray::kRecordBytes];
+    a.record_image(record, saved_size);
     if (!put(file, record, DynArray::kRecordBytes)) return false;
     if (a.count == 0) return true;
     u8* images = static_cast<u8*>(MEM_ALLOC(a.count * saved_size));

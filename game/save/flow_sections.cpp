@@ -105,10 +105,10 @@ constexpr i32 kMaxMessageText = 4096;
 bool save_rank_list(File& file, const i16* list, i16 count) {
     if (!list) return true;
     const i32 n = count < 0 ? 0 : count;
-    if (!put_i32(file, n * 2)) return false;
-    u8* b = static_cast<u8*>(MEM_ALLOC_ZERO(n * 2 + 1));
-    for (i32 i = 0; i < n; ++i) put16(b + 2 * i, u16(list[i]));
-    const bool ok = put(file, b, n * 2);
+    if (!put_i32(file, n * kRankEntryBytes)) return false;
+    u8* b = static_cast<u8*>(MEM_ALLOC_ZERO(n * kRankEntryBytes + 1));
+    for (i32 i = 0; i < n; ++i) to_image(kRankEntry, list + i, b + kRankEntryBytes * i);
+    const bool ok = put(file, b, n * kRankEntryBytes);
     MEM_DEL(b);
     return ok;
 }
@@ -116,12 +116,12 @@ bool save_rank_list(File& file, const i16* list, i16 count) {
 // The list's stored length must be its count of 16-bit ids.
 bool load_rank_list(File& file, i16** list, i16 count) {
     i32 bytes = 0;
-    if (count < 0 || !get_i32(file, &bytes) || bytes != i32(count) * 2) return false;
+    if (count < 0 || !get_i32(file, &bytes) || bytes != i32(count) * kRankEntryBytes) return false;
     u8* b = static_cast<u8*>(MEM_ALLOC_ZERO(bytes + 1));
     const bool ok = get(file, b, bytes);
     if (ok) {
         *list = static_cast<i16*>(MEM_ALLOC_ZERO(bytes + 2));
-        for (i32 i = 0; i < count; ++i) (*list)[i] = i16(get16(b + 2 * i));
+        for (i32 i = 0; i < count; ++i) from_image(kRankEntry, b + kRankEntryBytes * i, *list + i);
     }
     MEM_DEL(b);
     return ok;
@@ -167,33 +167,36 @@ bool load_game_clock(File& file) {
 // ---- speed state and random seeds --------------------------------------------------
 
 bool save_sys_state(File& file) {
-    return put_i16(file, sys.speed) && put_i16(file, sys.paused_speed) && put_i16(file, sys.remembered_speed) &&
-           put_i32(file, i32(sys.draw_base)) && put_i32(file, i32(sys.paused_draw_base)) && put_u8(file, sys.running) &&
-           put_i32(file, i32(sys.game_time_ms)) && put_i32(file, misc.get_random_seed()) &&
-           put_i32(file, entry_misc.get_random_seed());
+    const SysState s{sys.speed,
+                     sys.paused_speed,
+                     sys.remembered_speed,
+                     i32(sys.draw_base),
+                     i32(sys.paused_draw_base),
+                     sys.running,
+                     i32(sys.game_time_ms),
+                     misc.get_random_seed(),
+                     entry_misc.get_random_seed()};
+    return save_block<kSysStateBytes>(file, kSysState, &s);
 }
 
 // A clock mark counts from the saved game-time counter: a running clock goes
 // on from where it stood, a stopped one (mark 0) stays stopped.
 bool load_sys_state(File& file) {
-    i16 speed = 0, paused = 0, remembered = 0;
-    i32 mark = 0, paused_mark = 0, counter = 0, seed = 0, second_seed = 0;
-    u8 running = 0;
-    if (!get_i16(file, &speed) || !get_i16(file, &paused) || !get_i16(file, &remembered) || !get_i32(file, &mark) ||
-        !get_i32(file, &paused_mark) || !get_u8(file, &running) || !get_i32(file, &counter) || !get_i32(file, &seed) ||
-        !get_i32(file, &second_seed))
-        return false;
+    SysState s{};
+    if (!load_block<kSysStateBytes>(file, kSysState, &s)) return false;
     // The clock steps by the speed each tick: only the speeds the game offers.
-    if (!is_game_speed(speed) || !is_game_speed(paused) || !is_game_speed(remembered) || running > 1) return false;
-    sys.speed = speed;
-    sys.paused_speed = paused;
-    sys.remembered_speed = remembered;
-    sys.running = running;
-    sys.game_time_ms = u32(counter);
-    sys.draw_base = mark != 0 ? u32(counter) : 0;
-    sys.paused_draw_base = paused_mark != 0 ? u32(counter) : 0;
-    misc.set_random_seed(seed);
-    entry_misc.set_random_seed(second_seed);
+    if (!is_game_speed(s.speed) || !is_game_speed(s.paused_speed) || !is_game_speed(s.remembered_speed) ||
+        s.running > 1)
+        return false;
+    sys.speed = s.speed;
+    sys.paused_speed = s.paused_speed;
+    sys.remembered_speed = s.remembered_speed;
+    sys.running = s.running;
+    sys.game_time_ms = u32(s.counter);
+    sys.draw_base = s.mark != 0 ? u32(s.counter) : 0;
+    sys.paused_draw_base = s.paused_mark != 0 ? u32(s.counter) : 0;
+    misc.set_random_seed(s.seed);
+    entry_misc.set_random_seed(s.second_seed);
     return true;
 }
 
@@ -382,43 +385,24 @@ bool load_opinions(File& file) {
 // The tips handed out: each slot's empty flag and, when filled, its 9 bytes
 // (id, tip, read flag, time), then the free list.
 bool save_tips(File& file) {
-    const DynArrayB& slots = tips_array.list;
-    if (!put_i16(file, i16(slots.count))) return false;
-    for (i32 slot = 1; slot <= slots.count; ++slot) {
-        const TipRecord* t = tips_array.get(slot);
-        if (!put_u8(file, t ? SAVE_SLOT_USED : SAVE_SLOT_EMPTY)) return false;
-        if (!t) continue;
-        if (!put_i16(file, t->id) || !put_i16(file, t->tip) || !put_u8(file, t->read) || !put_i32(file, i32(t->time)))
-            return false;
-    }
-    return slots.write_free_list(file);
+    return save_io::write_slots<TipRecord>(file, tips_array.list, 2,
+                                           [&](const TipRecord* t) { return save_block<kTipBytes>(file, kTip, t); });
 }
 
 // A record must land in its own slot.
 bool load_tips(File& file) {
     tips_array.clear();
-    i16 count = 0;
-    if (!get_i16(file, &count) || count < 0) return false;
-    for (i32 slot = 1; slot <= count; ++slot) {
-        u8 flag = 0;
-        if (!get_u8(file, &flag)) return false;
-        if (flag == SAVE_SLOT_EMPTY) {
-            tips_array.list.append_zeroed(1);
-            continue;
-        }
+    // The free list is read after the empty slots are given back.
+    const bool ok = save_io::read_slot_records(file, tips_array.list, 2, [&](i32 slot) {
         TipRecord read{};
-        i32 time = 0;
-        if (!get_i16(file, &read.id) || !get_i16(file, &read.tip) || !get_u8(file, &read.read) || !get_i32(file, &time))
-            return false;
-        read.time = u32(time);
-        if (read.id != slot) return false;
+        if (!load_block<kTipBytes>(file, kTip, &read) || read.id != slot) return false;
         auto* t = static_cast<TipRecord*>(MEM_ALLOC(sizeof(TipRecord)));
         *t = read;
-        if (!tips_array.add_loaded(t, slot)) {
-            MEM_DEL(t);
-            return false;
-        }
-    }
+        if (tips_array.add_loaded(t, slot)) return true;
+        MEM_DEL(t);
+        return false;
+    });
+    if (!ok) return false;
     for (i32 slot = tips_array.list.count; slot >= 1; --slot)
         if (!tips_array.get(slot)) tips_array.list.remove(slot);
     // The time of the last check is not saved: without it a loaded game

@@ -17,6 +17,7 @@
 #include "game/state/pop_rank.h"
 #include "game/state/random_customer.h"
 #include "game/save/save_fields.h"
+#include "game/tutorial/tips.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -154,6 +155,40 @@ inline constexpr SaveField kOpinion[] = {
 };
 static_assert(fields_fit(kOpinion, kOpinionBytes));
 constexpr u32 kHasOpinionText = 1u << 0;
+
+// The application's speeds, clock marks and random seeds, as a load checks
+// them before the application takes them.
+struct SysState {
+    i16 speed, paused_speed, remembered_speed;
+    i32 mark, paused_mark;
+    u8 running;
+    i32 counter, seed, second_seed;
+};
+constexpr i32 kSysStateBytes = 27;
+inline constexpr SaveField kSysState[] = {
+    SAVE_FIELD(0, SysState, speed),    SAVE_FIELD(2, SysState, paused_speed), SAVE_FIELD(4, SysState, remembered_speed),
+    SAVE_FIELD(6, SysState, mark),     SAVE_FIELD(10, SysState, paused_mark), SAVE_FIELD(14, SysState, running),
+    SAVE_FIELD(15, SysState, counter), SAVE_FIELD(19, SysState, seed),        SAVE_FIELD(23, SysState, second_seed),
+};
+static_assert(fields_fit(kSysState, kSysStateBytes));
+
+// A handed-out tip: its slot, the tip, whether it was read and when it came.
+constexpr i32 kTipBytes = 9;
+inline constexpr SaveField kTip[] = {
+    SAVE_FIELD(0, TipRecord, id),
+    SAVE_FIELD(2, TipRecord, tip),
+    SAVE_FIELD(4, TipRecord, read),
+    SAVE_FIELD(5, TipRecord, time),
+};
+static_assert(fields_fit(kTip, kTipBytes));
+
+// One id of a rank list; a list is its length in bytes, then its ids.
+struct RankEntry {
+    i16 id;
+};
+constexpr i32 kRankEntryBytes = 2;
+inline constexpr SaveField kRankEntry[] = {SAVE_FIELD(0, RankEntry, id)};
+static_assert(fields_fit(kRankEntry, kRankEntryBytes));
 
 constexpr i32 kPopRankBytes = 15;
 inline constexpr SaveField kPopRank[] = {

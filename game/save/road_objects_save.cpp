@@ -1,5 +1,6 @@
-// How a street light and a car save themselves with the game, each after
-// its object block: the street light's 42-byte block through its table; the
+// How a traffic light, a street light and a car save themselves with the
+// game, each after its object block: the traffic light's state byte and the
+// street light's 42-byte block through their tables; the
 // car's record as one image, made by the car's table and its curve's, and
 // written as the blocks it is cut into (road_tables.h).
 #include "engine/base/file.h"
@@ -10,6 +11,14 @@
 #include "game/save/road_tables.h"
 
 using namespace road_tables;
+
+i32 TrafficLight2::save(File& file) {
+    return Object::save(file) && save_block<kTrafficLightBytes>(file, kTrafficLight, this) ? 1 : 0;
+}
+
+i32 TrafficLight2::load(File& file) {
+    return Object::load(file) && load_block<kTrafficLightBytes>(file, kTrafficLight, this) ? 1 : 0;
+}
 
 i32 StreetLight::save(File& file) {
     return Object::save(file) && save_block<kStreetLightBytes>(file, kStreetLight, this) ? 1 : 0;

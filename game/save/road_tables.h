@@ -1,16 +1,18 @@
 #pragma once
 // The field tables of what stands or drives in the streets as a saved game
-// keeps it: the walker emitter's 18 bytes of fields, the street light's
+// keeps it: the walker emitter's 18 bytes of fields, the traffic light's
+// state byte, the street light's
 // 42-byte block, and the car's record, which is written as fifteen blocks
 // after its object block (the fourth the 100-byte curve it drives along).
 // The car's blocks are laid one after the other in one image, described by
 // one table; `kCarBlocks` cuts the image into the blocks the file holds.
-// The emitters' section, StreetLight, Car2 and the car array's count block
+// The emitters' section, StreetLight, TrafficLight2, Car2 and the car array's count block
 // save and load through these tables and nothing else.
 #include "game/city/walker_emitter.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_curve.h"
 #include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
 #include "game/save/save_fields.h"
 
 #pragma GCC diagnostic push
@@ -30,6 +32,11 @@ inline constexpr SaveField kEmitter[] = {
     SAVE_FIELD(17, WalkerEmitter, reserved),
 };
 static_assert(fields_fit(kEmitter, kEmitterBytes));
+
+// The traffic light's state byte after its object block.
+constexpr i32 kTrafficLightBytes = 1;
+inline constexpr SaveField kTrafficLight[] = {SAVE_FIELD(0, TrafficLight2, state)};
+static_assert(fields_fit(kTrafficLight, kTrafficLightBytes));
 
 constexpr i32 kStreetLightBytes = StreetLight::kOwnBlockBytes;
 inline constexpr SaveField kStreetLight[] = {

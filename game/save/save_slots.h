@@ -41,9 +41,10 @@ bool write_slots(File& file, const DynArrayB& slots, i32 count_bytes, WriteUsed 
 }
 
 // `read_used(slot)` reads the record of a used slot and appends it; false
-// at the first failure (the caller empties the array).
+// at the first failure (the caller empties the array). The free list that
+// follows is left to the caller (read_slots reads it).
 template <class ReadUsed>
-bool read_slots(File& file, DynArrayB& slots, i32 count_bytes, ReadUsed read_used) {
+bool read_slot_records(File& file, DynArrayB& slots, i32 count_bytes, ReadUsed read_used) {
     i32 count = 0;
     if (!get_count(file, count_bytes, &count) || count < 0) return false;
     // Every slot takes at least its flag byte: a count the file cannot hold
@@ -61,7 +62,13 @@ bool read_slots(File& file, DynArrayB& slots, i32 count_bytes, ReadUsed read_use
         }
         if (flag != SAVE_SLOT_USED || !read_used(slot)) return false;
     }
-    return slots.read_free_list(file);
+    return true;
+}
+
+// The slots and their free list.
+template <class ReadUsed>
+bool read_slots(File& file, DynArrayB& slots, i32 count_bytes, ReadUsed read_used) {
+    return read_slot_records(file, slots, count_bytes, read_used) && slots.read_free_list(file);
 }
 
 }  // namespace save_io

@@ -290,23 +290,13 @@ bool save_city_view(File& file) {
         camera = city_view.cam_man->to;
     else if (city_view.view)
         city_view.view->get_camera(&camera);
-    return save_block<kCameraBytes>(file, kCamera, &camera) && put_i16(file, city_view.city_index) &&
-           put_i16(file, city_view.selected_occupier) && put_i16(file, city_view.floor_id) &&
-           put_i16(file, city_view.room_id) && put_u8(file, u8(city_view.mode));
+    return save_block<kCameraBytes>(file, kCamera, &camera) && save_block<kCityViewBytes>(file, kCityView, &city_view);
 }
 
 bool load_city_view(File& file) {
     CameraParams camera{};
-    i16 city = 0, selected = 0, floor = 0, room = 0;
-    u8 mode = 0;
-    if (!load_block<kCameraBytes>(file, kCamera, &camera) || !get_i16(file, &city) || !get_i16(file, &selected) ||
-        !get_i16(file, &floor) || !get_i16(file, &room) || !get_u8(file, &mode))
+    if (!load_block<kCameraBytes>(file, kCamera, &camera) || !load_block<kCityViewBytes>(file, kCityView, &city_view))
         return false;
-    city_view.city_index = city;
-    city_view.selected_occupier = selected;
-    city_view.floor_id = floor;
-    city_view.room_id = room;
-    city_view.mode = i8(mode);
     if (city_view.view && city_view.cam_man) {
         city_view.view->set_camera(&camera);
         city_view.view->mark_changed();

@@ -18,6 +18,7 @@
 #include "game/city/city_box.h"
 #include "game/city/decor.h"
 #include "game/city/occupier.h"
+#include "game/cityview/city_view.h"
 #include "game/res/award_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/save/save_fields.h"
@@ -117,6 +118,16 @@ inline constexpr SaveField kCamera[] = {
     SAVE_FIELD(32, CameraParams, zoom),      SAVE_FIELD(36, CameraParams, ortho_scale),
 };
 static_assert(fields_fit(kCamera, kCameraBytes));
+
+// What the city view shows after its camera: the city, the chosen building,
+// floor and room, and the view's mode.
+constexpr i32 kCityViewBytes = 9;
+inline constexpr SaveField kCityView[] = {
+    SAVE_FIELD(0, CityView, city_index), SAVE_FIELD(2, CityView, selected_occupier),
+    SAVE_FIELD(4, CityView, floor_id),   SAVE_FIELD(6, CityView, room_id),
+    SAVE_FIELD(8, CityView, mode),
+};
+static_assert(fields_fit(kCityView, kCityViewBytes));
 
 constexpr i32 kBoxBytes = 24;
 inline constexpr SaveField kBox[] = {

@@ -371,8 +371,6 @@ void UnitCustomer::draw_payment_popup() {
 void UnitCustomer::pay_bill() {
     Firm* firm = get_firm();
     if (!firm) return;
-    GroupBase* company = firm->get_group();
-    Franchise* franchise = firm->get_franchise();
     FoodMenu* menu = firm->get_food_menu();
     const u8 set_kind = message_flags & MSG_SET_KIND;
     if (!set_kind) bill_amount = 0;
@@ -412,18 +410,6 @@ void UnitCustomer::pay_bill() {
         bill_amount = bill / ordered * bill_amount;
         takings = bill_amount;
     }
-    firm->add_income(0, takings, false);
-    firm->add_expense(1, food_cost, false);
-    firm->add_expense(2, beverage_cost, false);
-    if (company) {
-        company->add_income(0, takings, false);
-        company->add_expense(1, food_cost, false);
-        company->add_expense(2, beverage_cost, false);
-    }
-    if (franchise) {
-        franchise->add_income(0, takings, false);
-        franchise->add_expense(1, food_cost, false);
-        franchise->add_expense(2, beverage_cost, false);
-    }
+    firm->book_bill(takings, food_cost, beverage_cost);
     firm->add_customer_takings(takings);
 }

@@ -27,8 +27,6 @@
 
 namespace {
 
-// Training is booked under this expense category.
-constexpr i32 kTrainingCategory = 4;
 // Partitions screen the customers behind them from the noise.
 constexpr i16 kPartitionType = 41;
 constexpr float kMaxNoise = 100.0f;
@@ -57,7 +55,7 @@ void Firm::train_staff(float amount) {
     for (i32 i = 1; i <= units.count; ++i)
         if (Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->as_staff() && !unit->as_chef())
             unit->as_staff()->skill = std::min(unit->as_staff()->skill + gain, 100.0f);
-    book_expense(kTrainingCategory, amount);
+    book_expense(FINANCE_TRAINING, amount);
 }
 
 void Firm::change_uniform(i16 unit_type, i16 uniform) {

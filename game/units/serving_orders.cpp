@@ -30,8 +30,6 @@ enum : i32 {
 };
 constexpr i32 kNow = -10, kFadeIn = 9, kFadeOut = -9;
 constexpr i32 kJug = 101;
-// A waiting guest's seated pastime, which a served dish ends.
-constexpr i32 kPastimeOrder = 20;
 
 void next(Unit& u, i32 action) { u.set_action(UnitAction::set(action, 0, 0, 0), 0); }
 
@@ -68,7 +66,7 @@ void set_down(UnitServer& s) {
     Item* item = item_array.get(o->table);
     const ItemDiningChair* chair = item ? item->as_dining_chair() : nullptr;
     Unit* seated = chair ? unit_array.get(chair->customer) : nullptr;
-    if (seated && seated->as_customer() && seated->order.id == kPastimeOrder)
+    if (seated && seated->as_customer() && seated->order.id == ORDER_PASTIME_NOTEBOOK)
         seated->issue_order(UnitOrder::set(ORDER_SIT_IDLE, 0, 0, 0, 0));
 }
 

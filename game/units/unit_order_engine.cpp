@@ -173,8 +173,8 @@ bool Unit::is_idle_action(i32 a) { return in_rules(a) && rules().idle[size_t(a)]
 
 bool Unit::keeps_place() const {
     if (action.id && is_in_seat_action()) return true;
-    if (order.id == ORDER_USE_STAIR_UP && action.id != 42) return true;
-    return order.id == ORDER_USE_STAIR_DOWN && action.id != 49;
+    if (order.id == ORDER_USE_STAIR_UP && action.id != ACTION_STAIR_UP) return true;
+    return order.id == ORDER_USE_STAIR_DOWN && action.id != ACTION_STAIR_DOWN;
 }
 
 bool Unit::is_using_stairs() const {

@@ -42,17 +42,17 @@ constexpr Waypoint3 kDownSecond[kWaypoints] = {{16, 8, 160, 4},   {16, 88, 64, 4
                                                {112, 128, 64, 2}, {112, 72, 64, 0}, {112, -8, 0, 0}};
 // The two sets of stair actions, each: up waypoints 0..5, exit up, down
 // waypoints 0..5, exit down.
-constexpr i32 kStairFirstSet = 42, kStairSecondSet = 56, kStairSetSize = 14;
+constexpr i32 kStairFirstSet = ACTION_STAIR_UP, kStairSecondSet = ACTION_STAIR_UP_SPECIAL, kStairSetSize = 14;
 constexpr i32 kStairExitUp = 6, kStairExitDown = 13;
 
 float stair_multiplier(const char* key) { return float(std::atof(game_play_text_or_fatal("UNIT", key))); }
 
 i32 first_stair_action(i32 order) {
     switch (order) {
-    case ORDER_USE_STAIR_UP: return 42;
-    case ORDER_USE_STAIR_UP_SPECIAL: return 56;
-    case ORDER_USE_STAIR_DOWN: return 49;
-    default: return 63;
+    case ORDER_USE_STAIR_UP: return ACTION_STAIR_UP;
+    case ORDER_USE_STAIR_UP_SPECIAL: return ACTION_STAIR_UP_SPECIAL;
+    case ORDER_USE_STAIR_DOWN: return ACTION_STAIR_DOWN;
+    default: return ACTION_STAIR_DOWN_SPECIAL;
     }
 }
 

@@ -23,44 +23,44 @@ struct SceneOrder {
 };
 
 constexpr SceneOrder kSceneOrders[] = {
-    {63, 335, false, {{335, 336}}},
-    {64, 337, false, {{337, 338}}},
-    {65, 339, false, {{339, 340}}},
-    {66, 341, false, {{341, 342}}},
-    {67, 343, false, {{343, 344}}},
-    {68, 345, false, {{345, 346}}},
-    {70, 349, false, {{349, 350}}},
-    {72, 362, false, {{362, 363}}},
-    {73, 364, false, {{364, 365}}},
-    {74, 366, false, {{366, 367}}},
-    {75, 368, false, {{368, 369}}},
-    {76, 370, false, {{370, 371}}},
-    {77, 372, true, {{372, 373}, {373, 374}}},
-    {78, 375, true, {{375, 376}, {376, 377}}},
-    {79, 378, false, {{378, 379}}},
-    {80, 380, false, {{380, 381}}},
-    {81, 382, false, {{382, 383}}},
-    {82, 384, false, {{384, 385}}},
-    {83, 386, false, {{386, 387}}},
-    {84, 388, false, {{388, 389}}},
-    {85, 390, false, {{390, 391}, {391, 392}}},
-    {86, 393, false, {{393, 394}}},
-    {87, 395, false, {{395, 396}}},
-    {88, 397, false, {{397, 398}}},
-    {89, 399, false, {{399, 400}}},
-    {90, 401, false, {{401, 402}}},
-    {93, 409, false, {{409, ACTION_SIT_IDLE}}},
-    {94, 410, false, {{410, ACTION_SIT_IDLE}}},
-    {95, 411, false, {{411, ACTION_SIT_IDLE}}},
-    {96, 412, false, {{412, ACTION_SIT_IDLE}}},
-    {97, 413, false, {{413, ACTION_IDLE}}},
-    {98, 414, false, {{414, ACTION_IDLE}}},
+    {ORDER_INTRO_FLIP, 335, false, {{335, 336}}},
+    {ORDER_INTRO_SCENE2, 337, false, {{337, 338}}},
+    {ORDER_INTRO_COOK, 339, false, {{339, 340}}},
+    {ORDER_INTRO_CLOSEUP, 341, false, {{341, 342}}},
+    {ORDER_INTRO_CHOP, 343, false, {{343, 344}}},
+    {ORDER_INTRO_TURN, 345, false, {{345, 346}}},
+    {ORDER_INTRO_SIT, 349, false, {{349, 350}}},
+    {ORDER_SC14_SNEAK, 362, false, {{362, 363}}},
+    {ORDER_SC14_DISCOVERED_TOVIK, 364, false, {{364, 365}}},
+    {ORDER_SC14_DISCOVERED_RUSSA, 366, false, {{366, 367}}},
+    {ORDER_SC14_RUNAWAY_TOVIK, 368, false, {{368, 369}}},
+    {ORDER_SC14_RUNAWAY_RUSSA, 370, false, {{370, 371}}},
+    {ORDER_SC14_REST_TOVIK, 372, true, {{372, 373}, {373, 374}}},
+    {ORDER_SC14_REST_RUSSA, 375, true, {{375, 376}, {376, 377}}},
+    {ORDER_SC14_KISS_TOVIK, 378, false, {{378, 379}}},
+    {ORDER_SC14_KISS_RUSSA, 380, false, {{380, 381}}},
+    {ORDER_ENDING_01_TOVIK_TALK, 382, false, {{382, 383}}},
+    {ORDER_ENDING_02_TOVIK_TALK, 384, false, {{384, 385}}},
+    {ORDER_ENDING_03_QUIRN_TALK, 386, false, {{386, 387}}},
+    {ORDER_ENDING_04_TOVIK_TALK, 388, false, {{388, 389}}},
+    {ORDER_ENDING_05_OVEN_OUT, 390, false, {{390, 391}, {391, 392}}},
+    {ORDER_ENDING_06_SMELL_TALK, 393, false, {{393, 394}}},
+    {ORDER_ENDING_07_QUIRN_TALK, 395, false, {{395, 396}}},
+    {ORDER_ENDING_08_TOVIK_TALK, 397, false, {{397, 398}}},
+    {ORDER_ENDING_09_QUIRN_TALK, 399, false, {{399, 400}}},
+    {ORDER_ENDING_10_TOVIK_TALK, 401, false, {{401, 402}}},
+    {ORDER_ENDING_RUSSA_SIT_TALK, 409, false, {{409, ACTION_SIT_IDLE}}},
+    {ORDER_ENDING_HALVOR_SIT_TALK, 410, false, {{410, ACTION_SIT_IDLE}}},
+    {ORDER_ENDING_PELLO_SIT_TALK, 411, false, {{411, ACTION_SIT_IDLE}}},
+    {ORDER_ENDING_ELSTAN_SIT_TALK, 412, false, {{412, ACTION_SIT_IDLE}}},
+    {ORDER_ENDING_VARLO_STAND_TALK, 413, false, {{413, ACTION_IDLE}}},
+    {ORDER_ENDING_ANSELM_STAND_TALK, 414, false, {{414, ACTION_IDLE}}},
     // The customers' pastimes: notebook, PDA, phone, celebration host and guest.
-    {20, 113, false, {{113, 114}, {114, 115}, {115, ACTION_SIT_IDLE}}},
-    {21, 116, false, {}},
-    {22, 119, false, {}},
-    {23, 122, false, {{122, 123}, {123, ACTION_SIT_IDLE}}},
-    {24, 124, false, {{124, 125}, {125, 126}, {126, ACTION_SIT_IDLE}}},
+    {ORDER_PASTIME_NOTEBOOK, 113, false, {{113, 114}, {114, 115}, {115, ACTION_SIT_IDLE}}},
+    {ORDER_PASTIME_PDA, 116, false, {}},
+    {ORDER_PASTIME_PHONE, 119, false, {}},
+    {ORDER_PASTIME_HOST, 122, false, {{122, 123}, {123, ACTION_SIT_IDLE}}},
+    {ORDER_PASTIME_GUEST, 124, false, {{124, 125}, {125, 126}, {126, ACTION_SIT_IDLE}}},
 };
 
 const SceneOrder* scene_order(i32 order) {
@@ -89,8 +89,9 @@ constexpr i16 kChefTalk = 330;
 i32 Unit::order_story_process() {
     const SceneOrder* s = scene_order(order.id);
     if (!s) return 0;
-    if (order.id == 85 && action.id == 390) attach_named_prop(kEndDuck, 'l', kPropFade, nullptr, false, nullptr);
-    if (order.id == 20 && action.id == 113) wait_stamp = game_clock.minute;
+    if (order.id == ORDER_ENDING_05_OVEN_OUT && action.id == s->first)
+        attach_named_prop(kEndDuck, 'l', kPropFade, nullptr, false, nullptr);
+    if (order.id == ORDER_PASTIME_NOTEBOOK && action.id == s->first) wait_stamp = game_clock.minute;
     for (i32 i = 0; i < 3; ++i) {
         if (!s->links[i][0] || s->links[i][0] != action.id) continue;
         const bool last = i == 2 || !s->links[i + 1][0];
@@ -104,11 +105,11 @@ void Unit::order_story_start(ItemPlacement&) {
     const SceneOrder* s = scene_order(order.id);
     if (!s) return;
     if (s->stamp) wait_stamp = game_clock.minute;
-    if (order.id == 85) {
+    if (order.id == ORDER_ENDING_05_OVEN_OUT) {
         attach_prop_to_hand(kOvenTray, 'r', kPropFade, nullptr, false, nullptr);
         attach_prop_to_hand(kDuck, 'l', kPropFade, nullptr, false, nullptr);
     }
-    if (order.id == 89) attach_named_prop(kEndWine, 'r', kPropFade, nullptr, false, nullptr);
+    if (order.id == ORDER_ENDING_09_QUIRN_TALK) attach_named_prop(kEndWine, 'r', kPropFade, nullptr, false, nullptr);
     set_action(UnitAction::set(s->first, 0, 0, 0), 0);
 }
 
@@ -116,11 +117,11 @@ void Unit::order_pastime_start(ItemPlacement& placement) {
     // The notebook is not laid on the table place: its item type is the
     // place setting's dish cover here, under which a dish served meanwhile
     // would wait, and a served dish ends this pastime before the cover goes.
-    if (order.id == 21) {
+    if (order.id == ORDER_PASTIME_PDA) {
         attach_prop_to_hand(kPdaLeft, 'l', kPropFade, nullptr, false, nullptr);
         attach_prop_to_hand(kPdaRight, 'r', kPropFade, nullptr, false, nullptr);
     }
-    if (order.id == 22) attach_prop_to_hand(kPhone, 'l', kPropFade, nullptr, false, nullptr);
+    if (order.id == ORDER_PASTIME_PHONE) attach_prop_to_hand(kPhone, 'l', kPropFade, nullptr, false, nullptr);
     order_story_start(placement);
 }
 
@@ -128,13 +129,15 @@ i32 Unit::order_pastime_process() {
     // The PDA and the phone end through the engine as not done once their
     // seated idle is set: the customer's routine that gave them sees a
     // failed advance.
-    if (order.id == 21 && action.id == 116) {
+    const SceneOrder* s = scene_order(order.id);
+    const bool first = s && action.id == s->first;
+    if (order.id == ORDER_PASTIME_PDA && first) {
         release_hand_props('l', kReleaseAtOnce, false);
         release_hand_props('r', kReleaseAtOnce, false);
         set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
         return 0;
     }
-    if (order.id == 22 && action.id == 119) {
+    if (order.id == ORDER_PASTIME_PHONE && first) {
         release_hand_props('l', kReleaseAtOnce, false);
         set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
         return 0;

@@ -33,7 +33,6 @@ constexpr i16 kPlayerCompany = 1;
 constexpr i32 kTemporaryShutDownCue = 13;
 // Balance categories of the sale: the restaurants' value becomes cash.
 constexpr i32 kCashBalance = 0, kPropertyBalance = 3;
-constexpr i32 kOneOffCosts = 10;
 constexpr i32 kFrameWidth = 190, kFrameHeight = 144, kTextLeft = 150, kArrowX = 122;
 constexpr i32 kPopupSize = 200;
 
@@ -320,9 +319,9 @@ void CloseFirmPanel::sell() {
     const float cost =
         firm->construction_cost(firm->floor_count(), firm->footprint_width(), firm->footprint_height() - 1, 0);
     GroupBase* owner = group_array.get(firm->group_id);
-    if (owner && owner->as_group()) owner->add_expense(kOneOffCosts, cost, false);
+    if (owner && owner->as_group()) owner->add_expense(FINANCE_WRITE_OFFS, cost, false);
     if (Franchise* franchise = franchise_array.get(firm->franchise_id))
-        franchise->add_expense(kOneOffCosts, cost, false);
+        franchise->add_expense(FINANCE_WRITE_OFFS, cost, false);
     if (GroupBase* company = player_company())
         company->transfer_between_categories(kCashBalance, kPropertyBalance, price, false);
     city_view.change_city(city_view.city_index);

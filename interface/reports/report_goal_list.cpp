@@ -103,7 +103,7 @@ float ReportGoal::goal_daily_profit(i32 list, i32 row) {
     if (number != 0) {
         const Firm* f = named_firm(number);
         if (!f) return 0.0f;
-        return f->get_month_figure(0) - f->sum_cost_components() / kDaysPerMonth +
+        return f->get_month_figure(FINANCE_SALES) - f->sum_cost_components() / kDaysPerMonth +
                f->get_month_figure(FINANCE_OTHER_INCOME) / kDaysPerMonth;
     }
     const GroupBase* company = group_array.player();
@@ -112,7 +112,7 @@ float ReportGoal::goal_daily_profit(i32 list, i32 row) {
     float costs = 0.0f;
     for (i32 i = 1; i <= company->firm_count(); ++i)
         if (const Firm* f = occupier_array.get_firm(company->get_firm_id(i))) costs += f->sum_cost_components();
-    return company->get_month_figure(0) - costs / kDaysPerMonth +
+    return company->get_month_figure(FINANCE_SALES) - costs / kDaysPerMonth +
            company->get_month_figure(FINANCE_OTHER_INCOME) / kDaysPerMonth;
 }
 

@@ -23,22 +23,9 @@ constexpr i32 kMoneyStyle = 2;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kLast = ReportReport::kHistoryMonths - 1;
-enum Category : i32 {
-    SALES = 0,
-    DISH_COST = 1,
-    BEVERAGE_COST = 2,
-    SALARIES = 3,
-    TRAINING = 4,
-    PERFORMANCES = 5,
-    ADVERTISING = 7,
-    RESEARCH = 8,
-    MAINTENANCE = 9,
-    ONE_OFF = 10,
-    LICENCES = 11,
-    OTHER = 12,
-};
-constexpr i32 kLineCategories[] = {SALARIES,    TRAINING, PERFORMANCES, ADVERTISING, RESEARCH,
-                                   MAINTENANCE, ONE_OFF,  LICENCES,     OTHER};
+constexpr i32 kLineCategories[] = {FINANCE_SALARIES,    FINANCE_TRAINING,          FINANCE_PERFORMANCES,
+                                   FINANCE_ADVERTISING, FINANCE_RESEARCH,          FINANCE_UPKEEP,
+                                   FINANCE_WRITE_OFFS,  FINANCE_LICENCES_INTEREST, FINANCE_OTHER_INCOME};
 
 // A category's total over a period of any books (the firm's, the
 // franchise's and the company's carry the same field names). The records
@@ -64,7 +51,7 @@ struct Totals {
     // Categories 1..11.
     float expenses(i32 period, i32 n) const {
         float sum = 0.0f;
-        for (i32 c = DISH_COST; c <= LICENCES; ++c) sum += of(period, c, n);
+        for (i32 c = FINANCE_FOOD_COST; c <= FINANCE_LICENCES_INTEREST; ++c) sum += of(period, c, n);
         return sum;
     }
 };
@@ -78,8 +65,8 @@ Totals<Books> totals_of(const Books& b) {
 // last month, last year and since the start of any scope.
 template <class T>
 void from_books(const T& t, i32 period, i32 n, IncomeStatement& s) {
-    s.sales = t.of(period, SALES, n);
-    s.cost_of_sales = t.of(period, DISH_COST, n) + t.of(period, BEVERAGE_COST, n);
+    s.sales = t.of(period, FINANCE_SALES, n);
+    s.cost_of_sales = t.of(period, FINANCE_FOOD_COST, n) + t.of(period, FINANCE_BEVERAGE_COST, n);
     s.expenses = t.expenses(period, n) - s.cost_of_sales;
     for (i32 c : kLineCategories) s.line[c] = t.of(period, c, n);
 }
@@ -89,11 +76,11 @@ void from_books(const T& t, i32 period, i32 n, IncomeStatement& s) {
 template <class T>
 void this_year_less_month(const T& t, IncomeStatement& s) {
     const i32 y = ReportReport::THIS_YEAR, m = ReportReport::THIS_MONTH;
-    s.sales = t.of(y, SALES, 0) - t.of(m, SALES, 0);
-    s.cost_of_sales =
-        (t.of(y, DISH_COST, 0) + t.of(y, BEVERAGE_COST, 0)) - (t.of(m, DISH_COST, 0) + t.of(m, BEVERAGE_COST, 0));
+    s.sales = t.of(y, FINANCE_SALES, 0) - t.of(m, FINANCE_SALES, 0);
+    s.cost_of_sales = (t.of(y, FINANCE_FOOD_COST, 0) + t.of(y, FINANCE_BEVERAGE_COST, 0)) -
+                      (t.of(m, FINANCE_FOOD_COST, 0) + t.of(m, FINANCE_BEVERAGE_COST, 0));
     s.expenses = (t.expenses(y, 0) - t.expenses(m, 0)) - s.cost_of_sales;
-    for (i32 c : kLineCategories) s.line[c] = c >= ONE_OFF ? t.of(y, c, 0) - t.of(m, c, 0) : t.of(y, c, 0);
+    for (i32 c : kLineCategories) s.line[c] = c >= FINANCE_WRITE_OFFS ? t.of(y, c, 0) - t.of(m, c, 0) : t.of(y, c, 0);
 }
 
 // A restaurant's running costs of a month, as its month close sums them.
@@ -116,18 +103,19 @@ struct RunningCosts {
 template <class T>
 void this_month_daily(const T& t, const RunningCosts& costs, float research, IncomeStatement& s) {
     const i32 m = ReportReport::THIS_MONTH;
-    s.sales = t.of(m, SALES, 0);
-    s.cost_of_sales = t.of(m, DISH_COST, 0) + t.of(m, BEVERAGE_COST, 0);
-    const float components =
-        kDays * s.cost_of_sales + costs.sum() + research + t.of(m, ONE_OFF, 0) + t.of(m, LICENCES, 0);
+    s.sales = t.of(m, FINANCE_SALES, 0);
+    s.cost_of_sales = t.of(m, FINANCE_FOOD_COST, 0) + t.of(m, FINANCE_BEVERAGE_COST, 0);
+    const float components = kDays * s.cost_of_sales + costs.sum() + research + t.of(m, FINANCE_WRITE_OFFS, 0) +
+                             t.of(m, FINANCE_LICENCES_INTEREST, 0);
     s.expenses = components / kDays - s.cost_of_sales;
-    s.line[SALARIES] = costs.salaries / kDays;
-    s.line[TRAINING] = costs.training / kDays;
-    s.line[PERFORMANCES] = costs.performances / kDays;
-    s.line[ADVERTISING] = costs.advertising / kDays;
-    s.line[RESEARCH] = research / kDays;
-    s.line[MAINTENANCE] = costs.maintenance / kDays;
-    for (i32 c : {ONE_OFF, LICENCES, OTHER}) s.line[c] = t.of(m, c, 0) / kDays;
+    s.line[FINANCE_SALARIES] = costs.salaries / kDays;
+    s.line[FINANCE_TRAINING] = costs.training / kDays;
+    s.line[FINANCE_PERFORMANCES] = costs.performances / kDays;
+    s.line[FINANCE_ADVERTISING] = costs.advertising / kDays;
+    s.line[FINANCE_RESEARCH] = research / kDays;
+    s.line[FINANCE_UPKEEP] = costs.maintenance / kDays;
+    for (i32 c : {FINANCE_WRITE_OFFS, FINANCE_LICENCES_INTEREST, FINANCE_OTHER_INCOME})
+        s.line[c] = t.of(m, c, 0) / kDays;
 }
 
 }  // namespace
@@ -172,9 +160,9 @@ IncomeStatement ReportReport::income_statement() const {
         }
     }
     // Research is the company's alone.
-    if (hub.scope != ReportPanel::COMPANY) s.line[RESEARCH] = 0.0f;
+    if (hub.scope != ReportPanel::COMPANY) s.line[FINANCE_RESEARCH] = 0.0f;
     s.gross = s.sales - s.cost_of_sales;
-    s.net = s.sales - s.cost_of_sales - s.expenses + s.line[OTHER];
+    s.net = s.sales - s.cost_of_sales - s.expenses + s.line[FINANCE_OTHER_INCOME];
     return s;
 }
 
@@ -206,21 +194,27 @@ struct StatementLine {
 
 constexpr i32 kSalesRow = -10, kCostRow = -11, kGrossRow = -12, kExpenseRow = -13;
 constexpr StatementLine kLines[] = {
-    {t_basic_endmonth_4, kSalesRow, false, 21},    {t_basic_endmonth_5, kCostRow, true, 21},
-    {t_basic_endmonth_6, kGrossRow, false, 21},    {t_basic_endmonth_7, kExpenseRow, false, 21},
-    {t_basic_endmonth_10, SALARIES, true, 16},     {t_basic_endmonth_11, TRAINING, true, 16},
-    {t_basic_endmonth_21, PERFORMANCES, true, 16}, {t_basic_endmonth_12, ADVERTISING, true, 16},
-    {t_basic_endmonth_22, RESEARCH, true, 16},     {t_basic_endmonth_13, MAINTENANCE, true, 16},
-    {t_basic_endmonth_14, ONE_OFF, true, 16},      {t_basic_endmonth_18, LICENCES, true, 16},
-    {t_basic_endmonth_15, OTHER, true, 16},
+    {t_basic_endmonth_4, kSalesRow, false, 21},
+    {t_basic_endmonth_5, kCostRow, true, 21},
+    {t_basic_endmonth_6, kGrossRow, false, 21},
+    {t_basic_endmonth_7, kExpenseRow, false, 21},
+    {t_basic_endmonth_10, FINANCE_SALARIES, true, 16},
+    {t_basic_endmonth_11, FINANCE_TRAINING, true, 16},
+    {t_basic_endmonth_21, FINANCE_PERFORMANCES, true, 16},
+    {t_basic_endmonth_12, FINANCE_ADVERTISING, true, 16},
+    {t_basic_endmonth_22, FINANCE_RESEARCH, true, 16},
+    {t_basic_endmonth_13, FINANCE_UPKEEP, true, 16},
+    {t_basic_endmonth_14, FINANCE_WRITE_OFFS, true, 16},
+    {t_basic_endmonth_18, FINANCE_LICENCES_INTEREST, true, 16},
+    {t_basic_endmonth_15, FINANCE_OTHER_INCOME, true, 16},
 };
 
 bool line_shown(i32 category) {
     const bool company = report_panel.scope == ReportPanel::COMPANY;
     switch (category) {
-    case PERFORMANCES: return game.performances_available();
-    case RESEARCH: return company;
-    case OTHER: return company && game.scenario_number != 0;
+    case FINANCE_PERFORMANCES: return game.performances_available();
+    case FINANCE_RESEARCH: return company;
+    case FINANCE_OTHER_INCOME: return company && game.scenario_number != 0;
     default: return true;
     }
 }

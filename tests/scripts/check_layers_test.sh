@@ -66,6 +66,8 @@ cases=(
     "game/flow/game_hooks.cpp|#include \"game/tutorial/tutorial.h\""
     "game/city/walker.cpp|#include \"game/world/occupier_firms.h\""
     "game/units/unit.cpp|#include \"game/world/occupier_firms.h\""
+    "engine/audio/music.cpp|#include \"engine/fx/tex_effect.h\""
+    "engine/app/sys.cpp|#include \"engine/scene/view.h\""
 )
 for c in "${cases[@]}"; do
     file=${c%%|*}

@@ -3,6 +3,8 @@
 // cities, and the month step of the shared figures.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/game/business/firm_fixture.h"
 
 namespace {
@@ -29,6 +31,38 @@ TEST_F(FranchiseTest, FoundingOnAComputerFirmKeepsItsAttractionWithTheLevelBonus
     EXPECT_EQ(i32(fr->attraction), 45);
     EXPECT_EQ(player()->franchise_count_history[FINANCE_CURRENT], 0) << "not the player's";
     EXPECT_TRUE(fr->is_computer_run());
+}
+
+// A customer's bill reaches the firm's, its franchise's and its owning
+// company's books, a computer company's too; the firm's own flows reach the
+// company only when it is the player's.
+TEST_F(FranchiseTest, ABillReachesEveryOwnersBooksAndTheFirmsFlowsOnlyThePlayers) {
+    const struct {
+        i16 owner;
+        float x;
+    } cases[] = {{kPlayer, 1024}, {kComputer, 3072}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        Firm* f = add_firm(c.owner, 1, 1, c.x, 1024);
+        ASSERT_NE(f, nullptr);
+        Franchise* fr = franchise_array.get(franchise_array.add(f->id, c.owner));
+        ASSERT_NE(fr, nullptr);
+        ASSERT_EQ(f->get_franchise(), fr);
+        GroupBase* company = group_array.get(c.owner);
+        const float cash = company->get_cash();
+        f->book_bill(30, 8, 4);
+        for (const auto& [category, amount] :
+             {std::pair{FINANCE_SALES, 30.0f}, {FINANCE_FOOD_COST, 8.0f}, {FINANCE_BEVERAGE_COST, 4.0f}}) {
+            EXPECT_FLOAT_EQ(f->get_month_figure(category), amount);
+            EXPECT_FLOAT_EQ(val(fr->month_totals[category]), amount);
+            EXPECT_FLOAT_EQ(company->get_month_figure(category), amount);
+        }
+        EXPECT_FLOAT_EQ(company->get_cash(), cash + 30 - 8 - 4);
+
+        f->book_expense(FINANCE_ADVERTISING, 5);
+        EXPECT_FLOAT_EQ(val(fr->month_totals[FINANCE_ADVERTISING]), 5);
+        EXPECT_FLOAT_EQ(company->get_month_figure(FINANCE_ADVERTISING), c.owner == kPlayer ? 5.0f : 0.0f);
+    }
 }
 
 TEST_F(FranchiseTest, FoundingTakesTheFirmsNameAndCountsForThePlayer) {

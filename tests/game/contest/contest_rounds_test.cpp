@@ -69,7 +69,7 @@ TEST_F(ContestRoundsTest, StartingPaysTheFeeAndOpensRoundOne) {
     contest->round_recipes[1] = 9;
     contest->start();
     EXPECT_FLOAT_EQ(company->get_cash(), cash - 1000);
-    EXPECT_FLOAT_EQ(company->get_month_figure(CookContest::kFeeCategory), -1000);
+    EXPECT_FLOAT_EQ(company->get_month_figure(FINANCE_OTHER_INCOME), -1000);
     EXPECT_EQ(contest->phase, CookContest::PHASE_CHOOSING);
     EXPECT_EQ(contest->round, 1);
     EXPECT_EQ(contest->run_step, 5);
@@ -128,9 +128,9 @@ TEST_F(ContestRoundsTest, EachFinishingPlaceGetsItsPrizeAndTheTopThreeTheirAward
         ASSERT_NE(def, nullptr);
         contest->score_table.create(3, 2);  // four rows: the player and three teams
         std::swap(contest->score_table.rows[0], contest->score_table.rows[c.player_row]);
-        const float month = company->get_month_figure(CookContest::kFeeCategory);
+        const float month = company->get_month_figure(FINANCE_OTHER_INCOME);
         contest->award_prizes();
-        EXPECT_FLOAT_EQ(company->get_month_figure(CookContest::kFeeCategory) - month, c.cash);
+        EXPECT_FLOAT_EQ(company->get_month_figure(FINANCE_OTHER_INCOME) - month, c.cash);
         if (c.award) {
             EXPECT_EQ(award_array.size(), 1);
             EXPECT_NE(award_array.find(c.award), 0);

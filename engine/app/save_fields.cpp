@@ -1,4 +1,4 @@
-#include "game/save/save_fields.h"
+#include "engine/app/save_fields.h"
 
 #include <cmath>
 #include <cstdint>
