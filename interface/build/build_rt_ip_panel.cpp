@@ -27,7 +27,15 @@ namespace {
 
 // Text glyphs are white: every text is tinted with its colour.
 constexpr DrawModes kTint = {2, 0, 0};
-constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kOrange = 0xFFF7AC48u;
+constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+// The price and the upkeep stand out from their black captions in a deep
+// amber, solid, since the outlined orange face smears into blots on the cream
+// once the wizard is scaled to the screen and its fill barely differs from it.
+constexpr u32 kAmber = 0xFF9A4A00u;
+// Its glyphs start at the top of their line, where the outlined face had a
+// row of edge, so the price stands three rows lower than that face did to
+// clear the band above it and line up with its caption.
+constexpr i32 kPriceY = 258, kUpkeepY = 281;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 392, kPanelBottom = 342;
 constexpr i32 kTypeX = 53, kTypeY = 128, kTypePitch = 100, kTypeSize = 88;
 constexpr i32 kMessageWidth = 300, kMessageHeight = 100;
@@ -359,10 +367,10 @@ bool BuildRtIpPanel::disp(i32 pass) {
         font_verdana_10_bold.put_text(wizard_x(32), wizard_y(282), t_basic_buildin_26(), kBlack, -1, 0, kTint,
                                       wizard_text_scale());
         const float upkeep = maintenance(floor_index + 1, width, depth, firm_type);
-        font_verdana12_bold_outline.put_text_right(wizard_x(362), wizard_y(279), misc.format_number(i32(upkeep), 2),
-                                                   kOrange, 0, kTint, wizard_text_scale());
-        font_verdana12_bold_outline.put_text_right(wizard_x(362), wizard_y(255), misc.format_float(cost, 2), kOrange, 0,
-                                                   kTint, wizard_text_scale());
+        font_verdana_12_bold.put_text_right(wizard_x(362), wizard_y(kUpkeepY), misc.format_number(i32(upkeep), 2),
+                                            kAmber, 0, kTint, wizard_text_scale());
+        font_verdana_12_bold.put_text_right(wizard_x(362), wizard_y(kPriceY), misc.format_float(cost, 2), kAmber, 0,
+                                            kTint, wizard_text_scale());
         building_resturant_building_detail_panel.mark_chosen_plot();
     }
     message_box.disp(u8(pass));

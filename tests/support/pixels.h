@@ -3,6 +3,9 @@
 // colour lands a few steps off the data's (filtering, blending, rounding),
 // and how far a check may allow depends on what it draws over, so each
 // check names its own tolerance; the arithmetic lives here once.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/types.h"
 
 namespace pixels {
@@ -22,5 +25,19 @@ inline bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 2
 
 // Dark text and backing: every channel below `ceiling`.
 inline bool dark(u32 c, i32 ceiling) { return red(c) < ceiling && green(c) < ceiling && blue(c) < ceiling; }
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two (1 for
+// the same colour, 21 for black on white; 4.5 is where small text reads).
+inline double luminance(u32 c) {
+    const auto linear = [](i32 v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(red(c)) + 0.7152 * linear(green(c)) + 0.0722 * linear(blue(c));
+}
+inline double contrast(u32 a, u32 b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 }  // namespace pixels

@@ -45,8 +45,12 @@ D3dGlTraffic d3d_gl_traffic();
 
 // Without a display, Present draws into an offscreen "window" of this size
 // (0 x 0: the back buffer's size) through the same pass as on screen:
-// scaled, through the gamma ramp, with the device cursor in full screen.
+// scaled, through the gamma ramp, with the device cursor.
 void d3d_gl_set_window_size(UINT width, UINT height);
+// Where a pointer stands over that window, in its pixels (inside false: off
+// it, as at the start). A windowed device draws its cursor there, as it does
+// at the window system's pointer in a real window.
+void d3d_gl_set_window_pointer(bool inside, int x, int y);
 // That window's pixels as A8R8G8B8, row 0 on top; false before a Present.
 // With a real window (d3d_use_window_gl_backend), its client area as the
 // window system shows it after the last Present's swap.

@@ -395,7 +395,7 @@ public:
             const int interval = device.params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
             if (interval != swap_interval && SDL_GL_SetSwapInterval(interval) == 0) swap_interval = interval;
             present_pass.run({image.texture->name, back.width, back.height}, device.gamma,
-                             device.params.Windowed ? nullptr : &device.cursor, drawable_width, drawable_height, true);
+                             shown_cursor(device, back, window_pointer()), drawable_width, drawable_height, true);
             SDL_GL_SwapWindow(window);
             return;
         }
@@ -413,10 +413,8 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, work_framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, window_texture, 0);
-        // The device cursor is drawn by the layer only in full screen;
-        // windowed, the window system's own pointer is the cursor.
         present_pass.run({image.texture->name, back.width, back.height}, device.gamma,
-                         device.params.Windowed ? nullptr : &device.cursor, width, height, false);
+                         shown_cursor(device, back, offscreen_pointer(width, height)), width, height, false);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         presented = true;
     }
@@ -428,6 +426,51 @@ public:
     void set_window_size(UINT width, UINT height) {
         window_width = width;
         window_height = height;
+    }
+
+    void set_window_pointer(bool inside, int x, int y) {
+        offscreen_pointer_inside = inside;
+        offscreen_pointer_x = x;
+        offscreen_pointer_y = y;
+    }
+
+    // The window system's pointer over the window: where, and the window's
+    // size in the same units.
+    struct Pointer {
+        bool inside = false;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // The pointer as the window system has it (global, as the game's own
+    // reading of it is), relative to the window's client area.
+    Pointer window_pointer() const {
+        Pointer p;
+        int global_x = 0, global_y = 0, left = 0, top = 0;
+        SDL_GetGlobalMouseState(&global_x, &global_y);
+        SDL_GetWindowPosition(window, &left, &top);
+        SDL_GetWindowSize(window, &p.width, &p.height);
+        p.x = global_x - left;
+        p.y = global_y - top;
+        p.inside = p.x >= 0 && p.y >= 0 && p.x < p.width && p.y < p.height;
+        return p;
+    }
+
+    Pointer offscreen_pointer(int width, int height) const {
+        return {offscreen_pointer_inside, offscreen_pointer_x, offscreen_pointer_y, width, height};
+    }
+
+    // The device cursor to draw over the image. In full screen the game
+    // places it. Windowed, the device cursor is the window system's pointer,
+    // which the game hides and holds while it shows its own cursor: the
+    // layer draws the cursor's image where the pointer is (in back-buffer
+    // pixels), and none while the pointer is off the window. Drawing none
+    // windowed left a windowed player without any cursor.
+    static const CursorState* shown_cursor(DeviceImpl& device, const SurfaceImpl& back, const Pointer& pointer) {
+        if (!device.params.Windowed) return &device.cursor;
+        if (!pointer.inside || pointer.width <= 0 || pointer.height <= 0) return nullptr;
+        device.cursor.x = static_cast<int>(static_cast<long long>(pointer.x) * back.width / pointer.width);
+        device.cursor.y = static_cast<int>(static_cast<long long>(pointer.y) * back.height / pointer.height);
+        return &device.cursor;
     }
 
     bool window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height) {
@@ -1022,6 +1065,8 @@ private:
     SDL_GLContext window_context = nullptr;
     bool presented = false;
     UINT window_width = 0, window_height = 0;
+    bool offscreen_pointer_inside = false;  // no pointer over the offscreen window until one is set
+    int offscreen_pointer_x = 0, offscreen_pointer_y = 0;
     GLuint window_texture = 0;
     int window_texture_width = 0, window_texture_height = 0;
     PresentPass present_pass;
@@ -1098,6 +1143,7 @@ void d3d_gl_finish() { gl::gl_backend().finish(); }
 D3dGlTraffic d3d_gl_traffic() { return gl::gl_backend().traffic; }
 
 void d3d_gl_set_window_size(UINT width, UINT height) { gl::gl_backend().set_window_size(width, height); }
+void d3d_gl_set_window_pointer(bool inside, int x, int y) { gl::gl_backend().set_window_pointer(inside, x, y); }
 
 bool d3d_gl_window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height) {
     return argb && width && height && gl::gl_backend().window_pixels(argb, width, height);

@@ -1,7 +1,8 @@
 // The build wizard for real on the GL backend at 1024 x 768, over a free
 // game in Paris on the whole sample data set: the plot step with the 3 x 3
 // plot chosen (its row lit, its marker pulsing green on the ground), the
-// restaurant-type step (the chosen type framed, the price in orange), the
+// restaurant-type step (the chosen type framed, the price and the upkeep
+// readable on the cream), the
 // naming step (the name in black on its white strip), Paris with the new
 // restaurant standing on the plot, and Space showing its street floor cut
 // open. The pictures go to
@@ -18,6 +19,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
@@ -36,10 +38,6 @@ bool dark(u32 c) { return ground_probes::red(c) < 70 && ground_probes::green(c) 
 bool bright(u32 c) {
     return ground_probes::red(c) > 200 && ground_probes::green(c) > 200 && ground_probes::blue(c) > 200;
 }
-bool orange(u32 c) {
-    return ground_probes::red(c) > 200 && ground_probes::green(c) > 120 && ground_probes::green(c) < 200 &&
-           ground_probes::blue(c) < 120;
-}
 bool marker_green(u32 c) {
     return ground_probes::green(c) >= 140 && ground_probes::red(c) < 60 && ground_probes::blue(c) < 60;
 }
@@ -55,6 +53,22 @@ protected:
     }
     static u32 at(const std::vector<u32>& px, int vx, int vy) {
         return rgb(px[size_t(wizard_y(vy)) * W + size_t(wizard_x(vx))]);
+    }
+    // A figure reads on its box when its strokes stand out from the box's
+    // colour: of the pixels that differ from it at all, nearly all contrast
+    // at 4.5 or more. An outlined face fails here, since its fill, between
+    // the outline's edges, is most of what is drawn and close to the box.
+    static void expect_readable(const std::vector<u32>& px, int x1, int y1, int x2, int y2, u32 box, const char* what) {
+        int marked = 0, clear = 0;
+        for (int y = wizard_y(y1); y <= wizard_y(y2); ++y)
+            for (int x = wizard_x(x1); x <= wizard_x(x2); ++x) {
+                const u32 c = rgb(px[size_t(y) * W + size_t(x)]);
+                if (pixels::contrast(c, box) < 1.2) continue;
+                ++marked;
+                clear += pixels::contrast(c, box) >= 4.5;
+            }
+        EXPECT_GT(marked, 30) << what << " is drawn";
+        EXPECT_GE(clear * 10, marked * 9) << what << ": " << clear << " of " << marked << " marked pixels read";
     }
 };
 
@@ -96,9 +110,14 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
     ASSERT_TRUE(types().visible);
     draw_frames();
     px = read_back_buffer(W, H, "build_type_step");
-    // The chosen type's square framed in yellow, the price in orange.
+    // The chosen type's square framed in yellow; the price and the upkeep,
+    // right-aligned at 362 on the cream, read there.
     EXPECT_TRUE(near(at(px, 53 + 1, 128 + 44), kTypeFrame, 10)) << std::hex << at(px, 54, 172);
-    EXPECT_GT(count(px, 250, 255, 362, 270, orange), 15) << "the price";
+    EXPECT_TRUE(near(at(px, 240, 290), kCream)) << std::hex << at(px, 240, 290);
+    expect_readable(px, 250, 258, 362, 272, kCream, "the price");
+    expect_readable(px, 250, 281, 362, 292, kCream, "the upkeep");
+    EXPECT_EQ(count(px, 250, 250, 362, 255, [](u32 c) { return !near(c, kNavy); }), 0)
+        << "the price keeps off the navy band above it";
     EXPECT_GT(count(px, 24, 78, 300, 92, dark), 30) << "the prompt in black on cream";
 
     types().confirm();

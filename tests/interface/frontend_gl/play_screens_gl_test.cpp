@@ -95,6 +95,7 @@ constexpr u32 kClockBack = 0x0E1420, kMenuEdge = 0x5A1E16, kMenuCentre = 0xF6E7B
 u32 rgb(u32 c) { return c & 0xFFFFFFu; }
 bool near(u32 a, u32 b) { return pixels::near(a, b, 6); }
 using pixels::bright;
+using pixels::contrast;
 bool dark(u32 c) { return pixels::dark(c, 60); }
 
 class PlayScreensGlTest : public GlDeviceTest {
@@ -383,20 +384,6 @@ TEST_F(PlayScreensGlTest, TheTutorialsOpeningViewShowsGroundToTheScreensEdges) {
         EXPECT_EQ(off_map, 0) << "of " << probes << " probes along the screen's edges";
         EXPECT_EQ(sky, 0) << "of " << probes << " probes along the screen's edges";
     }
-}
-
-// Relative luminance of an sRGB colour, and the contrast ratio of two.
-double luminance(u32 c) {
-    auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(ground_probes::red(c)) + 0.7152 * linear(ground_probes::green(c)) +
-           0.0722 * linear(ground_probes::blue(c));
-}
-double contrast(u32 a, u32 b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // What a text's area shows: its background (the commonest colour), its ink

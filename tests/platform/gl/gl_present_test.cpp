@@ -1,5 +1,6 @@
 // The present pass without a display: the back buffer scaled into an
-// offscreen window, through the gamma ramp, with the full-screen cursor.
+// offscreen window, through the gamma ramp, with the device cursor: where the
+// game puts it in full screen, at the pointer when windowed.
 #include "gl_fixture.h"
 
 namespace {
@@ -11,7 +12,26 @@ class GlPresentTest : public gl_test::GlTest {
 protected:
     void TearDown() override {
         plat::d3d_gl_set_window_size(0, 0);
+        plat::d3d_gl_set_window_pointer(false, 0, 0);
         GlTest::TearDown();
+    }
+
+    // A 2 x 2 cursor whose left column is opaque green, its hot spot (1, 0),
+    // shown.
+    void show_green_cursor() {
+        IDirect3DSurface9* image = nullptr;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(2, 2, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &image, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y) {
+            DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+            row[0] = 0xFF00FF00;
+            row[1] = 0x0000FF00;  // transparent
+        }
+        ASSERT_EQ(image->UnlockRect(), D3D_OK);
+        ASSERT_EQ(device->SetCursorProperties(1, 0, image), D3D_OK);
+        device->ShowCursor(TRUE);
+        image->Release();
     }
 
     // Left half red, right half blue, then Present.
@@ -95,21 +115,8 @@ protected:
 };
 
 TEST_F(GlFullScreenPresentTest, DeviceCursorIsDrawnOverTheImage) {
-    IDirect3DSurface9* image = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(2, 2, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &image, nullptr), D3D_OK);
-    D3DLOCKED_RECT locked = {};
-    ASSERT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < 2; ++y) {
-        DWORD* row = reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
-        row[0] = 0xFF00FF00;
-        row[1] = 0x0000FF00;  // transparent
-    }
-    ASSERT_EQ(image->UnlockRect(), D3D_OK);
-    ASSERT_EQ(device->SetCursorProperties(1, 0, image), D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(show_green_cursor());
     device->SetCursorPosition(3, 5, 0);
-    device->ShowCursor(TRUE);
-    image->Release();
-
     present_halves();
     UINT w = 0, h = 0;
     const std::vector<DWORD> p = window(&w, &h);
@@ -119,6 +126,35 @@ TEST_F(GlFullScreenPresentTest, DeviceCursorIsDrawnOverTheImage) {
     EXPECT_EQ(p[6 * w + 2] & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(p[5 * w + 3] & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(p[4 * w + 2] & 0xFFFFFF, 0xFF0000u);
+}
+
+// Windowed, the game never places the device cursor (the window system
+// moves its pointer): the cursor is drawn where the pointer stands over the
+// window, scaled to the back buffer, and not at all while the pointer is off
+// the window.
+TEST_F(GlPresentTest, WindowedTheDeviceCursorFollowsThePointer) {
+    ASSERT_NO_FATAL_FAILURE(show_green_cursor());
+    device->SetCursorPosition(1, 1, 0);  // not where it is drawn
+    plat::d3d_gl_set_window_size(4 * W, 4 * H);
+    plat::d3d_gl_set_window_pointer(true, 8, 16);
+    present_halves();
+    UINT w = 0, h = 0;
+    std::vector<DWORD> p = window(&w, &h);
+    ASSERT_EQ(w, 4 * W);
+    // The pointer at window (8, 16) is back-buffer (2, 4); hot spot (1, 0)
+    // puts the opaque column at back-buffer x 1, window x 4-7 and rows
+    // 16-23 (scaling blends its right edge into the next column).
+    for (UINT y : {16u, 23u})
+        for (UINT x : {4u, 5u}) EXPECT_EQ(p[y * w + x] & 0xFFFFFF, 0x00FF00u) << x << "," << y;
+    EXPECT_EQ(p[18 * w + 10] & 0xFFFFFF, 0xFF0000u) << "the transparent column";
+    EXPECT_EQ(p[3 * w + 1] & 0xFFFFFF, 0xFF0000u) << "nothing where the game last placed it";
+
+    plat::d3d_gl_set_window_pointer(false, 0, 0);
+    present_halves();
+    p = window(&w, &h);
+    int green = 0;
+    for (DWORD c : p) green += (c & 0xFFFFFF) == 0x00FF00u;
+    EXPECT_EQ(green, 0) << "no cursor while the pointer is off the window";
 }
 
 }  // namespace
