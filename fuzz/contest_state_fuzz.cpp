@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (i16 id : {3, 4}) greedy.team_list.append(&id);
     greedy.team_list.grow_step = 0x7FFFFFF0;
     std::vector<std::string> seeds = {saved(fresh), saved(playing), saved(greedy)};
+    // The list in memory takes a sane step back before it is destroyed:
+    // cleared with its own step it would ask for those gigabytes itself,
+    // which the array refuses with a fatal report outside any attempt.
+    greedy.team_list.grow_step = 1;
     fuzz::setup(argc, argv, seeds);
     return 0;
 }

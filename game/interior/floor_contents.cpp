@@ -344,12 +344,16 @@ void Floor::process_items() {
         if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
         const i32 at = item_cursor++;
         Item* item = get_item(at);
-        if (shown || !item) continue;
-        if (item->is_removing()) {
-            remove_item(at, false, false);
+        if (!item) continue;
+        // On the floor the player watches the view fades a marked item out
+        // and then removes it; an item it never made an actor for (not yet
+        // drawn, or a model that does not load) has nothing to fade and
+        // would wait for ever, so it goes here.
+        if (item->is_removing() && (!shown || !item->actor)) {
+            remove_item(at, false, true);
             // The list closed up over the removed entry: visit that index again.
             item_cursor = i16(at);
-        } else if (item->alpha < Item::kAlphaFadeEnd) {
+        } else if (!shown && item->alpha < Item::kAlphaFadeEnd) {
             item->alpha = Item::kAlphaFadeEnd;
         }
     }

@@ -46,6 +46,7 @@ protected:
     }
     void TearDown() override {
         city_view.selected_occupier = 0;
+        city_view.floor_id = 0;
         franchise_array.clear();
         city_array.deinit();
         occupier_array.deinit();

@@ -114,6 +114,47 @@ TEST_F(SeatingTest, ACoveredDishWaitsUnderItsCoverAndComesWhenTheCoverGoes) {
     EXPECT_EQ(i32(seat->pending_info), soup);
 }
 
+// On the floor the player watches, what the service takes off a place is
+// marked and fades out in the view, which removes it. An item the view made
+// no actor for (a game run without drawing, a model that does not load) has
+// nothing to fade: the floor's step removes it, so meal after meal served and
+// cleared leaves the floor's items as they were. One with an actor still
+// waits for the view.
+TEST_F(SeatingTest, AServedAndClearedPlaceOnTheShownFloorLeavesTheFloorsItemsAsTheyWere) {
+    Floor* shown = floor();
+    city_view.floor_id = i16(shown->id);
+    ItemDiningChair* seat = chair(0, ABOVE);
+    const i16 soup = item_res.find_info_by_name("ONIONSP");
+    ASSERT_NE(soup, 0);
+    const i32 items = floor_items();
+    auto step_floor = [&] {
+        for (i32 i = 0; i < items; ++i) shown->step();
+    };
+    for (i32 meal = 0; meal < 3; ++meal) {
+        ASSERT_NE(seat->add_table_item(soup, false, false), 0) << "served, in place of the plate";
+        EXPECT_EQ(seat->reset_table(false), 1) << "cleared: the dish";
+        step_floor();
+        EXPECT_EQ(floor_items(), items) << "meal " << meal;
+        EXPECT_EQ(shown->pending_removals, 0);
+    }
+    EXPECT_NE(seat->get_table_item(SEAT_TYPE_PLATE), nullptr) << "the place is laid again";
+
+    // Drawn, the dish fades out in the view; the step leaves it to it.
+    const i32 dish_id = seat->add_table_item(soup, false, false);
+    Item* dish = item_array.get(dish_id);
+    ASSERT_NE(dish, nullptr);
+    dish->actor = 1;
+    seat->reset_table(false);
+    step_floor();
+    ASSERT_EQ(item_array.get(dish_id), dish);
+    EXPECT_TRUE(dish->is_removing());
+    dish->alpha = 0;
+    shown->remove_item_by_id(dish_id, false, false);
+    EXPECT_EQ(item_array.get(dish_id), nullptr) << "faded out, the view's removal takes it";
+    step_floor();
+    EXPECT_EQ(floor_items(), items);
+}
+
 TEST_F(SeatingTest, ResettingAPlaceTakesOffWhatIsNotLaidAndLaysWhatIsMissing) {
     ItemDiningChair* seat = chair(1, RIGHT);
     ASSERT_NE(seat->add_table_item(info_of("WineGlass"), false, true), 0);
