@@ -79,10 +79,11 @@ constexpr i64 kMostTicksPerMonth = 400000;
 constexpr i32 kCollectedMonth = 2;
 
 // The crew beside the player's own master chef: a receptionist at the
-// desk, a captain to seat the guests, a server, a second cook and a
-// kitchen porter. Run badly, the receptionist and the captain are missing.
-constexpr i16 kCrew[] = {UNIT_RECEPT, UNIT_CAPTAIN, UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
-constexpr i16 kBadCrew[] = {UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
+// desk, a captain to seat the guests, two servers (one alone keeps the
+// sixteen seats waiting for their food), a second cook and a kitchen
+// porter. Run badly, the receptionist and the captain are missing.
+constexpr i16 kCrew[] = {UNIT_RECEPT, UNIT_CAPTAIN, UNIT_SERVER, UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
+constexpr i16 kBadCrew[] = {UNIT_SERVER, UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
 
 // A dining room without chairs gets tables for four along its top.
 constexpr const char* kTableSet = "TABLE4";
