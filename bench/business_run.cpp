@@ -6,8 +6,13 @@
 // keeps it staffed every morning, puts the company's recipes and the
 // beverages on the menu at their standard prices, sees that the dining room
 // has tables and chairs, and opens the doors at the restaurant's own hours.
-// The city runs at the top speed (12) on 33 ms ticks of the virtual clock
-// from the seed given, for the months given. After every month it prints
+// The city runs at the game's normal speed (1) on 33 ms ticks of the
+// virtual clock from the seed given, for the months given: the speed a
+// player watches service at. The staff's and guests' actions last their
+// clips' real milliseconds whatever the speed, and only walking is caught
+// up above speed 1, so at a higher speed the kitchen and the dining room
+// fall behind the clock by the speed's factor; `--speed N` (1, 2, 4 or 12)
+// shows how far. After every month it prints
 // one line: the guests who walked in, those seated, those who paid, those
 // who went without paying by why (before the food came, before a table,
 // before the order or the bill, nothing on the menu), the share of the
@@ -17,7 +22,7 @@
 // which month on every month made money. Two runs with one seed print the
 // same lines; the ticks per second go to the error stream.
 //
-//   business_run <months> <seed> [--badly] [--prices5x]
+//   business_run <months> <seed> [--badly] [--prices5x] [--speed N]
 //
 // --badly runs it without a receptionist and a captain; --prices5x asks five
 // times the standard prices. Run under callgrind with
@@ -62,7 +67,9 @@
 namespace {
 
 constexpr u32 kTickMs = 33;
-constexpr i16 kTopSpeed = 12;
+constexpr i16 kNormalSpeed = 1;
+// The control bar's speed levels.
+constexpr i16 kSpeeds[] = {1, 2, 4, 12};
 constexpr i32 kUsageExit = 2;
 // The restaurant's books: wages are booked under category 3.
 constexpr i32 kWagesCategory = 3;
@@ -72,10 +79,11 @@ constexpr i64 kMostTicksPerMonth = 400000;
 constexpr i32 kCollectedMonth = 2;
 
 // The crew beside the player's own master chef: a receptionist at the
-// desk, a captain to seat the guests, a server, a second cook and a
-// kitchen porter. Run badly, the receptionist and the captain are missing.
-constexpr i16 kCrew[] = {UNIT_RECEPT, UNIT_CAPTAIN, UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
-constexpr i16 kBadCrew[] = {UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
+// desk, a captain to seat the guests, two servers (one alone keeps the
+// sixteen seats waiting for their food), a second cook and a kitchen
+// porter. Run badly, the receptionist and the captain are missing.
+constexpr i16 kCrew[] = {UNIT_RECEPT, UNIT_CAPTAIN, UNIT_SERVER, UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
+constexpr i16 kBadCrew[] = {UNIT_SERVER, UNIT_SERVER, UNIT_CHEF, UNIT_PORTER};
 
 // A dining room without chairs gets tables for four along its top.
 constexpr const char* kTableSet = "TABLE4";
@@ -86,16 +94,18 @@ struct Options {
     i32 seed = 0;
     bool badly = false;
     float price_factor = 1;
+    i16 speed = kNormalSpeed;
 };
 
 int usage(const char* why) {
     std::fprintf(stderr,
                  "business_run: %s\n"
-                 "usage: business_run <months> <seed> [--badly] [--prices5x]\n"
+                 "usage: business_run <months> <seed> [--badly] [--prices5x] [--speed N]\n"
                  "  months    game months to play, 1 or more\n"
                  "  seed      the random seed\n"
                  "  --badly   no receptionist and no captain\n"
-                 "  --prices5x  five times the standard prices\n",
+                 "  --prices5x  five times the standard prices\n"
+                 "  --speed N   game speed 1 (normal, the default), 2, 4 or 12\n",
                  why);
     return kUsageExit;
 }
@@ -118,6 +128,13 @@ const char* read_options(int argc, char** argv, Options* o) {
             o->badly = true;
         } else if (std::strcmp(a, "--prices5x") == 0) {
             o->price_factor = 5;
+        } else if (std::strcmp(a, "--speed") == 0) {
+            i32 speed = 0;
+            if (i + 1 >= argc || !whole_number(argv[++i], &speed)) return "--speed wants a number";
+            bool known = false;
+            for (i16 level : kSpeeds) known |= level == speed;
+            if (!known) return "the speed is 1, 2, 4 or 12";
+            o->speed = i16(speed);
         } else if (a[0] == '-' && (a[1] < '0' || a[1] > '9')) {
             return "unknown option";
         } else if (numbers < 2 && whole_number(a, numbers == 0 ? &o->months : &o->seed)) {
@@ -280,7 +297,7 @@ bool run_month(Run& run, i32 label, float* net) {
             day = game_clock.day;
             staff_the_morning(run, label);
         }
-        staffed_bistro::city_tick(kTickMs, kTopSpeed);
+        staffed_bistro::city_tick(kTickMs, run.options.speed);
         toggle_collection(run, label);
         run.collected_ticks += run.collecting;
         if (firm->open_state == FIRM_OPEN) {
@@ -329,8 +346,9 @@ int main(int argc, char** argv) {
     run.firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     std::fprintf(
         stderr,
-        "business_run: seed %d, %s, \"%s\", %d dining chairs (%d seats in its statistics), %d staff, %d months%s%s\n",
-        run.options.seed, aged_world::kStartCity, run.firm->name, dining_chairs(*run.firm),
+        "business_run: seed %d, speed %d, %s, \"%s\", %d dining chairs (%d seats in its statistics), %d staff, %d "
+        "months%s%s\n",
+        run.options.seed, run.options.speed, aged_world::kStartCity, run.firm->name, dining_chairs(*run.firm),
         run.firm->history.dining_seats[FINANCE_CURRENT], run.firm->history.staff_count[FINANCE_CURRENT],
         run.options.months, run.options.badly ? ", badly" : "",
         run.options.price_factor != 1 ? ", five times the prices" : "");

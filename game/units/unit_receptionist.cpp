@@ -172,27 +172,25 @@ ItemRecept* UnitRecept::find_desk(i32* slot) {
             if (desk->floor == floor_id) own_floor.append(&desk->id);
         }
     }
-    i32 receptionists = 0;
-    for (i32 i = 1; i <= firm->unit_count(); ++i)
-        if (Unit* u = unit_array.get(firm->get_unit_id(i)); u && u->as_recept()) ++receptionists;
     auto desk_at = [](DynArray& list, i32 i) { return desk_of(*static_cast<i32*>(list.get(i))); };
 
+    // A guest waiting at a place nobody faces is served first, however many
+    // receptionists there are: a lone receptionist who stayed at the other
+    // place of its desk would leave that guest waiting until it gives up.
     ItemRecept* best = nullptr;
     i32 best_score = 0;
-    if (receptionists < all.count) {
-        for (i32 i = all.count; i >= 1; --i) {
-            ItemRecept* desk = desk_at(all, i);
-            for (i32 k = 0; k < 2 && desk; ++k) {
-                if (!slot_taken(*desk, kGuestSlots[k]) || !slot_free(*desk, kReceptSlots[k])) continue;
-                const i32 score = desk_score(*this, *desk);
-                if (!best || score > best_score) {
-                    best = desk, best_score = score, *slot = kReceptSlots[k];
-                    break;
-                }
+    for (i32 i = all.count; i >= 1; --i) {
+        ItemRecept* desk = desk_at(all, i);
+        for (i32 k = 0; k < 2 && desk; ++k) {
+            if (!slot_taken(*desk, kGuestSlots[k]) || !slot_free(*desk, kReceptSlots[k])) continue;
+            const i32 score = desk_score(*this, *desk);
+            if (!best || score > best_score) {
+                best = desk, best_score = score, *slot = kReceptSlots[k];
+                break;
             }
         }
-        if (best) return best;
     }
+    if (best) return best;
     for (i32 i = own_floor.count; i >= 1; --i) {
         ItemRecept* desk = desk_at(own_floor, i);
         for (i32 k = 0; k < 2 && desk; ++k) {

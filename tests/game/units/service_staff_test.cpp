@@ -466,4 +466,30 @@ TEST_F(ServiceStaffTest, WithoutAReceptionistHalfThePartiesTurnBackAtTheDoor) {
     }
 }
 
+// A lone receptionist who went back to the desk's other place (it takes one
+// of the two at random) still greets the guest waiting at the first: it
+// crosses over to the place facing the guest, and with nobody waiting it
+// stays where it stands.
+TEST_F(ServiceStaffTest, ALoneReceptionistCrossesToTheDesksPlaceWhereAGuestWaits) {
+    constexpr i32 kGuestPlace = 0, kFacingPlace = 1, kOtherPlace = 3;
+    ItemRecept* desk = add_reception();
+    ASSERT_NE(desk, nullptr);
+    UnitRecept* recept = hire<UnitRecept>(UNIT_RECEPT, kDesk[0] - 1, kDesk[1] + 1);
+    ItemPlacement p;
+    p.clear();
+    floor()->get_item_placement(desk->id, &p);
+    i32 x = 0, y = 0, dir = 0;
+    ASSERT_NE(p.find_use_position(1, &x, &y, &dir, ORDER_MOVE, recept->id, kOtherPlace), 0);
+    recept->set_cell(i16(floor()->id), x, y);
+
+    i32 slot = 0;
+    EXPECT_EQ(recept->find_desk(&slot), nullptr) << "nobody waits: it stays";
+    EXPECT_EQ(slot, UnitRecept::kStayHere);
+
+    UnitCustomer* guest = add_party(1)[0];
+    ASSERT_GE(desk->assign_user(guest->id, kGuestPlace), 0);
+    EXPECT_EQ(recept->find_desk(&slot), desk);
+    EXPECT_EQ(slot, kFacingPlace);
+}
+
 }  // namespace
