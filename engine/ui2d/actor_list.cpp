@@ -37,6 +37,16 @@ Actor* ActorList::get(i32 k) const {
     return actor;
 }
 
+PlaneRoom& ActorList::room_of(const ActorDef* def) { return room_of_kind(u8(def->model->kind)); }
+
+Actor* ActorList::build(ActorDef* def) {
+    Actor* actor = new Actor;
+    actor->init();
+    actor->def = def;
+    actor->build();
+    return actor;
+}
+
 i32 ActorList::add(ActorDef* def) {
     Actor* actor = nullptr;
     origin = BUILT;
@@ -46,10 +56,10 @@ i32 ActorList::add(ActorDef* def) {
             spare[i] = spare[--spares];
             actor->reuse();
             // Taken back as its own look, it is made up to the room of the
-            // others now, not at its first rebuild as one of them; a panel's
-            // figures, each kept for its own look, are not (a later talk
-            // with looks seen before allocates nothing).
-            if (!keeps_removed) actor->keep_room_for(kept_looks);
+            // others of its kind now, not at its first rebuild as one of
+            // them; a panel's figures, each kept for its own look, are not (a
+            // later talk with looks seen before allocates nothing).
+            if (!keeps_removed) actor->keep_room_for(room_of_kind(actor->model_kind));
             origin = KEPT;
         }
     if (!actor && spares > 0 && def && def->model && def->model->mesh) {
@@ -65,16 +75,20 @@ i32 ActorList::add(ActorDef* def) {
         }
         actor = spare[best];
         spare[best] = spare[--spares];
-        kept_looks.take_in(def->model->mesh);
-        actor->rebuild_as(def, &kept_looks);
+        PlaneRoom& room = room_of(def);
+        room.take_in(def->model->mesh);
+        actor->rebuild_as(def, &room);
         origin = REBUILT;
     }
-    if (!actor) {
-        actor = new Actor;
-        actor->init();
-        actor->def = def;
-        actor->build();
-    }
+    if (!actor) actor = build(def);
+    actor->anim = nullptr;
+    actor->list_index = slots.add(&actor);
+    return actor->list_index;
+}
+
+i32 ActorList::add_built(ActorDef* def) {
+    Actor* actor = build(def);
+    origin = BUILT;
     actor->anim = nullptr;
     actor->list_index = slots.add(&actor);
     return actor->list_index;
@@ -92,7 +106,8 @@ void ActorList::remove(i32 k, bool keep) {
         actor->draw_callback = nullptr;
         actor->node->set_parent(nullptr);
         actor->let_go_of_hangers();
-        if (actor->def && actor->def->model && actor->def->model->mesh) kept_looks.take_in(actor->def->model->mesh);
+        if (actor->def && actor->def->model && actor->def->model->mesh)
+            room_of(actor->def).take_in(actor->def->model->mesh);
         spare[spares++] = actor;
         return;
     }
@@ -106,19 +121,32 @@ i32 ActorList::spares_holding(const ActorDef* def) const {
     return n;
 }
 
+i32 ActorList::spares_of_kind(u8 kind) const {
+    i32 n = 0;
+    for (i32 i = 0; i < spares; ++i) n += spare[i]->model_kind == kind ? 1 : 0;
+    return n;
+}
+
 void ActorList::take_in_look(const ActorDef* def) {
-    if (def && def->model && def->model->mesh) kept_looks.take_in(def->model->mesh);
+    if (def && def->model && def->model->mesh) room_of(def).take_in(def->model->mesh);
 }
 
 void ActorList::stock_spares() {
-    for (i32 i = 0; i < spares; ++i) spare[i]->keep_room_for(kept_looks);
+    for (i32 i = 0; i < spares; ++i) spare[i]->keep_room_for(room_of_kind(spare[i]->model_kind));
 }
 
 void ActorList::stock_held(i32 k) {
     Actor* actor = get(k);
-    // Before any look was taken in there is no room to make up to.
-    const bool has_room = kept_looks.nodes > 0 || kept_looks.materials > 0 || kept_looks.triangles > 0;
-    if (actor && !keeps_removed && has_room) actor->keep_room_for(kept_looks);
+    if (!actor || keeps_removed) return;
+    // Before any look of its kind was taken in there is no room to make up to.
+    const PlaneRoom& room = room_of_kind(actor->model_kind);
+    if (room.nodes > 0 || room.materials > 0 || room.triangles > 0) actor->keep_room_for(room);
+}
+
+void ActorList::reserve_positions(i32 n) {
+    if (n <= 0) return;
+    slots.reserve_block(slots.count + n);
+    slots.reserve_free(n);
 }
 
 void ActorList::drop_spares() {

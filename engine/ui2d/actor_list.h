@@ -34,10 +34,13 @@ public:
     // actor of the definition is taken first; else, for a definition with a
     // model, the kept actor of another one whose storage fits it best is
     // rebuilt as this one (as new as a built one, but in storage already
-    // made; an array too small grows to the room of every look kept or
-    // rebuilt here, so each kept actor grows once, not once per larger
-    // look); else one is built.
+    // made; an array too small grows to the room of every look of the same
+    // model kind kept or rebuilt here, so each kept actor grows once, not
+    // once per larger look); else one is built.
     i32 add(ActorDef* def);
+    // A new actor of the definition built, the kept ones passed over: a
+    // reserve that wants so many kept actors of a kind makes them so.
+    i32 add_built(ActorDef* def);
     // KEPT: the actor is the kept one of its definition as its last owner
     // left it (its mesh copy's own arrays made, sorted and uploaded).
     Origin last_origin() const { return origin; }
@@ -57,11 +60,15 @@ public:
     // The kept actors that would take an actor of `def` (with a model)
     // without growing.
     i32 spares_holding(const ActorDef* def) const;
+    // The kept actors last of a model of this kind (Actor::KIND_*).
+    i32 spares_of_kind(u8 kind) const;
     // Makes the room of `def`'s look (with a model) part of what every kept
-    // actor is made up to, before any actor of it was kept or rebuilt here.
+    // actor of its model kind is made up to, before any actor of it was kept
+    // or rebuilt here.
     void take_in_look(const ActorDef* def);
-    // Makes every kept actor up to that room now (storage and device
-    // buffers of each vertex kind), so that none grows when it is taken.
+    // Makes every kept actor up to the room of its kind now (storage and
+    // device buffers of each vertex kind), so that none grows when it is
+    // taken for a look of that kind.
     void stock_spares();
     // Makes the actor at position k, held now and kept when its owner is
     // done with it, up to that room as well: one built before the room was
@@ -70,6 +77,10 @@ public:
     // taken back, in the middle of a day. Nothing on a panel's figure list
     // or before the list has a room.
     void stock_held(i32 k);
+    // Positions for `n` actors more than the list spans now, and free-list
+    // room for as many removed at once: a reserve made in rounds smaller
+    // than what it may hold at once would otherwise grow them later.
+    void reserve_positions(i32 n);
     i32 count() const { return slots.count; }
     // The actor at 1-based position k, or null.
     Actor* get(i32 k) const;
@@ -80,8 +91,15 @@ private:
     i32 spares = 0;
     bool keeps_removed = false;
     Origin origin = BUILT;
-    // The room of every look this list has kept or rebuilt an actor of.
-    PlaneRoom kept_looks;
+    // The room of every look this list has kept or rebuilt an actor of, by
+    // model kind: a person's head is kept in a head's storage, not in that of
+    // a skinned body of eight times its vertices and its bones.
+    static constexpr i32 kKinds = 3;
+    PlaneRoom kept_looks[kKinds];
+    PlaneRoom& room_of_kind(u8 kind) { return kept_looks[kind < kKinds ? kind : 0]; }
+    // The kind's room, for a definition with a model.
+    PlaneRoom& room_of(const ActorDef* def);
+    Actor* build(ActorDef* def);
 };
 
 class ModelHolder {

@@ -248,9 +248,9 @@ bool BaseView::comes_and_goes(i32 owner_kind, Object* owner) {
     return owner_kind != OWNER_ITEM || static_cast<Item*>(owner)->as_seat_item() != nullptr;
 }
 
-Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
+Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner, bool build_new) {
     Scene* shown = scene();
-    Actor* actor = actors->get(actors->add(def));
+    Actor* actor = actors->get(build_new ? actors->add_built(def) : actors->add(def));
     // A kept actor's mesh has its own arrays, sorted, and its device buffers.
     const bool kept = actors->last_origin() == ActorList::KEPT;
     actor->set_event_callback(actor_event_callback);

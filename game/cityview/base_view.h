@@ -106,7 +106,8 @@ public:
 
     // A world actor of the definition in the view's scene; the owner (when
     // given) takes the owner kind. The caller stores the returned actor's id.
-    Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner);
+    // With `build_new` the list's kept actors are passed over.
+    Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner, bool build_new = false);
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
     // An owner-less actor out of its scene, kept for the next actor of its

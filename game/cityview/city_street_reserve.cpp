@@ -1,7 +1,8 @@
 // What the street takes, made over the first frames a city is shown: every
 // pedestrian animation set, body and head and every car model is loaded, and as many kept
-// actors as the city's busiest street can show at once are made and grown,
-// each, to hold the storage of every one of those looks; the walkers'
+// actors of each model kind (skinned bodies; static heads and cars) as the
+// city's busiest street can show at once are made and grown, each, to hold
+// the storage of every one of those looks of its kind; the walkers'
 // blocks, slots and follower lists, the groups' blocks and the cars' blocks
 // and curves are kept ahead for as many people and cars. Without them the
 // street built a body and a head, a walker and a group at each new high of
@@ -36,8 +37,6 @@
 
 namespace {
 
-// Actors per person: a body and a head.
-constexpr i32 kActorsPerPerson = 2;
 // The reserve leaves the rest of the kept pool to the restaurants' guests,
 // staff and dishes.
 constexpr i32 kMaxReserved = ActorList::kMaxSpares / 2;
@@ -55,6 +54,11 @@ i64 size_of(const ActorDef* def) {
 }
 
 }  // namespace
+
+u8 CityView::street_kind(const ActorDef* def) {
+    const u8 kind = u8(def->model->kind);
+    return kind < kStreetKinds ? kind : u8(Actor::KIND_STATIC);
+}
 
 void CityView::street_peak(City* city, i32* people, i32* cars) {
     *people = *cars = 0;
@@ -99,8 +103,9 @@ void CityView::reserve_street(City* city) {
                 net->get_road(n)->cars.reserve(cars);
             }
         visitor_array.reserve_groups(people / 2);
-        street_wanted = std::min(kActorsPerPerson * people + cars, kMaxReserved);
-        street_step = street_wanted > 0 ? 1 : kStreetPrepared;
+        street_people = people;
+        street_cars = cars;
+        street_step = people + cars > 0 ? 1 : kStreetPrepared;
         return;
     }
     // Loading: one look that still had to be read per frame.
@@ -140,15 +145,31 @@ void CityView::reserve_street(City* city) {
     if (street_step <= loads + 1) {
         street_step = loads + 2;
         street_looks.clear();
-        auto look = [&](ActorDef* def) {
-            if (def && def->model && def->model->mesh) street_looks.push_back(def);
+        // Which kinds of model the bodies, the heads and the cars are: each
+        // kind's kept actors are as many as the street shows of its looks.
+        enum { BODIES, HEADS, CARS, kCategories };
+        bool shows[kCategories][kStreetKinds] = {};
+        auto look = [&](ActorDef* def, i32 category) {
+            if (!def || !def->model || !def->model->mesh) return;
+            street_looks.push_back(def);
+            shows[category][street_kind(def)] = true;
         };
         for (i32 n = 1; n <= model_res.body_count; ++n)
-            if (ModelBody* b = model_res.body(n); b && is_visitor_class(b->model_class)) look(b->get_actor_def());
+            if (ModelBody* b = model_res.body(n); b && is_visitor_class(b->model_class))
+                look(b->get_actor_def(), BODIES);
         for (i32 n = 1; n <= model_res.head_count; ++n)
-            if (ModelHead* h = model_res.head(n); h && is_visitor_class(h->model_class)) look(h->get_actor_def());
+            if (ModelHead* h = model_res.head(n); h && is_visitor_class(h->model_class))
+                look(h->get_actor_def(), HEADS);
         for (i32 n = 1; n <= car_res.count; ++n)
-            if (CarModel* m = car_res.get(n)) look(m->get_def());
+            if (CarModel* m = car_res.get(n)) look(m->get_def(), CARS);
+        const i32 counts[kCategories] = {street_people, street_people, street_cars};
+        i32 left = kMaxReserved;
+        for (i32 k = 0; k < kStreetKinds; ++k) {
+            i32 wanted = 0;
+            for (i32 c = 0; c < kCategories; ++c) wanted += shows[c][k] ? counts[c] : 0;
+            street_wanted[k] = std::min(wanted, left);
+            left -= street_wanted[k];
+        }
         // Each look is made `wanted` times over the kept actors and kept
         // again, so that every one of them ends grown to the largest of each
         // array; the largest looks first, so that most of the others fit
@@ -160,14 +181,23 @@ void CityView::reserve_street(City* city) {
         // it held.
         for (const ActorDef* def : street_looks) actors->take_in_look(def);
     }
-    // One round of a look that the kept actors do not hold yet per frame.
-    const i32 wanted = street_wanted;
+    // One round of a look that the kept actors of its kind do not hold yet
+    // per frame: the kind's missing kept actors are built as the look, and
+    // then, when some still do not hold it, as many of the look are taken
+    // (the kind's kept actors first, being the best fits) and kept again.
     for (i32 r = street_step - loads - 2; r < i32(street_looks.size()); ++r) {
         ActorDef* def = street_looks[size_t(r)];
-        if (actors->spares_holding(def) >= wanted) continue;
+        const u8 kind = street_kind(def);
+        const i32 wanted = street_wanted[kind];
+        const i32 missing = wanted - actors->spares_of_kind(kind);
+        if (missing <= 0 && actors->spares_holding(def) >= wanted) continue;
         Actor* made[kMaxReserved];
-        for (i32 i = 0; i < wanted; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr);
-        for (i32 i = 0; i < wanted; ++i) keep_actor(made[i]);
+        for (i32 i = 0; i < missing; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr, true);
+        for (i32 i = 0; i < missing; ++i) keep_actor(made[i]);
+        if (actors->spares_holding(def) < wanted) {
+            for (i32 i = 0; i < wanted; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr);
+            for (i32 i = 0; i < wanted; ++i) keep_actor(made[i]);
+        }
         street_step = loads + 2 + r + 1;
         return;
     }
@@ -185,5 +215,10 @@ void CityView::reserve_street(City* city) {
             actor && actor->owner && comes_and_goes(actor->owner->kind, actor->owner))
             actors->stock_held(k);
     // One group's actors drawn at once: as many as the list holds at most.
+    i32 wanted = 0;
+    for (const i32 n : street_wanted) wanted += n;
+    // Each kind's rounds spanned only its own count of positions; the
+    // street holds all of them at once.
+    actors->reserve_positions(wanted);
     if (Scene* scene = current_scene()) scene->reserve_actor_sort(actors->count() + wanted);
 }

@@ -257,7 +257,8 @@ public:
     // step each frame from its first: the walkers' and groups' records for
     // as many people as its busiest hour shows at once, every pedestrian and
     // car look loaded, and kept actors for as many people (a body and a head
-    // each) and cars, each grown to hold every one of those looks.
+    // each) and cars, each grown to hold every one of those looks of its
+    // model kind (the skinned bodies, the static heads and cars).
     void reserve_street(City* city);
     bool street_prepared() const { return street_step == kStreetPrepared; }
     // The most people and cars the city's street holds at once at the
@@ -266,7 +267,11 @@ public:
     const City* street_reserved_city = nullptr;
     static constexpr i32 kStreetPrepared = -1;
     i32 street_step = 0;  // the next step, or kStreetPrepared
-    i32 street_wanted = 0;
+    // The kept actors wanted, by model kind (Actor::KIND_*).
+    static constexpr i32 kStreetKinds = 3;
+    i32 street_wanted[kStreetKinds] = {};
+    i32 street_people = 0, street_cars = 0;
+    static u8 street_kind(const ActorDef* def);
     std::vector<ActorDef*> street_looks;
     // Pedestrians (city_walker_actors.cpp): part 0 the body, part 1 the head
     // on the body's head bone.

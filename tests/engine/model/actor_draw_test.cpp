@@ -1010,16 +1010,20 @@ TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) 
 
 // Looks that differ in every array (a person of many bones and one material,
 // a chair, a car of more vertices and materials) taken in turn by one kept
-// actor: the first rebuild grows its storage once to hold every look the list
-// has kept, and from then on each look, in any order, is rebuilt without an
-// allocation and as a new actor of it would be. Grown only as far as each
-// next look, it would grow again at the car's materials and the person's
-// bones.
-TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookTheListKept) {
+// actor, a car's: its first rebuild, and its first as a look of a model kind
+// it has not held, grow its storage once to hold every look of that kind the
+// list has kept, and from then on each look of a kind it has held, in any
+// order, is rebuilt without an allocation and as a new actor of it would be.
+// Grown only as far as each next look, it would grow again at the car's
+// materials; grown to every kind at once, a kept car (or head) would carry a
+// body's bones.
+TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookOfTheKindsItHeld) {
     ActorDef sedan{};
     sedan.reset();
     sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
     ASSERT_NE(sedan.model, nullptr);
+    ASSERT_NE(sedan.model->kind, man.model->kind);
+    ASSERT_LT(sedan.model->mesh->node_count, man.model->mesh->node_count);
     for (const bool own_arrays : {false, true}) {
         SCOPED_TRACE(own_arrays ? "own arrays" : "shared");
         ActorList list;
@@ -1029,30 +1033,37 @@ TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookTheListKept) {
             return k;
         };
         // One of each look seen and kept, then taken back as kept ones, so
-        // that one chair is the only kept actor.
+        // that one car is the only kept actor.
         ActorDef* looks[] = {&chair, &sedan, &man};
         i32 held[3] = {};
         for (i32 i = 0; i < 3; i++) held[i] = take(looks[i]);
         for (i32 i = 0; i < 3; i++) list.remove(held[i], true);
         for (i32 i = 0; i < 3; i++) held[i] = take(looks[i]);
         ASSERT_EQ(list.spare_count(), 0);
-        Actor* chair_actor = list.get(held[0]);
-        list.remove(held[0], true);
+        Actor* car = list.get(held[1]);
+        list.remove(held[1], true);
+        bool kinds_held[3] = {};
+        kinds_held[sedan.model->kind] = true;
 
-        i32 at = take(&sedan);
-        ASSERT_EQ(list.get(at), chair_actor);
-        ASSERT_EQ(list.last_origin(), ActorList::REBUILT);
-        ActorDef* order[] = {&man, &chair, &man, &sedan, &chair, &sedan, &man};
+        i32 at = 0;  // none held yet
+        ActorDef* order[] = {&chair, &man, &chair, &sedan, &man, &sedan, &chair, &man};
         for (ActorDef* look : order) {
+            if (!kinds_held[man.model->kind])
+                EXPECT_LT(car->mesh->kept.least.nodes, man.model->mesh->node_count) << "a body's bones kept";
+            // Its first rebuild makes its kept storage.
+            const bool grows = at == 0 || !kinds_held[look->model->kind];
+            kinds_held[look->model->kind] = true;
             list.remove(at, true);
             HeapAllocations heap;
             const i32 blocks_before = mem.block_count();
             at = take(look);
             Actor* rebuilt = list.get(at);
-            ASSERT_EQ(rebuilt, chair_actor);
+            ASSERT_EQ(rebuilt, car);
             EXPECT_EQ(list.last_origin(), ActorList::REBUILT);
-            EXPECT_EQ(heap.made(), 0u) << look->model->name;
-            EXPECT_EQ(mem.block_count(), blocks_before) << look->model->name;
+            if (!grows) {
+                EXPECT_EQ(heap.made(), 0u) << look->model->name;
+                EXPECT_EQ(mem.block_count(), blocks_before) << look->model->name;
+            }
 
             ActorList others;
             Actor* built = others.get(others.add(look));
@@ -1064,31 +1075,39 @@ TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookTheListKept) {
 }
 
 // A list told every look up front (as a city's street makes its kept actors
-// ready) makes its kept actors up to all of them at once, device buffers
-// included: a kept chair is then rebuilt as a car or a person, skinned or
-// static, with its own arrays uploaded, allocating nothing from the very
-// first rebuild.
+// ready) makes each kept actor up to every look of its model kind at once,
+// device buffers included: a kept car and a kept person are then rebuilt as
+// any look of their kind, with their own arrays uploaded, allocating nothing
+// from the very first rebuild; the car holds none of the person's bones.
 TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
     ActorDef sedan{};
     sedan.reset();
     sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
     ASSERT_NE(sedan.model, nullptr);
+    ASSERT_NE(sedan.model->kind, man.model->kind);
     {
         ActorList list;
         ActorDef* looks[] = {&chair, &sedan, &man};
         for (ActorDef* look : looks) list.take_in_look(look);
-        i32 at = list.add(&chair);
-        Actor* kept = list.get(at);
-        make_own(kept, list.last_origin());
-        list.remove(at, true);
+        const i32 c = list.add(&sedan);
+        Actor* kept_car = list.get(c);
+        make_own(kept_car, list.last_origin());
+        const i32 m = list.add(&man);
+        Actor* kept_person = list.get(m);
+        make_own(kept_person, list.last_origin());
+        list.remove(c, true);
+        list.remove(m, true);
         list.stock_spares();
-        ActorDef* order[] = {&sedan, &man, &chair, &man, &sedan};
+        EXPECT_LT(kept_car->mesh->kept.least.nodes, man.model->mesh->node_count);
+        EXPECT_EQ(list.spares_of_kind(u8(sedan.model->kind)), 1);
+        EXPECT_EQ(list.spares_of_kind(u8(man.model->kind)), 1);
+        ActorDef* order[] = {&chair, &man, &sedan, &chair, &man, &sedan};
         for (ActorDef* look : order) {
             HeapAllocations heap;
             const i32 blocks_before = mem.block_count();
-            at = list.add(look);
+            const i32 at = list.add(look);
             make_own(list.get(at), list.last_origin());
-            ASSERT_EQ(list.get(at), kept);
+            EXPECT_EQ(list.get(at), look->model->kind == sedan.model->kind ? kept_car : kept_person);
             EXPECT_EQ(heap.made(), 0u) << look->model->name;
             // None made (a rebuild may let go of one the look before needed).
             EXPECT_LE(mem.block_count(), blocks_before) << look->model->name;

@@ -261,6 +261,10 @@ TEST_F(CityWalkersGlTest, TheFirstFrameLeavesTheStreetsLooksToTheFramesAfterIt) 
     i32 people = 0, cars = 0;
     city_view.street_peak(city, &people, &cars);
     EXPECT_GE(BaseView::actors->spare_count(), std::min(2 * people + cars, ActorList::kMaxSpares / 2));
+    // A body for each person, a head for each and a car's body for each car,
+    // each kept in storage of its own model kind.
+    EXPECT_GE(BaseView::actors->spares_of_kind(Actor::KIND_SKINNED), people);
+    EXPECT_GE(BaseView::actors->spares_of_kind(Actor::KIND_STATIC), people + cars);
     // The bulk of it is no longer the first frame's.
     EXPECT_GT(after, first_frame);
 }
