@@ -86,7 +86,7 @@ const char* city_name_of(i32 c) {
 
 // The panel's buttons: faces (normal, pressed, mouse over, disabled),
 // position, help and the help shown while disabled. Fly is disabled while
-// no chef can go, and its disabled help says why.
+// no chef can go or no place is chosen, and its disabled help says which.
 struct ButtonRow {
     Button2D AdventPanel::*button;
     const char* faces[4];
@@ -201,7 +201,15 @@ void AdventPanel::build_chef_list() {
         ++chef_count;
     });
     chefs_built = 1;
-    fly_button.enabled = u8(chef_count > 0);
+    refresh_fly_button();
+}
+
+// The panel opens with no place chosen, and its list's rows all look alike:
+// a Fly that did nothing then would say nothing, so it is greyed with the
+// reason until a row is clicked.
+void AdventPanel::refresh_fly_button() {
+    fly_button.enabled = u8(chef_count > 0 && selected_building != 0);
+    fly_button.set_disabled_help_bitmap(chef_count > 0 ? "FlyNoPlc" : "FlyNoChf");
 }
 
 PlaceBuilding* AdventPanel::building_of(const AdventPlaceEntry& e) {
@@ -309,6 +317,7 @@ bool AdventPanel::draw_vscroll(Slider2D* s, i32 pass) {
 
 void AdventPanel::disp(i32 pass) {
     if (!shown) return;
+    refresh_fly_button();
     const i32 first = place_slider.value;
     Font2D& font = font_verdana_10_bold;
     if (pass == 1) {
@@ -354,7 +363,8 @@ bool AdventPanel::detect() {
         if (chef_count > 0 && selected_building != 0) fly_to_place();
         return true;
     }
-    // Fly disabled (no chef can go) still takes its click: its help says why.
+    // Fly disabled (no chef can go, no place chosen) still takes its click:
+    // its help says why.
     const i16* fly = fly_button.draw_rect;
     if (!fly_button.enabled && input_device.press_count_in_area(fly[0], fly[1], fly[2], fly[3], 0)) return true;
     for (i32 i = 1; i <= places.count; ++i) {

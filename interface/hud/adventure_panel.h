@@ -58,6 +58,7 @@ public:
 
     void build_place_list();
     void build_chef_list();
+    void refresh_fly_button();
     // The largest scroll position of a list of `count` rows: six fit.
     static i32 scroll_max(i32 count) { return count >= 7 ? count - 5 : 0; }
     // The place building of a list entry; null when its city or building is gone.

@@ -155,6 +155,36 @@ TEST_F(AdventPanelTest, WithoutAChefFlyIsDisabledWithItsReasonAndTakesTheClick) 
     unit_array.del_unit(chef_id);
 }
 
+// The panel opens with no place chosen: Fly is greyed and its help asks for
+// a place; a click on a row offers it, and Go then sets out.
+TEST_F(AdventPanelTest, WithAChefButNoPlaceChosenFlyAsksForAPlace) {
+    ASSERT_NE(add_place(true, 600), nullptr);
+    const i16 chef_id = i16(unit_array.add_unit(UNIT_CHEF));
+    panel().open();
+    panel().show();
+    const AdventChefEntry chef{chef_id, 1, 1};
+    panel().chefs.append(&chef);
+    panel().chef_count = 1;
+    for (i32 pass : {1, 2, 4}) panel().disp(pass);
+    EXPECT_FALSE(panel().fly_button.enabled);
+    EXPECT_STREQ(panel().fly_button.disabled_help_key, "FlyNoPlc");
+    WidgetInput input;
+    const i16* fly = panel().fly_button.draw_rect;
+    input.press(0, (fly[0] + fly[2]) / 2, (fly[1] + fly[3]) / 2);
+    EXPECT_TRUE(panel().detect()) << "the disabled Fly takes its click";
+    EXPECT_EQ(city_view.entering_place_building, nullptr);
+
+    const i16* row = panel().place_entry(1)->button.draw_rect;
+    input.press(0, (row[0] + row[2]) / 2, (row[1] + row[3]) / 2);
+    EXPECT_TRUE(panel().detect());
+    for (i32 pass : {1, 2, 4}) panel().disp(pass);
+    EXPECT_TRUE(panel().fly_button.enabled) << "a place is chosen";
+    input.press(0, (fly[0] + fly[2]) / 2, (fly[1] + fly[3]) / 2);
+    EXPECT_TRUE(panel().detect());
+    EXPECT_NE(city_view.entering_place_building, nullptr) << "Go sets out";
+    unit_array.del_unit(chef_id);
+}
+
 TEST_F(AdventPanelTest, AGoneBuildingFliesNowhere) {
     add_place(true, 600);
     panel().open();
