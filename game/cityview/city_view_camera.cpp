@@ -15,7 +15,6 @@
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
-#include "game/interior/floor.h"
 #include "game/res/game_play.h"
 
 namespace {
@@ -157,14 +156,8 @@ void CityView::clamp_camera(CameraParams* c) {
         keep_over_building(*firm, k.scoffset[0], k.bound_eye[0], c);
     }
     // While no unit is followed the target stands on the ground outdoors,
-    // at the shown floor's height indoors: a target left on the ground under
-    // a raised floor puts the eye down on that floor.
-    if (!followed_unit) {
-        if (v == 1)
-            c->target.z = 0.0f;
-        else if (const Floor* floor = shown_floor())
-            c->target.z = floor->transform._43;
-    }
+    // at the shown floor's height indoors.
+    if (!followed_unit && v == 1) c->target.z = 0.0f;
 }
 
 void CityView::apply_camera(CameraParams* camera, bool at_once) {
