@@ -1223,6 +1223,10 @@ TEST_F(RestaurantUnitsGlTest, TheLowestShadowSettingLaysFakeShadowsUnderFurnitur
     ASSERT_NE(quads, nullptr);
     const i32 shown = quads->triangle_count;
     EXPECT_GE(shown, 3 * 2) << "a quad under the table, the chair and the server";
+    // The street makes its looks and kept actors ready a step a frame over
+    // the city's first frames; a steady frame comes after that.
+    for (i32 i = 0; i < 1000 && !city_view.street_prepared(); ++i) city_view.update_actors();
+    ASSERT_TRUE(city_view.street_prepared());
     city_view.update_actors();
     const u64 made = mem.blocks_made();
     city_view.update_actors();
