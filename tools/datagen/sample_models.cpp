@@ -589,7 +589,7 @@ void sample_fake_shadow(const std::string& table, const std::string& out) {
     Image image = solid_image(kWidth, kHeight, 0);
     std::istringstream text(read_file(table));
     std::string line;
-    std::getline(text, line);  // the column specification
+    std::getline(text, line);  // the header line naming the columns
     while (std::getline(text, line)) {
         if (line.empty()) continue;
         std::vector<std::string> f;
