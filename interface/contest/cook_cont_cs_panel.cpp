@@ -37,7 +37,7 @@
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_new.h"
 #include "interface/contest/cook_cont_mini_game.h"
-#include "interface/tutorial/tutorial_panel.h"
+#include "interface/lesson_window.h"
 
 namespace {
 
@@ -346,7 +346,7 @@ bool CookContCSPanel::mini_games_used_up() const {
 
 void CookContCSPanel::start_mini_game() {
     // A running lesson's window makes room for the game.
-    if (tutorial.lesson != 0) tutorial_panel.minimise();
+    if (tutorial.lesson != 0) lesson_window.minimise();
     const i32 n = drawable_games();
     i32 g = misc.random_range(1, n);
     bool other_fresh = false;

@@ -14,7 +14,7 @@
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
 #include "game/contest/contest_def.h"
-#include "interface/interior/model_preview.h"
+#include "interface/model_preview.h"
 
 class Actor;
 class BmpRes;

@@ -23,7 +23,7 @@
 #include "game/tutorial/tutorial.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
-#include "interface/tutorial/tutorial_panel.h"
+#include "interface/lesson_window.h"
 
 namespace {
 
@@ -198,8 +198,8 @@ void CookContMiniGamePanel::close() {
     hide_time = misc.get_time_ms();
     // A running lesson learns that the game is done, and its window comes back.
     if (tutorial.lesson != 0) {
-        tutorial_panel.minigame_done = 1;
-        tutorial_panel.restore();
+        lesson_window.note_minigame_done();
+        lesson_window.restore();
     }
 }
 

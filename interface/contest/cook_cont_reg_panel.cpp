@@ -28,7 +28,7 @@
 #include "game/units/unit_chef.h"
 #include "game/tutorial/tutorial.h"
 #include "game/res/table_hooks.h"
-#include "interface/tutorial/tutorial_panel.h"
+#include "interface/lesson_window.h"
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_help2.h"
 
@@ -223,7 +223,7 @@ void CookContRegPanel::open(i32 floor_id, i16 leading_chef) {
     // player through this registration, once, unless a later lesson already ran.
     if (game.game_type == kStarterGameType && game.tutorial_lesson < kContestLesson && tutorial.start(kContestLesson)) {
         game.tutorial_lesson = kContestLesson;
-        tutorial_panel.show();
+        lesson_window.show();
     }
 }
 

@@ -24,7 +24,7 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/tutorial/tile_game_panel.h"
-#include "interface/tutorial/tutorial_panel.h"
+#include "interface/lesson_window.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ void OptionMenu::show() {
     } else {
         cursor_shown_by_menu = 0;
     }
-    if (tutorial.lesson != 0) tutorial_panel.minimise();
+    if (tutorial.lesson != 0) lesson_window.minimise();
 }
 
 void OptionMenu::close() {
@@ -152,7 +152,7 @@ void OptionMenu::close() {
     hidden_at = sys.last_tick_time;
     visible = 0;
     drawn = 0;
-    if (tutorial.lesson != 0 && !game_option_menu.is_shown()) tutorial_panel.restore();
+    if (tutorial.lesson != 0 && !game_option_menu.is_shown()) lesson_window.restore();
     if (paused_by_menu) sys.resume();
     paused_by_menu = 0;
     if (cursor_shown_by_menu) input_device.hide_cursor();
@@ -354,7 +354,7 @@ void OptionMenu::return_to_main_menu(bool with_screen) {
     game.new_game();
     main_menu.load_pictures();
     main_menu.show();
-    tutorial_panel.reset();
+    lesson_window.reset();
     sys.set_game_mode(GAME_MODE_CITY, true);
     city_view.reset_camera(true);
     game.game_type = 0;

@@ -23,7 +23,7 @@
 #include "generated/texts/t_gameop.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
-#include "interface/tutorial/tutorial_panel.h"
+#include "interface/lesson_window.h"
 #include "platform/process.h"
 
 SystemMenuPanel::~SystemMenuPanel() { deinit(); }
@@ -289,7 +289,7 @@ void SystemMenuPanel::show() {
     }
     open = 1;
     prepare();
-    if (tutorial.lesson != 0) tutorial_panel.minimise();
+    if (tutorial.lesson != 0) lesson_window.minimise();
 }
 
 void SystemMenuPanel::prepare() {
@@ -314,7 +314,7 @@ void SystemMenuPanel::close() {
     if (paused_game) sys.resume();
     if (showed_cursor) input_device.hide_cursor();
     paused_game = showed_cursor = 0;
-    if (tutorial.lesson != 0 && !option_menu.visible) tutorial_panel.restore();
+    if (tutorial.lesson != 0 && !option_menu.visible) lesson_window.restore();
 }
 
 void SystemMenuPanel::process() {

@@ -22,7 +22,7 @@
 #include "game/state/messages.h"
 #include "game/tutorial/tutorial.h"
 #include "generated/texts/t_basic.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/hud/control_bar.h"
 #include "interface/panel_scroll_bar.h"
 
@@ -87,7 +87,7 @@ i32 count_listed(const Firm* firm, i32 day, i16* unread) {
     return n;
 }
 
-bool lesson_under_menu() { return tutorial.running() && option_menu.visible; }
+bool lesson_under_menu() { return tutorial.running() && panels().in_game_menu_shown(); }
 
 }  // namespace
 

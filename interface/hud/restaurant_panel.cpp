@@ -30,7 +30,7 @@
 #include "game/res/road_name_res.h"
 #include "game/tutorial/tutorial.h"
 #include "generated/texts/t_restin.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/reports/report_panel.h"
 #include "interface/panel_scroll_bar.h"
@@ -558,7 +558,7 @@ void RestaurantPanel::draw_detail(i32 pass) {
 void RestaurantPanel::draw(i32 pass) {
     if (!visible) return;
     // The in-game menu over a lesson hides the panel.
-    if (tutorial.lesson != 0 && option_menu.visible) return;
+    if (tutorial.lesson != 0 && panels().in_game_menu_shown()) return;
     if (pass == 1) draw_background();
     close_button.disp(pass);
     if (view_mode == LIST_VIEW)

@@ -24,7 +24,7 @@
 #include "game/res/texture_res.h"
 #include "generated/texts/t_inter.h"
 #include "interface/interior/interior_panel.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

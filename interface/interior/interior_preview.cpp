@@ -22,7 +22,7 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "interface/interior/interior_panel.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "game/tutorial/tutorial.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/interior/interior_panel.h"
-#include "interface/tutorial/tutorial_panel.h"
+#include "interface/lesson_window.h"
 
 namespace {
 
@@ -598,7 +598,7 @@ bool ItemDetailPanel::detect(u8 skip) {
         if (clicked(confirm_button)) {
             if (apply_amenity()) {
                 // A lesson waits for a restaurant-wide change to be confirmed.
-                if (tutorial.running() && action == WHOLE_RESTAURANT) tutorial_panel.item_detail_closed = 1;
+                if (tutorial.running() && action == WHOLE_RESTAURANT) lesson_window.note_item_detail_closed();
                 close();
             }
             return true;

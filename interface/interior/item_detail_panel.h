@@ -11,7 +11,7 @@
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/slider.h"
-#include "interface/interior/model_preview.h"
+#include "interface/model_preview.h"
 
 class BmpRes;
 class Floor;

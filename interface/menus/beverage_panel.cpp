@@ -23,7 +23,7 @@
 #include "generated/texts/t_help2.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/food_menu_panel.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

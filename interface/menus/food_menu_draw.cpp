@@ -19,7 +19,7 @@
 #include "game/units/unit_array.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/food_menu_panel.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

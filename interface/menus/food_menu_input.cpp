@@ -17,7 +17,7 @@
 #include "interface/menus/food_menu_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/chef_assignment_panel.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

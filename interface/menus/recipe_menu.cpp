@@ -20,8 +20,7 @@
 #include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_gameop.h"
 #include "generated/texts/t_winlos.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/reports/report_panel.h"
 
 namespace {
@@ -35,7 +35,7 @@ constexpr i32 kValueRight = 592;
 i32 X() { return ReportPanel::origin_x(); }
 i32 Y() { return ReportPanel::origin_y(); }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
 struct ButtonRow {
     i32 x, y;

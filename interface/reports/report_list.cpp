@@ -28,7 +28,7 @@
 #include "game/flow/game.h"
 #include "game/res/firm_res.h"
 #include "generated/texts/t_basic.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/panel_scroll_bar.h"
 #include "interface/reports/report_panel.h"
 
@@ -45,7 +45,7 @@ constexpr const char* kTextureNames[ReportList::TEXTURE_COUNT] = {"REPOLIST", "C
 i32 X() { return ReportPanel::origin_x(); }
 i32 Y() { return ReportPanel::origin_y(); }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
 void put(i32 x, i32 y, const char* name, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, &report_list_res, options);

@@ -30,7 +30,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_basic.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/staff_preview.h"
 
@@ -54,7 +54,7 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
 i32 X() { return ReportPanel::origin_x(); }
 i32 Y() { return ReportPanel::origin_y(); }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
 Firm* company_firm(const Group* company, i32 i) {
     return company ? occupier_array.get_firm(company->get_firm_id(i)) : nullptr;

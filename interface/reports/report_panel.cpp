@@ -27,7 +27,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/reports/report_list.h"
 #include "interface/reports/report_goal.h"
 #include "interface/reports/report_management.h"
@@ -62,7 +62,7 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
 }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
 struct ButtonRow {
     i32 x, y;

@@ -18,7 +18,7 @@
 #include "game/state/game_clock.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_help.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/reports/report_panel.h"
 
 namespace {
@@ -32,7 +32,7 @@ constexpr i32 kPeriodRow = 16;
 i32 X() { return ReportPanel::origin_x(); }
 i32 Y() { return ReportPanel::origin_y(); }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
 struct TabRow {
     const char* normal;

@@ -17,7 +17,7 @@
 #include "game/res/uniform_res.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_chefin.h"
-#include "interface/frontend/option_menu.h"
+#include "game/state/panel_hooks.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/staff_preview.h"
@@ -48,7 +48,7 @@ const char* kind_name(i32 k) {
 // The restaurant the tab works on: the hub's, in scope 2 only.
 Firm* uniform_firm() { return report_panel.scope == ReportPanel::RESTAURANT ? report_panel.chosen_firm() : nullptr; }
 
-bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && option_menu.visible; }
+bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
 }  // namespace
 

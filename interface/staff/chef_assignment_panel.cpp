@@ -41,7 +41,7 @@
 #include "generated/texts/t_chefas.h"
 #include "interface/panel_layout.h"
 #include "interface/staff/staff_figure.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "game/units/unit_chef.h"
 #include "game/units/unit_server.h"
 #include "game/units/unit_staff.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "generated/texts/t_help.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/panel_scroll_bar.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "generated/texts/t_chefin.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/state/panel_hooks.h"
 #include "game/res/staff_res.h"
 #include "interface/staff/staff_figure.h"
-#include "interface/tutorial/tutorial_lesson_support.h"
+#include "interface/lesson_window.h"
 
 namespace {
 

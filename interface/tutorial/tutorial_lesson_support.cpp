@@ -12,7 +12,6 @@
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/tutorial/tutorial.h"
-#include "interface/frontend/option_menu.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/top_menu_bar.h"
 
@@ -21,10 +20,6 @@ namespace tutorial_lesson {
 namespace {
 constexpr i32 kLeft = 0;
 }
-
-bool lesson_under_option_menu() { return tutorial.running() && option_menu.visible; }
-
-bool lesson_at(i32 lesson, i32 step) { return tutorial.lesson == lesson && tutorial.current_step() == step; }
 
 void hide_button(Button2D& button) {
     button.visible = 0;

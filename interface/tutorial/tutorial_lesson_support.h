@@ -4,6 +4,7 @@
 // mouse over a control or panel, the item a double click in the 3D view
 // picked, and the restaurant's rooms and items by type.
 #include "engine/base/types.h"
+#include "interface/lesson_window.h"
 
 class Button2D;
 class Firm;
@@ -17,11 +18,6 @@ namespace tutorial_lesson {
 constexpr i32 kPassPictures = 1;
 
 inline bool pictures_pass(i32 pass) { return (pass & kPassPictures) != 0; }
-// While a lesson runs and the in-game option menu is up, the management and
-// detail panels neither draw, nor render their previews, nor take input.
-bool lesson_under_option_menu();
-// Lesson `lesson` runs and stands at `step` (0-based).
-bool lesson_at(i32 lesson, i32 step);
 // A button hidden or shown for this frame: visible set or cleared, drawn cleared.
 void hide_button(Button2D& button);
 void show_button(Button2D& button);

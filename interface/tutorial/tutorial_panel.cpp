@@ -19,6 +19,7 @@
 #include "game/tutorial/tutorial.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/lesson_window.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/menus/food_menu_panel.h"
 
@@ -104,6 +105,16 @@ void minimised_box(i32 out[4], i32* tw, i32* th) {
 }
 
 }  // namespace
+
+// The panels below reach the lesson window through this table.
+const LessonWindowHooks lesson_window = {
+    .minimise = [] { tutorial_panel.minimise(); },
+    .restore = [] { tutorial_panel.restore(); },
+    .show = [] { tutorial_panel.show(); },
+    .reset = [] { tutorial_panel.reset(); },
+    .note_minigame_done = [] { tutorial_panel.minigame_done = 1; },
+    .note_item_detail_closed = [] { tutorial_panel.item_detail_closed = 1; },
+};
 
 u8 TutorialPanel::dragging = 0;
 u32 TutorialPanel::next_arrow_time = 0;

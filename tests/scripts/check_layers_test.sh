@@ -25,6 +25,8 @@ put engine/physics/shapes.h '#include "engine/math/vector.h"'
 put engine/nav/path_mesh.cpp '#include "engine/base/mem.h"'
 put game/city/city.cpp '#include "engine/scene/view.h"'
 put interface/frontend/menu.cpp '#include "game/city/city.h"'
+put interface/hud/control_bar.cpp $'#include "interface/menus/recipe_menu.h"\n#include "interface/panel_layout.h"'
+put interface/panel_set.cpp '#include "interface/tutorial/tutorial_panel.h"'
 put game/flow/game_hooks.cpp '#include "game/state/panel_hooks.h"'
 put game/res/firm_res.cpp '#include "game/res/table_hooks.h"'
 put game/units/unit.cpp '#include "game/interior/item.h"'
@@ -60,6 +62,9 @@ cases=(
     "game/city/city.cpp|#include \"interface/hud/control_bar.h\""
     "game/flow/game_load.cpp|# include \"main/globals.h\""
     "interface/hud/top_menu_bar.cpp|#include \"main/globals.h\""
+    "interface/menus/recipe_menu.cpp|#include \"interface/hud/control_bar.h\""
+    "interface/panel_layout.h|#include \"interface/menus/recipe_menu.h\""
+    "interface/hud/control_bar.cpp|#include \"interface/panel_set.h\""
     "game/res/firm_res.cpp|#include \"game/flow/game.h\""
     "game/city/city.cpp|#include \"game/cityview/city_view.h\""
     "game/units/unit.cpp|# include \"game/save/unit_tables.h\""

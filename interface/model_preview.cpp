@@ -1,5 +1,5 @@
 // The detail panels' turning preview of item models.
-#include "interface/interior/model_preview.h"
+#include "interface/model_preview.h"
 
 #include <algorithm>
 #include <cmath>
