@@ -4,7 +4,7 @@
 // is looked up by its model and every animator's curves are evaluated.
 #include <string>
 
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 #include "fuzz/fuzz_support.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/tex_script_writer.h"

@@ -3,8 +3,8 @@
 // shifts a few clock times and windows an effect, as materials use it.
 #include <string>
 
-#include "engine/fx/tex_control.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_control.h"
+#include "engine/texfx/tex_effect.h"
 #include "fuzz/fuzz_support.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/tex_script_writer.h"

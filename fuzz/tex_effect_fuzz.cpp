@@ -4,7 +4,7 @@
 // would, and looked up by its name.
 #include <string>
 
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "fuzz/fuzz_support.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/tex_script_writer.h"

@@ -10,6 +10,7 @@
 #include "engine/base/config_file.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
+#include "engine/device/device_settings.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/hdr_pipeline.h"
 #include "engine/fx/object_glow.h"
@@ -733,3 +734,13 @@ void GameConfig::set_bloom(bool on) {
     bloom = u8(on && sys3d.hdr_supported);
     hdr_pipeline.bloom = bloom;
 }
+
+// The device reads the player's settings through this table.
+const DeviceSettingsHooks device_settings = {
+    .shader_effects = [] { return game_config.shader_effects != 0; },
+    .specular = [] { return game_config.specular != 0; },
+    .specular_method = [] { return game_config.specular_method != 0; },
+    .detail_maps = [] { return game_config.detail_maps != 0; },
+    .quality_level = [] { return game_config.quality_level; },
+    .texture_quality = [] { return i32(game_config.texture_quality); },
+};

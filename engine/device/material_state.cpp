@@ -6,7 +6,7 @@
 #include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_animation.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 
 namespace {
 

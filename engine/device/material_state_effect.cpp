@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/device/sys3d.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "platform/d3dx9math.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <initializer_list>
 
 #include "engine/device/sys3d.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "platform/d3dx9math.h"
 
 namespace {

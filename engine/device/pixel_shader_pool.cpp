@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/device/device_settings.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -160,10 +160,10 @@ void PixelShaderEntry::release_own_table() {
 PixelShaderSettings PixelShaderPool::settings() const {
     PixelShaderSettings s;
     s.ps_version = sys3d.caps.PixelShaderVersion & 0xFFFF;
-    s.shader_effects = game_config.shader_effects != 0;
-    s.specular = game_config.specular != 0;
-    s.detail_maps = game_config.detail_maps != 0;
-    s.quality_level = game_config.quality_level;
+    s.shader_effects = device_settings.shader_effects();
+    s.specular = device_settings.specular();
+    s.detail_maps = device_settings.detail_maps();
+    s.quality_level = device_settings.quality_level();
     s.light_maps_enabled = sys3d.light_maps_enabled != 0;
     s.part_has_light_map = sys3d.part_has_light_map != 0;
     s.user_clip_planes = sys3d.caps.MaxUserClipPlanes != 0;
@@ -339,7 +339,7 @@ void PixelShaderPool::set_constants(PixelShaderEntry* e, bool tint) {
             if (m == 48 || m == 50) {
                 set_bool(t, "bUseWhiteSpecular", tint);
                 if (D3DXHANDLE h = t->GetConstantByName(nullptr, "specularMethod"))
-                    t->SetInt(d, h, game_config.specular_method != 0 ? 1 : 0);
+                    t->SetInt(d, h, device_settings.specular_method() ? 1 : 0);
             }
             break;
         }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/app/config.h"
+#include "engine/device/device_settings.h"
 #include "engine/base/async_file.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/error.h"
@@ -208,7 +208,7 @@ void TextureManager::init() {
     caching = 1;
     ended = false;
     stamp_value = 1;
-    register_folders(game_config.texture_quality);
+    register_folders(device_settings.texture_quality());
 }
 
 void TextureManager::register_folders(i32 quality) {

@@ -16,7 +16,7 @@
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
 #include "engine/fx/particle_emitter_res.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"

@@ -11,7 +11,7 @@
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/base/mem.h"
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"

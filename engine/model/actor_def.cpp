@@ -11,7 +11,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"

@@ -10,7 +10,7 @@
 #include "engine/model/view_fog.h"
 #include "engine/device/texture.h"
 #include "engine/device/vertex_format.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/plane_blend.h"
 #include "engine/scene/scene.h"

@@ -4,7 +4,7 @@
 // the cached device setters the paths call for every material.
 #include "engine/app/config.h"
 #include "engine/device/sys3d.h"
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"

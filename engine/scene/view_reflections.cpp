@@ -4,7 +4,7 @@
 #include "engine/app/config.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/nav/planar.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"

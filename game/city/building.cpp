@@ -6,7 +6,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"

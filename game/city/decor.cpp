@@ -13,7 +13,7 @@
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
 #include "engine/device/texture.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"

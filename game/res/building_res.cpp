@@ -1,7 +1,7 @@
 #include "game/res/building_res.h"
 
 #include "engine/base/misc.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "game/res/catalogue.h"
 
 void BuildRes::init() {

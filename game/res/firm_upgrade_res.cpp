@@ -12,7 +12,7 @@
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
 #include "engine/model/model_files.h"

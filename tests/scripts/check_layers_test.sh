@@ -71,7 +71,7 @@ cases=(
     "game/flow/game_hooks.cpp|#include \"game/tutorial/tutorial.h\""
     "game/city/walker.cpp|#include \"game/world/occupier_firms.h\""
     "game/units/unit.cpp|#include \"game/world/occupier_firms.h\""
-    "engine/audio/music.cpp|#include \"engine/fx/tex_effect.h\""
+    "engine/audio/music.cpp|#include \"engine/fx/water.h\""
     "engine/app/sys.cpp|#include \"engine/scene/view.h\""
 )
 for c in "${cases[@]}"; do

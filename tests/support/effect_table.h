@@ -3,7 +3,7 @@
 // `layers` layers, for tests that dress materials without a script;
 // `tex_effect_res.deinit` gives it back.
 #include "engine/base/mem.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 
 inline TexEffect& one_effect_table(i16 layers) {
     tex_effect_res.records = static_cast<TexEffect*>(MEM_ALLOC_ZERO(i32(sizeof(TexEffect))));

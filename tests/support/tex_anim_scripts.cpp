@@ -1,7 +1,7 @@
 #include "tests/support/tex_anim_scripts.h"
 
 #include "engine/base/text_file.h"
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 #include "tools/datagen/tex_script_writer.h"
 
 void read_tex_anim_scripts(TexAnimRes& res, const std::vector<std::string>& sources, const char* where) {

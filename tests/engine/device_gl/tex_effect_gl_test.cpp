@@ -10,7 +10,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/device/texture.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tools/datagen/res_writer.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/fx/tex_anim.h"
-#include "engine/fx/tex_control.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_anim.h"
+#include "engine/texfx/tex_control.h"
+#include "engine/texfx/tex_effect.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/tex_script_writer.h"

@@ -1,7 +1,7 @@
 // Texture animation scripts: sections in any order, curves and animators of
 // both versions, lookups by model and label, the container and the .TTI
 // files below the resource folder, and the fatal syntax errors.
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 
 #include <gtest/gtest.h>
 

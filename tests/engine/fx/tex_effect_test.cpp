@@ -1,7 +1,7 @@
 // Texture effects: the time curves, the two script versions with their
 // optional items, the effect and control tables by name and number, and the
 // visible window that a control record gives an effect.
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/text_file.h"
-#include "engine/fx/tex_control.h"
+#include "engine/texfx/tex_control.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/tex_script_writer.h"

@@ -17,7 +17,7 @@
 #include "engine/device/texture.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/scene/view.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"

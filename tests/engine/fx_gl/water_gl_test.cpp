@@ -11,7 +11,7 @@
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_directory.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/fx/water.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"

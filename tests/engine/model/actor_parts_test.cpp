@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/base/mem.h"
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"

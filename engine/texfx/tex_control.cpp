@@ -1,11 +1,11 @@
-#include "engine/fx/tex_control.h"
+#include "engine/texfx/tex_control.h"
 
 #include <strings.h>
 
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
-#include "engine/fx/tex_script.h"
+#include "engine/texfx/tex_script.h"
 
 namespace {
 

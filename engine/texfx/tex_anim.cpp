@@ -1,4 +1,4 @@
-#include "engine/fx/tex_anim.h"
+#include "engine/texfx/tex_anim.h"
 
 #include <strings.h>
 
@@ -12,7 +12,7 @@
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
-#include "engine/fx/tex_script.h"
+#include "engine/texfx/tex_script.h"
 #include "platform/files.h"
 
 namespace {

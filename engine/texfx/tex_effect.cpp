@@ -1,4 +1,4 @@
-#include "engine/fx/tex_effect.h"
+#include "engine/texfx/tex_effect.h"
 
 #include <strings.h>
 
@@ -11,8 +11,8 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
-#include "engine/fx/tex_control.h"
-#include "engine/fx/tex_script.h"
+#include "engine/texfx/tex_control.h"
+#include "engine/texfx/tex_script.h"
 #include "engine/fx/tokenizer.h"
 
 namespace {

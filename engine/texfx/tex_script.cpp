@@ -1,4 +1,4 @@
-#include "engine/fx/tex_script.h"
+#include "engine/texfx/tex_script.h"
 
 #include <charconv>
 #include <cstring>
