@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 
@@ -32,6 +34,47 @@ inline void centre_on_display(Frame2D& panel, i32 width, i32 height) {
     panel.width = i16(width);
     panel.height = i16(height);
 }
+
+// A panel of a fixed size, `W` by `H` real pixels centred on the display,
+// drawn from one picture set. It takes its pictures' texture when first
+// drawn and gives it back once it has been hidden for `kReleaseAfterMs`, so
+// that a panel opened again soon after finds its pictures still there.
+template <i32 W, i32 H>
+class CentredPanel : public Frame2D {
+public:
+    static constexpr i32 kWidth = W, kHeight = H;
+    static constexpr u32 kReleaseAfterMs = 10000;
+    static constexpr i32 kTextureKind = 1;
+
+    // The top left corner on the current display.
+    static PanelOrigin origin() { return centred_origin(W, H); }
+    bool is_shown() const { return visible != 0; }
+
+    BmpRes* pictures = nullptr;
+    TextureBase* panel_texture = nullptr;
+    u32 hide_time = 0;  // when the panel last hid; 0 once its texture is given back
+
+protected:
+    // The panel's rectangle on the current display (its `init`).
+    void place_centred() { centre_on_display(*this, W, H); }
+    // The texture named `name`, loaded unless the panel holds it already.
+    void hold_texture(const char* name) {
+        if (!panel_texture) panel_texture = texture_manager.load(name, kTextureKind, false, false);
+    }
+    void release_texture() {
+        if (panel_texture) texture_manager.release(panel_texture);
+        panel_texture = nullptr;
+    }
+    // The panel hides: its texture's time starts.
+    void mark_hidden() { hide_time = misc.get_time_ms(); }
+    // The tick's upkeep: a panel hidden for longer than `kReleaseAfterMs`
+    // gives its texture back.
+    void release_idle_texture() {
+        if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
+        release_texture();
+        hide_time = 0;
+    }
+};
 
 // How a click on a button is read: a right click too, the button kept down
 // after the click (a latch), and `repeat` ticks while it is held (a held
