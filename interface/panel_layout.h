@@ -124,6 +124,18 @@ Button2D& row_button(Panel& panel, const PanelButtonRow<Panel> (&rows)[N], size_
         return panel.*rows[i].button;  // every row of a panel without a `buttons` array names its member
 }
 
+// Makes (again) `b` with the faces, help and options of row `r`, at
+// `origin` plus the row's offset: for the buttons a panel makes in a loop at
+// computed places (list rows, tabs spaced by a step), one row for them all.
+template <class Panel>
+void create_button_from_row(Button2D& b, const PanelButtonRow<Panel>& r, BmpRes* pictures, PanelOrigin origin) {
+    b.deinit();
+    b.create(i16(origin.x + r.x), i16(origin.y + r.y), pictures, r.faces[0], r.faces[1], r.faces[2], r.faces[3],
+             r.options);
+    if (r.help) b.set_help_bitmap(r.help);
+    if (r.disabled_help) b.set_disabled_help_bitmap(r.disabled_help);
+}
+
 // Makes (again) the button of row `i` at `origin` plus the row's offset, with
 // its help and disabled help.
 template <class Panel, size_t N>
