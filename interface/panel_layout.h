@@ -91,6 +91,13 @@ inline bool panel_clicked(Button2D& b, const ClickRead& read = {}) {
     return b.detect(0, 0, 255, read.right_allowed, read.keep_down, read.repeat) != 0;
 }
 
+// How the button was clicked, for a panel whose action depends on it: 1 the
+// left button, 2 the right, 3 a key, 4 the controller; negated while a held
+// button repeats; 0 not clicked.
+inline i32 panel_click(Button2D& b, const ClickRead& read = {}) {
+    return b.detect(0, 0, 255, read.right_allowed, read.keep_down, read.repeat);
+}
+
 // One button of a panel.
 // - `button`: the panel's member; null for a panel whose buttons stand in a
 //   `buttons` array in the table's order (row i is `buttons[i]`).
