@@ -210,7 +210,7 @@ bool BeveragePanel::detect_rows() {
         DynArray& list = rows(type);
         for (i32 i = 1; i <= list.count; ++i) {
             Button2D* b = row(list, i);
-            if (b->detect(0, 0, 255, 0, 0, 0) <= 0) continue;
+            if (!panel_clicked(*b)) continue;
             if (target != BEVERAGE_LIST && b->down) {
                 // A set holds one beverage: the new tick is the only one.
                 for (DynArray* other : {&rows_16, &rows_17})

@@ -244,15 +244,14 @@ bool FoodMenuPanel::detect() {
             MenuBookEntry* e = entry(c, i);
             if (on_spread(*e) && detect_entry(*e)) return true;
         }
-    struct SetButton {
-        i32 id, set, sign;
-    };
-    for (const SetButton s : {SetButton{SET1_UP, 1, 1}, SetButton{SET1_DOWN, 1, -1}, SetButton{SET2_UP, 2, 1},
-                              SetButton{SET2_DOWN, 2, -1}}) {
-        const i32 r = report(buttons[s.id]);
+    // The sets' price steps: set 1's up and down, then set 2's.
+    for (i32 id : {SET1_UP, SET1_DOWN, SET2_UP, SET2_DOWN}) {
+        const i32 r = report(buttons[id]);
         if (!r) continue;
-        if (FoodMenuSection* set = m ? m->get_section(s.set) : nullptr)
-            set->price = step_set_price(set->price, float(s.sign) * step_of(r));
+        const i32 set_number = id <= SET1_DOWN ? 1 : 2;
+        const float sign = id == SET1_UP || id == SET2_UP ? 1.0f : -1.0f;
+        if (FoodMenuSection* set = m ? m->get_section(set_number) : nullptr)
+            set->price = step_set_price(set->price, sign * step_of(r));
         return true;
     }
     if (current_page > 0 && detect_headings()) return true;

@@ -137,19 +137,26 @@ constexpr PanelButtonRow<RecipeMenuInterface> kButtons[] = {
 };
 static_assert(sizeof kButtons / sizeof kButtons[0] == BUTTON_ROWS, "a row per button");
 
-// The tabs' faces in cuisine-type order; five to a group at these x.
-constexpr const char* kTabFaces[RecipeMenuInterface::kCuisineTypes][4] = {
-    {"breakfUP", "breakfDN", "breakfHL", "breakfDI"}, {"AppetiOF", "AppetiON", "AppetiH", "AppetiDI"},
-    {"SoupOF", "SoupON", "SoupH", "SoupDI"},          {"MainCoOF", "MainCoON", "MainCoH", "MainCoDI"},
-    {"DesserOF", "DesserON", "DesserH", "DesserDI"},  {"HotCofUP", "HotCofDN", "HotCofHL", "HotCofDI"},
-    {"IceCofUP", "IceCofDN", "IceCofHL", "IceCofDI"}, {"TeaUP", "TeaDN", "TeaHL", "TeaDI"},
-    {"OthDkUP", "OthDkDN", "OthDkHL", "OthDkDI"},     {"FoodUP", "FoodDN", "FoodHL", "FoodDI"},
-    {"CakeUP", "CakeDN", "CakeHL", "CakeDI"},         {"PastryUP", "PastryDN", "PastryHL", "PastryDI"},
-    {"SorbetUP", "SorbetDN", "SorbetHL", "SorbetDI"}, {"PubGelUP", "PubGelDN", "PubGelHL", "PubGelDI"},
-    {"BeverUP", "BeverDN", "BeverHL", "BeverDI"},
-};
-constexpr i16 kTabX[RecipeMenuInterface::kTypesPerGroup] = {94, 126, 158, 190, 222};
+// The tabs in cuisine-type order, five to a group side by side; the panel
+// shows one group's and reads them itself.
 constexpr i16 kTabY = 10;
+constexpr PanelButtonRow<RecipeMenuInterface> kTabs[RecipeMenuInterface::kCuisineTypes] = {
+    {nullptr, {"breakfUP", "breakfDN", "breakfHL", "breakfDI"}, 94, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"AppetiOF", "AppetiON", "AppetiH", "AppetiDI"}, 126, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"SoupOF", "SoupON", "SoupH", "SoupDI"}, 158, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"MainCoOF", "MainCoON", "MainCoH", "MainCoDI"}, 190, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"DesserOF", "DesserON", "DesserH", "DesserDI"}, 222, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"HotCofUP", "HotCofDN", "HotCofHL", "HotCofDI"}, 94, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"IceCofUP", "IceCofDN", "IceCofHL", "IceCofDI"}, 126, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"TeaUP", "TeaDN", "TeaHL", "TeaDI"}, 158, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"OthDkUP", "OthDkDN", "OthDkHL", "OthDkDI"}, 190, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"FoodUP", "FoodDN", "FoodHL", "FoodDI"}, 222, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"CakeUP", "CakeDN", "CakeHL", "CakeDI"}, 94, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"PastryUP", "PastryDN", "PastryHL", "PastryDI"}, 126, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"SorbetUP", "SorbetDN", "SorbetHL", "SorbetDI"}, 158, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"PubGelUP", "PubGelDN", "PubGelHL", "PubGelDI"}, 190, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"BeverUP", "BeverDN", "BeverHL", "BeverDI"}, 222, kTabY, nullptr, nullptr, nullptr},
+};
 
 bool left_double_click() { return input_device.press_count(0) == 2; }
 
@@ -188,12 +195,7 @@ void RecipeMenuInterface::init() {
     recipe_pictures = &recipe_preview_res;
     create_panel_buttons(*this, kButtons, pictures, origin);
     close_button.shortcut = PanelHooks::kKeyEscape;
-    for (i32 t = 0; t < kCuisineTypes; ++t) {
-        Button2D& b = tabs[t].tab;
-        b.deinit();
-        b.create(i16(left + kTabX[t % kTypesPerGroup]), i16(top + kTabY), pictures, kTabFaces[t][0], kTabFaces[t][1],
-                 kTabFaces[t][2], kTabFaces[t][3], {});
-    }
+    for (i32 t = 0; t < kCuisineTypes; ++t) create_button_from_row(tabs[t].tab, kTabs[t], pictures, origin);
     scroll_bar.deinit();
     scroll_bar.create(i16(left + 253), i16(top + 96), i16(left + 263), i16(top + 384), kDropdownRows, draw_slider, 0, 1,
                       1);
