@@ -102,23 +102,10 @@ constexpr PanelButtonRow<BuildRtBdPanel> kButtons[] = {
 
 // A site of the lists, in alternating stripes; the lists lay their rows
 // out as they scroll.
+constexpr i32 kSiteX = BuildRtBdPanel::kRowX;
 constexpr PanelButtonRow<BuildRtBdPanel> kSiteRows[2] = {
-    {nullptr,
-     {"bd-slot1", "bd-slotd", "bd-sloto"},
-     BuildRtBdPanel::kRowX,
-     kHeaderTop,
-     "BdLocBar",
-     nullptr,
-     nullptr,
-     kScaled},
-    {nullptr,
-     {"bd-slot2", "bd-slotd", "bd-sloto"},
-     BuildRtBdPanel::kRowX,
-     kHeaderTop,
-     "BdLocBar",
-     nullptr,
-     nullptr,
-     kScaled},
+    {nullptr, {"bd-slot1", "bd-slotd", "bd-sloto"}, kSiteX, kHeaderTop, "BdLocBar", nullptr, nullptr, kScaled},
+    {nullptr, {"bd-slot2", "bd-slotd", "bd-sloto"}, kSiteX, kHeaderTop, "BdLocBar", nullptr, nullptr, kScaled},
 };
 
 bool draw_slider(Slider2D* s, i32 pass) {

@@ -226,7 +226,8 @@ bool ReportList::detect_supplier_list() { return current_list == SUPPLIERS && su
 
 namespace {
 
-// The ranked lists' rows, in dark and light stripes.
+// The lists' rows, in dark and light stripes: the ranked lists', the
+// performer groups' and the furniture suppliers'.
 constexpr PanelButtonRow<ReportList> kStarChefRows[2] = {
     {nullptr, {"chflstDa", "chflstD", "chflstO"}, 80, 104, nullptr, nullptr, nullptr},
     {nullptr, {"chflstLi", "chflstD", "chflstO"}, 80, 104, nullptr, nullptr, nullptr},
@@ -234,6 +235,14 @@ constexpr PanelButtonRow<ReportList> kStarChefRows[2] = {
 constexpr PanelButtonRow<ReportList> kPopularFoodRows[2] = {
     {nullptr, {"fdlstDa", "fdlstD", "fdlstO"}, 80, 120, nullptr, nullptr, nullptr},
     {nullptr, {"fdlstLi", "fdlstD", "fdlstO"}, 80, 120, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<ReportList> kPerformerRows[2] = {
+    {nullptr, {"pfLstDa", "pfLstD", "pfLstO"}, 80, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"pfLstLi", "pfLstD", "pfLstO"}, 80, 128, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<ReportList> kSupplierRows[2] = {
+    {nullptr, {"fsLstDa", "fsLstD", "fsLstO"}, 80, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"fsLstLi", "fsLstD", "fsLstO"}, 80, 128, nullptr, nullptr, nullptr},
 };
 
 }  // namespace
@@ -432,15 +441,6 @@ void ReportList::draw_popular_food_text() {
 // ---- performer groups and furniture suppliers -----------------------------------------------------------
 
 namespace {
-
-constexpr PanelButtonRow<ReportList> kPerformerRows[2] = {
-    {nullptr, {"pfLstDa", "pfLstD", "pfLstO"}, 80, 128, nullptr, nullptr, nullptr},
-    {nullptr, {"pfLstLi", "pfLstD", "pfLstO"}, 80, 128, nullptr, nullptr, nullptr},
-};
-constexpr PanelButtonRow<ReportList> kSupplierRows[2] = {
-    {nullptr, {"fsLstDa", "fsLstD", "fsLstO"}, 80, 128, nullptr, nullptr, nullptr},
-    {nullptr, {"fsLstLi", "fsLstD", "fsLstO"}, 80, 128, nullptr, nullptr, nullptr},
-};
 
 i16 performer_group_id(const Group* company, i32 i) {
     if (!company || i < 1 || i > company->perform_group_types.count) return 0;
