@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 
@@ -33,6 +35,47 @@ inline void centre_on_display(Frame2D& panel, i32 width, i32 height) {
     panel.height = i16(height);
 }
 
+// A panel of a fixed size, `W` by `H` real pixels centred on the display,
+// drawn from one picture set. It takes its pictures' texture when first
+// drawn and gives it back once it has been hidden for `kReleaseAfterMs`, so
+// that a panel opened again soon after finds its pictures still there.
+template <i32 W, i32 H>
+class CentredPanel : public Frame2D {
+public:
+    static constexpr i32 kWidth = W, kHeight = H;
+    static constexpr u32 kReleaseAfterMs = 10000;
+    static constexpr i32 kTextureKind = 1;
+
+    // The top left corner on the current display.
+    static PanelOrigin origin() { return centred_origin(W, H); }
+    bool is_shown() const { return visible != 0; }
+
+    BmpRes* pictures = nullptr;
+    TextureBase* panel_texture = nullptr;
+    u32 hide_time = 0;  // when the panel last hid; 0 once its texture is given back
+
+protected:
+    // The panel's rectangle on the current display (its `init`).
+    void place_centred() { centre_on_display(*this, W, H); }
+    // The texture named `name`, loaded unless the panel holds it already.
+    void hold_texture(const char* name) {
+        if (!panel_texture) panel_texture = texture_manager.load(name, kTextureKind, false, false);
+    }
+    void release_texture() {
+        if (panel_texture) texture_manager.release(panel_texture);
+        panel_texture = nullptr;
+    }
+    // The panel hides: its texture's time starts.
+    void mark_hidden() { hide_time = misc.get_time_ms(); }
+    // The tick's upkeep: a panel hidden for longer than `kReleaseAfterMs`
+    // gives its texture back.
+    void release_idle_texture() {
+        if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
+        release_texture();
+        hide_time = 0;
+    }
+};
+
 // How a click on a button is read: a right click too, the button kept down
 // after the click (a latch), and `repeat` ticks while it is held (a held
 // button reports again every repeat interval).
@@ -46,6 +89,13 @@ struct ClickRead {
 // A hidden or disabled button is never clicked.
 inline bool panel_clicked(Button2D& b, const ClickRead& read = {}) {
     return b.detect(0, 0, 255, read.right_allowed, read.keep_down, read.repeat) != 0;
+}
+
+// How the button was clicked, for a panel whose action depends on it: 1 the
+// left button, 2 the right, 3 a key, 4 the controller; negated while a held
+// button repeats; 0 not clicked.
+inline i32 panel_click(Button2D& b, const ClickRead& read = {}) {
+    return b.detect(0, 0, 255, read.right_allowed, read.keep_down, read.repeat);
 }
 
 // One button of a panel.
@@ -79,6 +129,18 @@ Button2D& row_button(Panel& panel, const PanelButtonRow<Panel> (&rows)[N], size_
         return panel.buttons[i];
     else
         return panel.*rows[i].button;  // every row of a panel without a `buttons` array names its member
+}
+
+// Makes (again) `b` with the faces, help and options of row `r`, at
+// `origin` plus the row's offset: for the buttons a panel makes in a loop at
+// computed places (list rows, tabs spaced by a step), one row for them all.
+template <class Panel>
+void create_button_from_row(Button2D& b, const PanelButtonRow<Panel>& r, BmpRes* pictures, PanelOrigin origin) {
+    b.deinit();
+    b.create(i16(origin.x + r.x), i16(origin.y + r.y), pictures, r.faces[0], r.faces[1], r.faces[2], r.faces[3],
+             r.options);
+    if (r.help) b.set_help_bitmap(r.help);
+    if (r.disabled_help) b.set_disabled_help_bitmap(r.disabled_help);
 }
 
 // Makes (again) the button of row `i` at `origin` plus the row's offset, with

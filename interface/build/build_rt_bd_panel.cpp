@@ -28,6 +28,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_help3.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/mini_map.h"
 
@@ -58,7 +59,54 @@ constexpr HeaderHelp kHeaderHelp[] = {
     {281, 318, t_help3_bdhelp_5, t_help3_bdhelp_6},
 };
 
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
+bool close_wizard(BuildRtBdPanel& p) {
+    p.hide();
+    p.reset_selection();
+    p.clear_lists();
+    return true;
+}
+
+bool confirm_selection(BuildRtBdPanel& p) {
+    p.confirm_site(p.building_sel, p.selection_kind);
+    return true;
+}
+
+// The step's buttons, on the virtual screen, read in this order.
+constexpr ButtonOptions kScaled = {.scale = 1};
+constexpr PanelButtonRow<BuildRtBdPanel> kButtons[] = {
+    {&BuildRtBdPanel::close_button,
+     {"bd-closU", "bd-closD", "bd-closO"},
+     326,
+     33,
+     "BdClose",
+     nullptr,
+     close_wizard,
+     kScaled},
+    {&BuildRtBdPanel::cancel_button,
+     {"bd-cano", "bd-cand", "bd-canh"},
+     300,
+     418,
+     "BdCancel",
+     nullptr,
+     close_wizard,
+     kScaled},
+    {&BuildRtBdPanel::confirm_button,
+     {"bd-confo", "bd-confd", "bd-confh"},
+     270,
+     418,
+     "BSelLoc",
+     nullptr,
+     confirm_selection,
+     kScaled},
+};
+
+// A site of the lists, in alternating stripes; the lists lay their rows
+// out as they scroll.
+constexpr i32 kSiteX = BuildRtBdPanel::kRowX;
+constexpr PanelButtonRow<BuildRtBdPanel> kSiteRows[2] = {
+    {nullptr, {"bd-slot1", "bd-slotd", "bd-sloto"}, kSiteX, kHeaderTop, "BdLocBar", nullptr, nullptr, kScaled},
+    {nullptr, {"bd-slot2", "bd-slotd", "bd-sloto"}, kSiteX, kHeaderTop, "BdLocBar", nullptr, nullptr, kScaled},
+};
 
 bool draw_slider(Slider2D* s, i32 pass) {
     return draw_wizard_slider(s, pass, building_resturant_building_detail_panel.pictures);
@@ -117,9 +165,8 @@ bool draw_wizard_slider(Slider2D* s, i32 pass, BmpRes* set) {
 }
 
 void show_wizard_popup(PopUpWin& box, i32 width, i32 height, u8 cancel, const char* text) {
-    const i32 sw = current_display_mode.width, sh = current_display_mode.height;
-    box.open(i16((sw - width) / 2), i16((sh - height) / 2), i16(width), i16(height), cancel, &font_verdana_12_bold, 1,
-             kPopupTextLength);
+    const PanelOrigin o = centred_origin(width, height);
+    box.open(i16(o.x), i16(o.y), i16(width), i16(height), cancel, &font_verdana_12_bold, 1, kPopupTextLength);
     box.set_text(text);
     box.show();
 }
@@ -167,9 +214,7 @@ bool BuildRtBdPanel::init() {
     pictures = &building_resturant_build_detail_res;
     texture = nullptr;
     close_time = 0;
-    close_button.create(326, 33, pictures, "bd-closU", "bd-closD", "bd-closO", nullptr, {.scale = 1});
-    confirm_button.create(270, 418, pictures, "bd-confo", "bd-confd", "bd-confh", nullptr, {.scale = 1});
-    cancel_button.create(300, 418, pictures, "bd-cano", "bd-cand", "bd-canh", nullptr, {.scale = 1});
+    create_panel_buttons(*this, kButtons, pictures, PanelOrigin{0, 0});
     slider.create_custom(323, 248, 332, 406, 10, draw_slider, 1, 1, 1);
     slider.set_range(1, 10, 1);
     building_count = plot_count = 0;
@@ -180,9 +225,7 @@ bool BuildRtBdPanel::init() {
 }
 
 bool BuildRtBdPanel::deinit() {
-    close_button.deinit();
-    confirm_button.deinit();
-    cancel_button.deinit();
+    for (const PanelButtonRow<BuildRtBdPanel>& r : kButtons) (this->*r.button).deinit();
     slider.deinit();
     free_rows(&building_rows, &building_capacity);
     free_rows(&plot_rows, &plot_capacity);
@@ -289,9 +332,7 @@ void BuildRtBdPanel::rebuild_rows(BuildSiteRow** rows, i16* count, i16* capacity
         if (!id) continue;
         BuildSiteRow& r = (*rows)[made++];
         const i32 row_n = made;  // 1-based
-        r.button.create(i16(kRowX), i16(kHeaderTop + kRowPitch * row_n), pictures, row_n % 2 ? "bd-slot2" : "bd-slot1",
-                        "bd-slotd", "bd-sloto", nullptr, {.scale = 1});
-        r.button.set_help_bitmap("BdLocBar");
+        create_button_from_row(r.button, kSiteRows[row_n % 2 ? 1 : 0], pictures, {0, kRowPitch * row_n});
         r.occupier_id = id;
     }
     *count = i16(made);
@@ -362,24 +403,12 @@ bool BuildRtBdPanel::mark_chosen_plot() {
 bool BuildRtBdPanel::detect(u8 skip) {
     if (skip) return false;
     bool used = false;
-    confirm_button.set_help_bitmap("BSelLoc");
-    close_button.set_help_bitmap("BdClose");
-    cancel_button.set_help_bitmap("BdCancel");
     for (const HeaderHelp& h : kHeaderHelp)
         if (input_device.is_mouse_in_area(wizard_x(h.x1), wizard_y(kHeaderTop), wizard_x(h.x2),
                                           wizard_y(kHeaderBottom)))
             help_system.set_custom_help(wizard_x(h.x1), wizard_y(kHeaderTop), wizard_x(h.x2), wizard_y(kHeaderBottom),
                                         h.title(), h.text());
-    if (clicked(close_button) || clicked(cancel_button)) {
-        hide();
-        reset_selection();
-        clear_lists();
-        return true;
-    }
-    if (clicked(confirm_button)) {
-        confirm_site(building_sel, selection_kind);
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtons)) return true;
     if (slider.detect()) used = true;
     for (i32 i = 0; i < building_count && visible; ++i) {
         Button2D& b = building_rows[i].button;
@@ -390,7 +419,7 @@ bool BuildRtBdPanel::detect(u8 skip) {
             confirm_site(i, KIND_BUILDING);
             return true;
         }
-        if (b.detect(0, 0, 255, 0, 0, 0)) {
+        if (panel_clicked(b)) {
             selection_kind = KIND_BUILDING;
             building_sel = i16(i);
             if (Building* site = selected_building()) {
@@ -409,7 +438,7 @@ bool BuildRtBdPanel::detect(u8 skip) {
             confirm_site(building_sel, KIND_PLOT);
             return true;
         }
-        if (b.detect(0, 0, 255, 0, 0, 0)) {
+        if (panel_clicked(b)) {
             plot_sel = i16(i);
             selection_kind = KIND_PLOT;
             if (OccupierEmptySpace* site = selected_plot()) {

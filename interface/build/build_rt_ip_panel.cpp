@@ -22,6 +22,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -40,40 +41,111 @@ constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 392, kPanelBottom = 
 constexpr i32 kTypeX = 53, kTypeY = 128, kTypePitch = 100, kTypeSize = 88;
 constexpr i32 kMessageWidth = 300, kMessageHeight = 100;
 
-struct FaceRow {
-    const char* faces[3];
-    i16 x, y;
-    const char* help;
+bool close_wizard(BuildRtIpPanel& p) {
+    BuildRtBdPanel& bd = building_resturant_building_detail_panel;
+    p.hide();
+    bd.reset_selection();
+    bd.clear_lists();
+    return true;
+}
+
+// Back to the building's detail, unless the restaurant is rebuilt.
+bool cancel_step(BuildRtIpPanel& p) {
+    BuildRtBdPanel& bd = building_resturant_building_detail_panel;
+    p.hide();
+    if (!p.rebuild) {
+        bd.clear_lists();
+        bd.show();
+    }
+    return true;
+}
+
+// On to the name, when the company can pay; else the refusal.
+bool confirm_choice(BuildRtIpPanel& p) {
+    if (!BuildRtIpPanel::can_pay(p.price(p.floor_index + 1, p.width, p.depth, p.firm_type))) {
+        show_wizard_popup(p.message_box, kMessageWidth, kMessageHeight, 0, t_basic_extup_9());
+        return true;
+    }
+    p.confirm();
+    building_resturant_building_detail_panel.clear_lists();
+    return true;
+}
+
+// The type list's arrows move its first shown type.
+bool earlier_types(BuildRtIpPanel& p) {
+    if (p.first_type > 1) --p.first_type;
+    p.update_type_buttons();
+    return true;
+}
+
+bool later_types(BuildRtIpPanel& p) {
+    if (p.first_type < p.type_buttons.count - 2) ++p.first_type;
+    p.update_type_buttons();
+    return true;
+}
+
+// The step's own buttons, on the virtual screen.
+constexpr ButtonOptions kScaled = {.scale = 1};
+constexpr PanelButtonRow<BuildRtIpPanel> kButtons[] = {
+    {&BuildRtIpPanel::close_button,
+     {"ip-closU", "ip-closD", "ip-closO"},
+     365,
+     34,
+     "IpClose",
+     nullptr,
+     close_wizard,
+     kScaled},
+    {&BuildRtIpPanel::cancel_button,
+     {"ip-cancU", "ip-cancD", "ip-cancH"},
+     354,
+     306,
+     "IpCancel",
+     nullptr,
+     cancel_step,
+     kScaled},
+    {&BuildRtIpPanel::confirm_button,
+     {"ip-okU", "ip-okD", "ip-okH"},
+     322,
+     306,
+     "IpConfir",
+     nullptr,
+     confirm_choice,
+     kScaled},
+    {&BuildRtIpPanel::back_button, {"back_u", "back_d", "back_o"}, 32, 162, nullptr, nullptr, earlier_types, kScaled},
+    {&BuildRtIpPanel::next_button, {"next_u", "next_d", "next_o"}, 347, 162, nullptr, nullptr, later_types, kScaled},
 };
+enum ButtonRowId : size_t { CLOSE, CANCEL, CONFIRM, BACK, NEXT };
+
+// The choices, one pressed in each group; the step reads them itself.
 // Cuisine classes 1 to 6.
-constexpr FaceRow kCuisines[BuildRtIpPanel::kCuisineClasses] = {
-    {{"ip-usRtU", "ip-usRtD", "ip-usRtO"}, 96, 104, "ACuisine"},
-    {{"ip-frRtU", "ip-frRtD", "ip-frRtO"}, 32, 104, "FCuisine"},
-    {{"ip-itRtU", "ip-itRtD", "ip-itRtO"}, 64, 104, "ICuisine"},
-    {{"ip-geRtU", "ip-geRtD", "ip-geRtO"}, 128, 104, "GCuisine"},
-    {{"ip-cfRtU", "ip-cfRtD", "ip-cfRtO"}, 160, 104, "CCuisine"},
-    {{"ip-dsRtU", "ip-dsRtD", "ip-dsRtO"}, 192, 104, "DCuisine"},
+constexpr PanelButtonRow<BuildRtIpPanel> kCuisines[BuildRtIpPanel::kCuisineClasses] = {
+    {nullptr, {"ip-usRtU", "ip-usRtD", "ip-usRtO"}, 96, 104, "ACuisine", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-frRtU", "ip-frRtD", "ip-frRtO"}, 32, 104, "FCuisine", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-itRtU", "ip-itRtD", "ip-itRtO"}, 64, 104, "ICuisine", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-geRtU", "ip-geRtD", "ip-geRtO"}, 128, 104, "GCuisine", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-cfRtU", "ip-cfRtD", "ip-cfRtO"}, 160, 104, "CCuisine", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-dsRtU", "ip-dsRtD", "ip-dsRtO"}, 192, 104, "DCuisine", nullptr, nullptr, kScaled},
 };
-constexpr FaceRow kFloors[2] = {
-    {{"ip-1FU", "ip-1FD", "ip-1FO"}, 144, 228, "OneFloor"},
-    {{"ip-2FU", "ip-2FD", "ip-2FO"}, 176, 228, "TwoFloor"},
+constexpr PanelButtonRow<BuildRtIpPanel> kFloors[2] = {
+    {nullptr, {"ip-1FU", "ip-1FD", "ip-1FO"}, 144, 228, "OneFloor", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-2FU", "ip-2FD", "ip-2FO"}, 176, 228, "TwoFloor", nullptr, nullptr, kScaled},
 };
-// In SizeIndex order: 3x3, 3x2, 4x3, with the width and depth value each sets.
-struct SizeRow {
-    FaceRow face;
+// In SizeIndex order: 3x3, 3x2, 4x3.
+constexpr PanelButtonRow<BuildRtIpPanel> kSizeButtons[BuildRtIpPanel::kSizes] = {
+    {nullptr, {"ip-3x3U", "ip-3x3D", "ip-3x3O"}, 259, 221, "MSize", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-3x2U", "ip-3x2D", "ip-3x2O"}, 227, 221, "SSize", nullptr, nullptr, kScaled},
+    {nullptr, {"ip-4X3U", "ip-4X3D", "ip-4X3O"}, 291, 221, "LSize", nullptr, nullptr, kScaled},
+};
+// The width and depth each size sets, in SizeIndex order.
+struct SizeDimensions {
     u8 width, depth;
 };
-constexpr SizeRow kSizeRows[BuildRtIpPanel::kSizes] = {
-    {{{"ip-3x3U", "ip-3x3D", "ip-3x3O"}, 259, 221, "MSize"}, 3, 3},
-    {{{"ip-3x2U", "ip-3x2D", "ip-3x2O"}, 227, 221, "SSize"}, 3, 2},
-    {{{"ip-4X3U", "ip-4X3D", "ip-4X3O"}, 291, 221, "LSize"}, 4, 3},
-};
+constexpr SizeDimensions kSizeRows[BuildRtIpPanel::kSizes] = {{3, 3}, {3, 2}, {4, 3}};
 
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
-
-void make(Button2D& b, const FaceRow& r, BmpRes* set, u8 down) {
-    b.create(r.x, r.y, set, r.faces[0], r.faces[1], r.faces[2], nullptr, {.down = down, .scale = 1});
-    b.set_help_bitmap(r.help);
+// Makes a group's choice, pressed or not.
+void make(Button2D& b, const PanelButtonRow<BuildRtIpPanel>& r, BmpRes* set, bool down) {
+    create_button_from_row(b, r, set, {0, 0});
+    b.down = u8(down);
 }
 
 Button2D* type_button(const DynArray& list, i32 n) {
@@ -101,22 +173,17 @@ bool BuildRtIpPanel::init() {
     floor_index = 1;
     width = kSizeRows[SIZE_3X3].width;
     depth = kSizeRows[SIZE_3X3].depth;
-    make(close_button, {{"ip-closU", "ip-closD", "ip-closO"}, 365, 34, "IpClose"}, pictures, 0);
-    make(confirm_button, {{"ip-okU", "ip-okD", "ip-okH"}, 322, 306, "IpConfir"}, pictures, 0);
-    make(cancel_button, {{"ip-cancU", "ip-cancD", "ip-cancH"}, 354, 306, "IpCancel"}, pictures, 0);
-    back_button.create(32, 162, pictures, "back_u", "back_d", "back_o", nullptr, {.scale = 1});
-    next_button.create(347, 162, pictures, "next_u", "next_d", "next_o", nullptr, {.scale = 1});
-    for (i32 i = 0; i < kCuisineClasses; ++i)
-        make(cuisine_buttons[i], kCuisines[i], pictures, u8(i + 1 == cuisine_class));
-    for (i32 i = 0; i < 2; ++i) make(floor_buttons[i], kFloors[i], pictures, u8(i == floor_index));
-    for (i32 i = 0; i < kSizes; ++i) make(size_buttons[i], kSizeRows[i].face, pictures, u8(i == size_index));
+    create_panel_buttons(*this, kButtons, pictures, PanelOrigin{0, 0});
+    for (i32 i = 0; i < kCuisineClasses; ++i) make(cuisine_buttons[i], kCuisines[i], pictures, i + 1 == cuisine_class);
+    for (i32 i = 0; i < 2; ++i) make(floor_buttons[i], kFloors[i], pictures, i == floor_index);
+    for (i32 i = 0; i < kSizes; ++i) make(size_buttons[i], kSizeButtons[i], pictures, i == size_index);
     if (!type_buttons.elem_size) type_buttons.init(sizeof(Button2D*), kTypeGrow, 0);
     return true;
 }
 
 bool BuildRtIpPanel::deinit() {
     drop_wizard_popup(message_box);
-    for (Button2D* b : {&close_button, &confirm_button, &cancel_button, &back_button, &next_button}) b->deinit();
+    for (const PanelButtonRow<BuildRtIpPanel>& r : kButtons) (this->*r.button).deinit();
     for (Button2D& b : cuisine_buttons) b.deinit();
     for (Button2D& b : floor_buttons) b.deinit();
     for (Button2D& b : size_buttons) b.deinit();
@@ -259,7 +326,6 @@ void BuildRtIpPanel::confirm() {
 
 bool BuildRtIpPanel::detect(u8 skip) {
     if (skip) return false;
-    BuildRtBdPanel& bd = building_resturant_building_detail_panel;
     // The refusal takes the step's input until its OK.
     if (message_box.is_shown()) {
         if (message_box.detect() == PopUpWin::OK) drop_wizard_popup(message_box);
@@ -267,61 +333,31 @@ bool BuildRtIpPanel::detect(u8 skip) {
     }
     for (i32 i = 1; i <= type_buttons.count; ++i) {
         Button2D* b = type_button(type_buttons, i);
-        if (!clicked(*b)) continue;
+        if (!panel_clicked(*b)) continue;
         for (i32 k = 1; k <= type_buttons.count; ++k) type_button(type_buttons, k)->down = u8(k == i);
         firm_type = u8(b->id);
         return true;
     }
-    if (clicked(close_button)) {
-        hide();
-        bd.reset_selection();
-        bd.clear_lists();
-        return true;
-    }
-    if (clicked(cancel_button)) {
-        hide();
-        if (!rebuild) {
-            bd.clear_lists();
-            bd.show();
-        }
-        return true;
-    }
-    if (clicked(confirm_button)) {
-        if (!can_pay(price(floor_index + 1, width, depth, firm_type))) {
-            show_wizard_popup(message_box, kMessageWidth, kMessageHeight, 0, t_basic_extup_9());
-            return true;
-        }
-        confirm();
-        bd.clear_lists();
-        return true;
-    }
+    for (size_t row : {CLOSE, CANCEL, CONFIRM})
+        if (click_row(*this, kButtons, row)) return true;
     for (i32 i = 0; i < 2; ++i)
-        if (clicked(floor_buttons[i])) {
+        if (panel_clicked(floor_buttons[i])) {
             for (i32 k = 0; k < 2; ++k) floor_buttons[k].down = u8(k == i);
             floor_index = u8(i);
             return true;
         }
     for (i32 i = 0; i < kSizes; ++i)
-        if (clicked(size_buttons[i])) {
+        if (panel_clicked(size_buttons[i])) {
             for (i32 k = 0; k < kSizes; ++k) size_buttons[k].down = u8(k == i);
             size_index = u8(i);
             width = kSizeRows[i].width;
             depth = kSizeRows[i].depth;
             return true;
         }
-    if (clicked(back_button)) {
-        if (first_type > 1) --first_type;
-        update_type_buttons();
-        return true;
-    }
-    if (clicked(next_button)) {
-        if (first_type < type_buttons.count - 2) ++first_type;
-        update_type_buttons();
-        return true;
-    }
+    if (click_row(*this, kButtons, BACK) || click_row(*this, kButtons, NEXT)) return true;
     const i32 offered = RecipeRes::available_cuisine_classes();
     for (i32 i = 0; i < offered && i < kCuisineClasses; ++i)
-        if (clicked(cuisine_buttons[i])) {
+        if (panel_clicked(cuisine_buttons[i])) {
             for (i32 k = 0; k < kCuisineClasses; ++k) cuisine_buttons[k].down = u8(k == i);
             cuisine_class = u8(i + 1);
             build_type_list();

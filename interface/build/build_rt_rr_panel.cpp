@@ -27,6 +27,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/hud/mini_map.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -39,7 +40,73 @@ constexpr i32 kRowX1 = 28, kRowX2 = 204, kRowTop = 136, kRowPitch = 16;
 constexpr i32 kMessageW = 300, kMessageH = 100, kConfirmW = 200, kConfirmH = 200;
 constexpr i32 kPlayerCompany = 1;
 
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
+bool close_wizard(BuildRtRrPanel& p) {
+    p.hide();
+    building_resturant_building_detail_panel.reset_selection();
+    return true;
+}
+
+// Back to the wizard's previous step.
+bool cancel_step(BuildRtRrPanel& p) {
+    p.hide();
+    building_resturant_independent_panel.show();
+    return true;
+}
+
+bool confirm_name(BuildRtRrPanel& p) {
+    p.confirm();
+    return true;
+}
+
+// The arrows step through the names, wrapping.
+bool previous_name(BuildRtRrPanel& p) {
+    p.choose_row(p.current_row <= 1 ? p.row_count : p.current_row - 1);
+    return true;
+}
+
+bool next_name(BuildRtRrPanel& p) {
+    p.choose_row(p.current_row >= p.row_count ? 1 : p.current_row + 1);
+    return true;
+}
+
+// The step's buttons, on the virtual screen.
+constexpr ButtonOptions kScaled = {.scale = 1};
+constexpr PanelButtonRow<BuildRtRrPanel> kButtons[] = {
+    {&BuildRtRrPanel::close_button,
+     {"rr-closU", "rr-closD", "rr-closO"},
+     223,
+     34,
+     "RrClose",
+     nullptr,
+     close_wizard,
+     kScaled},
+    {&BuildRtRrPanel::confirm_button,
+     {"rr-okU", "rr-okD", "rr-okH"},
+     176,
+     176,
+     "RrConfir",
+     nullptr,
+     confirm_name,
+     kScaled},
+    {&BuildRtRrPanel::cancel_button,
+     {"rr-cancU", "rr-cancD", "rr-cancH"},
+     208,
+     176,
+     "RrCancel",
+     nullptr,
+     cancel_step,
+     kScaled},
+    {&BuildRtRrPanel::left_button, {"ArLeUn", "ArLeSe", "ArLeH"}, 24, 128, "RrLArrow", nullptr, previous_name, kScaled},
+    {&BuildRtRrPanel::right_button, {"ArRiUn", "ArRiSe", "ArRiH"}, 208, 128, "RrRArrow", nullptr, next_name, kScaled},
+};
+enum ButtonRowId : size_t { CLOSE, CONFIRM, CANCEL, LEFT, RIGHT };
+
+// A name of the drop-down list, in alternating stripes; the list lays the
+// names out as it scrolls.
+constexpr PanelButtonRow<BuildRtRrPanel> kNameRows[2] = {
+    {nullptr, {"rr-ntag1", "rr-ntagD", "rr-ntagO"}, 52, 264, nullptr, nullptr, nullptr, kScaled},
+    {nullptr, {"rr-ntag2", "rr-ntagD", "rr-ntagO"}, 52, 264, nullptr, nullptr, nullptr, kScaled},
+};
 
 bool draw_slider(Slider2D* s, i32 pass) {
     return draw_wizard_slider(s, pass, building_resturant_rename_panel.pictures);
@@ -66,15 +133,7 @@ bool BuildRtRrPanel::init() {
     pictures = &building_resturant_rename_rt_res;
     texture = nullptr;
     close_time = 0;
-    auto make = [&](Button2D& b, i16 x, i16 y, const char* u, const char* d, const char* o, const char* help) {
-        b.create(x, y, pictures, u, d, o, nullptr, {.scale = 1});
-        b.set_help_bitmap(help);
-    };
-    make(close_button, 223, 34, "rr-closU", "rr-closD", "rr-closO", "RrClose");
-    make(confirm_button, 176, 176, "rr-okU", "rr-okD", "rr-okH", "RrConfir");
-    make(cancel_button, 208, 176, "rr-cancU", "rr-cancD", "rr-cancH", "RrCancel");
-    make(left_button, 24, 128, "ArLeUn", "ArLeSe", "ArLeH", "RrLArrow");
-    make(right_button, 208, 128, "ArRiUn", "ArRiSe", "ArRiH", "RrRArrow");
+    create_panel_buttons(*this, kButtons, pictures, PanelOrigin{0, 0});
     // The field holds at most the 63 characters a restaurant's name keeps,
     // however narrow the letters.
     name_box.create(kFieldLeft, kFieldTop, kFieldRight, name, kNameLen, &font_verdana_10_bold,
@@ -100,7 +159,7 @@ void BuildRtRrPanel::free_rows() {
 }
 
 bool BuildRtRrPanel::deinit() {
-    for (Button2D* b : {&close_button, &confirm_button, &cancel_button, &left_button, &right_button}) b->deinit();
+    for (const PanelButtonRow<BuildRtRrPanel>& r : kButtons) (this->*r.button).deinit();
     name_box.free();
     slider.deinit();
     drop_wizard_popup(message_box);
@@ -156,8 +215,7 @@ void BuildRtRrPanel::build_name_list() {
             if (fn->firm_type != type) continue;
             BuildNameRow& row = rows[row_count++];
             new (&row.button) Button2D();
-            row.button.create(52, 264, pictures, row_count % 2 ? "rr-ntag1" : "rr-ntag2", "rr-ntagD", "rr-ntagO",
-                              nullptr, {.scale = 1});
+            create_button_from_row(row.button, kNameRows[row_count % 2 ? 0 : 1], pictures, {0, 0});
             row.button.set_help_text(fn->name, "");
             row.name_id = i16(r);
         }
@@ -271,46 +329,27 @@ bool BuildRtRrPanel::detect(u8 skip) {
         return true;
     }
     bool used = false;
-    if (clicked(close_button)) {
-        hide();
-        building_resturant_building_detail_panel.reset_selection();
-        return true;
-    }
+    if (click_row(*this, kButtons, CLOSE)) return true;
     if (drop_open) {
         if (slider.detect()) used = true;
         const i32 first = slider.value;
         const i32 last = std::min(first + kShownRows - 1, i32(row_count));
         for (i32 r = first; r <= last; ++r)
-            if (clicked(rows[r - 1].button)) {
+            if (panel_clicked(rows[r - 1].button)) {
                 slider.set_value(std::min(r, std::max(1, row_count - kShownRows + 1)));
                 choose_row(r);
                 drop_open = 0;
                 return true;
             }
     } else {
-        if (clicked(cancel_button)) {
-            hide();
-            building_resturant_independent_panel.show();
-            return true;
-        }
-        if (clicked(confirm_button)) {
-            confirm();
-            return true;
-        }
+        if (click_row(*this, kButtons, CANCEL) || click_row(*this, kButtons, CONFIRM)) return true;
         used = detect_name_box() || used;
     }
     if (input_device.single_press_in_area(wizard_x(42), wizard_y(128), wizard_x(208), wizard_y(146), 0)) {
         drop_open = u8(!drop_open);
         return true;
     }
-    if (clicked(left_button)) {
-        choose_row(current_row <= 1 ? row_count : current_row - 1);
-        return true;
-    }
-    if (clicked(right_button)) {
-        choose_row(current_row >= row_count ? 1 : current_row + 1);
-        return true;
-    }
+    if (click_row(*this, kButtons, LEFT) || click_row(*this, kButtons, RIGHT)) return true;
     if (drop_open && (input_device.click(1) ||
                       (input_device.press_count(0) &&
                        !input_device.is_mouse_in_area(wizard_x(24), wizard_y(144), wizard_x(224), wizard_y(336))))) {

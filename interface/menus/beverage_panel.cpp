@@ -8,8 +8,6 @@
 #include "engine/app/input_device.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
-#include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
@@ -24,31 +22,46 @@
 #include "generated/texts/t_recipe.h"
 #include "interface/menus/food_menu_panel.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
-constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kRowGrow = 10;
 constexpr i32 kMoneyStyle = 2;
 constexpr i32 kCheckX = 16, kCheckRight = 24, kRowBottom = 13;
 
-// The panel's buttons: place in the panel, faces, help code.
-struct ButtonRow {
-    Button2D BeveragePanel::*button;
-    i32 x, y;
-    const char* faces[3];
-    const char* help;
-};
+bool ok_pressed(BeveragePanel& p) {
+    p.ok_pressed();
+    return true;
+}
 
-const ButtonRow kButtons[] = {
-    {&BeveragePanel::ok_button, 197, 222, {"okU", "okD", "okH"}, nullptr},
-    {&BeveragePanel::cancel_button, 224, 222, {"cancelU", "cancelD", "cancelH"}, nullptr},
-    {&BeveragePanel::close_button, 238, 2, {"closeU", "closeD", "closeO"}, "CloseInt"},
-};
+bool close_panel(BeveragePanel& p) {
+    p.close();
+    return true;
+}
 
-bool acted(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) > 0; }
+// The panel's buttons, read in this order.
+constexpr PanelButtonRow<BeveragePanel> kButtons[] = {
+    {&BeveragePanel::ok_button, {"okU", "okD", "okH"}, 197, 222, nullptr, nullptr, ok_pressed, {.release_mode = 1}},
+    {&BeveragePanel::cancel_button,
+     {"cancelU", "cancelD", "cancelH"},
+     224,
+     222,
+     nullptr,
+     nullptr,
+     close_panel,
+     {.release_mode = 1}},
+    {&BeveragePanel::close_button,
+     {"closeU", "closeD", "closeO"},
+     238,
+     2,
+     "CloseInt",
+     nullptr,
+     close_panel,
+     {.release_mode = 1}},
+};
 
 void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
@@ -57,29 +70,18 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
 }  // namespace
 
 bool BeveragePanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    width = kWidth;
-    height = kHeight;
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
+    place_centred();
     pictures = &beverage_panel_res;
     panel_texture = nullptr;
     hide_time = 0;
     target = BEVERAGE_LIST;
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        if (b.created) b.deinit();
-        b.create(i16(left + row.x), i16(top + row.y), pictures, row.faces[0], row.faces[1], row.faces[2], nullptr,
-                 {.release_mode = 1});
-        if (row.help) b.set_help_bitmap(row.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures);
     close_button.shortcut = PanelHooks::kKeyEscape;
+    const PanelOrigin popup = centred_origin(kPopupW, kPopupH);
     for (PopUpWin* p : {&licence_popup, &limit_popup}) {
         p->close();
-        p->open(i16((w - kPopupW) / 2), i16((h - kPopupH) / 2), kPopupW, kPopupH, u8(p == &licence_popup),
-                &font_verdana_12_bold, 1, kPopupChars);
+        p->open(i16(popup.x), i16(popup.y), kPopupW, kPopupH, u8(p == &licence_popup), &font_verdana_12_bold, 1,
+                kPopupChars);
         p->hide();
     }
     free_rows();
@@ -110,15 +112,14 @@ void BeveragePanel::free_rows() {
 }
 
 bool BeveragePanel::deinit() {
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (const PanelButtonRow<BeveragePanel>& row : kButtons) (this->*row.button).deinit();
     licence_popup.close();
     limit_popup.close();
     free_rows();
     rows_16.release();
     rows_17.release();
     pictures = nullptr;
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
+    release_texture();
     return true;
 }
 
@@ -163,16 +164,11 @@ void BeveragePanel::close() {
     limit_popup.hide();
     for (DynArray* list : {&rows_16, &rows_17})
         for (i32 i = 1; i <= list->count; ++i) row(*list, i)->down = 0;
-    hide_time = misc.get_time_ms();
+    mark_hidden();
     visible = drawn = 0;
 }
 
-void BeveragePanel::process() {
-    if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
-    hide_time = 0;
-}
+void BeveragePanel::process() { release_idle_texture(); }
 
 // ---- input ------------------------------------------------------------------------------------------------------
 
@@ -214,7 +210,7 @@ bool BeveragePanel::detect_rows() {
         DynArray& list = rows(type);
         for (i32 i = 1; i <= list.count; ++i) {
             Button2D* b = row(list, i);
-            if (b->detect(0, 0, 255, 0, 0, 0) <= 0) continue;
+            if (!panel_clicked(*b)) continue;
             if (target != BEVERAGE_LIST && b->down) {
                 // A set holds one beverage: the new tick is the only one.
                 for (DynArray* other : {&rows_16, &rows_17})
@@ -248,14 +244,7 @@ bool BeveragePanel::detect(u8 taken) {
         if (answer == PopUpWin::OK || answer == PopUpWin::ENTER_KEY) limit_popup.hide();
         return true;
     }
-    if (acted(ok_button)) {
-        ok_pressed();
-        return true;
-    }
-    if (acted(cancel_button) || acted(close_button)) {
-        close();
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtons)) return true;
     if (input_device.event_char == PanelHooks::kKeyEscape) {
         close();
         return true;
@@ -367,7 +356,7 @@ void BeveragePanel::update_help() {
 
 bool BeveragePanel::disp(i32 pass) {
     if (tutorial_lesson::lesson_under_option_menu()) return false;
-    if (!panel_texture) panel_texture = texture_manager.load("BeverIn", kTextureKind, false, false);
+    hold_texture("BeverIn");
     const i32 x = left;
     i32 y = top;
     if (pass == 1) {

@@ -10,17 +10,16 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/popup_window.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
 class Firm;
 class FoodMenu;
 class TextureBase;
 
-class BeveragePanel : public Frame2D {
+class BeveragePanel : public CentredPanel<263, 260> {
 public:
-    static constexpr i32 kWidth = 263, kHeight = 260;
     static constexpr i32 kRowStep = 14, kFirstRow = 54;
-    static constexpr u32 kReleaseAfterMs = 10000;
     static constexpr i32 kPopupW = 300, kPopupH = 150, kPopupChars = 200;
     static constexpr i16 kSoftType = 16, kAlcoholType = 17;
     enum Target : u8 { BEVERAGE_LIST = 0, SET1 = 1, SET2 = 2 };
@@ -53,17 +52,15 @@ public:
     FoodMenu* edited_menu() const;
     static float licence_price();
 
-    TextureBase* panel_texture = nullptr;
-    BmpRes* pictures = nullptr;
     Button2D ok_button, cancel_button, close_button;
     DynArray rows_16, rows_17;  // Button2D*, the row's beverage id in its widget id
     PopUpWin licence_popup, limit_popup;
     u8 target = BEVERAGE_LIST;
-    u32 hide_time = 0;
+    // OK: the ticks checked against the limits and the licence, then committed.
+    void ok_pressed();
 
 private:
     void free_rows();
-    void ok_pressed();
     void apply_list(Firm& firm, FoodMenu& menu);
     void apply_set(FoodMenu& menu);
     void show_popup(PopUpWin& popup, const char* text);

@@ -16,6 +16,7 @@
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/food_menu_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "interface/lesson_window.h"
 
@@ -25,13 +26,10 @@ constexpr i32 kFirstRecipeHeading = 1, kLastRecipeHeading = 5;
 constexpr i32 kHeadingHeight = 30;
 constexpr i32 kMoneyStyle = 2;
 
-// A latched button's report this tick: 1 left, 2 right, the negated value
-// while it repeats, 0 none.
-i32 report(Button2D& b) { return b.detect(0, 0, 255, 1, 0, 1); }
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) > 0; }
+// A price step's report this tick: 1 left, 2 right, the negated value
+// while it repeats, 0 none. The right button steps further.
+i32 report(Button2D& b) { return panel_click(b, {.right_allowed = 1, .repeat = 1}); }
 float step_of(i32 r) { return (r == 2 || r == -2) ? FoodMenuPanel::kRightStep : FoodMenuPanel::kLeftStep; }
-
-i16 wrap(i32 n, i32 count) { return i16(n < 1 ? count : (n > count ? 1 : n)); }
 
 }  // namespace
 
@@ -154,7 +152,7 @@ bool FoodMenuPanel::detect_entry(MenuBookEntry& e) {
             }
         }
     }
-    if (e.chef_button.visible && clicked(e.chef_button)) {
+    if (e.chef_button.visible && panel_clicked(e.chef_button)) {
         reset_widgets();
         // A set item's chef is that of the menu's dish of its recipe.
         i32 dish = e.index;
@@ -220,135 +218,40 @@ bool FoodMenuPanel::detect() {
         }
         return true;
     }
-    // The style arrows: only shown while their tab is on.
-    struct Arrow {
-        i32 id, step;
-    };
-    for (const Arrow a : {Arrow{TITLE_PREV, -1}, Arrow{TITLE_NEXT, 1}, Arrow{TEXT_PREV, -1}, Arrow{TEXT_NEXT, 1}}) {
-        if (!clicked(buttons[a.id])) continue;
-        if (a.id == TITLE_PREV || a.id == TITLE_NEXT) {
-            title_font = wrap(title_font + a.step, kTitleFonts);
-            if (m) m->style_a = title_font;
-        } else {
-            text_font = wrap(text_font + a.step, kTextFonts);
-            if (m) m->style_b = text_font;
-        }
+    // The style arrows (only shown while their tab is on), the tabs and the
+    // strip's buttons, in this order.
+    for (ButtonId id : {TITLE_PREV, TITLE_NEXT, TEXT_PREV, TEXT_NEXT, BACK_PREV, BACK_NEXT, TITLE_TAB, TEXT_TAB,
+                        BACK_TAB, DETAIL, BEVERAGES, ADD, DELETE, CLOSE})
+        if (click_button(id)) return true;
+    if (input_device.event_char == PanelHooks::kKeyEscape) {
+        close_book();
         return true;
     }
-    for (const Arrow a : {Arrow{BACK_PREV, -1}, Arrow{BACK_NEXT, 1}}) {
-        if (!clicked(buttons[a.id])) continue;
-        const Firm* f = firm();
-        const i32 count = food_menu_bg_res.count;
-        for (i32 k = 1; k < count && f; ++k) {
-            const i16 n = wrap(((background - 1 + a.step * k) % count + count) % count + 1, count);
-            const FoodMenuBg* bg = food_menu_bg_res.get_record(n);
-            if (!bg || !bg->admits_firm_type(f->firm_type)) continue;
-            background = n;
-            if (m) m->background = n;
-            load_background();
-            break;
-        }
-        return true;
-    }
-    struct Tab {
-        i32 tab, prev, next;
-    };
-    for (const Tab t : {Tab{TITLE_TAB, TITLE_PREV, TITLE_NEXT}, Tab{TEXT_TAB, TEXT_PREV, TEXT_NEXT},
-                        Tab{BACK_TAB, BACK_PREV, BACK_NEXT}}) {
-        Button2D& tab = buttons[t.tab];
-        if (!clicked(tab)) continue;
-        if (tab.down) {
-            reset_widgets();
-            tab.down = 1;
-            buttons[t.prev].visible = buttons[t.next].visible = 1;
-        } else {
-            for (i32 id : {t.prev, t.next}) {
-                const Button2D& b = buttons[id];
-                if (!input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]))
-                    buttons[id].visible = 0;
-            }
-        }
-        return true;
-    }
-    if (clicked(buttons[DETAIL])) {
-        if (MenuBookEntry* e = selected_entry()) open_entry(*e);
-        return true;
-    }
-    if (clicked(buttons[BEVERAGES])) {
-        reset_widgets();
-        beverage_panel.target = u8(section_of_page());
-        beverage_panel.open();
-    }
-    if (clicked(buttons[ADD])) {
-        reset_widgets();
-        close_subpanels();
-        close();
-        recipe_menu_interface.show(u8(section_of_page()));
-        return true;
-    }
-    if (clicked(buttons[DELETE])) {
-        reset_widgets();
-        delete_popup.set_text(t_recipe_fdmenuin_1());
-        delete_popup.show();
-        return true;
-    }
-    if (clicked(buttons[CLOSE]) || input_device.event_char == PanelHooks::kKeyEscape) {
-        reset_widgets();
-        close_subpanels();
-        close();
-        menu_id = 0;
-        hide_time = misc.get_time_ms();
-        return true;
-    }
+    if (click_button(NEXT_PAGE)) return true;
     if (current_page == 0) {
-        if (clicked(buttons[NEXT_PAGE])) {
-            buttons[DISCOUNT_TOGGLE].down = 0;
-            buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = 0;
-            turn(TURN_OPEN_COVER);
-            return true;
-        }
-        if (clicked(buttons[DISCOUNT_TOGGLE])) {
-            buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = buttons[DISCOUNT_TOGGLE].down;
-            return true;
-        }
+        if (click_button(DISCOUNT_TOGGLE)) return true;
         for (i32 id : {DISCOUNT_UP, DISCOUNT_DOWN}) {
             if (!report(buttons[id])) continue;
             if (m) m->discount = step_discount(m->discount, id == DISCOUNT_UP ? 1 : -1);
             if (Firm* f = firm()) f->update_price_rating();
             return true;
         }
-    } else {
-        if (clicked(buttons[NEXT_PAGE])) {
-            deselect_all();
-            turn(TURN_FORWARD);
-            return true;
-        }
-        if (clicked(buttons[PREV_PAGE])) {
-            deselect_all();
-            if (current_page > 1) {
-                turn(TURN_BACK);
-            } else {
-                buttons[DISCOUNT_TOGGLE].down = 0;
-                buttons[DISCOUNT_UP].visible = buttons[DISCOUNT_DOWN].visible = 0;
-                turn(TURN_TO_COVER);
-            }
-            return true;
-        }
+    } else if (click_button(PREV_PAGE)) {
+        return true;
     }
     for (i32 c = 1; c <= kCategories; ++c)
         for (i32 i = 1; i <= category(c).entries.count; ++i) {
             MenuBookEntry* e = entry(c, i);
             if (on_spread(*e) && detect_entry(*e)) return true;
         }
-    struct SetButton {
-        i32 id, set, sign;
-    };
-    for (const SetButton s : {SetButton{SET1_UP, 1, 1}, SetButton{SET1_DOWN, 1, -1}, SetButton{SET2_UP, 2, 1},
-                              SetButton{SET2_DOWN, 2, -1}}) {
-        const i32 r = report(buttons[s.id]);
+    // The sets' price steps: set 1's up and down, then set 2's.
+    for (i32 id : {SET1_UP, SET1_DOWN, SET2_UP, SET2_DOWN}) {
+        const i32 r = report(buttons[id]);
         if (!r) continue;
-        if (FoodMenuSection* set = m ? m->get_section(s.set) : nullptr)
-            set->price = step_set_price(set->price, float(s.sign) * step_of(r));
+        const i32 set_number = id <= SET1_DOWN ? 1 : 2;
+        const float sign = id == SET1_UP || id == SET2_UP ? 1.0f : -1.0f;
+        if (FoodMenuSection* set = m ? m->get_section(set_number) : nullptr)
+            set->price = step_set_price(set->price, sign * step_of(r));
         return true;
     }
     if (current_page > 0 && detect_headings()) return true;

@@ -23,7 +23,10 @@
 #include "game/res/beverage_res.h"
 #include "game/res/food_menu_bg_res.h"
 #include "game/res/recipe_res.h"
+#include "generated/texts/t_recipe.h"
+#include "interface/menus/recipe_menu.h"
 #include "interface/menus/beverage_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/chef_assignment_panel.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -46,63 +49,203 @@ Font2D* const kTextFonts[FoodMenuPanel::kTextFonts] = {&font_baker_signet_14, &f
 
 i16 clamp_choice(i16 n, i32 count) { return n >= 1 && n <= count ? n : 1; }
 
-// The book's buttons: where each lies (from the strip's corner x0, y0, or
-// from the display's middle), its faces, help codes, whether it toggles and
-// whether it starts hidden. A button's size is that of its normal face.
-struct ButtonRow {
-    i32 id;
-    bool from_middle;
-    i32 dx, dy;
-    const char* faces[4];
-    const char* help;
-    const char* disabled_help;
-    bool toggle, hidden;
-};
+// The book's rectangle, centred on the display.
+constexpr i32 kBookWidth = 570, kBookHeight = 420;
+
+i16 wrap(i32 n, i32 count) { return i16(n < 1 ? count : (n > count ? 1 : n)); }
 
 using P = FoodMenuPanel;
-const ButtonRow kButtons[] = {
-    {P::TITLE_TAB, false, 206, 372, {"TitleOF", "TitleON", "TitleHL", nullptr}, nullptr, nullptr, true, false},
-    {P::TITLE_PREV, false, 196, 362, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdMuTiLe", nullptr, false, true},
-    {P::TITLE_NEXT, false, 230, 362, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdMuTiRi", nullptr, false, true},
-    {P::TEXT_TAB, false, 246, 372, {"TextOF", "TextON", "TextHL", nullptr}, nullptr, nullptr, true, false},
-    {P::TEXT_PREV, false, 236, 362, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdMuTeLe", nullptr, false, true},
-    {P::TEXT_NEXT, false, 270, 362, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdMuTeRi", nullptr, false, true},
-    {P::BACK_TAB, false, 286, 372, {"BackOF", "BackON", "BackHL", nullptr}, nullptr, nullptr, true, false},
-    {P::BACK_PREV, false, 276, 362, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdMuBkLe", nullptr, false, true},
-    {P::BACK_NEXT, false, 310, 362, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdMuBkRi", nullptr, false, true},
-    {P::DETAIL,
-     false,
-     389,
-     372,
-     {"DetailOF", "DetailON", "DetailHL", "DetailDi"},
-     "FdViewDe",
-     "FdViDeDS",
-     false,
-     false},
-    {P::BEVERAGES, false, 429, 372, {"berbton", "berbtDn", "berbtHl", nullptr}, nullptr, nullptr, false, false},
-    {P::ADD, false, 469, 372, {"AddOF", "AddON", "AddHL", nullptr}, "FdAddRec", nullptr, false, false},
-    {P::DELETE, false, 509, 372, {"DelOF", "DelON", "DelHL", "DelDis"}, "FdDelRec", "FdDelRDS", false, false},
-    {P::PREV_PAGE, true, -293, 335, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "FdPrevPg", nullptr, false, false},
-    {P::NEXT_PAGE, true, 277, 335, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "FdNextPg", nullptr, false, false},
-    {P::DISCOUNT_TOGGLE, true, 123, 288, {"discA_U", "discA_D", "discA_H", nullptr}, nullptr, nullptr, true, false},
-    {P::DISCOUNT_UP, true, 159, 317, {"discAddU", "discAddD", "discAddH", nullptr}, "FdMeDcUp", nullptr, false, true},
-    {P::DISCOUNT_DOWN, true, 98, 317, {"discSubU", "discSubD", "discSubH", nullptr}, "FdMeDcDn", nullptr, false, true},
-    {P::SET1_UP, true, 0, 0, {"discAddU", "discAddD", "discAddH", nullptr}, "FdMuSPrI", nullptr, false, true},
-    {P::SET1_DOWN, true, 0, 0, {"discSubU", "discSubD", "discSubH", nullptr}, "FdMuSPrD", nullptr, false, true},
-    {P::SET2_UP, true, 0, 0, {"discAddU", "discAddD", "discAddH", nullptr}, "FdMuSPrI", nullptr, false, true},
-    {P::SET2_DOWN, true, 0, 0, {"discSubU", "discSubD", "discSubH", nullptr}, "FdMuSPrD", nullptr, false, true},
-    {P::CLOSE, false, 548, 360, {"closeUP", "closeDN", "closeHL", nullptr}, "CloseInt", nullptr, false, false},
+
+// A style tab shows its arrows; clicked off, it hides those the mouse is
+// not on.
+template <P::ButtonId kTab>
+bool toggle_tab(P& p) {
+    constexpr P::ButtonId kArrows[2] = {P::ButtonId(kTab + 1), P::ButtonId(kTab + 2)};
+    Button2D& tab = p.buttons[kTab];
+    if (tab.down) {
+        p.reset_widgets();
+        tab.down = 1;
+        for (P::ButtonId id : kArrows) p.buttons[id].visible = 1;
+    } else {
+        for (P::ButtonId id : kArrows) {
+            const Button2D& b = p.buttons[id];
+            if (!input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]))
+                p.buttons[id].visible = 0;
+        }
+    }
+    return true;
+}
+
+template <i32 kStep>
+bool step_title(P& p) {
+    p.title_font = wrap(p.title_font + kStep, P::kTitleFonts);
+    if (FoodMenu* m = p.menu()) m->style_a = p.title_font;
+    return true;
+}
+
+template <i32 kStep>
+bool step_text(P& p) {
+    p.text_font = wrap(p.text_font + kStep, P::kTextFonts);
+    if (FoodMenu* m = p.menu()) m->style_b = p.text_font;
+    return true;
+}
+
+// The next background, either way, that the restaurant's type admits.
+template <i32 kStep>
+bool step_background(P& p) {
+    const Firm* f = p.firm();
+    const i32 count = food_menu_bg_res.count;
+    for (i32 k = 1; k < count && f; ++k) {
+        const i16 n = wrap(((p.background - 1 + kStep * k) % count + count) % count + 1, count);
+        const FoodMenuBg* bg = food_menu_bg_res.get_record(n);
+        if (!bg || !bg->admits_firm_type(f->firm_type)) continue;
+        p.background = n;
+        if (FoodMenu* m = p.menu()) m->background = n;
+        p.load_background();
+        break;
+    }
+    return true;
+}
+
+bool open_selected(P& p) {
+    if (MenuBookEntry* e = p.selected_entry()) p.open_entry(*e);
+    return true;
+}
+
+// The beverage panel opens over the book; the click goes on to the book's
+// other buttons.
+bool open_beverages(P& p) {
+    p.reset_widgets();
+    beverage_panel.target = u8(p.section_of_page());
+    beverage_panel.open();
+    return false;
+}
+
+bool add_recipe(P& p) {
+    p.reset_widgets();
+    p.close_subpanels();
+    p.close();
+    recipe_menu_interface.show(u8(p.section_of_page()));
+    return true;
+}
+
+bool ask_delete(P& p) {
+    p.reset_widgets();
+    p.delete_popup.set_text(t_recipe_fdmenuin_1());
+    p.delete_popup.show();
+    return true;
+}
+
+bool close_book(P& p) {
+    p.close_book();
+    return true;
+}
+
+void close_discount(P& p) {
+    p.buttons[P::DISCOUNT_TOGGLE].down = 0;
+    p.buttons[P::DISCOUNT_UP].visible = p.buttons[P::DISCOUNT_DOWN].visible = 0;
+}
+
+// On the cover it opens the book; inside it turns a leaf forward.
+bool next_page(P& p) {
+    if (p.current_page == 0) {
+        close_discount(p);
+        p.turn(P::TURN_OPEN_COVER);
+    } else {
+        p.deselect_all();
+        p.turn(P::TURN_FORWARD);
+    }
+    return true;
+}
+
+// Read inside the book only: a leaf back, or to the cover.
+bool previous_page(P& p) {
+    p.deselect_all();
+    if (p.current_page > 1) {
+        p.turn(P::TURN_BACK);
+    } else {
+        close_discount(p);
+        p.turn(P::TURN_TO_COVER);
+    }
+    return true;
+}
+
+bool toggle_discount(P& p) {
+    p.buttons[P::DISCOUNT_UP].visible = p.buttons[P::DISCOUNT_DOWN].visible = p.buttons[P::DISCOUNT_TOGGLE].down;
+    return true;
+}
+
+// The book's buttons, in ButtonId order: where each lies (from the strip's
+// corner, or from the display's middle: see `button_origin`), its faces,
+// help and what a click does. A button's size is that of its normal face.
+// The tabs and the discount toggle latch; the others report on release.
+// The discount's and the sets' price steps are read by the book itself,
+// their step depending on the mouse button.
+constexpr ButtonOptions kTab = {}, kStep = {.release_mode = 1}, kHiddenStep = {.release_mode = 1, .visible = 0};
+constexpr PanelButtonRow<FoodMenuPanel> kButtons[] = {
+    {nullptr, {"TitleOF", "TitleON", "TitleHL"}, 206, 372, nullptr, nullptr, toggle_tab<P::TITLE_TAB>, kTab},
+    {nullptr, {"ArLeUn", "ArLeSe", "ArLeH"}, 196, 362, "FdMuTiLe", nullptr, step_title<-1>, kHiddenStep},
+    {nullptr, {"ArRiUn", "ArRiSe", "ArRiH"}, 230, 362, "FdMuTiRi", nullptr, step_title<1>, kHiddenStep},
+    {nullptr, {"TextOF", "TextON", "TextHL"}, 246, 372, nullptr, nullptr, toggle_tab<P::TEXT_TAB>, kTab},
+    {nullptr, {"ArLeUn", "ArLeSe", "ArLeH"}, 236, 362, "FdMuTeLe", nullptr, step_text<-1>, kHiddenStep},
+    {nullptr, {"ArRiUn", "ArRiSe", "ArRiH"}, 270, 362, "FdMuTeRi", nullptr, step_text<1>, kHiddenStep},
+    {nullptr, {"BackOF", "BackON", "BackHL"}, 286, 372, nullptr, nullptr, toggle_tab<P::BACK_TAB>, kTab},
+    {nullptr, {"ArLeUn", "ArLeSe", "ArLeH"}, 276, 362, "FdMuBkLe", nullptr, step_background<-1>, kHiddenStep},
+    {nullptr, {"ArRiUn", "ArRiSe", "ArRiH"}, 310, 362, "FdMuBkRi", nullptr, step_background<1>, kHiddenStep},
+    {nullptr, {"DetailOF", "DetailON", "DetailHL", "DetailDi"}, 389, 372, "FdViewDe", "FdViDeDS", open_selected, kStep},
+    {nullptr, {"berbton", "berbtDn", "berbtHl"}, 429, 372, nullptr, nullptr, open_beverages, kStep},
+    {nullptr, {"AddOF", "AddON", "AddHL"}, 469, 372, "FdAddRec", nullptr, add_recipe, kStep},
+    {nullptr, {"DelOF", "DelON", "DelHL", "DelDis"}, 509, 372, "FdDelRec", "FdDelRDS", ask_delete, kStep},
+    {nullptr, {"ArLeUn", "ArLeSe", "ArLeH"}, -293, 335, "FdPrevPg", nullptr, previous_page, kStep},
+    {nullptr, {"ArRiUn", "ArRiSe", "ArRiH"}, 277, 335, "FdNextPg", nullptr, next_page, kStep},
+    {nullptr, {"discA_U", "discA_D", "discA_H"}, 123, 288, nullptr, nullptr, toggle_discount, kTab},
+    {nullptr, {"discAddU", "discAddD", "discAddH"}, 159, 317, "FdMeDcUp", nullptr, nullptr, kHiddenStep},
+    {nullptr, {"discSubU", "discSubD", "discSubH"}, 98, 317, "FdMeDcDn", nullptr, nullptr, kHiddenStep},
+    {nullptr, {"discAddU", "discAddD", "discAddH"}, 0, 0, "FdMuSPrI", nullptr, nullptr, kHiddenStep},
+    {nullptr, {"discSubU", "discSubD", "discSubH"}, 0, 0, "FdMuSPrD", nullptr, nullptr, kHiddenStep},
+    {nullptr, {"discAddU", "discAddD", "discAddH"}, 0, 0, "FdMuSPrI", nullptr, nullptr, kHiddenStep},
+    {nullptr, {"discSubU", "discSubD", "discSubH"}, 0, 0, "FdMuSPrD", nullptr, nullptr, kHiddenStep},
+    {nullptr, {"closeUP", "closeDN", "closeHL"}, 548, 360, "CloseInt", nullptr, close_book, kStep},
 };
 static_assert(sizeof kButtons / sizeof kButtons[0] == FoodMenuPanel::BUTTON_COUNT, "a row per button");
+
+// The strip's buttons lie from the strip's corner; the page arrows, the
+// discount's and the sets' buttons from the display's middle.
+PanelOrigin button_origin(i32 id) {
+    const bool from_middle = id >= P::PREV_PAGE && id <= P::SET2_DOWN;
+    return {from_middle ? P::mid() : P::x0(), P::y0()};
+}
+
+// A line's buttons: its price steps (a dish's or a beverage's help) and its
+// chef (a second set's item has no help).
+enum EntryButton : size_t { DISH_PLUS, DISH_MINUS, BEVERAGE_PLUS, BEVERAGE_MINUS, CHEF, SET2_CHEF };
+constexpr PanelButtonRow<MenuBookEntry> kEntryButtons[] = {
+    {&MenuBookEntry::plus_button, {"discAddU", "discAddD", "discAddH"}, 0, 0, "FdMuRPrI", nullptr, nullptr, kStep},
+    {&MenuBookEntry::minus_button, {"discSubU", "discSubD", "discSubH"}, 0, 0, "FdMuRPrD", nullptr, nullptr, kStep},
+    {&MenuBookEntry::plus_button, {"discAddU", "discAddD", "discAddH"}, 0, 0, "FdMuBPrI", nullptr, nullptr, kStep},
+    {&MenuBookEntry::minus_button, {"discSubU", "discSubD", "discSubH"}, 0, 0, "FdMuBPrD", nullptr, nullptr, kStep},
+    {&MenuBookEntry::chef_button, {"cs_U", "cs_D", "cs_H"}, 0, 0, "FdMuAsCh", nullptr, nullptr, kStep},
+    {&MenuBookEntry::chef_button, {"cs_U", "cs_D", "cs_H"}, 0, 0, nullptr, nullptr, nullptr, kStep},
+};
 
 }  // namespace
 
 Font2D& food_menu_title_font(i32 n) { return *kTitleFonts[clamp_choice(i16(n), FoodMenuPanel::kTitleFonts) - 1]; }
 Font2D& food_menu_text_font(i32 n) { return *kTextFonts[clamp_choice(i16(n), FoodMenuPanel::kTextFonts) - 1]; }
 
-i32 FoodMenuPanel::x0() { return (current_display_mode.width - 570) / 2; }
-i32 FoodMenuPanel::y0() { return (current_display_mode.height - 420) / 2; }
+i32 FoodMenuPanel::x0() { return centred_origin(kBookWidth, kBookHeight).x; }
+i32 FoodMenuPanel::y0() { return centred_origin(kBookWidth, kBookHeight).y; }
 i32 FoodMenuPanel::mid() { return current_display_mode.width / 2; }
+
+void FoodMenuPanel::close_book() {
+    reset_widgets();
+    close_subpanels();
+    close();
+    menu_id = 0;
+    hide_time = misc.get_time_ms();
+}
+
+bool FoodMenuPanel::click_button(ButtonId id) { return click_row(*this, kButtons, size_t(id)); }
 
 FoodMenu* FoodMenuPanel::menu() const { return food_menu_array.get(menu_id); }
 Firm* FoodMenuPanel::firm() const { return city_view.current_firm(); }
@@ -128,18 +271,11 @@ void FoodMenuPanel::init() {
     strip_rect[1] = i16(y + 360);
     strip_rect[2] = i16(strip_rect[0] + 569);
     strip_rect[3] = i16(strip_rect[1] + 54);
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = buttons[row.id];
-        if (b.created) b.deinit();
-        const i32 bx = (row.from_middle ? mid() : x) + row.dx;
-        b.create(i16(bx), i16(y + row.dy), pictures, row.faces[0], row.faces[1], row.faces[2], row.faces[3],
-                 {.release_mode = u8(row.toggle ? 0 : 1), .visible = u8(row.hidden ? 0 : 1)});
-        if (row.help) b.set_help_bitmap(row.help);
-        if (row.disabled_help) b.set_disabled_help_bitmap(row.disabled_help);
-    }
+    for (i32 id = 0; id < BUTTON_COUNT; ++id)
+        create_row_button(*this, kButtons, size_t(id), pictures, button_origin(id));
+    const PanelOrigin popup = centred_origin(kPopupW, kPopupH);
     delete_popup.close();
-    delete_popup.open(i16((current_display_mode.width - kPopupW) / 2), i16((current_display_mode.height - kPopupH) / 2),
-                      kPopupW, kPopupH, 1, &font_verdana_12_bold, 1, kPopupChars);
+    delete_popup.open(i16(popup.x), i16(popup.y), kPopupW, kPopupH, 1, &font_verdana_12_bold, 1, kPopupChars);
     delete_popup.hide();
     for (MenuBookCategory& c : categories)
         if (c.entries.elem_size == 0) c.entries.init(i32(sizeof(MenuBookEntry*)), kEntryGrow, 0);
@@ -257,15 +393,11 @@ MenuBookEntry* FoodMenuPanel::add_entry(i32 c, i32 kind, i32 index) {
     const bool priced = kind == MenuBookEntry::DISH || kind == MenuBookEntry::BEVERAGE;
     const bool beverage = kind == MenuBookEntry::BEVERAGE;
     if (priced) {
-        e->plus_button.create(0, 0, pictures, "discAddU", "discAddD", "discAddH", nullptr, {.release_mode = 1});
-        e->minus_button.create(0, 0, pictures, "discSubU", "discSubD", "discSubH", nullptr, {.release_mode = 1});
-        e->plus_button.set_help_bitmap(beverage ? "FdMuBPrI" : "FdMuRPrI");
-        e->minus_button.set_help_bitmap(beverage ? "FdMuBPrD" : "FdMuRPrD");
+        create_row_button(*e, kEntryButtons, beverage ? BEVERAGE_PLUS : DISH_PLUS, pictures, {0, 0});
+        create_row_button(*e, kEntryButtons, beverage ? BEVERAGE_MINUS : DISH_MINUS, pictures, {0, 0});
     }
-    if (!beverage) {
-        e->chef_button.create(0, 0, pictures, "cs_U", "cs_D", "cs_H", nullptr, {.release_mode = 1});
-        if (kind != MenuBookEntry::SET2_ITEM) e->chef_button.set_help_bitmap("FdMuAsCh");
-    }
+    if (!beverage)
+        create_row_button(*e, kEntryButtons, kind == MenuBookEntry::SET2_ITEM ? SET2_CHEF : CHEF, pictures, {0, 0});
     category(c).entries.append(&e);
     return e;
 }

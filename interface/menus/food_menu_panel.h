@@ -181,6 +181,16 @@ public:
     static i32 y0();
     static i32 mid();
 
+    // Reads a button of the strip or the cover from the book's button
+    // table: true when it was clicked and its action used the click.
+    bool click_button(ButtonId id);
+    // The close button and Escape: the book and its panels closed, the menu let go.
+    void close_book();
+    // The background's pictures and texture.
+    void load_background();
+    // What a double click on a line, or the detail button, opens.
+    void open_entry(MenuBookEntry& e);
+
     i16 strip_rect[4] = {};
     i16 book_rect[4] = {};
     Button2D buttons[BUTTON_COUNT];
@@ -223,7 +233,6 @@ private:
     void paint_leaf_back();
     void free_entries();
     void layout_pages();
-    void load_background();
     void release_pictures();
     MenuBookEntry* add_entry(i32 c, i32 kind, i32 index);
     bool detect_entry(MenuBookEntry& e);
@@ -237,7 +246,6 @@ private:
     void step_price(MenuBookEntry& e, float delta);
     float entry_price(const MenuBookEntry& e) const;
     const char* entry_name(const MenuBookEntry& e) const;
-    void open_entry(MenuBookEntry& e);
     void delete_selected();
 };
 

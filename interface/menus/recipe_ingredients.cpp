@@ -25,6 +25,7 @@
 #include "interface/menus/recipe_menu.h"
 #include "interface/menus/supplier_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 // The supplier panel's mode when the recipe panel opens it for an ingredient.
@@ -37,23 +38,20 @@ constexpr i32 kRowHeight = 16, kEssentialTop = 28, kOptionalTop = 220;
 constexpr i32 kBarLeft = 274, kBarWidth = 50, kBarStepPixels = 5;
 constexpr i32 kMoneyStyle = 2, kWholeStyle = 1;
 
-struct RowFaces {
-    Button2D RecipeMenuInterface::IngredientRow::*button;
-    const char* faces[3];
-    const char* help;
-    bool shown;
-};
-constexpr RowFaces kRowButtons[] = {
-    {&RecipeMenuInterface::IngredientRow::quality_up, {"right_u", "right_d", "right_o"}, "InIngrQu", true},
-    {&RecipeMenuInterface::IngredientRow::quality_down, {"left_u", "left_d", "left_o"}, "DeIngrQu", true},
-    {&RecipeMenuInterface::IngredientRow::use, {"enableU", "enableD", "enableH"}, "IngrEnab", false},
-    {&RecipeMenuInterface::IngredientRow::unuse, {"disableU", "disableD", "disableH"}, "IngrDisa", false},
-    {&RecipeMenuInterface::IngredientRow::supplier, {"ss_U", "ss_D", "ss_H"}, nullptr, true},
+// An ingredient line's buttons; the panel places them with the line and
+// reads them itself.
+using Row = RecipeMenuInterface::IngredientRow;
+constexpr ButtonOptions kHidden = {.visible = 0};
+constexpr PanelButtonRow<Row> kRowButtons[] = {
+    {&Row::quality_up, {"right_u", "right_d", "right_o"}, 0, 0, "InIngrQu", nullptr, nullptr},
+    {&Row::quality_down, {"left_u", "left_d", "left_o"}, 0, 0, "DeIngrQu", nullptr, nullptr},
+    {&Row::use, {"enableU", "enableD", "enableH"}, 0, 0, "IngrEnab", nullptr, nullptr, kHidden},
+    {&Row::unuse, {"disableU", "disableD", "disableH"}, 0, 0, "IngrDisa", nullptr, nullptr, kHidden},
+    {&Row::supplier, {"ss_U", "ss_D", "ss_H"}, 0, 0, nullptr, nullptr, nullptr},
 };
 
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
 // The quality arrows act on every frame while held, and once more at the release.
-bool held(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 1, 1) != 0; }
+constexpr ClickRead kHeld = {.keep_down = 1, .repeat = 1};
 
 bool over(const Button2D& b) {
     return b.visible && input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]);
@@ -111,11 +109,7 @@ void RecipeMenuInterface::build_ingredient_rows() {
         row->entry = e->id;
         row->body.create_custom(0, 0, 0, 0, draw_ingredient_row, {});
         if (info->is_secret()) row->body.set_help_bitmap("SECRETIN");
-        for (const RowFaces& f : kRowButtons) {
-            Button2D& b = row->*f.button;
-            b.create(0, 0, pictures, f.faces[0], f.faces[1], f.faces[2], nullptr, {.visible = u8(f.shown)});
-            if (f.help) b.set_help_bitmap(f.help);
-        }
+        create_panel_buttons(*row, kRowButtons, pictures, {0, 0});
         const bool optional = (line && line->optional) || info->is_secret();
         (optional ? optional_rows : essential_rows).append(&row);
     }
@@ -307,15 +301,15 @@ bool RecipeMenuInterface::handle_ingredient_rows() {
             IngredientEntry* e = entry_of(r.entry);
             if (!e) continue;
             const bool quality = can_change_quality(r.entry);
-            if (held(r.quality_down)) {
+            if (panel_clicked(r.quality_down, kHeld)) {
                 step_quality(r.entry, -1);
                 return true;
             }
-            if (held(r.quality_up)) {
+            if (panel_clicked(r.quality_up, kHeld)) {
                 step_quality(r.entry, 1);
                 return true;
             }
-            if (ingredient_has_supplier(r.entry) && clicked(r.supplier)) {
+            if (ingredient_has_supplier(r.entry) && panel_clicked(r.supplier)) {
                 open_supplier(r.entry);
                 return true;
             }
@@ -326,14 +320,14 @@ bool RecipeMenuInterface::handle_ingredient_rows() {
                 return true;
             }
             if (!optional) continue;
-            if (clicked(r.use)) {
+            if (panel_clicked(r.use)) {
                 e->in_use = 1;
                 r.unuse.visible = 1;
                 r.use.visible = 0;
                 ingredients_changed();
                 return true;
             }
-            if (clicked(r.unuse)) {
+            if (panel_clicked(r.unuse)) {
                 e->in_use = 0;
                 r.use.visible = 1;
                 r.unuse.visible = 0;

@@ -9,7 +9,6 @@
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
-#include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/font.h"
 #include "game/business/company_recipe.h"
@@ -21,6 +20,7 @@
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -32,98 +32,130 @@ constexpr i32 kCursorNormal = 1;
 // The dish lesson 6 opens the panel on at its step 24.
 constexpr const char* kLesson6Recipe = "STUFFEDP";
 
-// The panel's buttons: where, their faces (normal, pressed, over,
-// disabled), help and disabled help, and whether they start shown.
-struct ButtonRow {
-    Button2D RecipeMenuInterface::*button;
-    i16 x, y;
-    const char* faces[4];
-    const char* help;
-    const char* disabled_help;
-    bool shown;
+bool close_panel(RecipeMenuInterface& p) {
+    p.hide();
+    p.clear_lists();
+    return true;
+}
+
+template <i32 kBy>
+bool step_group(RecipeMenuInterface& p) {
+    p.step_group(kBy);
+    return true;
+}
+
+template <i32 kBy>
+bool step_entry(RecipeMenuInterface& p) {
+    p.step_entry(kBy);
+    return true;
+}
+
+template <bool kToRecipes>
+bool switch_list(RecipeMenuInterface& p) {
+    p.switch_list(kToRecipes);
+    return true;
+}
+
+bool ask_duplicate(RecipeMenuInterface& p) {
+    p.ask_duplicate();
+    return true;
+}
+
+bool add_to_food_menu(RecipeMenuInterface& p) {
+    p.add_to_food_menu();
+    return true;
+}
+
+bool go_to_food_menu(RecipeMenuInterface& p) {
+    p.go_to_food_menu();
+    return true;
+}
+
+// The rows of kButtons, in its order.
+enum ButtonRowId : size_t {
+    DUPLICATE,
+    CLOSE,
+    TO_FOOD_MENU,
+    FOOD_MENU,
+    RECIPE_MODE,
+    FOOD_MENU_MODE,
+    GROUP_LEFT,
+    GROUP_RIGHT,
+    CONTEST_CONFIRM,
+    CONTEST_PREVIOUS,
+    CONTEST_NEXT,
+    PREVIOUS,
+    NEXT,
+    BUTTON_ROWS
 };
-constexpr ButtonRow kButtons[] = {
-    {&RecipeMenuInterface::duplicate_button,
-     124,
-     364,
-     {"DupliOF", "DupliON", "DupliH", nullptr},
-     nullptr,
-     nullptr,
-     true},
-    {&RecipeMenuInterface::close_button, 607, 0, {"closeUP", "closeDN", "closeHL", nullptr}, "CloseInt", nullptr, true},
+
+// The panel's buttons. The contest's buttons are read by the contest's
+// modes, each its own way. Previous and next repeat while held.
+using R = RecipeMenuInterface;
+constexpr ButtonOptions kHidden = {.visible = 0};
+constexpr PanelButtonRow<RecipeMenuInterface> kButtons[] = {
+    {&R::duplicate_button, {"DupliOF", "DupliON", "DupliH"}, 124, 364, nullptr, nullptr, ask_duplicate},
+    {&R::close_button, {"closeUP", "closeDN", "closeHL"}, 607, 0, "CloseInt", nullptr, close_panel},
     // Their faces carry only a short label, so they explain themselves while enabled too.
-    {&RecipeMenuInterface::to_food_menu_button,
+    {&R::to_food_menu_button,
+     {"TofoodOF", "TofoodON", "TofoodH", "TofoodDS"},
      160,
      364,
-     {"TofoodOF", "TofoodON", "TofoodH", "TofoodDS"},
      "ToFood",
      "TofoodDS",
-     true},
-    {&RecipeMenuInterface::food_menu_button,
+     add_to_food_menu},
+    {&R::food_menu_button,
+     {"FoodMeUp", "FoodMeDn", "FoodMeHl", "FoodMeDs"},
      196,
      364,
-     {"FoodMeUp", "FoodMeDn", "FoodMeHl", "FoodMeDs"},
      "FoodMenu",
      "FoodMeDS",
-     true},
-    {&RecipeMenuInterface::recipe_mode_button,
-     232,
-     364,
+     go_to_food_menu},
+    {&R::recipe_mode_button,
      {"trecipUP", "trecipDN", "trecipHL", "trecipDS"},
-     nullptr,
-     "trecipDS",
-     false},
-    {&RecipeMenuInterface::food_menu_mode_button,
      232,
      364,
-     {"tfoodUP", "tfoodDN", "tfoodHL", "tfoodDS"},
      nullptr,
      "trecipDS",
-     true},
-    {&RecipeMenuInterface::group_left_button, 78, 17, {"left_u", "left_d", "left_o", nullptr}, nullptr, nullptr, true},
-    {&RecipeMenuInterface::group_right_button,
-     252,
-     17,
-     {"right_u", "right_d", "right_o", nullptr},
-     nullptr,
-     nullptr,
-     true},
-    {&RecipeMenuInterface::contest_confirm_button, 124, 364, {"ccU", "ccD", "ccH", nullptr}, nullptr, nullptr, false},
-    {&RecipeMenuInterface::contest_previous_button,
-     160,
+     switch_list<true>,
+     kHidden},
+    {&R::food_menu_mode_button,
+     {"tfoodUP", "tfoodDN", "tfoodHL", "tfoodDS"},
+     232,
      364,
-     {"ccLeftUp", "ccLeftDn", "ccLeftHl", nullptr},
      nullptr,
-     nullptr,
-     false},
-    {&RecipeMenuInterface::contest_next_button,
-     196,
-     364,
-     {"ccRighUp", "ccRighDn", "ccRighHl", nullptr},
-     nullptr,
-     nullptr,
-     false},
-    {&RecipeMenuInterface::previous_button, 11, 55, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, "PrevReci", nullptr, true},
-    {&RecipeMenuInterface::next_button, 251, 55, {"ArRiUn", "ArRiSe", "ArRiH", nullptr}, "NextReci", nullptr, true},
+     "trecipDS",
+     switch_list<false>},
+    {&R::group_left_button, {"left_u", "left_d", "left_o"}, 78, 17, nullptr, nullptr, step_group<-1>},
+    {&R::group_right_button, {"right_u", "right_d", "right_o"}, 252, 17, nullptr, nullptr, step_group<1>},
+    {&R::contest_confirm_button, {"ccU", "ccD", "ccH"}, 124, 364, nullptr, nullptr, nullptr, kHidden},
+    {&R::contest_previous_button, {"ccLeftUp", "ccLeftDn", "ccLeftHl"}, 160, 364, nullptr, nullptr, nullptr, kHidden},
+    {&R::contest_next_button, {"ccRighUp", "ccRighDn", "ccRighHl"}, 196, 364, nullptr, nullptr, nullptr, kHidden},
+    {&R::previous_button, {"ArLeUn", "ArLeSe", "ArLeH"}, 11, 55, "PrevReci", nullptr, step_entry<-1>},
+    {&R::next_button, {"ArRiUn", "ArRiSe", "ArRiH"}, 251, 55, "NextReci", nullptr, step_entry<1>},
 };
+static_assert(sizeof kButtons / sizeof kButtons[0] == BUTTON_ROWS, "a row per button");
 
-// The tabs' faces in cuisine-type order; five to a group at these x.
-constexpr const char* kTabFaces[RecipeMenuInterface::kCuisineTypes][4] = {
-    {"breakfUP", "breakfDN", "breakfHL", "breakfDI"}, {"AppetiOF", "AppetiON", "AppetiH", "AppetiDI"},
-    {"SoupOF", "SoupON", "SoupH", "SoupDI"},          {"MainCoOF", "MainCoON", "MainCoH", "MainCoDI"},
-    {"DesserOF", "DesserON", "DesserH", "DesserDI"},  {"HotCofUP", "HotCofDN", "HotCofHL", "HotCofDI"},
-    {"IceCofUP", "IceCofDN", "IceCofHL", "IceCofDI"}, {"TeaUP", "TeaDN", "TeaHL", "TeaDI"},
-    {"OthDkUP", "OthDkDN", "OthDkHL", "OthDkDI"},     {"FoodUP", "FoodDN", "FoodHL", "FoodDI"},
-    {"CakeUP", "CakeDN", "CakeHL", "CakeDI"},         {"PastryUP", "PastryDN", "PastryHL", "PastryDI"},
-    {"SorbetUP", "SorbetDN", "SorbetHL", "SorbetDI"}, {"PubGelUP", "PubGelDN", "PubGelHL", "PubGelDI"},
-    {"BeverUP", "BeverDN", "BeverHL", "BeverDI"},
-};
-constexpr i16 kTabX[RecipeMenuInterface::kTypesPerGroup] = {94, 126, 158, 190, 222};
+// The tabs in cuisine-type order, five to a group side by side; the panel
+// shows one group's and reads them itself.
 constexpr i16 kTabY = 10;
-
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
-// Held, it repeats.
-bool repeated(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 1) != 0; }
+constexpr PanelButtonRow<RecipeMenuInterface> kTabs[RecipeMenuInterface::kCuisineTypes] = {
+    {nullptr, {"breakfUP", "breakfDN", "breakfHL", "breakfDI"}, 94, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"AppetiOF", "AppetiON", "AppetiH", "AppetiDI"}, 126, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"SoupOF", "SoupON", "SoupH", "SoupDI"}, 158, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"MainCoOF", "MainCoON", "MainCoH", "MainCoDI"}, 190, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"DesserOF", "DesserON", "DesserH", "DesserDI"}, 222, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"HotCofUP", "HotCofDN", "HotCofHL", "HotCofDI"}, 94, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"IceCofUP", "IceCofDN", "IceCofHL", "IceCofDI"}, 126, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"TeaUP", "TeaDN", "TeaHL", "TeaDI"}, 158, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"OthDkUP", "OthDkDN", "OthDkHL", "OthDkDI"}, 190, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"FoodUP", "FoodDN", "FoodHL", "FoodDI"}, 222, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"CakeUP", "CakeDN", "CakeHL", "CakeDI"}, 94, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"PastryUP", "PastryDN", "PastryHL", "PastryDI"}, 126, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"SorbetUP", "SorbetDN", "SorbetHL", "SorbetDI"}, 158, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"PubGelUP", "PubGelDN", "PubGelHL", "PubGelDI"}, 190, kTabY, nullptr, nullptr, nullptr},
+    {nullptr, {"BeverUP", "BeverDN", "BeverHL", "BeverDI"}, 222, kTabY, nullptr, nullptr, nullptr},
+};
 
 bool left_double_click() { return input_device.press_count(0) == 2; }
 
@@ -153,42 +185,31 @@ RecipeMenuInterface::~RecipeMenuInterface() { deinit(); }
 // ---- life cycle -------------------------------------------------------------------------------------------------
 
 void RecipeMenuInterface::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
+    const PanelOrigin origin = centred_origin(kWidth, kHeight);
+    left = i16(origin.x);
+    top = i16(origin.y);
     right = i16(left + kWidth - 1);
     bottom = i16(top + kHeight - 1);
     pictures = &recipe_menu_res;
     recipe_pictures = &recipe_preview_res;
-    for (const ButtonRow& r : kButtons) {
-        Button2D& b = this->*r.button;
-        b.deinit();
-        b.create(i16(left + r.x), i16(top + r.y), pictures, r.faces[0], r.faces[1], r.faces[2], r.faces[3],
-                 {.visible = u8(r.shown)});
-        if (r.help) b.set_help_bitmap(r.help);
-        if (r.disabled_help) b.set_disabled_help_bitmap(r.disabled_help);
-    }
+    create_panel_buttons(*this, kButtons, pictures, origin);
     close_button.shortcut = PanelHooks::kKeyEscape;
-    for (i32 t = 0; t < kCuisineTypes; ++t) {
-        Button2D& b = tabs[t].tab;
-        b.deinit();
-        b.create(i16(left + kTabX[t % kTypesPerGroup]), i16(top + kTabY), pictures, kTabFaces[t][0], kTabFaces[t][1],
-                 kTabFaces[t][2], kTabFaces[t][3], {});
-    }
+    for (i32 t = 0; t < kCuisineTypes; ++t) create_button_from_row(tabs[t].tab, kTabs[t], pictures, origin);
     scroll_bar.deinit();
     scroll_bar.create(i16(left + 253), i16(top + 96), i16(left + 263), i16(top + 384), kDropdownRows, draw_slider, 0, 1,
                       1);
     scroll_bar.set_drag_area(left, top, right, bottom);
     scroll_bar.set_range(1, 1, 1);
+    const PanelOrigin question = centred_origin(kQuestionWidth, kQuestionHeight);
     for (PopUpWin* p : {&question_window, &message_window}) {
         p->close();
-        p->open(i16((w - kQuestionWidth) / 2), i16((h - kQuestionHeight) / 2), kQuestionWidth, kQuestionHeight,
-                p == &question_window, &font_verdana_12_bold, 1, kPopupChars);
+        p->open(i16(question.x), i16(question.y), kQuestionWidth, kQuestionHeight, p == &question_window,
+                &font_verdana_12_bold, 1, kPopupChars);
         p->hide();
     }
+    const PanelOrigin zoom = centred_origin(kZoomWidth, kZoomHeight);
     zoom_window.close();
-    zoom_window.open(i16((w - kZoomWidth) / 2), i16((h - kZoomHeight) / 2), kZoomWidth, kZoomHeight, 0,
-                     &font_verdana_12_bold, 1, kPopupChars);
+    zoom_window.open(i16(zoom.x), i16(zoom.y), kZoomWidth, kZoomHeight, 0, &font_verdana_12_bold, 1, kPopupChars);
     zoom_window.hide();
     reset_state();
     // Every tab stays shown until a group is chosen at the next opening.
@@ -203,7 +224,7 @@ void RecipeMenuInterface::init() {
 
 void RecipeMenuInterface::deinit() {
     clear_preview_scene();
-    for (const ButtonRow& r : kButtons) (this->*r.button).deinit();
+    for (const PanelButtonRow<RecipeMenuInterface>& r : kButtons) (this->*r.button).deinit();
     empty_tabs();
     for (CourseTab& t : tabs) t.tab.deinit();
     scroll_bar.deinit();
@@ -576,29 +597,18 @@ bool RecipeMenuInterface::handle_main_input() {
         if (zoom_window.detect() == PopUpWin::NOTHING) drag_view(zoom_preview, 1);
         return true;
     }
-    if (clicked(close_button)) {
-        hide();
-        clear_lists();
-        return true;
-    }
-    if (offer_mode && clicked(contest_confirm_button)) {
+    if (click_row(*this, kButtons, CLOSE)) return true;
+    if (offer_mode && panel_clicked(contest_confirm_button)) {
         if (offer_link.offered_recipe && selected()) *offer_link.offered_recipe = i16(selected_id);
         hide();
         clear_lists();
         return true;
     }
     if (input_device.event_key == PanelHooks::kKeyEscape) return false;
-    if (clicked(group_left_button)) {
-        step_group(-1);
-        return true;
-    }
-    if (clicked(group_right_button)) {
-        step_group(1);
-        return true;
-    }
+    if (click_row(*this, kButtons, GROUP_LEFT) || click_row(*this, kButtons, GROUP_RIGHT)) return true;
     const i32 open_types = RecipeRes::available_cuisine_types();
     for (i32 t = 0; t < open_types; ++t) {
-        if (!clicked(tabs[t].tab)) continue;
+        if (!panel_clicked(tabs[t].tab)) continue;
         if (CourseTab* old = current_course()) {
             if (entry_index && selected()) remembered[current_tab] = u16(selected_id);
             for (i32 n = 1; n <= old->entries.count; ++n) get_entry(current_tab, n)->button.down = 0;
@@ -631,39 +641,22 @@ bool RecipeMenuInterface::handle_main_input() {
     if (!selected()) return false;
     if (toggle_dropdown()) return true;
     if (dropdown_open) return handle_dropdown();
-    const bool to_recipes = clicked(recipe_mode_button);
-    if (to_recipes || clicked(food_menu_mode_button)) {
-        mark_seen();
-        clear_lists();
-        food_menu_mode = u8(!to_recipes);
-        selected_id = 0;
-        open();
-        return true;
-    }
-    if (clicked(duplicate_button)) {
-        ask_duplicate();
-        return true;
-    }
-    if (clicked(to_food_menu_button)) {
-        add_to_food_menu();
-        return true;
-    }
-    if (clicked(food_menu_button)) {
-        go_to_food_menu();
-        return true;
-    }
-    if (repeated(previous_button)) {
-        step_entry(-1);
-        return true;
-    }
-    if (repeated(next_button)) {
-        step_entry(1);
-        return true;
-    }
+    for (size_t row : {RECIPE_MODE, FOOD_MENU_MODE, DUPLICATE, TO_FOOD_MENU, FOOD_MENU})
+        if (click_row(*this, kButtons, row)) return true;
+    for (size_t row : {PREVIOUS, NEXT})
+        if (click_row(*this, kButtons, row, {.repeat = 1})) return true;
     if (handle_ingredient_rows()) return true;
     // The offer turns the small dish the other way.
     if (handle_preview_input(false, offer_mode ? -1 : 1)) return true;
     return left_double_click();
+}
+
+void RecipeMenuInterface::switch_list(bool to_recipes) {
+    mark_seen();
+    clear_lists();
+    food_menu_mode = u8(!to_recipes);
+    selected_id = 0;
+    open();
 }
 
 bool RecipeMenuInterface::toggle_dropdown() {
@@ -689,7 +682,7 @@ bool RecipeMenuInterface::handle_dropdown() {
     const i32 first = scroll_bar.value;
     for (i32 n = first; n <= first + kDropdownRows - 1 && n <= count; ++n) {
         RecipeEntry* e = get_entry(current_tab, n);
-        if (!e->button.detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!panel_clicked(e->button)) continue;
         for (i32 k = 1; k <= count; ++k) get_entry(current_tab, k)->button.down = u8(k == n);
         entry_index = i16(n);
         mark_seen();

@@ -98,6 +98,8 @@ public:
     void refresh_buttons();
     void hide();
     void clear_lists();
+    // The mode buttons: the recipes' list, or the food menu's dishes.
+    void switch_list(bool to_recipes);
     void reset_state();
     void process();
     bool handle_input();

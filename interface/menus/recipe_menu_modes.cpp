@@ -19,10 +19,9 @@
 #include "game/res/recipe_res.h"
 #include "interface/contest/cook_cont_cs_panel.h"
 #include "interface/menus/supplier_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
-
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
 
 bool left_double_click() { return input_device.press_count(0) == 2; }
 
@@ -136,7 +135,7 @@ bool RecipeMenuInterface::handle_view_only_input() {
         if (zoom_window.detect() == PopUpWin::NOTHING) drag_view(zoom_preview, 1);
         return true;
     }
-    if (clicked(contest_confirm_button) || clicked(close_button)) {
+    if (panel_clicked(contest_confirm_button) || panel_clicked(close_button)) {
         hide();
         clear_lists();
         return true;
@@ -170,7 +169,7 @@ bool RecipeMenuInterface::handle_contest_input(CookContest* contest, bool used) 
     if (dropdown_open) return handle_dropdown() || used;
     used = handle_preview_input(used);
     const bool choosing = contest->phase == CookContest::PHASE_CHOOSING;
-    if (!used && clicked(contest_confirm_button)) {
+    if (!used && panel_clicked(contest_confirm_button)) {
         const i16 pick = i16(selected_id);
         hide();
         clear_lists();
@@ -186,16 +185,16 @@ bool RecipeMenuInterface::handle_contest_input(CookContest* contest, bool used) 
         return true;
     }
     if (!used && choosing) {
-        if (clicked(contest_previous_button)) {
+        if (panel_clicked(contest_previous_button)) {
             contest_step(-1);
             return true;
         }
-        if (clicked(contest_next_button)) {
+        if (panel_clicked(contest_next_button)) {
             contest_step(1);
             return true;
         }
     }
-    if (!used && !choosing && clicked(close_button)) {
+    if (!used && !choosing && panel_clicked(close_button)) {
         hide();
         clear_lists();
         return true;

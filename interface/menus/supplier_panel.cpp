@@ -10,8 +10,6 @@
 #include "engine/app/input_device.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
-#include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
@@ -21,10 +19,10 @@
 #include "game/res/supplier_res.h"
 #include "generated/texts/t_recipe.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
-constexpr i32 kTextureKind = 1;
 constexpr i16 kPlayerCompany = 1;
 constexpr i32 kEscape = 27;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
@@ -43,19 +41,43 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, i32 right = -1, i32 bottom
     canvas.put_bitmap(i16(x), i16(y), name, set, o);
 }
 
-// The panel's buttons: position in the panel, faces, help picture.
-struct ButtonRow {
-    Button2D SupplierPanel::*button;
-    i32 x, y;
-    const char* faces[3];
-    const char* help;
-};
+bool reset_choice(SupplierPanel& p) {
+    p.reset_choice();
+    return true;
+}
 
-const ButtonRow kButtons[] = {
-    {&SupplierPanel::reset_button, 456, 18, {"resetU", "resetD", "resetH"}, "SUPPREST"},
-    {&SupplierPanel::ok_button, 496, 18, {"okU", "okD", "okH"}, "okD"},
-    {&SupplierPanel::cancel_button, 536, 18, {"cancelU", "cancelD", "cancelH"}, "cancelD"},
-    {&SupplierPanel::close_button, 573, 0, {"closeU", "closeD", "closeH"}, "CloseInt"},
+bool confirm_and_hide(SupplierPanel& p) {
+    p.confirm();
+    p.hide();
+    return true;
+}
+
+bool hide_panel(SupplierPanel& p) {
+    p.hide();
+    return true;
+}
+
+// The panel's buttons, read in this order.
+constexpr ButtonOptions kOnRelease = {.release_mode = 1};
+constexpr PanelButtonRow<SupplierPanel> kButtons[] = {
+    {&SupplierPanel::reset_button,
+     {"resetU", "resetD", "resetH"},
+     456,
+     18,
+     "SUPPREST",
+     nullptr,
+     reset_choice,
+     kOnRelease},
+    {&SupplierPanel::ok_button, {"okU", "okD", "okH"}, 496, 18, "okD", nullptr, confirm_and_hide, kOnRelease},
+    {&SupplierPanel::cancel_button,
+     {"cancelU", "cancelD", "cancelH"},
+     536,
+     18,
+     "cancelD",
+     nullptr,
+     hide_panel,
+     kOnRelease},
+    {&SupplierPanel::close_button, {"closeU", "closeD", "closeH"}, 573, 0, "CloseInt", nullptr, hide_panel, kOnRelease},
 };
 
 // The column headings: title, box and hover help.
@@ -70,8 +92,6 @@ const Heading kHeadings[] = {
     {t_recipe_supplin_4, 313, 391, 312, 391, "SuppQual"}, {t_recipe_supplin_5, 393, 471, 392, 471, "SuppPric"},
     {t_recipe_supplin_6, 473, 567, 472, 567, "SuppPurc"},
 };
-
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
 
 const SupplierInfo* supplier_at(const GroupBase* company, i32 position) {
     const i16 id = company ? company->get_supplier_id(position) : 0;
@@ -90,13 +110,7 @@ GroupBase* SupplierPanel::company() {
 IngredientEntry* SupplierPanel::ingredient_entry() const { return entry_id ? ingredient_array.get(entry_id) : nullptr; }
 
 bool SupplierPanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    width = kWidth;
-    height = kHeight;
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
+    place_centred();
     pictures = &supplier_panel_res;
     panel_texture = nullptr;
     hide_time = 0;
@@ -105,13 +119,7 @@ bool SupplierPanel::init() {
 }
 
 void SupplierPanel::create_buttons() {
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.deinit();
-        b.create(i16(left + row.x), i16(top + row.y), pictures, row.faces[0], row.faces[1], row.faces[2], nullptr,
-                 {.release_mode = 1});
-        b.set_help_bitmap(row.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures);
     close_button.shortcut = kEscape;
     scroll_bar.deinit();
     scroll_bar.create(i16(left + 570), i16(top + kFirstRowY), i16(left + 580), i16(top + 307), kVisibleRows,
@@ -121,11 +129,10 @@ void SupplierPanel::create_buttons() {
 
 bool SupplierPanel::deinit() {
     clear_rows();
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (const PanelButtonRow<SupplierPanel>& row : kButtons) (this->*row.button).deinit();
     scroll_bar.deinit();
     pictures = nullptr;
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
+    release_texture();
     hide_time = 0;
     return true;
 }
@@ -135,7 +142,7 @@ void SupplierPanel::show(i32 new_mode, i16 recipe, i16 entry) {
     recipe_id = recipe;
     entry_id = entry;
     current_position = 0;
-    for (const ButtonRow& row : kButtons) {
+    for (const PanelButtonRow<SupplierPanel>& row : kButtons) {
         Button2D& b = this->*row.button;
         b.visible = 1;
         b.drawn = 0;
@@ -148,16 +155,11 @@ void SupplierPanel::show(i32 new_mode, i16 recipe, i16 entry) {
 void SupplierPanel::hide() {
     clear_rows();
     entry_id = 0;
-    hide_time = misc.get_time_ms();
+    mark_hidden();
     visible = drawn = 0;
 }
 
-void SupplierPanel::process() {
-    if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
-    hide_time = 0;
-}
+void SupplierPanel::process() { release_idle_texture(); }
 
 void SupplierPanel::clear_rows() {
     if (!rows) return;
@@ -273,19 +275,7 @@ void SupplierPanel::confirm() {
 
 bool SupplierPanel::detect(u8 key) {
     if (!visible || lesson_menu_blocks() || key != 0) return false;
-    if (clicked(reset_button)) {
-        reset_choice();
-        return true;
-    }
-    if (clicked(ok_button)) {
-        confirm();
-        hide();
-        return true;
-    }
-    if (clicked(cancel_button) || clicked(close_button)) {
-        hide();
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtons)) return true;
     bool used = scroll_bar.detect() != 0;
     if (input_device.event_char == kEscape) used = true;
     const i32 first = first_row();
@@ -293,7 +283,7 @@ bool SupplierPanel::detect(u8 key) {
         Button2D& b = rows[n - 1].button;
         // The row's own pressed state is the selection; the click flips it.
         const u8 was = b.down;
-        if (b.detect(0, 0, 255, 0, 0, 0) != 0) {
+        if (panel_clicked(b)) {
             b.down = was;
             select_only(n);
             return true;
@@ -369,7 +359,7 @@ bool SupplierPanel::draw_row(Button2D* button, i32 pass) {
 
 bool SupplierPanel::disp(i32 pass) {
     if (!visible || lesson_menu_blocks()) return false;
-    if (!panel_texture) panel_texture = texture_manager.load("Supplist", kTextureKind, false, false);
+    hold_texture("Supplist");
     const i32 x0 = left, y0 = top;
     const i32 s = first_row();
     if (pass == 1) {
@@ -381,7 +371,7 @@ bool SupplierPanel::disp(i32 pass) {
         for (i32 k = 0; k < kVisibleRows; ++k)
             put(x0 + kRowLeft, y0 + kFirstRowY + kRowHeight * k, (k + 1 + s) % 2 == 0 ? "slot1" : "slot2", pictures);
     }
-    for (const ButtonRow& row : kButtons) (this->*row.button).disp(pass);
+    for (const PanelButtonRow<SupplierPanel>& row : kButtons) (this->*row.button).disp(pass);
     if (pass == 4) {
         font_verdana10_bold_outline.center_paragraph(x0 + 10, y0 + 5, x0 + 160, y0 + 19, t_recipe_supplin_1(), kWhite,
                                                      {.modes = kTint});

@@ -11,6 +11,7 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
 class GroupBase;
@@ -25,13 +26,11 @@ struct SupplierRow {
     i16 position;
 };
 
-class SupplierPanel : public Frame2D {
+class SupplierPanel : public CentredPanel<599, 335> {
 public:
-    static constexpr i32 kWidth = 599, kHeight = 335;
     static constexpr i32 kVisibleRows = 15, kRowHeight = 16;
     static constexpr i32 kRowLeft = 16, kRowRight = 568, kFirstRowY = 67;
     static constexpr i32 kGaugeWidth = 79;
-    static constexpr u32 kReleaseAfterMs = 10000;
 
     SupplierPanel() = default;
     ~SupplierPanel() override { clear_rows(); }
@@ -64,8 +63,6 @@ public:
     i32 selected_row() const;
     SupplierRow* row(i32 n) const { return n >= 1 && n <= row_count ? &rows[n - 1] : nullptr; }
 
-    TextureBase* panel_texture = nullptr;
-    BmpRes* pictures = nullptr;
     Button2D reset_button, ok_button, cancel_button, close_button;
     VSlider2D scroll_bar;
     SupplierRow* rows = nullptr;
@@ -74,14 +71,15 @@ public:
     i16 recipe_id = 0;
     i16 entry_id = 0;
     i16 current_position = 0;
-    u32 hide_time = 0;
+    // Reset: the ingredient's supplier dropped at once.
+    void reset_choice();
+    // OK: the ingredient moved to the chosen supplier.
+    void confirm();
 
 private:
     void build_rows();
     void clear_rows();
     void create_buttons();
-    void reset_choice();
-    void confirm();
     void select_only(i32 n);
     static bool draw_row(Button2D* button, i32 pass);
     static bool draw_scroll_bar(Slider2D* slider, i32 pass);

@@ -6,7 +6,6 @@
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -15,6 +14,7 @@
 #include "game/state/panel_hooks.h"
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_recipe.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -34,14 +34,9 @@ u32 with_alpha(float share) { return (u32(share * 255.0f) << 24) | 0xFFFFFFu; }
 }  // namespace
 
 void RecipeResearchReport::place() {
-    const i32 x1 = (current_display_mode.width - kWidth) / 2;
-    const i32 y1 = (current_display_mode.height - kHeight) / 2 + kBelowCentre;
-    left = i16(x1);
-    top = i16(y1);
-    right = i16(x1 + kWidth - 1);
-    bottom = i16(y1 + kHeight - 1);
-    width = i16(kWidth);
-    height = i16(kHeight);
+    centre_on_display(*this, kWidth, kHeight);
+    top = i16(top + kBelowCentre);
+    bottom = i16(bottom + kBelowCentre);
 }
 
 void RecipeResearchReport::change_display() {

@@ -3,6 +3,7 @@
 #include "interface/reports/report_goal.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,7 @@
 #include "generated/texts/t_gameop.h"
 #include "generated/texts/t_winlos.h"
 #include "game/state/panel_hooks.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_panel.h"
 
 namespace {
@@ -37,21 +39,35 @@ i32 Y() { return ReportPanel::origin_y(); }
 
 bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
-struct ButtonRow {
-    i32 x, y;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* help;
-    u8 repeats;
+bool show_score_page(ReportGoal& goals) {
+    goals.page = ReportGoal::SCORE_PAGE;
+    return true;
+}
+
+bool show_goal_page(ReportGoal& goals) {
+    goals.update_goal_scroll();
+    goals.page = ReportGoal::GOAL_PAGE;
+    return true;
+}
+
+template <bool kForward>
+bool period_step(ReportGoal& goals) {
+    goals.step_period(kForward);
+    return true;
+}
+
+// In ButtonId order. The period arrows report on release and repeat while
+// held.
+constexpr PanelButtonRow<ReportGoal> kButtons[ReportGoal::BUTTON_COUNT] = {
+    {nullptr, {"back_u", "back_d", "back_o"}, 80, 224, "LstPeri", nullptr, period_step<false>, {.release_mode = 1}},
+    {nullptr, {"next_u", "next_d", "next_o"}, 248, 224, "NxtPeri", nullptr, period_step<true>, {.release_mode = 1}},
+    {nullptr, {"scoreU", "scoreD", "scoreO"}, 184, 24, "ReScore", nullptr, show_score_page},
+    {nullptr, {"goalU", "goalD", "goalO"}, 232, 24, "ReGoal", nullptr, show_goal_page},
 };
-// In ButtonId order.
-constexpr ButtonRow kButtons[ReportGoal::BUTTON_COUNT] = {
-    {80, 224, "back_u", "back_d", "back_o", "LstPeri", 1},
-    {248, 224, "next_u", "next_d", "next_o", "NxtPeri", 1},
-    {184, 24, "scoreU", "scoreD", "scoreO", "ReScore", 0},
-    {232, 24, "goalU", "goalD", "goalO", "ReGoal", 0},
-};
+
+// A row of the period list; the list lays its rows out below each other.
+constexpr PanelButtonRow<ReportGoal> kPeriodRow = {
+    nullptr, {"periodU", "periodD", "periodO"}, 94, 240, nullptr, nullptr, nullptr};
 
 const char* period_name(i32 p) {
     switch (p) {
@@ -98,12 +114,7 @@ bool ReportGoal::init() {
     competition_texts[1] = t_basic_report_144();
     competition_texts[2] = t_basic_report_145();
     const i32 ox = X(), oy = Y();
-    for (i32 b = 0; b < BUTTON_COUNT; ++b) {
-        const ButtonRow& r = kButtons[b];
-        buttons[b].create(i16(ox + r.x), i16(oy + r.y), pictures, r.normal, r.pressed, r.over, nullptr,
-                          {.release_mode = r.repeats, .scale = 0});
-        buttons[b].set_help_bitmap(r.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures, {ox, oy});
     struct BarPlace {
         i32 y1, y2, wheel_y1, wheel_y2;
     };
@@ -172,15 +183,7 @@ void ReportGoal::process() {
 
 bool ReportGoal::detect(u8) {
     if (!visible || lesson_menu_blocks()) return false;
-    if (buttons[SCORE_TAB].detect(0, 0, 255, 0, 0, 0)) {
-        page = SCORE_PAGE;
-        return true;
-    }
-    if (buttons[GOAL_TAB].detect(0, 0, 255, 0, 0, 0)) {
-        update_goal_scroll();
-        page = GOAL_PAGE;
-        return true;
-    }
+    if (click_row(*this, kButtons, SCORE_TAB) || click_row(*this, kButtons, GOAL_TAB)) return true;
     return detect_score_page() || detect_goal_page();
 }
 
@@ -227,8 +230,7 @@ void ReportGoal::build_period_list() {
         r.row = row++;
         r.name = period_name(p);
         r.shown = 1;
-        r.button.create(i16(ox + 94), i16(oy + 240 + kPeriodRowHeight * r.row), pictures, "periodU", "periodD",
-                        "periodO", nullptr, {.scale = 0});
+        create_button_from_row(r.button, kPeriodRow, pictures, {ox, oy + kPeriodRowHeight * r.row});
     }
 }
 
@@ -244,7 +246,7 @@ bool ReportGoal::detect_period_list() {
     if (!period_list_open) return false;
     for (i32 p = THIS_YEAR; p <= SINCE_START; ++p) {
         GoalPeriodRow& r = period_rows[p];
-        if (!r.shown || !r.button.detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!r.shown || !panel_clicked(r.button)) continue;
         period = i16(p);
         period_list_open = 0;
         build_period_list();
@@ -255,14 +257,8 @@ bool ReportGoal::detect_period_list() {
 
 bool ReportGoal::detect_score_page() {
     if (page != SCORE_PAGE) return false;
-    if (buttons[PREV_PERIOD].detect(0, 0, 255, 0, 0, 1)) {
-        step_period(false);
-        return true;
-    }
-    if (buttons[NEXT_PERIOD].detect(0, 0, 255, 0, 0, 1)) {
-        step_period(true);
-        return true;
-    }
+    for (ButtonId id : {PREV_PERIOD, NEXT_PERIOD})
+        if (click_row(*this, kButtons, id, {.repeat = 1})) return true;
     const i32 mx = input_device.x, my = input_device.y, ox = X(), oy = Y();
     const bool pressed = input_device.press_count(0) != 0;
     if (!report_panel.list_open && !period_list_open && pressed && mx > ox + 99 && mx < ox + 245 && my > oy + 224 &&

@@ -16,6 +16,7 @@
 #include "game/city/occupier_array.h"
 #include "game/state/game_clock.h"
 #include "generated/texts/t_basic.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
 
@@ -167,7 +168,7 @@ void ReportReport::get_period_range(i32* first, i32* last) const {
 bool ReportReport::detect_graph() {
     if (tab != GRAPH) return false;
     for (i32 i = 1; i <= kChecks; ++i) {
-        if (!checks[i].detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!panel_clicked(checks[i])) continue;
         // The button latches its pressed face itself.
         return true;
     }

@@ -30,6 +30,7 @@
 #include "generated/texts/t_basic.h"
 #include "game/state/panel_hooks.h"
 #include "interface/panel_scroll_bar.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_panel.h"
 
 namespace {
@@ -39,7 +40,6 @@ constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 // Text drawn in its colour rather than the glyphs' own white.
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kRow = 16;
-constexpr i32 kSlotWidth = 128;
 constexpr const char* kTextureNames[ReportList::TEXTURE_COUNT] = {"REPOLIST", "CFACE", "RECIPREV", "PERFIN"};
 
 i32 X() { return ReportPanel::origin_x(); }
@@ -51,18 +51,50 @@ void put(i32 x, i32 y, const char* name, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, &report_list_res, options);
 }
 
-struct TabRow {
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    const char* help;
+// The tabs, in list order, side by side (a tab the game does not offer is
+// hidden and the others close up as they are drawn).
+constexpr PanelButtonRow<ReportList> kTabs[ReportList::LIST_COUNT] = {
+    {nullptr, {"listU", "listD", "listO"}, 184, 24, "ReReLst", nullptr, nullptr},
+    {nullptr, {"suppU", "suppD", "suppO"}, 224, 24, "ReSupLst", nullptr, nullptr},
+    {nullptr, {"starU", "starD", "starO", "starDi"}, 264, 24, "ReStar", nullptr, nullptr},
+    {nullptr, {"popFdU", "popFdD", "popFdO", "popFdDi"}, 304, 24, "RePpFd", nullptr, nullptr},
+    {nullptr, {"perfU", "perfD", "perfO"}, 344, 24, "RePfGLst", nullptr, nullptr},
+    {nullptr, {"fSuppU", "fSuppD", "fSuppO"}, 384, 24, "ReFSpLst", nullptr, nullptr},
 };
-constexpr TabRow kTabs[ReportList::LIST_COUNT] = {
-    {"listU", "listD", "listO", nullptr, "ReReLst"},  {"suppU", "suppD", "suppO", nullptr, "ReSupLst"},
-    {"starU", "starD", "starO", "starDi", "ReStar"},  {"popFdU", "popFdD", "popFdO", "popFdDi", "RePpFd"},
-    {"perfU", "perfD", "perfO", nullptr, "RePfGLst"}, {"fSuppU", "fSuppD", "fSuppO", nullptr, "ReFSpLst"},
+
+// The restaurant list's column heads that sort it, one per slot; the name
+// slot's help is its column's title, set when made.
+constexpr i32 kSlotWidth = 128;
+constexpr PanelButtonRow<ReportList> kSortButtons[4] = {
+    {nullptr, {"sort1U", "sort1D", "sort1U"}, 80, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"sort2U", "sort2D", "sort2U"}, 80 + kSlotWidth, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"sort2U", "sort2D", "sort2U"}, 80 + 2 * kSlotWidth, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"sort3U", "sort3D", "sort3U"}, 80 + 3 * kSlotWidth, 128, nullptr, nullptr, nullptr},
 };
+
+// The column chooser's switch and close; the page reads them itself.
+constexpr PanelButtonRow<ReportList> kButtons[] = {
+    {&ReportList::chooser_switch, {"switchU", "switchD", "switchO"}, 568, 88, "ReCusLst", nullptr, nullptr},
+    {&ReportList::chooser_close, {"closeU", "closeD", "closeO"}, 517, 75, nullptr, nullptr, nullptr},
+};
+
+// The city filter's arrows (on release, repeating while held) and the
+// strips' arrows, in CityArrow and StripArrow order.
+constexpr PanelButtonRow<ReportList> kCityArrows[2] = {
+    {nullptr, {"back_u", "back_d", "back_o"}, 380, 104, "LCity", nullptr, nullptr, {.release_mode = 1}},
+    {nullptr, {"next_u", "next_d", "next_o"}, 548, 104, "NCity", nullptr, nullptr, {.release_mode = 1}},
+};
+constexpr PanelButtonRow<ReportList> kStripArrows[2] = {
+    {nullptr, {"l_arrU", "l_arrD", "l_arrO"}, 78, 311, nullptr, nullptr, nullptr},
+    {nullptr, {"r_arrU", "r_arrD", "r_arrO"}, 576, 311, nullptr, nullptr, nullptr},
+};
+
+// A column chooser's tick box (ticked; the chooser lays the boxes out as it
+// scrolls) and a row of the city filter's list.
+constexpr PanelButtonRow<ReportList> kColumnBox = {nullptr, {nullptr, "check"}, 495, 96, nullptr, nullptr,
+                                                   nullptr, {.down = 1}};
+constexpr PanelButtonRow<ReportList> kCityChoice = {
+    nullptr, {"periodU", "periodD", "periodO"}, 394, 120, nullptr, nullptr, nullptr};
 
 // One row per scroll bar the page creates: its rectangle and wheel area
 // relative to the origin; a wheel area of zeros means none.
@@ -191,34 +223,14 @@ bool ReportList::init() {
 void ReportList::create_widgets() {
     const i32 ox = X(), oy = Y();
     BmpRes* set = pictures;
-    for (i32 k = 0; k < LIST_COUNT; ++k) {
-        const TabRow& t = kTabs[k];
-        tabs[k].create(i16(ox + 184 + 40 * k), i16(oy + 24), set, t.normal, t.pressed, t.over, t.disabled,
-                       {.scale = 0});
-        tabs[k].set_help_bitmap(t.help);
-    }
-    const char* sort_faces[4][2] = {
-        {"sort1U", "sort1D"}, {"sort2U", "sort2D"}, {"sort2U", "sort2D"}, {"sort3U", "sort3D"}};
-    for (i32 j = 0; j < 4; ++j)
-        sort_buttons[j].create(i16(ox + 80 + kSlotWidth * j), i16(oy + 128), set, sort_faces[j][0], sort_faces[j][1],
-                               sort_faces[j][0], nullptr, {.scale = 0});
+    const PanelOrigin o = {ox, oy};
+    for (i32 k = 0; k < LIST_COUNT; ++k) create_button_from_row(tabs[k], kTabs[k], set, o);
+    for (i32 j = 0; j < 4; ++j) create_button_from_row(sort_buttons[j], kSortButtons[j], set, o);
     sort_buttons[0].set_help_text(column_title(COL_NAME, TOOL_TIP_FORM), "");
-    chooser_switch.create(i16(ox + 568), i16(oy + 88), set, "switchU", "switchD", "switchO", nullptr, {.scale = 0});
-    chooser_switch.set_help_bitmap("ReCusLst");
-    chooser_close.create(i16(ox + 517), i16(oy + 75), set, "closeU", "closeD", "closeO", nullptr, {.scale = 0});
-    city_arrows[CITY_BACK].create(i16(ox + 380), i16(oy + 104), set, "back_u", "back_d", "back_o", nullptr,
-                                  {.release_mode = 1, .scale = 0});
-    city_arrows[CITY_BACK].set_help_bitmap("LCity");
-    city_arrows[CITY_NEXT].create(i16(ox + 548), i16(oy + 104), set, "next_u", "next_d", "next_o", nullptr,
-                                  {.release_mode = 1, .scale = 0});
-    city_arrows[CITY_NEXT].set_help_bitmap("NCity");
-    for (i32 k = 1; k < COLUMN_KINDS; ++k)
-        column_boxes[k].create(i16(ox + 495), i16(oy + 96), set, nullptr, "check", nullptr, nullptr,
-                               {.down = 1, .scale = 0});
-    strip_arrows[STRIP_LEFT].create(i16(ox + 78), i16(oy + 311), set, "l_arrU", "l_arrD", "l_arrO", nullptr,
-                                    {.scale = 0});
-    strip_arrows[STRIP_RIGHT].create(i16(ox + 576), i16(oy + 311), set, "r_arrU", "r_arrD", "r_arrO", nullptr,
-                                     {.scale = 0});
+    create_panel_buttons(*this, kButtons, set, o);
+    for (i32 a : {CITY_BACK, CITY_NEXT}) create_button_from_row(city_arrows[a], kCityArrows[a], set, o);
+    for (i32 k = 1; k < COLUMN_KINDS; ++k) create_button_from_row(column_boxes[k], kColumnBox, set, o);
+    for (i32 a : {STRIP_LEFT, STRIP_RIGHT}) create_button_from_row(strip_arrows[a], kStripArrows[a], set, o);
 
     const ScrollRow bars[] = {
         {&restaurant_scroll, 595, 128, 604, 360, 80, 128, 592, 360},
@@ -296,13 +308,10 @@ void ReportList::free_rows() {
     performer_strip_count = 0;
 }
 
-ListRow* ReportList::make_rows(i16 count, const char* odd, const char* even, const char* pressed, const char* over,
-                               i32 x, i32 y) {
+ListRow* ReportList::make_rows(i16 count, const PanelButtonRow<ReportList> (&stripes)[2]) {
     if (count <= 0) return nullptr;
     ListRow* rows = mem_new_array<ListRow>(count);
-    for (i32 i = 0; i < count; ++i)
-        rows[i].button.create(i16(X() + x), i16(Y() + y), pictures, (i + 1) % 2 ? odd : even, pressed, over, nullptr,
-                              {.scale = 0});
+    for (i32 i = 0; i < count; ++i) create_button_from_row(rows[i].button, stripes[i % 2], pictures, {X(), Y()});
     return rows;
 }
 
@@ -422,7 +431,7 @@ bool ReportList::detect(u8) {
     if (!visible || lesson_menu_blocks()) return false;
     if (detect_choice_lists()) return true;
     for (i16 k = 0; k < LIST_COUNT; ++k) {
-        if (!tabs[k].visible || !tabs[k].detect(0, 0, 255, 0, 1, 0)) continue;
+        if (!tabs[k].visible || !panel_clicked(tabs[k], {.keep_down = 1})) continue;
         select_list(k);
         return true;
     }
@@ -676,27 +685,27 @@ void ReportList::draw_restaurant_cell(const Firm* f, const RestaurantRow& row, i
 bool ReportList::detect_restaurant_list() {
     if (current_list != RESTAURANTS) return false;
     if (column_chooser_open) return detect_column_chooser();
-    if (chooser_switch.detect(0, 0, 255, 0, 1, 0)) {
+    if (panel_clicked(chooser_switch, {.keep_down = 1})) {
         open_column_chooser();
         return true;
     }
     bool used = false;
     if (restaurant_scroll.detect() || column_scroll.detect()) {
         used = true;
-    } else if (city_arrows[CITY_BACK].detect(0, 0, 255, 0, 0, 1)) {
+    } else if (panel_clicked(city_arrows[CITY_BACK], {.repeat = 1})) {
         step_city(false);
         used = true;
-    } else if (city_arrows[CITY_NEXT].detect(0, 0, 255, 0, 0, 1)) {
+    } else if (panel_clicked(city_arrows[CITY_NEXT], {.repeat = 1})) {
         step_city(true);
         used = true;
     } else if (detect_city_list()) {
         used = true;
-    } else if (sort_buttons[0].detect(0, 0, 255, 0, 0, 0)) {
+    } else if (panel_clicked(sort_buttons[0])) {
         sort_rows(COL_NAME);
         used = true;
     }
     for (i32 j = 1; j <= 3; ++j) {
-        if (!sort_buttons[j].detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!panel_clicked(sort_buttons[j])) continue;
         const i16 k = slot_kind(j);
         if (!k) continue;
         sort_rows(k);
@@ -719,8 +728,7 @@ void ReportList::build_city_list() {
         e.city_id = city;
         e.shown = u8(city != city_filter);
         e.row = e.shown ? ++row : (city == 0 ? i16(-1) : row);
-        e.button.create(i16(ox + 394), i16(oy + 120 + kRow * e.row), pictures, "periodU", "periodD", "periodO", nullptr,
-                        {.scale = 0});
+        create_button_from_row(e.button, kCityChoice, pictures, {ox, oy + kRow * e.row});
     };
     add(0);
     for (i32 c = 1; c <= city_array.count(); ++c)
@@ -754,7 +762,7 @@ bool ReportList::detect_city_list() {
     if (!city_list_open) return false;
     for (i32 i = 0; i < city_choice_count; ++i) {
         CityChoice& e = city_choices[i];
-        if (!e.shown || !e.button.detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!e.shown || !panel_clicked(e.button)) continue;
         city_list_open = 0;
         city_filter = e.city_id;
         build_city_list();
@@ -806,7 +814,7 @@ bool chooser_in_view(i32 slot, i32 w) { return slot - w >= 1 && slot - w <= 17; 
 
 bool ReportList::detect_column_chooser() {
     if (!column_chooser_open) return false;
-    if (chooser_close.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(chooser_close)) {
         close_column_chooser();
         return true;
     }
@@ -817,7 +825,7 @@ bool ReportList::detect_column_chooser() {
         if (!b.enabled) continue;
         // The box latches itself; the owner's toggle keeps one source of truth.
         const u8 before = b.down;
-        if (!b.detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!panel_clicked(b)) continue;
         b.down = before;
         toggle_column(k);
         return true;

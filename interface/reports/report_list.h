@@ -15,6 +15,7 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
 class Firm;
@@ -246,8 +247,10 @@ private:
     void free_rows();
     void free_city_choices();
     static void free_list_rows(ListRow*& rows, i16& count);
-    ListRow* make_rows(i16 count, const char* odd, const char* even, const char* pressed, const char* over, i32 x,
-                       i32 y);
+    // `count` rows at the place of `stripes`, the first, third... in the
+    // first stripe's faces and the others in the second's; the list lays
+    // them out as it scrolls.
+    ListRow* make_rows(i16 count, const PanelButtonRow<ReportList> (&stripes)[2]);
     bool detect_choice_lists();
     void place_tabs(i32 pass);
 

@@ -224,10 +224,33 @@ bool ReportList::detect_supplier_list() { return current_list == SUPPLIERS && su
 
 // ---- star chefs and popular food -------------------------------------------------------------------------
 
+namespace {
+
+// The lists' rows, in dark and light stripes: the ranked lists', the
+// performer groups' and the furniture suppliers'.
+constexpr PanelButtonRow<ReportList> kStarChefRows[2] = {
+    {nullptr, {"chflstDa", "chflstD", "chflstO"}, 80, 104, nullptr, nullptr, nullptr},
+    {nullptr, {"chflstLi", "chflstD", "chflstO"}, 80, 104, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<ReportList> kPopularFoodRows[2] = {
+    {nullptr, {"fdlstDa", "fdlstD", "fdlstO"}, 80, 120, nullptr, nullptr, nullptr},
+    {nullptr, {"fdlstLi", "fdlstD", "fdlstO"}, 80, 120, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<ReportList> kPerformerRows[2] = {
+    {nullptr, {"pfLstDa", "pfLstD", "pfLstO"}, 80, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"pfLstLi", "pfLstD", "pfLstO"}, 80, 128, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<ReportList> kSupplierRows[2] = {
+    {nullptr, {"fsLstDa", "fsLstD", "fsLstO"}, 80, 128, nullptr, nullptr, nullptr},
+    {nullptr, {"fsLstLi", "fsLstD", "fsLstO"}, 80, 128, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
 void ReportList::build_star_chef_list() {
     free_list_rows(star_chef_rows, star_chef_row_count);
     const i16 n = i16(std::min<i32>(pop_rank.chef_count, kMostStarChefs));
-    star_chef_rows = make_rows(n, "chflstDa", "chflstLi", "chflstD", "chflstO", 80, 104);
+    star_chef_rows = make_rows(n, kStarChefRows);
     star_chef_row_count = n;
     left_scroll.set_range(0, n >= 3 ? n - 2 : 0, 0);
     selected_star_chef = 0;
@@ -236,7 +259,7 @@ void ReportList::build_star_chef_list() {
 void ReportList::build_popular_food_list() {
     free_list_rows(popular_food_rows, popular_food_row_count);
     const i16 n = i16(std::min<i32>(pop_rank.recipe_count, kMostPopularFood));
-    popular_food_rows = make_rows(n, "fdlstDa", "fdlstLi", "fdlstD", "fdlstO", 80, 120);
+    popular_food_rows = make_rows(n, kPopularFoodRows);
     popular_food_row_count = n;
     left_scroll.set_range(0, n >= 15 ? n - 14 : 0, 0);
     selected_popular_food = 0;
@@ -249,7 +272,7 @@ bool ReportList::detect_ranked_list(ListRow* rows, i16 count, i16* selected, i32
         Button2D& b = rows[i].button;
         const i32 y = b.draw_rect[1] - Y();
         if (y < band_top || y > band_bottom || !b.enabled) continue;
-        if (!b.detect(0, 0, 255, 0, 1, 0)) continue;
+        if (!panel_clicked(b, {.keep_down = 1})) continue;
         for (i32 k = 0; k < count; ++k) rows[k].button.down = 0;
         b.down = 1;
         *selected = i16(i + 1);
@@ -419,15 +442,6 @@ void ReportList::draw_popular_food_text() {
 
 namespace {
 
-struct StripList {
-    const char* odd;
-    const char* even;
-    const char* pressed;
-    const char* over;
-};
-constexpr StripList kPerformerFaces = {"pfLstDa", "pfLstLi", "pfLstD", "pfLstO"};
-constexpr StripList kSupplierFaces = {"fsLstDa", "fsLstLi", "fsLstD", "fsLstO"};
-
 i16 performer_group_id(const Group* company, i32 i) {
     if (!company || i < 1 || i > company->perform_group_types.count) return 0;
     return *static_cast<const i16*>(company->perform_group_types.get(i));
@@ -454,8 +468,7 @@ void ReportList::build_performer_list() {
     const i32 n = company ? company->perform_group_types.count : 0;
     i16 made = 0;
     for (i32 i = 1; i <= n; ++i) made += perform_group_res.get_group(performer_group_id(company, i)) != nullptr;
-    performer_rows = make_rows(made, kPerformerFaces.odd, kPerformerFaces.even, kPerformerFaces.pressed,
-                               kPerformerFaces.over, 80, 128);
+    performer_rows = make_rows(made, kPerformerRows);
     performer_row_count = 0;
     for (i32 i = 1; i <= n; ++i) {
         const i16 id = performer_group_id(company, i);
@@ -472,8 +485,7 @@ void ReportList::build_furniture_supplier_list() {
     const i32 n = company ? company->furni_suppliers.count : 0;
     i16 made = 0;
     for (i32 i = 1; i <= n; ++i) made += furni_supplier_res.get_supplier(company->get_furni_supplier_id(i)) != nullptr;
-    furniture_supplier_rows =
-        make_rows(made, kSupplierFaces.odd, kSupplierFaces.even, kSupplierFaces.pressed, kSupplierFaces.over, 80, 128);
+    furniture_supplier_rows = make_rows(made, kSupplierRows);
     furniture_supplier_row_count = 0;
     for (i32 i = 1; i <= n; ++i) {
         const i16 id = company->get_furni_supplier_id(i);
@@ -536,7 +548,7 @@ bool ReportList::detect_strip_list(i16 list) {
     const i16 count = performers ? performer_row_count : furniture_supplier_row_count;
     for (i32 i = count - 1; i >= 0; --i) {
         Button2D& b = rows[i].button;
-        if (!b.enabled || !b.detect(0, 0, 255, 0, 1, 0)) continue;
+        if (!b.enabled || !panel_clicked(b, {.keep_down = 1})) continue;
         for (i32 k = 0; k < count; ++k) rows[k].button.down = 0;
         b.down = 1;
         if (performers)
@@ -545,11 +557,11 @@ bool ReportList::detect_strip_list(i16 list) {
             select_furniture_supplier(rows[i].id);
         return true;
     }
-    if (strip_arrows[STRIP_LEFT].detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(strip_arrows[STRIP_LEFT])) {
         strip_step(list, false);
         return true;
     }
-    if (strip_arrows[STRIP_RIGHT].detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(strip_arrows[STRIP_RIGHT])) {
         strip_step(list, true);
         return true;
     }

@@ -31,6 +31,7 @@
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_basic.h"
 #include "game/state/panel_hooks.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/staff_preview.h"
 
@@ -68,44 +69,81 @@ bool blank(const char* text) {
     return true;
 }
 
-struct TabRow {
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    const char* help;
-};
-constexpr TabRow kTabs[ReportManagement::TAB_COUNT] = {
-    {"policyU", "policyD", "policyO", "policyDi", "RePolicy"},
-    {"trainU", "trainD", "trainO", "trainDi", "ReTrain"},
-    {"unifU", "unifD", "unifO", "unifDi", "ReUnif"},
-    {"advertU", "advertD", "advertO", "advertDi", "ReAdvert"},
-    {"rcrshU", "rcrshD", "rcrshO", "rcrshDi", "ReRcrsh"},
-    {"loanU", "loanD", "loanO", "loanDi", "ReLoan"},
+// The tabs, in Tab order; the page lays them out side by side as it draws.
+constexpr PanelButtonRow<ReportManagement> kTabs[ReportManagement::TAB_COUNT] = {
+    {nullptr, {"policyU", "policyD", "policyO", "policyDi"}, 0, 0, "RePolicy", nullptr, nullptr},
+    {nullptr, {"trainU", "trainD", "trainO", "trainDi"}, 0, 0, "ReTrain", nullptr, nullptr},
+    {nullptr, {"unifU", "unifD", "unifO", "unifDi"}, 0, 0, "ReUnif", nullptr, nullptr},
+    {nullptr, {"advertU", "advertD", "advertO", "advertDi"}, 0, 0, "ReAdvert", nullptr, nullptr},
+    {nullptr, {"rcrshU", "rcrshD", "rcrshO", "rcrshDi"}, 0, 0, "ReRcrsh", nullptr, nullptr},
+    {nullptr, {"loanU", "loanD", "loanO", "loanDi"}, 0, 0, "ReLoan", nullptr, nullptr},
 };
 
-struct ControlRow {
-    i32 x, y;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* help;
-    u8 repeats;
-};
-// In PolicyButton order.
-constexpr ControlRow kPolicyControls[ReportManagement::POLICY_BUTTON_COUNT] = {
-    {312, 104, "renameU", "renameD", "renameO", "ReMaRena", 0}, {267, 136, "plusU", "plusD", "plusO", "OpenHouP", 1},
-    {267, 152, "minorU", "minorD", "minorO", "OpenHouM", 1},    {267, 176, "plusU", "plusD", "plusO", "ClosHouP", 1},
-    {267, 192, "minorU", "minorD", "minorO", "ClosHouM", 1},    {267, 216, "plusU", "plusD", "plusO", "LastHouP", 1},
-    {267, 232, "minorU", "minorD", "minorO", "LastHouM", 1},    {300, 270, "radioU", "radioD", "radioO", "CustShar", 0},
-    {350, 270, "radioU", "radioD", "radioO", "CustShar", 0},
+bool rename_firm(ReportManagement& page) {
+    page.name_box.set_focus();
+    page.name_box.caret = u16(page.name_box.length());
+    return true;
+}
+
+template <void (ReportManagement::*kStep)(i32), i32 kDelta>
+bool step(ReportManagement& page) {
+    (page.*kStep)(kDelta);
+    return true;
+}
+
+template <bool kOn>
+bool share_tables(ReportManagement& page) {
+    using P = ReportManagement;
+    page.policy_buttons[kOn ? P::SHARE_OFF : P::SHARE_ON].down = 0;
+    page.set_table_sharing(u8(kOn));
+    return true;
+}
+
+bool borrow(ReportManagement& page) {
+    page.borrow_now();
+    return true;
+}
+
+bool repay(ReportManagement& page) {
+    page.repay_now();
+    return true;
+}
+
+using P = ReportManagement;
+constexpr ButtonOptions kOnRelease = {.release_mode = 1};
+// In PolicyButton order. The steps report on release and repeat while held.
+constexpr PanelButtonRow<ReportManagement> kPolicyControls[ReportManagement::POLICY_BUTTON_COUNT] = {
+    {nullptr, {"renameU", "renameD", "renameO"}, 312, 104, "ReMaRena", nullptr, rename_firm},
+    {nullptr, {"plusU", "plusD", "plusO"}, 267, 136, "OpenHouP", nullptr, step<&P::opening_step, 1>, kOnRelease},
+    {nullptr, {"minorU", "minorD", "minorO"}, 267, 152, "OpenHouM", nullptr, step<&P::opening_step, -1>, kOnRelease},
+    {nullptr, {"plusU", "plusD", "plusO"}, 267, 176, "ClosHouP", nullptr, step<&P::closing_step, 1>, kOnRelease},
+    {nullptr, {"minorU", "minorD", "minorO"}, 267, 192, "ClosHouM", nullptr, step<&P::closing_step, -1>, kOnRelease},
+    {nullptr, {"plusU", "plusD", "plusO"}, 267, 216, "LastHouP", nullptr, step<&P::last_order_step, 1>, kOnRelease},
+    {nullptr, {"minorU", "minorD", "minorO"}, 267, 232, "LastHouM", nullptr, step<&P::last_order_step, -1>, kOnRelease},
+    {nullptr, {"radioU", "radioD", "radioO"}, 300, 270, "CustShar", nullptr, share_tables<true>},
+    {nullptr, {"radioU", "radioD", "radioO"}, 350, 270, "CustShar", nullptr, share_tables<false>},
 };
 // In LoanButton order.
-constexpr ControlRow kLoanControls[ReportManagement::LOAN_BUTTON_COUNT] = {
-    {288, 269, "plusU", "plusD", "plusO", "BorrowP", 1},   {288, 286, "minorU", "minorD", "minorO", "BorowM", 1},
-    {304, 272, "okU", "okD", "okO", nullptr, 0},           {288, 309, "plusU", "plusD", "plusO", "RepayP", 1},
-    {288, 326, "minorU", "minorD", "minorO", "RepayM", 1}, {304, 312, "okU", "okD", "okO", nullptr, 0},
+constexpr PanelButtonRow<ReportManagement> kLoanControls[ReportManagement::LOAN_BUTTON_COUNT] = {
+    {nullptr, {"plusU", "plusD", "plusO"}, 288, 269, "BorrowP", nullptr, step<&P::borrow_step, 1>, kOnRelease},
+    {nullptr, {"minorU", "minorD", "minorO"}, 288, 286, "BorowM", nullptr, step<&P::borrow_step, -1>, kOnRelease},
+    {nullptr, {"okU", "okD", "okO"}, 304, 272, nullptr, nullptr, borrow},
+    {nullptr, {"plusU", "plusD", "plusO"}, 288, 309, "RepayP", nullptr, step<&P::repay_step, 1>, kOnRelease},
+    {nullptr, {"minorU", "minorD", "minorO"}, 288, 326, "RepayM", nullptr, step<&P::repay_step, -1>, kOnRelease},
+    {nullptr, {"okU", "okD", "okO"}, 304, 312, nullptr, nullptr, repay},
 };
+
+// An advertising medium's tick box (ticked), side by side.
+constexpr PanelButtonRow<ReportManagement> kMediaBox = {
+    nullptr, {"check", "check", "check"}, 391, 127, nullptr, nullptr, nullptr, {.down = 1}};
+constexpr i32 kMediaStep = 64;
+
+// Reads control `i` of a page's array of controls made from `rows`: true
+// when it was clicked and its action used the click.
+bool click_control(ReportManagement& page, Button2D* controls, const PanelButtonRow<ReportManagement>* rows, i32 i,
+                   const ClickRead& read = {}) {
+    return panel_clicked(controls[i], read) && rows[i].act(page);
+}
 
 constexpr const char* kMediaHelp[4] = {"TvAd", "RaAd", "NeAd", "MaAd"};
 constexpr const char* kMediaPictures[4] = {"tv", "radio", "news", "mag"};
@@ -128,13 +166,8 @@ void create_slider(HSlider2D& s, i32 y, i32 position) {
     s.set_range(0, kSliderRange, position);
 }
 
-void create_controls(Button2D* buttons, const ControlRow* rows, i32 count, BmpRes* set) {
-    for (i32 i = 0; i < count; ++i) {
-        const ControlRow& r = rows[i];
-        buttons[i].create(i16(X() + r.x), i16(Y() + r.y), set, r.normal, r.pressed, r.over, nullptr,
-                          {.release_mode = r.repeats, .scale = 0});
-        if (r.help) buttons[i].set_help_bitmap(r.help);
-    }
+void create_controls(Button2D* buttons, const PanelButtonRow<ReportManagement>* rows, i32 count, BmpRes* set) {
+    for (i32 i = 0; i < count; ++i) create_button_from_row(buttons[i], rows[i], set, ReportPanel::origin());
 }
 
 // Hours count in the restaurants' day, which starts at the earliest
@@ -172,19 +205,14 @@ bool ReportManagement::init() {
     shown_scope = -1;
     shown_firm = shown_franchise = 0;
     franchise_rows_built = restaurant_rows_built = 0;
-    for (i32 t = 0; t < TAB_COUNT; ++t) {
-        tab_buttons[t].create(0, 0, pictures, kTabs[t].normal, kTabs[t].pressed, kTabs[t].over, kTabs[t].disabled,
-                              {.scale = 0});
-        tab_buttons[t].set_help_bitmap(kTabs[t].help);
-    }
+    for (i32 t = 0; t < TAB_COUNT; ++t) create_button_from_row(tab_buttons[t], kTabs[t], pictures, {0, 0});
     create_controls(policy_buttons, kPolicyControls, POLICY_BUTTON_COUNT, pictures);
     create_controls(loan_buttons, kLoanControls, LOAN_BUTTON_COUNT, pictures);
     create_previews();
     name_box.create(i16(X() + 104), i16(Y() + 106), i16(X() + 280), "", kNameLength, &font_verdana_10_bold,
                     {.colour = kBlack, .modes = kTint, .alignment = TextBox2D::ALIGN_CENTRE, .scale = 0});
     for (i32 m = 0; m < AdvertMedia::COUNT; ++m) {
-        media_boxes[m].create(i16(X() + 391 + 64 * m), i16(Y() + 127), pictures, "check", "check", "check", nullptr,
-                              {.down = 1, .scale = 0});
+        create_button_from_row(media_boxes[m], kMediaBox, pictures, {X() + kMediaStep * m, Y()});
         // An unticked box shows nothing: only the pressed face has a picture.
         media_boxes[m].set_face(Button2D::NORMAL, "", 0);
         media_boxes[m].set_face(Button2D::OVER, "", 0);
@@ -316,7 +344,7 @@ void ReportManagement::process() {
 bool ReportManagement::detect(u8) {
     if (!visible || lesson_menu_blocks()) return false;
     for (i32 t = 0; t < TAB_COUNT; ++t) {
-        if (!tab_buttons[t].visible || !tab_buttons[t].detect(0, 0, 255, 1, 1, 0)) continue;
+        if (!tab_buttons[t].visible || !panel_clicked(tab_buttons[t], {.right_allowed = 1, .keep_down = 1})) continue;
         select_tab(i16(t));
         return true;
     }
@@ -328,7 +356,7 @@ bool ReportManagement::detect(u8) {
     case ADVERTISING:
         for (i32 m = 0; m < AdvertMedia::COUNT; ++m) {
             Button2D& b = media_boxes[m];
-            if (!b.detect(0, 0, 255, 0, 0, 0)) continue;
+            if (!panel_clicked(b)) continue;
             advert_media.ticked[m] = b.down;
             return true;
         }
@@ -481,32 +509,12 @@ bool ReportManagement::detect_policy() {
             return true;
         }
     }
-    if (rename_shown() && policy_buttons[RENAME].detect(0, 0, 255, 0, 0, 0)) {
-        name_box.set_focus();
-        name_box.caret = u16(name_box.length());
-        return true;
-    }
-    struct Step {
-        PolicyButton button;
-        void (ReportManagement::*apply)(i32);
-        i32 delta;
-    };
-    static constexpr Step kSteps[] = {
-        {OPEN_UP, &ReportManagement::opening_step, 1},    {OPEN_DOWN, &ReportManagement::opening_step, -1},
-        {CLOSE_UP, &ReportManagement::closing_step, 1},   {CLOSE_DOWN, &ReportManagement::closing_step, -1},
-        {LAST_UP, &ReportManagement::last_order_step, 1}, {LAST_DOWN, &ReportManagement::last_order_step, -1},
-    };
-    for (const Step& s : kSteps) {
-        if (!policy_buttons[s.button].detect(0, 0, 255, 0, 0, 1)) continue;
-        (this->*s.apply)(s.delta);
-        return true;
-    }
-    for (PolicyButton b : {SHARE_ON, SHARE_OFF}) {
-        if (policy_buttons[b].down || !policy_buttons[b].detect(0, 0, 255, 0, 1, 0)) continue;
-        policy_buttons[b == SHARE_ON ? SHARE_OFF : SHARE_ON].down = 0;
-        set_table_sharing(u8(b == SHARE_ON));
-        return true;
-    }
+    if (rename_shown() && click_control(*this, policy_buttons, kPolicyControls, RENAME)) return true;
+    for (PolicyButton b : {OPEN_UP, OPEN_DOWN, CLOSE_UP, CLOSE_DOWN, LAST_UP, LAST_DOWN})
+        if (click_control(*this, policy_buttons, kPolicyControls, b, {.repeat = 1})) return true;
+    for (PolicyButton b : {SHARE_ON, SHARE_OFF})
+        if (!policy_buttons[b].down && click_control(*this, policy_buttons, kPolicyControls, b, {.keep_down = 1}))
+            return true;
     return false;
 }
 
@@ -975,28 +983,10 @@ void ReportManagement::repay_now() {
 }
 
 bool ReportManagement::detect_loans() {
-    if (loan_buttons[BORROW_OK].detect(0, 0, 255, 0, 0, 0)) {
-        borrow_now();
-        return true;
-    }
-    if (loan_buttons[REPAY_OK].detect(0, 0, 255, 0, 0, 0)) {
-        repay_now();
-        return true;
-    }
-    struct Step {
-        LoanButton button;
-        void (ReportManagement::*apply)(i32);
-        i32 delta;
-    };
-    static constexpr Step kSteps[] = {{BORROW_UP, &ReportManagement::borrow_step, 1},
-                                      {BORROW_DOWN, &ReportManagement::borrow_step, -1},
-                                      {REPAY_UP, &ReportManagement::repay_step, 1},
-                                      {REPAY_DOWN, &ReportManagement::repay_step, -1}};
-    for (const Step& s : kSteps) {
-        if (!loan_buttons[s.button].detect(0, 0, 255, 0, 0, 1)) continue;
-        (this->*s.apply)(s.delta);
-        return true;
-    }
+    for (LoanButton b : {BORROW_OK, REPAY_OK})
+        if (click_control(*this, loan_buttons, kLoanControls, b)) return true;
+    for (LoanButton b : {BORROW_UP, BORROW_DOWN, REPAY_UP, REPAY_DOWN})
+        if (click_control(*this, loan_buttons, kLoanControls, b, {.repeat = 1})) return true;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "interface/reports/report_panel.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -10,8 +11,6 @@
 #include "engine/base/mem.h"
 #include "engine/base/mem_array.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
-#include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
@@ -32,11 +31,11 @@
 #include "interface/reports/report_goal.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_report.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_scroll_bar.h"
 
 namespace {
 
-constexpr i32 kTextureKind = 1;
 constexpr i16 kPlayerCompany = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr i32 kEscape = 27;
@@ -45,6 +44,9 @@ constexpr DrawModes kTint = {2, 0, 0};
 // The list's column and its first row, relative to the origin.
 constexpr i32 kListX = 432, kListTop = 64;
 constexpr i32 kHeaderButtonX = 547;
+// The first city header's buttons, relative to the origin; the list lays
+// them out again as it scrolls.
+constexpr i32 kCityHeaderTop = 68;
 // The gauges' full scales: a month's sales and profit as thirty days.
 constexpr float kFullSales = 60000.0f, kFullProfit = 30000.0f, kDaysInMonth = 30.0f;
 constexpr i32 kGaugeHeight = 10;
@@ -64,27 +66,67 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
 
 bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
-struct ButtonRow {
-    i32 x, y;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    const char* help;
-    u8 repeats;
+template <ReportPanel::Section kSection>
+bool pick_section(ReportPanel& hub) {
+    hub.choose_section(kSection);
+    return true;
+}
+
+bool close_hub(ReportPanel& hub) {
+    hub.close();
+    return true;
+}
+
+bool choose_company(ReportPanel& hub) {
+    hub.choose(ReportPanel::COMPANY);
+    return true;
+}
+
+template <bool kForward>
+bool step(ReportPanel& hub) {
+    hub.step_scope(kForward);
+    return true;
+}
+
+// In ButtonId order. Back and next report on release and repeat while held.
+constexpr PanelButtonRow<ReportPanel> kButtons[ReportPanel::BUTTON_COUNT] = {
+    {nullptr, {"allRTU", "allRTD", "allRTO"}, 432, 64, nullptr, nullptr, choose_company},
+    {nullptr, {"closeU", "closeD", "closeO"}, 605, 3, nullptr, nullptr, close_hub},
+    {nullptr, {"back_u", "back_d", "back_o"}, 424, 40, "BackRest", nullptr, step<false>, {.release_mode = 1}},
+    {nullptr, {"next_u", "next_d", "next_o"}, 592, 40, "NextRest", nullptr, step<true>, {.release_mode = 1}},
+    {nullptr,
+     {"manageU", "manageD", "manageO", "manageDi"},
+     24,
+     40,
+     "RepoMana",
+     "RepoManD",
+     pick_section<ReportPanel::MANAGEMENT>},
+    {nullptr, {"listU", "listD", "listO", "listDi"}, 24, 104, "RepoList", "RepoLisD", pick_section<ReportPanel::LISTS>},
+    {nullptr,
+     {"reportsU", "reportsD", "reportsO", "reportDi"},
+     24,
+     168,
+     "RepoRepo",
+     nullptr,
+     pick_section<ReportPanel::REPORTS>},
+    {nullptr, {"goalU", "goalD", "goalO", "goalDi"}, 24, 232, "RepoGoal", nullptr, pick_section<ReportPanel::GOALS>},
 };
 
-// In ButtonId order.
-constexpr ButtonRow kButtons[ReportPanel::BUTTON_COUNT] = {
-    {432, 64, "allRTU", "allRTD", "allRTO", nullptr, nullptr, 0},
-    {605, 3, "closeU", "closeD", "closeO", nullptr, nullptr, 0},
-    {424, 40, "back_u", "back_d", "back_o", nullptr, "BackRest", 1},
-    {592, 40, "next_u", "next_d", "next_o", nullptr, "NextRest", 1},
-    {24, 40, "manageU", "manageD", "manageO", "manageDi", "RepoMana", 0},
-    {24, 104, "listU", "listD", "listO", "listDi", "RepoList", 0},
-    {24, 168, "reportsU", "reportsD", "reportsO", "reportDi", "RepoRepo", 0},
-    {24, 232, "goalU", "goalD", "goalO", "goalDi", "RepoGoal", 0},
+// The drop-down list's buttons, made in loops at computed heights: its rows
+// in dark and light stripes, and a group header's expand and collapse.
+enum ListButton { DARK_ROW, LIGHT_ROW, EXPAND, COLLAPSE };
+constexpr PanelButtonRow<ReportPanel> kListButtons[] = {
+    {nullptr, {"listbDa", "listbD", "listbO"}, kListX, 0, nullptr, nullptr, nullptr},
+    {nullptr, {"listbLi", "listbD", "listbO"}, kListX, 0, nullptr, nullptr, nullptr},
+    {nullptr, {"expU", "expD", "expO"}, kHeaderButtonX, 0, nullptr, nullptr, nullptr},
+    {nullptr, {"closU", "closD", "closO"}, kHeaderButtonX, 0, nullptr, nullptr, nullptr},
 };
+
+// Makes a list button of the kind `y` pixels below the hub's top.
+void make_list_button(Button2D& b, ListButton kind, i32 y, BmpRes* pictures) {
+    const PanelOrigin o = ReportPanel::origin();
+    create_button_from_row(b, kListButtons[kind], pictures, {o.x, o.y + y});
+}
 
 Firm* company_firm(const Group* company, i32 i) {
     return company ? occupier_array.get_firm(company->get_firm_id(i)) : nullptr;
@@ -103,17 +145,11 @@ bool is_player_franchise(const Franchise* fr) { return fr && fr->owner_group_id 
 
 }  // namespace
 
-i32 ReportPanel::origin_x() { return (current_display_mode.width - kWidth) / 2; }
-i32 ReportPanel::origin_y() { return (current_display_mode.height - kHeight) / 2; }
-
 bool ReportPanel::init() {
     free_rows();
     pictures = &report_panel_res;
-    const i32 X = origin_x(), Y = origin_y();
-    left = i16(X);
-    top = i16(Y);
-    right = i16(X + kWidth - 1);
-    bottom = i16(Y + kHeight - 1);
+    place_centred();
+    const i32 X = left, Y = top;
     section = MANAGEMENT;
     scope = COMPANY;
     all_entry = 1;
@@ -125,15 +161,8 @@ bool ReportPanel::init() {
     visible_rows = kVisibleRows;
     visible = 0;
     drawn = 0;
-    for (i32 i = 0; i < BUTTON_COUNT; ++i) {
-        const ButtonRow& row = kButtons[i];
-        buttons[i].create(i16(X + row.x), i16(Y + row.y), pictures, row.normal, row.pressed, row.over, row.disabled,
-                          {.release_mode = row.repeats, .scale = 0});
-        if (row.help) buttons[i].set_help_bitmap(row.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures);
     buttons[CLOSE].shortcut = kEscape;
-    buttons[MANAGE].set_disabled_help_bitmap("RepoManD");
-    buttons[LIST].set_disabled_help_bitmap("RepoLisD");
     scroll_bar.create(
         i16(X + 595), i16(Y + kListTop), i16(X + 604), i16(Y + 352), 2,
         [](Slider2D* s, i32 pass) { return draw_scroll_bar(s, pass, report_panel.pictures); }, 0, 1, 1);
@@ -144,8 +173,7 @@ bool ReportPanel::init() {
 }
 
 bool ReportPanel::deinit() {
-    if (texture) texture_manager.release(texture);
-    texture = nullptr;
+    release_texture();
     for (Button2D& b : buttons) b.deinit();
     scroll_bar.deinit();
     free_rows();
@@ -190,7 +218,6 @@ void ReportPanel::build_franchise_rows() {
     franchise_row_count = 0;
     const i32 n = player_franchise_count();
     if (n == 0) return;
-    const i32 X = origin_x(), Y = origin_y();
     franchise_rows = mem_new_array<ReportListRow>(n);
     franchise_row_count = i16(n);
     i32 r = 0;
@@ -198,14 +225,11 @@ void ReportPanel::build_franchise_rows() {
         if (!is_player_franchise(franchise_array.get(i))) continue;
         ReportListRow& row = franchise_rows[r];
         row.index = i16(i);
-        row.button.create(i16(X + kListX), i16(Y + kListTop + kRowHeight * (r + 1)), pictures,
-                          r % 2 ? "listbLi" : "listbDa", "listbD", "listbO", nullptr, {.scale = 0});
+        make_list_button(row.button, r % 2 ? LIGHT_ROW : DARK_ROW, kListTop + kRowHeight * (r + 1), pictures);
         ++r;
     }
-    franchise_expand.create(i16(X + kHeaderButtonX), i16(Y + kListTop), pictures, "expU", "expD", "expO", nullptr,
-                            {.scale = 0});
-    franchise_collapse.create(i16(X + kHeaderButtonX), i16(Y + kListTop), pictures, "closU", "closD", "closO", nullptr,
-                              {.scale = 0});
+    make_list_button(franchise_expand, EXPAND, kListTop, pictures);
+    make_list_button(franchise_collapse, COLLAPSE, kListTop, pictures);
     franchise_expanded = 1;
 }
 
@@ -216,7 +240,6 @@ void ReportPanel::build_city_rows() {
     const i32 cities = city_array.count();
     city_groups = mem_new_array<ReportCityGroup>(cities + 1);
     city_group_count = i16(cities);
-    const i32 X = origin_x(), Y = origin_y();
     for (i32 k = 1; k <= cities; ++k) {
         const City* c = city_array.get_city(k);
         if (!c) continue;
@@ -230,16 +253,14 @@ void ReportPanel::build_city_rows() {
                 const Firm* f = company_firm(company, i);
                 if (!f || f->city != k) continue;
                 g.rows[r].index = i16(i);
-                g.rows[r].button.create(i16(X + kListX), i16(Y + kListTop + kRowHeight * (r + 1)), pictures,
-                                        r % 2 ? "listbLi" : "listbDa", "listbD", "listbO", nullptr, {.scale = 0});
+                make_list_button(g.rows[r].button, r % 2 ? LIGHT_ROW : DARK_ROW, kListTop + kRowHeight * (r + 1),
+                                 pictures);
                 ++r;
             }
             g.row_count = i16(r);
         }
-        g.expand_button.create(i16(X + kHeaderButtonX), i16(Y + 68 + kRowHeight * (k - 1)), pictures, "expU", "expD",
-                               "expO", nullptr, {.scale = 0});
-        g.collapse_button.create(i16(X + kHeaderButtonX), i16(Y + 68 + kRowHeight * (k - 1)), pictures, "closU",
-                                 "closD", "closO", nullptr, {.scale = 0});
+        make_list_button(g.expand_button, EXPAND, kCityHeaderTop + kRowHeight * (k - 1), pictures);
+        make_list_button(g.collapse_button, COLLAPSE, kCityHeaderTop + kRowHeight * (k - 1), pictures);
         g.expanded = 1;
     }
     city_rows_built = franchise_rows_built = 1;
@@ -375,7 +396,7 @@ void ReportPanel::set_all_entry(u8 flag) {
 
 void ReportPanel::open() {
     company = group_array.player();
-    if (!texture) texture = texture_manager.load("REPORT", kTextureKind, false, false);
+    hold_texture("REPORT");
     if (!city_rows_built || !franchise_rows_built) rebuild_lists();
     if (city_view.mode >= 1 && city_view.mode <= 9) {
         const Firm* current = city_view.current_firm();
@@ -428,7 +449,7 @@ void ReportPanel::open_section() {
 }
 
 void ReportPanel::close() {
-    if (visible) hide_time = misc.get_time_ms();
+    if (visible) mark_hidden();
     list_open = 0;
     report_management_panel.close();
     report_report_panel.close();
@@ -440,11 +461,7 @@ void ReportPanel::close() {
 
 void ReportPanel::process() {
     company = group_array.player();
-    if (!visible && hide_time != 0 && misc.get_time_ms() - hide_time > kReleaseDelayMs) {
-        if (texture) texture_manager.release(texture);
-        texture = nullptr;
-        hide_time = 0;
-    }
+    release_idle_texture();
     for (i32 s = MANAGEMENT; s <= GOALS; ++s) buttons[MANAGE + s].down = u8(s == section);
     if (section != MANAGEMENT) report_management_panel.close();
     if (section != REPORTS) report_report_panel.close();
@@ -533,15 +550,9 @@ bool ReportPanel::detect(u8) {
     const i32 X = origin_x(), Y = origin_y();
     const bool inside = input_device.press_count_in_area(X, Y, X + kWidth, Y + kHeight, 0) != 0 ||
                         input_device.release_in_area(X, Y, X + kWidth, Y + kHeight, 0) != 0;
-    for (i32 s = MANAGEMENT; s <= GOALS; ++s) {
-        if (!buttons[MANAGE + s].detect(0, 0, 255, 0, 1, 0)) continue;
-        choose_section(i16(s));
-        return true;
-    }
-    if (buttons[CLOSE].detect(0, 0, 255, 0, 0, 0)) {
-        close();
-        return true;
-    }
+    for (ButtonId id : {MANAGE, LIST, REPORT, GOAL})
+        if (click_row(*this, kButtons, id, {.keep_down = 1})) return true;
+    if (click_row(*this, kButtons, CLOSE)) return true;
     if (input_device.event_char == kEscape) return true;
     if (section != MANAGEMENT && section != REPORTS) return inside;
     // Off the policy and uniforms tabs the scope controls are not there.
@@ -550,16 +561,10 @@ bool ReportPanel::detect(u8) {
         if (input_device.press_count_in_area(buttons[ALL_ROW].draw_rect[0], buttons[ALL_ROW].draw_rect[1],
                                              buttons[ALL_ROW].draw_rect[2], buttons[ALL_ROW].draw_rect[3], 0))
             clear_pressed_rows();
-        if (buttons[ALL_ROW].detect(0, 0, 255, 0, 1, 0)) {
-            choose(COMPANY);
-            return true;
-        }
+        if (click_row(*this, kButtons, ALL_ROW, {.keep_down = 1})) return true;
     }
-    for (i32 b : {BACK, NEXT}) {
-        if (!buttons[b].detect(0, 0, 255, 0, 0, 1)) continue;
-        step_scope(b == NEXT);
-        return true;
-    }
+    for (ButtonId id : {BACK, NEXT})
+        if (click_row(*this, kButtons, id, {.repeat = 1})) return true;
     const i32 mx = input_device.x, my = input_device.y;
     if (!list_open && input_device.press_count(0) && mx > X + 443 && mx < X + 589 && my > Y + 40 && my < Y + 56) {
         list_open = 1;
@@ -579,15 +584,15 @@ bool ReportPanel::detect(u8) {
 bool ReportPanel::detect_franchise_rows() {
     if (!list_open || section == GOALS || franchise_row_count == 0) return false;
     if (!franchise_expanded) {
-        if (franchise_expand.detect(0, 0, 255, 0, 0, 0)) {
+        if (panel_clicked(franchise_expand)) {
             expand_franchises(true);
             return true;
         }
     } else {
-        if (franchise_collapse.detect(0, 0, 255, 0, 0, 0)) expand_franchises(false);
+        if (panel_clicked(franchise_collapse)) expand_franchises(false);
         for (i32 i = 0; franchise_expanded && i < franchise_row_count; ++i) {
             Button2D& b = franchise_rows[i].button;
-            if (!b.detect(0, 0, 255, 0, 1, 0)) continue;
+            if (!panel_clicked(b, {.keep_down = 1})) continue;
             clear_pressed_rows();
             franchise_index = franchise_rows[i].index;
             choose(FRANCHISE);
@@ -604,18 +609,18 @@ bool ReportPanel::detect_city_rows() {
         ReportCityGroup& g = city_groups[k];
         if (g.row_count == 0) continue;
         if (!g.expanded) {
-            if (g.expand_button.detect(0, 0, 255, 0, 0, 0)) {
+            if (panel_clicked(g.expand_button)) {
                 expand_city(k, true);
                 return true;
             }
             continue;
         }
-        if (g.collapse_button.detect(0, 0, 255, 0, 0, 0)) {
+        if (panel_clicked(g.collapse_button)) {
             expand_city(k, false);
             return true;
         }
         for (i32 i = 0; i < g.row_count; ++i) {
-            if (!g.rows[i].button.detect(0, 0, 255, 0, 1, 0)) continue;
+            if (!panel_clicked(g.rows[i].button, {.keep_down = 1})) continue;
             firm_index = g.rows[i].index;
             city_index = i16(k);
             choose(RESTAURANT);

@@ -15,6 +15,7 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
 class Firm;
@@ -39,18 +40,16 @@ struct ReportCityGroup {
     i16 header_row = 0;
 };
 
-class ReportPanel final : public Frame2D {
+class ReportPanel final : public CentredPanel<631, 407> {
 public:
-    static constexpr i32 kWidth = 631, kHeight = 407;
     static constexpr i32 kRowHeight = 16, kVisibleRows = 18;
-    static constexpr u32 kReleaseDelayMs = 10000;
     enum Section : i16 { MANAGEMENT = 0, LISTS = 1, REPORTS = 2, GOALS = 3 };
     enum Scope : i16 { COMPANY = 0, FRANCHISE = 1, RESTAURANT = 2 };
     enum ButtonId : i32 { ALL_ROW, CLOSE, BACK, NEXT, MANAGE, LIST, REPORT, GOAL, BUTTON_COUNT };
 
     // The origin: centred on the current display mode.
-    static i32 origin_x();
-    static i32 origin_y();
+    static i32 origin_x() { return origin().x; }
+    static i32 origin_y() { return origin().y; }
 
     ReportPanel() = default;
     ~ReportPanel() override { deinit(); }
@@ -67,6 +66,8 @@ public:
     // What a section button does: that section's page, the list closed.
     void choose_section(i16 new_section);
     void close();
+    // What a row of the list does: the scope chosen, the list closed.
+    void choose(i16 new_scope);
     void process();
     void set_all_entry(u8 flag);
     void next_scope();
@@ -136,15 +137,11 @@ public:
     VSlider2D scroll_bar;
     i16 row_count = 1;
     i16 visible_rows = kVisibleRows;
-    u32 hide_time = 0;
-    TextureBase* texture = nullptr;
-    BmpRes* pictures = nullptr;
 
 private:
     void free_rows();
     void set_scroll_range();
     void clear_pressed_rows();
-    void choose(i16 new_scope);
     void place_row(Button2D& b, i32 row, i32 pass);
     void draw_gauges(const Firm& firm, i32 top);
     bool detect_franchise_rows();

@@ -19,6 +19,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_help.h"
 #include "game/state/panel_hooks.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_panel.h"
 
 namespace {
@@ -27,25 +28,45 @@ constexpr i32 kTextureKind = 1;
 constexpr i32 kLast = ReportReport::kHistoryMonths - 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
-constexpr i32 kPeriodRow = 16;
+constexpr i32 kPeriodRowHeight = 16;
 
 i32 X() { return ReportPanel::origin_x(); }
 i32 Y() { return ReportPanel::origin_y(); }
 
 bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
-struct TabRow {
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* help;
+template <bool kForward>
+bool period_step(ReportReport& page) {
+    page.step_period(kForward);
+    return true;
+}
+
+// The period arrows, shown with the period box.
+constexpr PanelButtonRow<ReportReport> kButtons[] = {
+    {&ReportReport::back_button, {"back_u", "back_d", "back_o"}, 344, 88, "LstPeri", nullptr, period_step<false>},
+    {&ReportReport::next_button, {"next_u", "next_d", "next_o"}, 512, 88, "NxtPeri", nullptr, period_step<true>},
 };
-// The faces are named as the picture set names them, whatever the tab shows.
-constexpr TabRow kTabs[ReportReport::TAB_COUNT] = {
-    {"ratingU", "ratingD", "ratingO", "ReResRt"}, {"salesU", "salesD", "salesO", "ReSales"},
-    {"incomeU", "incomeD", "incomeO", "ReStat"},  {"graphU", "graphD", "graphO", "ReIncome"},
-    {"statU", "statD", "statO", "ReGraph"},       {"compU", "compD", "compO", "ReComp"},
+
+// The tabs, in Tab order, side by side. The faces are named as the picture
+// set names them, whatever the tab shows.
+constexpr PanelButtonRow<ReportReport> kTabs[ReportReport::TAB_COUNT] = {
+    {nullptr, {"ratingU", "ratingD", "ratingO"}, 184, 24, "ReResRt", nullptr, nullptr},
+    {nullptr, {"salesU", "salesD", "salesO"}, 224, 24, "ReSales", nullptr, nullptr},
+    {nullptr, {"incomeU", "incomeD", "incomeO"}, 264, 24, "ReStat", nullptr, nullptr},
+    {nullptr, {"graphU", "graphD", "graphO"}, 304, 24, "ReIncome", nullptr, nullptr},
+    {nullptr, {"statU", "statD", "statO"}, 344, 24, "ReGraph", nullptr, nullptr},
+    {nullptr, {"compU", "compD", "compO"}, 384, 24, "ReComp", nullptr, nullptr},
 };
+
+// A row of the period list; the list lays its rows out below each other.
+constexpr PanelButtonRow<ReportReport> kPeriodRow = {
+    nullptr, {"periodU", "periodD", "periodO"}, 358, 104, nullptr, nullptr, nullptr};
+
+// A graph series' tick box, ticked or not; the boxes stand in two columns.
+constexpr PanelButtonRow<ReportReport> kCheckRow = {nullptr, {"check", "check", "check"}, 0, 280, nullptr, nullptr,
+                                                    nullptr};
+constexpr i32 kCheckColumns[2] = {176, 391};
+constexpr i32 kChecksPerColumn = 6, kFirstTicked = 3, kCheckStep = 16;
 
 const char* period_name(i32 p) {
     switch (p) {
@@ -75,20 +96,13 @@ bool ReportReport::init() {
     deinit();
     pictures = &report_report_res;
     const i32 ox = X(), oy = Y();
-    for (i32 t = 0; t < TAB_COUNT; ++t) {
-        tab_buttons[t].create(i16(ox + 184 + 40 * t), i16(oy + 24), pictures, kTabs[t].normal, kTabs[t].pressed,
-                              kTabs[t].over, nullptr, {.scale = 0});
-        tab_buttons[t].set_help_bitmap(kTabs[t].help);
-    }
-    back_button.create(i16(ox + 344), i16(oy + 88), pictures, "back_u", "back_d", "back_o", nullptr, {.scale = 0});
-    back_button.set_help_bitmap("LstPeri");
-    next_button.create(i16(ox + 512), i16(oy + 88), pictures, "next_u", "next_d", "next_o", nullptr, {.scale = 0});
-    next_button.set_help_bitmap("NxtPeri");
+    for (i32 t = 0; t < TAB_COUNT; ++t) create_button_from_row(tab_buttons[t], kTabs[t], pictures, {ox, oy});
+    create_panel_buttons(*this, kButtons, pictures, {ox, oy});
     for (i32 i = 1; i <= kChecks; ++i) {
-        const i32 x = i <= 6 ? ox + 176 : ox + 391, row = i <= 6 ? i - 1 : i - 7;
+        const i32 column = (i - 1) / kChecksPerColumn, row = (i - 1) % kChecksPerColumn;
         Button2D& b = checks[i];
-        b.create(i16(x), i16(oy + 280 + 16 * row), pictures, "check", "check", "check", nullptr,
-                 {.down = u8(i <= 3), .scale = 0});
+        create_button_from_row(b, kCheckRow, pictures, {ox + kCheckColumns[column], oy + kCheckStep * row});
+        b.down = u8(i <= kFirstTicked);
         // Unticked, the box is empty (a button without a face cannot be clicked).
         b.set_face(Button2D::NORMAL, "checkbox", kWhite);
         b.set_face(Button2D::OVER, "checkbox", kWhite);
@@ -283,8 +297,7 @@ void ReportReport::build_period_list() {
         r.name = period_name(p);
         if (p == period) continue;
         r.shown = 1;
-        r.button.create(i16(ox + 358), i16(oy + 104 + kPeriodRow * r.slot), pictures, "periodU", "periodD", "periodO",
-                        nullptr, {.scale = 0});
+        create_button_from_row(r.button, kPeriodRow, pictures, {ox, oy + kPeriodRowHeight * r.slot});
     }
 }
 
@@ -433,7 +446,7 @@ bool ReportReport::detect_period_list() {
     }
     for (i32 p = 0; p < PERIODS; ++p) {
         PeriodRow& r = period_rows[p];
-        if (!r.shown || !r.button.detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!r.shown || !panel_clicked(r.button)) continue;
         period = i16(p);
         period_list_open = 0;
         build_period_list();
@@ -446,18 +459,11 @@ bool ReportReport::detect(u8) {
     if (!visible || lesson_menu_blocks()) return false;
     if (detect_period_box()) return true;
     for (i32 t = 0; t < TAB_COUNT; ++t) {
-        if (!tab_buttons[t].detect(0, 0, 255, 0, 1, 0)) continue;
+        if (!panel_clicked(tab_buttons[t], {.keep_down = 1})) continue;
         select_tab(i16(t));
         return true;
     }
-    if (back_button.visible && back_button.detect(0, 0, 255, 0, 0, 0)) {
-        step_period(false);
-        return true;
-    }
-    if (next_button.visible && next_button.detect(0, 0, 255, 0, 0, 0)) {
-        step_period(true);
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtons)) return true;
     if (detect_period_list()) return true;
     if (detect_sales()) return true;
     if (detect_statistics()) return true;

@@ -27,6 +27,7 @@
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "generated/texts/t_basic.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
 #include "interface/menus/recipe_menu.h"
@@ -40,6 +41,12 @@ constexpr i32 kSoftDrinks = FoodMenuSectionItem::kSoftDrinkKind, kAlcohol = Food
 constexpr i32 kMoneyStyle = 2, kCountStyle = 1;
 constexpr const char* kDark = "srepoDa";
 constexpr const char* kLight = "srepoLi";
+// A sales line's button, in dark and light stripes; the list lays the lines
+// out as it scrolls.
+constexpr PanelButtonRow<ReportReport> kSalesRows[2] = {
+    {nullptr, {kDark, kDark, kDark}, 80, 0, nullptr, nullptr, nullptr},
+    {nullptr, {kLight, kLight, kLight}, 80, 0, nullptr, nullptr, nullptr},
+};
 
 // The table's columns, relative to the page's origin.
 struct SalesColumn {
@@ -307,9 +314,7 @@ void ReportReport::finish_sales_groups() {
         if (g != kSetMenuGroup) group.rows.sort(compare_sales_order);
         for (i32 k = 1; k <= group.rows.count; ++k) {
             SalesRow& r = *sales_row(g, k);
-            const char* face = k % 2 ? kDark : kLight;
-            r.button.deinit();
-            r.button.create(i16(ox + 80), 0, pictures, face, face, face, nullptr, {.scale = 0});
+            create_button_from_row(r.button, kSalesRows[k % 2 ? 0 : 1], pictures, {ox, 0});
             r.light = u8(k % 2 == 0);
         }
     }
@@ -401,7 +406,7 @@ bool ReportReport::detect_sales() {
     for (i32 g = 1; g <= RecipeRes::available_cuisine_types(); ++g) {
         for (i32 k = 1; k <= sales_groups[g].rows.count; ++k) {
             SalesRow& r = *sales_row(g, k);
-            if (r.line < 0 || !r.button.visible || !r.button.detect(0, 0, 255, 0, 0, 0)) continue;
+            if (r.line < 0 || !r.button.visible || !panel_clicked(r.button)) continue;
             // The hub closes and the recipe panel opens on the row's dish.
             const Firm* f = sales_row_firm(r);
             const FoodMenu* menu = f ? f->get_food_menu() : nullptr;

@@ -18,6 +18,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_chefin.h"
 #include "game/state/panel_hooks.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
 #include "interface/reports/staff_preview.h"
@@ -50,6 +51,15 @@ Firm* uniform_firm() { return report_panel.scope == ReportPanel::RESTAURANT ? re
 
 bool lesson_menu_blocks() { return game.tutorial_lesson != 0 && panels().in_game_menu_shown(); }
 
+// A staff column's buttons, in UniformButton order: x from the column's
+// edge or middle (see `create_previews`), y from the page's top.
+constexpr PanelButtonRow<ReportManagement> kUniformButtons[ReportManagement::UNIFORM_BUTTON_COUNT] = {
+    {nullptr, {"r_arrU", "r_arrD", "r_arrO"}, -10, 340, nullptr, nullptr, nullptr},
+    {nullptr, {"l_arrU", "l_arrD", "l_arrO"}, -8, 340, nullptr, nullptr, nullptr},
+    {nullptr, {"radioU", "radioD", "radioO"}, 0, 106, nullptr, nullptr, nullptr, {.down = 1}},
+    {nullptr, {"radioU", "radioD", "radioO"}, 0, 106, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 i16 ReportManagement::staff_kind(i32 k) { return k >= 0 && k < kStaffKinds ? kKinds[k] : 0; }
@@ -60,14 +70,11 @@ void ReportManagement::create_previews() {
         const Column c = column(k);
         previews[k] = mem_new<StaffPreview>(c, kKinds[k]);
         Button2D* b = uniform_buttons[k];
-        b[RIGHT_ARROW].create(i16(c.x2 - 10), i16(Y() + 340), pictures, "r_arrU", "r_arrD", "r_arrO", nullptr,
-                              {.scale = 0});
-        b[LEFT_ARROW].create(i16(c.x1 - 8), i16(Y() + 340), pictures, "l_arrU", "l_arrD", "l_arrO", nullptr,
-                             {.scale = 0});
-        b[MALE_BUTTON].create(i16(c.x1), i16(Y() + 106), pictures, "radioU", "radioD", "radioO", nullptr,
-                              {.down = 1, .scale = 0});
-        b[FEMALE_BUTTON].create(i16((c.x1 + c.x2) / 2), i16(Y() + 106), pictures, "radioU", "radioD", "radioO", nullptr,
-                                {.scale = 0});
+        // The right arrow hangs from the column's right edge, the male
+        // button from its left and the female from its middle.
+        const i32 anchors[UNIFORM_BUTTON_COUNT] = {c.x2, c.x1, c.x1, (c.x1 + c.x2) / 2};
+        for (i32 i = 0; i < UNIFORM_BUTTON_COUNT; ++i)
+            create_button_from_row(b[i], kUniformButtons[i], pictures, {anchors[i], Y()});
     }
     preview_firm = 0;
     uniform_choices.init(i32(sizeof(i16)), UnifRes::kListGrowStep, 0);
@@ -163,10 +170,10 @@ bool ReportManagement::detect_uniforms() {
     i32 column_hit = -1, button = -1;
     for (i32 b : {RIGHT_ARROW, LEFT_ARROW})
         for (i32 k = 0; k < kStaffKinds && column_hit < 0; ++k)
-            if (uniform_buttons[k][b].detect(0, 0, 255, 0, 0, 0)) column_hit = k, button = b;
+            if (panel_clicked(uniform_buttons[k][b])) column_hit = k, button = b;
     for (i32 k = 0; k < kStaffKinds && column_hit < 0; ++k)
         for (i32 b : {MALE_BUTTON, FEMALE_BUTTON})
-            if (column_hit < 0 && uniform_buttons[k][b].detect(0, 0, 255, 0, 1, 0)) column_hit = k, button = b;
+            if (column_hit < 0 && panel_clicked(uniform_buttons[k][b], {.keep_down = 1})) column_hit = k, button = b;
     if (column_hit < 0) return false;
     const i32 k = column_hit;
     u8 gender = 0;
