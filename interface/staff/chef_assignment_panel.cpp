@@ -147,6 +147,10 @@ bool ChefAssignmentPanel::init() {
     camera.target_x = -2.0f;
     camera.pitch = 0.0f;
     camera.distance = 35.0f;
+    // Opened again (at another display size) without a close, the panel
+    // frees the preview's figure and scene before making them afresh.
+    clear_preview();
+    preview_scene.free();
     staff_figure::make_view(preview_scene, preview_view, preview_actors, camera);
     preview_view->set_viewport(&screen_surface, &depth_surface, x + 18, y + 71, x + 72, y + 149);
     body_actor = head_actor = nullptr;
