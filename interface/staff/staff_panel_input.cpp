@@ -815,9 +815,6 @@ constexpr PanelButtonRow<P> kButtons[ROW_COUNT] = {
 // The stepping buttons repeat while held.
 constexpr ClickRead kRepeat = {.repeat = 1};
 
-bool clicked(ChefInfoPanel& p, Row row, const ClickRead& read = {}) {
-    return panel_clicked(row_button(p, kButtons, row), read);
-}
 bool click(ChefInfoPanel& p, Row row, const ClickRead& read = {}) { return click_row(p, kButtons, row, read); }
 
 // The rows read in turn once the lists and the views have had the click:
@@ -879,7 +876,7 @@ bool ChefInfoPanel::detect() {
     if (detect_hire_list()) return true;
     if (detect_mystery_list()) return true;
     // A refused filter click still ends the reading.
-    if (clicked(*this, ALL_SKILL) || clicked(*this, MENU_SKILL)) return toggle_skill_filter(*this);
+    if (panel_clicked(all_skill_button) || panel_clicked(menu_skill_button)) return toggle_skill_filter(*this);
     if (click(*this, VIEW_SKILL) || click(*this, VIEW_INVENT) || click(*this, VIEW_STATUS)) return true;
     if (current_firm && current_firm->open_state != FIRM_CLOSED && action != HIRE &&
         input_device.double_press_in_area(24, 128, 80, 208, 0)) {
