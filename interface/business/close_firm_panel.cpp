@@ -23,6 +23,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -92,10 +93,10 @@ bool CloseFirmPanel::init() {
     pictures = &close_panel_res;
     panel_texture = nullptr;
     start_time = hide_time = 0;
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    const PanelOrigin question = centred_origin(kPopupSize, kPopupSize);
     sale_question.close();
-    sale_question.open(i16((w - kPopupSize) / 2), i16((h - kPopupSize) / 2), kPopupSize, kPopupSize, 1,
-                       &font_verdana_12_bold, 1, kSaleChars);
+    sale_question.open(i16(question.x), i16(question.y), kPopupSize, kPopupSize, 1, &font_verdana_12_bold, 1,
+                       kSaleChars);
     sale_question.hide();
     return true;
 }
@@ -127,11 +128,11 @@ void CloseFirmPanel::close() {
 }
 
 void CloseFirmPanel::layout(const Firm& firm) {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
     const i32 text = font_verdana_12_bold.text_width(measuring_text(mode, firm), -1, 0, 0, 1.0f);
-    rect[0] = (w - text - kFrameWidth) / 2;
+    const PanelOrigin o = centred_origin(text + kFrameWidth, kFrameHeight);
+    rect[0] = o.x;
     rect[2] = rect[0] + text + kFrameWidth;
-    rect[1] = (h - kFrameHeight) / 2;
+    rect[1] = o.y;
     rect[3] = rect[1] + kFrameHeight;
     left = i16(rect[0]);
     top = i16(rect[1]);

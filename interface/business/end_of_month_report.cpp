@@ -21,6 +21,7 @@
 #include "game/state/game_clock.h"
 #include "game/state/panel_hooks.h"
 #include "generated/texts/t_basic.h"
+#include "interface/panel_layout.h"
 #include "interface/reports/recipe_research_report.h"
 
 namespace {
@@ -93,13 +94,28 @@ const char* EndOfMonthReport::money(float value) { return misc.format_number(i32
 
 bool EndOfMonthReport::blocked() { return panels().front_end_shown(true); }
 
+namespace {
+
+// The restaurant page turns to the company's; the company page ends the report.
+bool proceed(EndOfMonthReport& r) {
+    if (r.restaurant_page)
+        r.restaurant_page = 0;
+    else
+        r.close();
+    return true;
+}
+
+constexpr PanelButtonRow<EndOfMonthReport> kButtons[] = {
+    {&EndOfMonthReport::proceed_button, {"procU", "procD", "procO"}, 358, 356, "Proceed", nullptr, proceed},
+};
+
+}  // namespace
+
 bool EndOfMonthReport::init() {
-    const i32 x0 = (current_display_mode.width - kWidth) / 2, y0 = (current_display_mode.height - kHeight) / 2;
     pictures = &end_of_month_report_res;
     panel_texture = nullptr;
     company = nullptr;
-    proceed_button.create(i16(x0 + 358), i16(y0 + 356), pictures, "procU", "procD", "procO", nullptr, {});
-    proceed_button.set_help_bitmap("Proceed");
+    create_panel_buttons(*this, kButtons, pictures, centred_origin(kWidth, kHeight));
     visible = drawn = 0;
     return true;
 }
@@ -206,7 +222,8 @@ bool EndOfMonthReport::disp(i32 pass) {
     if (recipe_research_report.visible) return false;
     if (sys.speed != 0 && sys.game_mode == GAME_MODE_CITY) sys.pause();
     city_view.close_panels(true, true, false);
-    const i32 x0 = (current_display_mode.width - kWidth) / 2, y0 = (current_display_mode.height - kHeight) / 2;
+    const PanelOrigin o = centred_origin(kWidth, kHeight);
+    const i32 x0 = o.x, y0 = o.y;
     if (pass == 1) draw_pictures(x0, y0);
     if (pass == 4) {
         MonthFigures figures;
@@ -286,11 +303,5 @@ void EndOfMonthReport::draw_texts(i32 x0, i32 y0, const MonthFigures& f) {
 
 bool EndOfMonthReport::detect(u8 skip) {
     if (skip || blocked() || !visible || !ready || recipe_research_report.visible) return false;
-    if (proceed_button.detect(0, 0, 255, 0, 0, 0) == 0) return false;
-    // The restaurant page turns to the company's; the company page ends the report.
-    if (restaurant_page)
-        restaurant_page = 0;
-    else
-        close();
-    return true;
+    return dispatch_panel_click(*this, kButtons);
 }

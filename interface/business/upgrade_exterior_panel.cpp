@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "engine/app/help_system.h"
@@ -36,6 +37,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_help3.h"
 #include "interface/build/build_rt_bd_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_scroll_bar.h"
 
 namespace {
@@ -53,22 +55,6 @@ constexpr i32 kCashBalance = 0, kPropertyBalance = 3;
 constexpr i32 kThemeIcons = 16;
 constexpr const char* kThemeIcon[kThemeIcons] = {"_STEA", "_HCRT", "_MUS",  "_SEA", "_ITAL", "_RGM", "_RRF", "_RAQ",
                                                  "_RF1",  "_RCS",  "_RCS2", "_RCT", "_RDH",  "_RDM", "_RDF", "_RDC"};
-
-// The panel's buttons: position, faces (normal, pressed, over, disabled) and help picture.
-struct ButtonRow {
-    Button2D UpgradeExteriorPanel::*button;
-    i32 x, y;
-    const char* faces[4];
-    const char* help;
-};
-
-const ButtonRow kButtons[] = {
-    {&UpgradeExteriorPanel::close_button, 617, 33, {"closU", "closD", "closO", nullptr}, "UgClose"},
-    {&UpgradeExteriorPanel::confirm_button, 578, 402, {"yayU", "yayD", "yayO", nullptr}, "UgConfir"},
-    {&UpgradeExteriorPanel::cancel_button, 603, 402, {"nayU", "nayD", "nayO", nullptr}, "UgCancel"},
-    {&UpgradeExteriorPanel::list_button, 594, 50, {"goListU", "goListD", "goListO", "goListDi"}, "UgList"},
-    {&UpgradeExteriorPanel::franchise_button, 100, 404, {"OUT", "DOWN", "OVER", "PRESS"}, "UgFc"},
-};
 
 // The hover help over the item panel's icons and the rating column.
 struct HelpArea {
@@ -108,8 +94,6 @@ void centred(Font2D& font, i32 x1, i32 y1, i32 x2, i32 y2, const char* s, u32 co
 void line(i32 x1, i32 y1, i32 x2, i32 y2) {
     canvas.draw_line(i16(wizard_x(x1)), i16(wizard_y(y1)), i16(wizard_x(x2)), i16(wizard_y(y2)), kWhite, kWhite);
 }
-
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
 
 Firm* firm_of(i32 id) {
     Occupier* o = id > 0 ? occupier_array.get_occupier(id) : nullptr;
@@ -163,6 +147,62 @@ UpgradeExteriorPanel::~UpgradeExteriorPanel() {
 
 Firm* UpgradeExteriorPanel::chosen_firm() const { return firm_of(chosen_id); }
 
+namespace {
+
+bool close_panel(UpgradeExteriorPanel& p) {
+    p.close();
+    return true;
+}
+
+// The franchise toggle flips on each press and the price follows.
+bool toggle_franchise(UpgradeExteriorPanel& p) {
+    p.update_total_price();
+    return true;
+}
+
+// On the restaurant page the choice is taken to the upgrades; on the
+// upgrade page the choice is bought, and the panel closes unless refused.
+bool confirm(UpgradeExteriorPanel& p) {
+    if (p.page == UpgradeExteriorPanel::RESTAURANT_PAGE) {
+        p.page = UpgradeExteriorPanel::UPGRADE_PAGE;
+        return true;
+    }
+    const i32 bought = p.buy();
+    if (bought >= 0) p.close();
+    if (bought > 0) sound_man.play_music_cue(kExteriorUpgradeCue);
+    return true;
+}
+
+bool show_restaurants(UpgradeExteriorPanel& p) {
+    p.page = UpgradeExteriorPanel::RESTAURANT_PAGE;
+    return true;
+}
+
+// The panel's buttons on the virtual screen; all but the franchise toggle
+// act when let go over. `Row` names them in the table's order.
+enum Row : size_t { CLOSE, CONFIRM, CANCEL, LIST, FRANCHISE };
+
+using P = UpgradeExteriorPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1, .scale = 1};
+constexpr PanelButtonRow<P> kButtons[] = {
+    {&P::close_button, {"closU", "closD", "closO"}, 617, 33, "UgClose", nullptr, close_panel, kLatch},
+    {&P::confirm_button, {"yayU", "yayD", "yayO"}, 578, 402, "UgConfir", nullptr, confirm, kLatch},
+    {&P::cancel_button, {"nayU", "nayD", "nayO"}, 603, 402, "UgCancel", nullptr, close_panel, kLatch},
+    {&P::list_button,
+     {"goListU", "goListD", "goListO", "goListDi"},
+     594,
+     50,
+     "UgList",
+     nullptr,
+     show_restaurants,
+     kLatch},
+    {&P::franchise_button, {"OUT", "DOWN", "OVER", "PRESS"}, 100, 404, "UgFc", nullptr, toggle_franchise, {.scale = 1}},
+};
+
+bool click(UpgradeExteriorPanel& p, Row row) { return click_row(p, kButtons, row); }
+
+}  // namespace
+
 bool UpgradeExteriorPanel::init() {
     left = kLeft;
     top = kTop;
@@ -174,10 +214,10 @@ bool UpgradeExteriorPanel::init() {
     panel_texture = nullptr;
     hide_time = 0;
     create_buttons();
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    const PanelOrigin popup = centred_origin(kPopupWidth, kPopupHeight);
     no_money_popup.close();
-    no_money_popup.open(i16((w - kPopupWidth) / 2), i16((h - kPopupHeight) / 2), kPopupWidth, kPopupHeight, 0,
-                        &font_verdana_12_bold, 1, kPopupChars);
+    no_money_popup.open(i16(popup.x), i16(popup.y), kPopupWidth, kPopupHeight, 0, &font_verdana_12_bold, 1,
+                        kPopupChars);
     no_money_popup.hide();
     for (ModelPreview* p : {&building_preview, &item_preview}) {
         p->create();
@@ -205,15 +245,7 @@ void UpgradeExteriorPanel::place_views() {
 }
 
 void UpgradeExteriorPanel::create_buttons() {
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.deinit();
-        // The franchise toggle flips on each press; the others act when let go over.
-        const u8 push = &b != &franchise_button;
-        b.create(i16(row.x), i16(row.y), pictures, row.faces[0], row.faces[1], row.faces[2], row.faces[3],
-                 {.release_mode = push, .scale = 1});
-        b.set_help_bitmap(row.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures, {0, 0});
     upgrade_bar.deinit();
     upgrade_bar.create(606, 279, 615, 381, kUpgradeRows, draw_bar, 1, 1, 1);
     upgrade_bar.set_range(1, 0, 1);
@@ -229,7 +261,7 @@ bool UpgradeExteriorPanel::deinit() {
     clear_item_preview();
     building_preview.free();
     item_preview.free();
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
     upgrade_bar.deinit();
     restaurant_bar.deinit();
     no_money_popup.close();
@@ -524,44 +556,22 @@ bool UpgradeExteriorPanel::detect(u8 skip) {
         if (no_money_popup.detect()) no_money_popup.hide();
         return true;
     }
-    if (clicked(close_button)) {
-        close();
-        return true;
-    }
-    if (clicked(franchise_button)) {
-        update_total_price();
-        return true;
-    }
-    if (page == UPGRADE_PAGE && clicked(cancel_button)) {
-        close();
-        return true;
-    }
-    if (clicked(confirm_button)) {
-        if (page == RESTAURANT_PAGE) {
-            page = UPGRADE_PAGE;
-            return true;
-        }
-        const i32 bought = buy();
-        if (bought >= 0) close();
-        if (bought > 0) sound_man.play_music_cue(kExteriorUpgradeCue);
-        return true;
-    }
-    if (page == UPGRADE_PAGE && clicked(list_button)) {
-        page = RESTAURANT_PAGE;
-        return true;
-    }
+    if (click(*this, CLOSE) || click(*this, FRANCHISE)) return true;
+    if (page == UPGRADE_PAGE && click(*this, CANCEL)) return true;
+    if (click(*this, CONFIRM)) return true;
+    if (page == UPGRADE_PAGE && click(*this, LIST)) return true;
     if (page == RESTAURANT_PAGE) {
         bool used = restaurant_bar.detect() != 0;
         const i32 first = first_visible(restaurant_bar);
         for (i32 n = first; n <= std::min<i32>(restaurant_row_count, first + kRestaurantRows - 1); ++n)
-            if (clicked(restaurant_rows[n - 1].button) && choose_restaurant(restaurant_rows[n - 1].firm_id))
+            if (panel_clicked(restaurant_rows[n - 1].button) && choose_restaurant(restaurant_rows[n - 1].firm_id))
                 return true;
         return used;
     }
     bool used = upgrade_bar.detect() != 0;
     const i32 first = first_visible(upgrade_bar);
     for (i32 n = first; n <= std::min<i32>(row_count, first + kUpgradeRows - 1); ++n)
-        if (clicked(rows[n - 1].button)) return click_upgrade_row(n);
+        if (panel_clicked(rows[n - 1].button)) return click_upgrade_row(n);
     // Dragging in the building's view turns it by how far the cursor is
     // from where the button went down.
     const ModelPreview& b = building_preview;

@@ -23,6 +23,7 @@
 #include "generated/texts/t_cust4.h"
 #include "generated/texts/t_help2.h"
 #include "interface/customers/customer_dialog_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -32,26 +33,36 @@ constexpr i32 kTextureKind = 1;
 constexpr i32 kUnitFlagBusy = 0x80;
 constexpr i32 kMale = 1;
 
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
-
 void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
 }
 
 }  // namespace
 
+namespace {
+
+bool close_panel(CustomerDialogSelectChefPanel& p) {
+    p.close();
+    return true;
+}
+
+constexpr PanelButtonRow<CustomerDialogSelectChefPanel> kButtons[] = {
+    {&CustomerDialogSelectChefPanel::close_button,
+     {"closeU", "closeD", "closeO"},
+     CustomerDialogSelectChefPanel::kWidth - 26,
+     2,
+     nullptr,
+     nullptr,
+     close_panel,
+     {.release_mode = 1}},
+};
+
+}  // namespace
+
 bool CustomerDialogSelectChefPanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    width = kWidth;
-    height = kHeight;
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
+    centre_on_display(*this, kWidth, kHeight);
     close_time = 0;
-    close_button.deinit();
-    close_button.create(i16(right - 25), i16(top + 2), &customer_dialog_res, "closeU", "closeD", "closeO", nullptr,
-                        {.release_mode = 1});
+    create_panel_buttons(*this, kButtons, &customer_dialog_res);
     close_button.shortcut = kEscape;
     chef_slider.deinit();
     chef_slider.create_custom(i16(left + 15), i16(top + 110), i16(left + 435), i16(top + 120), 6, draw_slider, 0, 1, 1);
@@ -217,14 +228,15 @@ void CustomerDialogSelectChefPanel::pick(i32 n) {
 
 bool CustomerDialogSelectChefPanel::detect(u8 taken) {
     if (taken) return false;
-    if (clicked(close_button) || input_device.event_char == kEscape) {
+    if (dispatch_panel_click(*this, kButtons)) return true;
+    if (input_device.event_char == kEscape) {
         close();
         return true;
     }
     if (chef_slider.detect()) return true;
     const i32 v = first_face();
     for (i32 n = v; n < v + kShownFaces && n <= face_count; ++n)
-        if (clicked(faces[n - 1].button)) {
+        if (panel_clicked(faces[n - 1].button)) {
             pick(n);
             return true;
         }

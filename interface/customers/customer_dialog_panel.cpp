@@ -33,6 +33,7 @@
 #include "game/tutorial/tutorial.h"
 #include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_figure.h"
 
 namespace {
@@ -45,8 +46,6 @@ constexpr i32 kLineGap = 4;
 constexpr u32 kIndicatorStepMs = 500;
 constexpr i32 kGrowStep = 20;
 constexpr i32 kUnitFlagBusy = 0x80;
-
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
 
 void put(i32 x, i32 y, const char* name, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, &customer_dialog_res, options);
@@ -69,16 +68,48 @@ i32 CustomerDialogPanel::Entry::length() const { return i32(std::strlen(text)); 
 
 // ---- life -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+bool choose_chef(CustomerDialogPanel&) {
+    customer_dialog_select_chef_panel.open();
+    return true;
+}
+
+bool close_panel(CustomerDialogPanel& p) {
+    p.close();
+    return true;
+}
+
+// The panel's buttons, read in this order; the layout moves them beside
+// the bubbles, and Chef shows only where a chef may be chosen.
+constexpr PanelButtonRow<CustomerDialogPanel> kButtons[] = {
+    {&CustomerDialogPanel::chef_button,
+     {"chefUp", "chefDn", "chefHl"},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     choose_chef,
+     {.release_mode = 1, .visible = 0}},
+    {&CustomerDialogPanel::close_button,
+     {"closeU", "closeD", "closeO"},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     close_panel,
+     {.release_mode = 1}},
+};
+
+}  // namespace
+
 bool CustomerDialogPanel::init() {
     const i32 h = current_display_mode.height;
     pictures = &customer_dialog_res;
     close_time = 0;
     typing_speed = kTypingSpeed;
-    for (Button2D* b : {&chef_button, &close_button}) b->deinit();
-    chef_button.create(0, 0, pictures, "chefUp", "chefDn", "chefHl", nullptr, {.release_mode = 1});
-    close_button.create(0, 0, pictures, "closeU", "closeD", "closeO", nullptr, {.release_mode = 1});
+    create_panel_buttons(*this, kButtons, pictures, {0, 0});
     close_button.shortcut = kEscape;
-    chef_button.visible = 0;
     has_speech[CUSTOMER] = has_speech[CHEF] = 0;
     for (i32 k = 0; k < kSides; ++k) {
         // Opened again, the panel gives back the figures and the scene of its last opening first.
@@ -520,11 +551,8 @@ bool CustomerDialogPanel::detect(u8 taken) {
     if (taken) return false;
     typing_speed = kTypingSpeed;
     if (customer_dialog_select_chef_panel.visible) return false;
-    if (chef_button.visible && clicked(chef_button)) {
-        customer_dialog_select_chef_panel.open();
-        return true;
-    }
-    if (clicked(close_button) || input_device.event_char == kEscape) {
+    if (dispatch_panel_click(*this, kButtons)) return true;
+    if (input_device.event_char == kEscape) {
         close();
         return true;
     }

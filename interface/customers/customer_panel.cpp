@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/app/input_device.h"
 #include "engine/audio/sound_man.h"
@@ -31,6 +32,7 @@
 #include "game/units/unit_customer.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/customers/offer_dish_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/staff/staff_figure.h"
 
@@ -42,8 +44,6 @@ constexpr float kFollowDistance = 200.0f, kFollowPitch = 0.376f;
 // A customer's head sits a little behind the body's head bone unless the
 // head is one made for the person (staff_figure places those).
 constexpr float kCustomerHeadOffset = -0.3f;
-
-bool clicked(Button2D& b, i32 repeat = 0) { return b.detect(0, 0, 255, 0, 0, repeat) != 0; }
 
 void play_through_sound_man(const char* name) { sound_man.play_sound_effect(SoundEffect{name, 0.0f, 0.0f, 0.0f}); }
 
@@ -58,26 +58,6 @@ constexpr Layout kLayouts[] = {
     {0x7FFFFFFF, 1023, 767, 38, 7},
 };
 
-struct ButtonRow {
-    Button2D CustomerInfoPanel::*button;
-    const char *normal, *pressed, *over, *disabled;
-    i16 x, y;
-    bool push;
-    const char *help, *disabled_help;
-};
-const ButtonRow kButtons[] = {
-    {&CustomerInfoPanel::close_button, "CLOSEU", "CLOSED", "CLOSEO", nullptr, 212, 33, true, "CloseCu", nullptr},
-    {&CustomerInfoPanel::list_button, "GOLISTU", "GOLISTD", "GOLISTO", "GOLISTDI", 200, 48, true, "SwitList",
-     "SwitLisD"},
-    {&CustomerInfoPanel::prev_button, "BACK_U", "BACK_D", "BACK_O", nullptr, 23, 79, true, "LastCust", nullptr},
-    {&CustomerInfoPanel::next_button, "NEXT_U", "NEXT_D", "NEXT_O", nullptr, 175, 79, true, "NextCust", nullptr},
-    {&CustomerInfoPanel::profile_tab, "PROFU", "PROFD", "PROFO", nullptr, 115, 51, false, "Profile", nullptr},
-    {&CustomerInfoPanel::order_tab, "ORDERU", "ORDERD", "ORDERO", nullptr, 143, 51, false, "Order", nullptr},
-    {&CustomerInfoPanel::complaints_tab, "COMPU", "COMPD", "COMPO", nullptr, 171, 51, false, "Complain", nullptr},
-    {&CustomerInfoPanel::offer_button, "offer_up", "offer_dn", "offer_hl", "offer_ds", 158, 142, false, "OfferFd",
-     nullptr},
-};
-
 bool firm_matches(const Unit* u, const Firm* current) {
     const Firm* f = u->get_firm();
     return !f || !current || f == current;
@@ -89,23 +69,83 @@ void (*CustomerInfoPanel::play_effect)(const char* name) = play_through_sound_ma
 
 // ---- creation and release -----------------------------------------------------------------------------------
 
+namespace {
+
+bool close_panel(CustomerInfoPanel& p) {
+    p.close();
+    return true;
+}
+
+// Back to the list, the figure taken out of the preview.
+bool show_list(CustomerInfoPanel& p) {
+    p.page = CustomerInfoPanel::LIST_PAGE;
+    p.list_button.enabled = 0;
+    p.remove_preview_actors();
+    return true;
+}
+
+template <i16 kSub>
+bool select_tab(CustomerInfoPanel& p) {
+    p.select_tab(kSub);
+    return true;
+}
+
+template <i32 kDirection>
+bool step_customer(CustomerInfoPanel& p) {
+    p.step_customer(kDirection);
+    return true;
+}
+
+// The favourite dish offer opens; the button stays down while it is up.
+bool offer_dish(CustomerInfoPanel& p) {
+    offer_favor_food_panel.open();
+    p.offer_button.down = 1;
+    return true;
+}
+
+// The panel's buttons; `Row` names them in the table's order.
+enum Row : size_t { CLOSE, LIST, PREV, NEXT, PROFILE_TAB, ORDER_TAB, COMPLAINTS_TAB, OFFER };
+
+using P = CustomerInfoPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<P> kButtons[] = {
+    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 212, 33, "CloseCu", nullptr, close_panel, kLatch},
+    {&P::list_button,
+     {"GOLISTU", "GOLISTD", "GOLISTO", "GOLISTDI"},
+     200,
+     48,
+     "SwitList",
+     "SwitLisD",
+     show_list,
+     {.release_mode = 1, .enabled = 0}},
+    {&P::prev_button, {"BACK_U", "BACK_D", "BACK_O"}, 23, 79, "LastCust", nullptr, step_customer<-1>, kLatch},
+    {&P::next_button, {"NEXT_U", "NEXT_D", "NEXT_O"}, 175, 79, "NextCust", nullptr, step_customer<1>, kLatch},
+    {&P::profile_tab, {"PROFU", "PROFD", "PROFO"}, 115, 51, "Profile", nullptr, select_tab<P::PROFILE>, {.down = 1}},
+    {&P::order_tab, {"ORDERU", "ORDERD", "ORDERO"}, 143, 51, "Order", nullptr, select_tab<P::ORDER>},
+    {&P::complaints_tab, {"COMPU", "COMPD", "COMPO"}, 171, 51, "Complain", nullptr, select_tab<P::COMPLAINTS>},
+    {&P::offer_button, {"offer_up", "offer_dn", "offer_hl", "offer_ds"}, 158, 142, "OfferFd", nullptr, offer_dish},
+};
+
+// The customer page's buttons in the order they are read; Back and Next
+// repeat while held.
+constexpr Row kCustomerPageOrder[] = {LIST, PROFILE_TAB, ORDER_TAB, COMPLAINTS_TAB, PREV, NEXT, OFFER};
+
+// A list row: its faces and help; the rows stand one under another.
+constexpr PanelButtonRow<P> kListRow = {
+    nullptr, {"LISTDARK", "LISTD", "LISTO"}, P::kRowX, P::kListTop, "VCust", nullptr, nullptr, kLatch};
+
+}  // namespace
+
 void CustomerInfoPanel::init() {
     deinit();
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.create(row.x, row.y, &customer_panel_res, row.normal, row.pressed, row.over, row.disabled,
-                 {.release_mode = u8(row.push)});
-        b.set_help_bitmap(row.help);
-        if (row.disabled_help) b.set_disabled_help_bitmap(row.disabled_help);
-    }
+    create_panel_buttons(*this, kButtons, &customer_panel_res, {0, 0});
     close_button.shortcut = kEscape;
-    profile_tab.down = 1;
-    list_button.enabled = 0;
     for (i32 k = 0; k < kMaxListRows; ++k) {
         Button2D& b = row_buttons[k];
-        b.create(i16(kRowX), i16(kListTop + kRowHeight * k), &customer_panel_res, "LISTDARK", "LISTD", "LISTO", nullptr,
-                 {.release_mode = 1});
-        b.set_help_bitmap("VCust");
+        const PanelButtonRow<P>& r = kListRow;
+        b.create(r.x, i16(r.y + kRowHeight * k), &customer_panel_res, r.faces[0], r.faces[1], r.faces[2], r.faces[3],
+                 r.options);
+        b.set_help_bitmap(r.help);
     }
     open = 0;
     page = LIST_PAGE;
@@ -137,7 +177,7 @@ void CustomerInfoPanel::deinit() {
         if (*t) texture_manager.release(*t);
         *t = nullptr;
     }
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
     for (Button2D& b : row_buttons) b.deinit();
     for (VSlider2D* s : {&list_slider, &order_slider, &complaint_slider}) s->deinit();
     if (preview_actors) mem_delete(preview_actors);
@@ -389,7 +429,8 @@ float CustomerInfoPanel::bill_amount(const UnitCustomer& c) {
 
 bool CustomerInfoPanel::detect() {
     if (!open || blocked()) return false;
-    if (clicked(close_button) || input_device.event_char == kEscape) {
+    if (click_row(*this, kButtons, CLOSE)) return true;
+    if (input_device.event_char == kEscape) {
         close();
         return true;
     }
@@ -408,7 +449,7 @@ bool CustomerInfoPanel::detect_list() {
     for (i32 k = 0; k < list_rows; ++k) {
         const i32 i = first + k + 1;
         if (i > list_count) break;
-        if (clicked(row_buttons[k])) {
+        if (panel_clicked(row_buttons[k])) {
             row_buttons[k].down = 0;
             select_entry(i);
             return true;
@@ -464,22 +505,8 @@ bool CustomerInfoPanel::detect_customer_page() {
         }
         return true;
     }
-    if (clicked(list_button)) {
-        page = LIST_PAGE;
-        list_button.enabled = 0;
-        remove_preview_actors();
-        return true;
-    }
-    if (clicked(profile_tab)) return select_tab(PROFILE), true;
-    if (clicked(order_tab)) return select_tab(ORDER), true;
-    if (clicked(complaints_tab)) return select_tab(COMPLAINTS), true;
-    if (prev_button.enabled && clicked(prev_button, 1)) return step_customer(-1), true;
-    if (next_button.enabled && clicked(next_button, 1)) return step_customer(1), true;
-    if (offer_button.enabled && clicked(offer_button)) {
-        offer_favor_food_panel.open();
-        offer_button.down = 1;
-        return true;
-    }
+    for (Row row : kCustomerPageOrder)
+        if (click_row(*this, kButtons, row, {.repeat = row == PREV || row == NEXT ? 1 : 0})) return true;
     if (input_device.double_press_in_area(8, 32, 235, 439, 0)) return true;
     if (sub_page == COMPLAINTS && complaint_slider.detect()) return true;
     if (sub_page == ORDER && order_rows == 5 && order_slider.detect()) return true;

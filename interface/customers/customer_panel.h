@@ -68,6 +68,8 @@ public:
     void select_entry(i32 i);
     // Previous (-1) or next (+1), wrapping around.
     void step_customer(i32 direction);
+    // The customer page's profile, order or complaints, its tab down.
+    void select_tab(i16 sub);
     void update_complaint_range();
     void update_order_range();
     i32 first_row() const { return list_slider.value; }
@@ -158,7 +160,6 @@ public:
 private:
     bool blocked() const;
     void set_layout();
-    void select_tab(i16 sub);
     // The first entry from `from` on (wrapping to 1) whose customer still qualifies; 0 none.
     i32 find_replacement(i32 from) const;
     void disp_frame();

@@ -51,11 +51,6 @@ constexpr i32 kMoneyStyle = 2;
 constexpr i32 kMessageWidth = 150, kMessageHeight = 170;
 constexpr float kQuarterTurn = 0.7853982f;
 
-bool clicked(Button2D& b, i32 repeat = 0) { return b.detect(0, 0, 255, 0, 0, repeat) != 0; }
-// The price buttons take either mouse button and repeat while held: 0
-// nothing, 1 the left button, 2 the right.
-i32 price_click(Button2D& b) { return std::abs(b.detect(0, 0, 255, 1, 0, 1)); }
-
 void put(i32 x, i32 y, const char* name, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, &offer_favor_food_panel_res, options);
 }
@@ -86,66 +81,79 @@ void chef_chosen(FavourFoodChoice& c) {
 
 // ---- life -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+// OK makes the offer and shows the customer's answer.
+bool make_offer(OfferFavorFoodPanel& p) {
+    if (const char* answer = p.make_offer()) {
+        p.message.set_text(answer);
+        p.message.show();
+    }
+    return true;
+}
+
+bool close_panel(OfferFavorFoodPanel& p) {
+    p.close();
+    return true;
+}
+
+// The offer mode lists the company's recipes of the favourite; its pick and
+// the stock kept for it come back here.
+bool choose_recipe(OfferFavorFoodPanel& p) {
+    if (const Recipe* r = recipe_array.get(p.recipe))
+        recipe_menu_interface.open_for_offer(r->definition, {&p.recipe, &p.stock});
+    return true;
+}
+
+bool choose_chef(OfferFavorFoodPanel& p) {
+    p.choice.recipe = p.recipe;
+    p.choice.chef = p.chef;
+    chef_assignment_panel.open_for_favour_food(&p.choice);
+    return true;
+}
+
+// The price buttons take either mouse button and repeat while held; the
+// right one steps by the big step. Lowering past the floor leaves the
+// click unused.
+float price_step(const Button2D& b) {
+    return b.activation == Button2D::BY_RIGHT ? OfferFavorFoodPanel::kPriceBigStep : OfferFavorFoodPanel::kPriceStep;
+}
+
+bool raise_price(OfferFavorFoodPanel& p) {
+    p.step_price(price_step(p.raise_button));
+    return true;
+}
+
+bool lower_price(OfferFavorFoodPanel& p) { return p.step_price(-price_step(p.lower_button)); }
+
+// The panel's buttons; `Row` names them in the table's order.
+enum Row : size_t { OK, CANCEL, RECIPE, CHEF, RAISE, LOWER };
+
+using P = OfferFavorFoodPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<P> kButtons[] = {
+    {&P::ok_button, {"okU", "okD", "okH", "okDs"}, 139, 227, nullptr, "OfConDis", make_offer, kLatch},
+    {&P::cancel_button, {"cancelU", "cancelD", "cancelH"}, 171, 227, nullptr, nullptr, close_panel, kLatch},
+    {&P::recipe_button, {"recipe_u", "recipe_d", "recipe_h"}, 226, 81, "OfRecipe", nullptr, choose_recipe, kLatch},
+    {&P::chef_button, {"chef_up", "chef_dn", "chef_hl"}, 226, 145, "OfChef", nullptr, choose_chef, kLatch},
+    {&P::raise_button, {"add_up", "add_dn", "add_hl"}, 75, 184, "OfInPric", nullptr, raise_price, kLatch},
+    {&P::lower_button, {"sub_up", "sub_dn", "sub_hl"}, 95, 184, "OfDePric", nullptr, lower_price, kLatch},
+};
+
+constexpr ClickRead kPriceRead = {.right_allowed = 1, .repeat = 1};
+
+bool click(OfferFavorFoodPanel& p, Row row, const ClickRead& read = {}) { return click_row(p, kButtons, row, read); }
+
+}  // namespace
+
 bool OfferFavorFoodPanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
     centre_on_display(*this, kWidth, kHeight);
     pictures = &offer_favor_food_panel_res;
     const i16 x = left, y = top;
-    static const PanelButtonRow<OfferFavorFoodPanel> kButtons[] = {
-        {&OfferFavorFoodPanel::ok_button,
-         {"okU", "okD", "okH", "okDs"},
-         139,
-         227,
-         nullptr,
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&OfferFavorFoodPanel::cancel_button,
-         {"cancelU", "cancelD", "cancelH", nullptr},
-         171,
-         227,
-         nullptr,
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&OfferFavorFoodPanel::recipe_button,
-         {"recipe_u", "recipe_d", "recipe_h", nullptr},
-         226,
-         81,
-         "OfRecipe",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&OfferFavorFoodPanel::chef_button,
-         {"chef_up", "chef_dn", "chef_hl", nullptr},
-         226,
-         145,
-         "OfChef",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&OfferFavorFoodPanel::raise_button,
-         {"add_up", "add_dn", "add_hl", nullptr},
-         75,
-         184,
-         "OfInPric",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&OfferFavorFoodPanel::lower_button,
-         {"sub_up", "sub_dn", "sub_hl", nullptr},
-         95,
-         184,
-         "OfDePric",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-    };
     create_panel_buttons(*this, kButtons, pictures);
-    ok_button.set_disabled_help_bitmap("OfConDis");
     message.close();
-    message.open(i16((w - kMessageWidth) / 2), i16((h - kMessageHeight) / 2), kMessageWidth, kMessageHeight, 0,
-                 &font_verdana_12_bold, 1, kMessageRoom);
+    const PanelOrigin box = centred_origin(kMessageWidth, kMessageHeight);
+    message.open(i16(box.x), i16(box.y), kMessageWidth, kMessageHeight, 0, &font_verdana_12_bold, 1, kMessageRoom);
     message.hide();
     close_time = 0;
 
@@ -412,35 +420,11 @@ bool OfferFavorFoodPanel::handle_input(bool taken) {
         if (r == PopUpWin::OK || r == PopUpWin::ENTER_KEY) close();
         return true;
     }
-    if (ok_button.enabled && clicked(ok_button)) {
-        if (const char* answer = make_offer()) {
-            message.set_text(answer);
-            message.show();
-        }
-        return true;
-    }
-    if (clicked(cancel_button)) {
-        close();
-        return true;
-    }
+    if (click(*this, OK) || click(*this, CANCEL)) return true;
     // Escape is the panel's: nothing beneath reacts to it.
     if (input_device.event_char == kEscape) return true;
-    if (clicked(recipe_button)) {
-        // The offer mode lists the company's recipes of the favourite; its
-        // pick and the stock kept for it come back here.
-        if (const Recipe* r = recipe_array.get(recipe))
-            recipe_menu_interface.open_for_offer(r->definition, {&recipe, &stock});
-        return true;
-    }
-    if (clicked(chef_button)) {
-        choice.recipe = recipe;
-        choice.chef = chef;
-        chef_assignment_panel.open_for_favour_food(&choice);
-        return true;
-    }
+    if (click(*this, RECIPE) || click(*this, CHEF)) return true;
     place_price_buttons();
-    if (const i32 up = price_click(raise_button)) return step_price(up == 2 ? kPriceBigStep : kPriceStep), true;
-    if (const i32 down = price_click(lower_button); down && step_price(down == 2 ? -kPriceBigStep : -kPriceStep))
-        return true;
+    if (click(*this, RAISE, kPriceRead) || click(*this, LOWER, kPriceRead)) return true;
     return hit;
 }

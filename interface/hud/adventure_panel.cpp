@@ -34,6 +34,7 @@
 #include "interface/customers/chef_choice_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_scroll_bar.h"
 
 namespace {
@@ -84,20 +85,31 @@ const char* city_name_of(i32 c) {
     return record ? record->name : "";
 }
 
-// The panel's buttons: faces (normal, pressed, mouse over, disabled),
-// position, help and the help shown while disabled. Fly is disabled while
-// no chef can go or no place is chosen, and its disabled help says which.
-struct ButtonRow {
-    Button2D AdventPanel::*button;
-    const char* faces[4];
-    i16 x, y;
-    const char* help;
-    const char* disabled_help;
+}  // namespace
+
+namespace {
+
+bool close_panel(AdventPanel& p) {
+    p.shown = 0;
+    p.reset();
+    p.hide();
+    return true;
+}
+
+// Fly sends the chosen chef to the chosen place; without either the click
+// is still used.
+bool fly(AdventPanel& p) {
+    if (p.chef_count > 0 && p.selected_building != 0) p.fly_to_place();
+    return true;
+}
+
+// The panel's buttons. Fly is disabled while no chef can go or no place is
+// chosen, and its disabled help says which.
+constexpr PanelButtonRow<AdventPanel> kButtons[] = {
+    {&AdventPanel::close_button, {"closeU", "closeD", "closeO"}, 415, 34, "CloseInt", nullptr, close_panel},
+    {&AdventPanel::fly_button, {"flyU", "flyD", "flyO", "flyDi"}, 16, 156, "FlyPlace", "FlyNoChf", fly},
 };
-constexpr ButtonRow kButtonRows[] = {
-    {&AdventPanel::close_button, {"closeU", "closeD", "closeO", nullptr}, 415, 34, "CloseInt", nullptr},
-    {&AdventPanel::fly_button, {"flyU", "flyD", "flyO", "flyDi"}, 16, 156, "FlyPlace", "FlyNoChf"},
-};
+enum Row : size_t { CLOSE, FLY };
 
 }  // namespace
 
@@ -107,12 +119,8 @@ void AdventPanel::init() {
     pictures = &adventure_panel_res;
     selected_city = selected_building = 0;
     selected_chef_index = 0;
-    for (const ButtonRow& r : kButtonRows) {
-        Button2D& b = this->*r.button;
-        b.create(r.x, r.y, pictures, r.faces[0], r.faces[1], r.faces[2], r.faces[3], {});
-        b.set_help_bitmap(r.help);
-        if (r.disabled_help) b.set_disabled_help_bitmap(r.disabled_help);
-    }
+    create_panel_buttons(*this, kButtons, pictures, {0, 0});
+    close_button.shortcut = kEscape;
     // The range is counted so that its last value shows the list's end: one
     // position a step.
     place_slider.create(411, 84, 420, 180, 1, draw_vscroll, 0, 1, 1);
@@ -352,17 +360,9 @@ void AdventPanel::disp(i32 pass) {
 
 bool AdventPanel::detect() {
     if (!shown) return false;
-    if (close_button.detect(kEscape, 0, 255, 0, 0, 0)) {
-        shown = 0;
-        reset();
-        hide();
-        return true;
-    }
+    if (click_row(*this, kButtons, CLOSE)) return true;
     if (input_device.event_char == kEscape) return true;
-    if (fly_button.detect(0, 0, 255, 0, 0, 0)) {
-        if (chef_count > 0 && selected_building != 0) fly_to_place();
-        return true;
-    }
+    if (click_row(*this, kButtons, FLY)) return true;
     // Fly disabled (no chef can go, no place chosen) still takes its click:
     // its help says why.
     const i16* fly = fly_button.draw_rect;
@@ -371,7 +371,7 @@ bool AdventPanel::detect() {
         AdventPlaceEntry& e = *place_entry(i);
         if (!e.button.enabled) continue;
         const bool twice = e.button.detect_double_click(0) != 0;
-        if (!twice && !e.button.detect(0, 0, 255, 0, 0, 0)) continue;
+        if (!twice && !panel_clicked(e.button)) continue;
         for (i32 k = 1; k <= places.count; ++k) place_entry(k)->button.down = 0;
         e.button.down = 1;
         selected_city = e.city;

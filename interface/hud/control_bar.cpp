@@ -41,6 +41,7 @@
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
+#include "interface/panel_layout.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/reports/report_panel.h"
@@ -68,10 +69,6 @@ constexpr i32 kSmallestWidth = 640, kEventBackX = 596, kEventBackY = 220;
 // Where a button's left edge is measured from: a fixed place plus a number
 // of spacings, the clock section's left edge x0, or the floor section's x1.
 enum Anchor : u8 { FIXED, CLOCK, FLOORS };
-
-// What a click on a button does; true when it used the tick's input (the
-// wall buttons go on to the other buttons).
-using Action = bool (*)(ControlBar& bar);
 
 // The music cues of a restaurant's opening and reopening.
 constexpr i32 kGrandOpeningCue = 15, kReopenCue = 14;
@@ -259,47 +256,78 @@ bool close_firm(ControlBar& bar) {
     return true;
 }
 
-struct ButtonSpec {
-    const char* faces[4];  // normal, pressed, mouse over, disabled
+// Where each button stands, in ButtonId order: whether it latches (a push
+// button looks pressed only while held), what its left edge is measured
+// from, the fixed part or offset from that anchor, the spacings added for
+// FIXED, and its top as a distance up from the display's bottom edge.
+struct Placement {
     bool latching;
     Anchor anchor;
-    i16 x;      // fixed part, or offset from the anchor
-    i16 steps;  // spacings added for FIXED
-    i16 y;      // from the bottom: top = H - y
-    const char* help;
-    const char* disabled_help;
-    Action act;
+    i16 x;
+    i16 steps;
+    i16 y;
 };
 
-// In ButtonId order.
-constexpr ButtonSpec kButtons[ControlBar::BUTTON_COUNT] = {
-    {{"advU", "advD", "advO", "advDi"}, true, FIXED, 0, 1, 36, "BAdvent", "BAdvD", open_adventure},
-    {{"REPORT_U", "REPORT_D", "REPORT_O", "REPOR_DI"}, true, FIXED, 35, 3, 36, "BReport", nullptr, open_reports},
-    {{"RECIPE_U", "RECIPE_D", "RECIPE_O", "RECIPEDi"}, true, FIXED, 70, 5, 36, "BRecipe", "BRecipeD", open_recipes},
-    {{"MENU_U", "MENU_D", "MENU_O", "MENU_DI"}, true, FIXED, 105, 6, 36, "BMenu", "BMenuD", open_food_menu},
-    {{"RANT_U", "RANT_D", "RANT_O", "RANT_DI"}, true, FIXED, 140, 8, 36, "BRest", nullptr, open_restaurant_list},
-    {{"CHEF_U", "CHEF_D", "CHEF_O", "CHEF_DI"}, true, FIXED, 175, 9, 36, "BChef", "BChefD", open_staff},
-    {{"CUST_U", "CUST_D", "CUST_O", "CUST_DI"}, true, FIXED, 210, 10, 36, "BCust", "BCustD", open_customers},
-    {{"tipsU", "tipsD1", "tipsO", "tipsDi"}, true, FIXED, 245, 12, 36, "Tips", "TipsDi", open_tips},
-    {{"PLAY_U", "STOP_U", "STOP_O", "STOP_DI"}, false, CLOCK, 4, 0, 30, "BPlay", nullptr, pick_speed<0>},
-    {{"STOP_U", "PLAY_U", "PLAY_O", "PLAY_DI"}, false, CLOCK, 4, 0, 30, "BStop", nullptr, pick_speed<0>},
-    {{"SPD_ON", "SPD_ON", "SPD_ON", "SPD_ON"}, true, CLOCK, 29, 0, 28, "BSp1", nullptr, pick_speed<1>},
-    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 40, 0, 28, "BSp2", nullptr, pick_speed<2>},
-    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 51, 0, 28, "BSp3", nullptr, pick_speed<3>},
-    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 62, 0, 28, "BSp4", nullptr, pick_speed<4>},
-    {{"FLUPU", "FLUPD", "FLUPO", "FLUPDI"}, false, FLOORS, 2, 0, 35, "BFup", "BFupDi", step_floor<1>},
-    {{"FLDOU", "FLDOD", "FLDOO", "FLDODI"}, false, FLOORS, 2, 0, 18, "BFdown", "BFdoDi", step_floor<-1>},
-    {{"wallU", "wallD", "wallO", "wallDi"}, false, FLOORS, 18, 0, 34, "WallOff", nullptr, set_walls<0>},
-    {{"wallNoU", "wallNoD", "wallNoO", "wallNoDi"}, false, FLOORS, 18, 0, 34, "WallTogg", nullptr, set_walls<2>},
-    {{"BUILD_U", "BUILD_D", "BUILD_O", "BUILD_DI"}, true, FIXED, 482, 18, 36, "BBuild", "DBBuild", open_build},
-    {{"INTERU", "INTERD", "INTERO", "INTERDI"}, true, FIXED, 482, 18, 36, "BInter", nullptr, open_interior},
-    {{"OPEN_U", "OPEN_D", "OPEN_O", "OPEN_DI"}, false, FIXED, 517, 19, 36, "BOpen", "BOpenD", open_firm},
-    {{"CLOSEU", "CLOSED", "CLOSEO", "CLOSEDI"}, true, FIXED, 517, 19, 36, "BClose", nullptr, close_firm},
-    {{"REO_U", "REO_D", "REO_O", "REO_DI"}, false, FIXED, 517, 19, 36, "BReo", nullptr, reopen_firm},
-    {{"UPG_U", "UPG_D", "UPG_O", "UPG_DI"}, true, FIXED, 552, 20, 36, "BUPGRAD", "DBUPGRA", open_upgrade},
-    {{"neU", "neD", "neO", "neDi"}, false, FIXED, 587, 22, 36, "NewEvent", "NewEvenD", pick_new_event},
-    {{"MSG_U", "MSG_D", "MSG_O", "MSG_DI"}, true, FIXED, 622, 23, 36, "BMessage", "BNoMess", open_messages},
-    {{"OPTION_U", "OPTION_D", "OPTION_O", "OPTION_U"}, true, FIXED, 657, 25, 36, "BOption", nullptr, open_options},
+constexpr Placement kPlacements[ControlBar::BUTTON_COUNT] = {
+    {true, FIXED, 0, 1, 36},      // ADVENTURE
+    {true, FIXED, 35, 3, 36},     // REPORTS
+    {true, FIXED, 70, 5, 36},     // RECIPES
+    {true, FIXED, 105, 6, 36},    // FOOD_MENU
+    {true, FIXED, 140, 8, 36},    // RESTAURANT_LIST
+    {true, FIXED, 175, 9, 36},    // STAFF
+    {true, FIXED, 210, 10, 36},   // CUSTOMERS
+    {true, FIXED, 245, 12, 36},   // TIPS
+    {false, CLOCK, 4, 0, 30},     // PLAY
+    {false, CLOCK, 4, 0, 30},     // STOP
+    {true, CLOCK, 29, 0, 28},     // SPEED_1
+    {true, CLOCK, 40, 0, 28},     // SPEED_2
+    {true, CLOCK, 51, 0, 28},     // SPEED_3
+    {true, CLOCK, 62, 0, 28},     // SPEED_4
+    {false, FLOORS, 2, 0, 35},    // FLOOR_UP
+    {false, FLOORS, 2, 0, 18},    // FLOOR_DOWN
+    {false, FLOORS, 18, 0, 34},   // WALLS
+    {false, FLOORS, 18, 0, 34},   // WALLS_TOGGLE
+    {true, FIXED, 482, 18, 36},   // BUILD
+    {true, FIXED, 482, 18, 36},   // INTERIOR
+    {false, FIXED, 517, 19, 36},  // OPEN
+    {true, FIXED, 517, 19, 36},   // CLOSE
+    {false, FIXED, 517, 19, 36},  // REOPEN
+    {true, FIXED, 552, 20, 36},   // UPGRADE
+    {false, FIXED, 587, 22, 36},  // NEW_EVENT
+    {true, FIXED, 622, 23, 36},   // MESSAGES
+    {true, FIXED, 657, 25, 36},   // OPTIONS
+};
+
+// The buttons in ButtonId order (row i is buttons[i]); each stands where its
+// placement puts it, so the rows' own offsets are 0.
+constexpr PanelButtonRow<ControlBar> kButtons[ControlBar::BUTTON_COUNT] = {
+    {nullptr, {"advU", "advD", "advO", "advDi"}, 0, 0, "BAdvent", "BAdvD", open_adventure},
+    {nullptr, {"REPORT_U", "REPORT_D", "REPORT_O", "REPOR_DI"}, 0, 0, "BReport", nullptr, open_reports},
+    {nullptr, {"RECIPE_U", "RECIPE_D", "RECIPE_O", "RECIPEDi"}, 0, 0, "BRecipe", "BRecipeD", open_recipes},
+    {nullptr, {"MENU_U", "MENU_D", "MENU_O", "MENU_DI"}, 0, 0, "BMenu", "BMenuD", open_food_menu},
+    {nullptr, {"RANT_U", "RANT_D", "RANT_O", "RANT_DI"}, 0, 0, "BRest", nullptr, open_restaurant_list},
+    {nullptr, {"CHEF_U", "CHEF_D", "CHEF_O", "CHEF_DI"}, 0, 0, "BChef", "BChefD", open_staff},
+    {nullptr, {"CUST_U", "CUST_D", "CUST_O", "CUST_DI"}, 0, 0, "BCust", "BCustD", open_customers},
+    {nullptr, {"tipsU", "tipsD1", "tipsO", "tipsDi"}, 0, 0, "Tips", "TipsDi", open_tips},
+    {nullptr, {"PLAY_U", "STOP_U", "STOP_O", "STOP_DI"}, 0, 0, "BPlay", nullptr, pick_speed<0>},
+    {nullptr, {"STOP_U", "PLAY_U", "PLAY_O", "PLAY_DI"}, 0, 0, "BStop", nullptr, pick_speed<0>},
+    {nullptr, {"SPD_ON", "SPD_ON", "SPD_ON", "SPD_ON"}, 0, 0, "BSp1", nullptr, pick_speed<1>},
+    {nullptr, {"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, 0, 0, "BSp2", nullptr, pick_speed<2>},
+    {nullptr, {"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, 0, 0, "BSp3", nullptr, pick_speed<3>},
+    {nullptr, {"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, 0, 0, "BSp4", nullptr, pick_speed<4>},
+    {nullptr, {"FLUPU", "FLUPD", "FLUPO", "FLUPDI"}, 0, 0, "BFup", "BFupDi", step_floor<1>},
+    {nullptr, {"FLDOU", "FLDOD", "FLDOO", "FLDODI"}, 0, 0, "BFdown", "BFdoDi", step_floor<-1>},
+    {nullptr, {"wallU", "wallD", "wallO", "wallDi"}, 0, 0, "WallOff", nullptr, set_walls<0>},
+    {nullptr, {"wallNoU", "wallNoD", "wallNoO", "wallNoDi"}, 0, 0, "WallTogg", nullptr, set_walls<2>},
+    {nullptr, {"BUILD_U", "BUILD_D", "BUILD_O", "BUILD_DI"}, 0, 0, "BBuild", "DBBuild", open_build},
+    {nullptr, {"INTERU", "INTERD", "INTERO", "INTERDI"}, 0, 0, "BInter", nullptr, open_interior},
+    {nullptr, {"OPEN_U", "OPEN_D", "OPEN_O", "OPEN_DI"}, 0, 0, "BOpen", "BOpenD", open_firm},
+    {nullptr, {"CLOSEU", "CLOSED", "CLOSEO", "CLOSEDI"}, 0, 0, "BClose", nullptr, close_firm},
+    {nullptr, {"REO_U", "REO_D", "REO_O", "REO_DI"}, 0, 0, "BReo", nullptr, reopen_firm},
+    {nullptr, {"UPG_U", "UPG_D", "UPG_O", "UPG_DI"}, 0, 0, "BUPGRAD", "DBUPGRA", open_upgrade},
+    {nullptr, {"neU", "neD", "neO", "neDi"}, 0, 0, "NewEvent", "NewEvenD", pick_new_event},
+    {nullptr, {"MSG_U", "MSG_D", "MSG_O", "MSG_DI"}, 0, 0, "BMessage", "BNoMess", open_messages},
+    {nullptr, {"OPTION_U", "OPTION_D", "OPTION_O", "OPTION_U"}, 0, 0, "BOption", nullptr, open_options},
 };
 
 // The order in which the buttons are asked for input: the selected
@@ -329,7 +357,7 @@ constexpr SpeedRow kSpeeds[ControlBar::kSpeedLevels] = {{1, false}, {2, true}, {
 i32 clock_x(float s) { return i32(280.0f + 14.0f * s); }
 i32 floors_x(float s) { return i32(431.0f + 16.0f * s); }
 
-i32 button_left(const ButtonSpec& b, float s) {
+i32 button_left(const Placement& b, float s) {
     switch (b.anchor) {
     case CLOCK: return clock_x(s) + b.x;
     case FLOORS: return floors_x(s) + b.x;
@@ -354,24 +382,18 @@ void ControlBar::init() {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     pictures = &bottom_bar_res;
     spacing = float(w - kFixedWidth) / float(kGaps);
-    for (i32 i = 0; i < BUTTON_COUNT; ++i) {
-        const ButtonSpec& b = kButtons[i];
-        Button2D& button = buttons[i];
-        button.create(i16(button_left(b, spacing)), i16(h - b.y), pictures, b.faces[0], b.faces[1], b.faces[2],
-                      b.faces[3], {});
-        button.set_help_bitmap(b.help);
-        if (b.disabled_help) button.set_disabled_help_bitmap(b.disabled_help);
-    }
-    close_menu.open(i16((w - kCloseMenuWidth) / 2), i16((h - kPopupHeight) / 2), kCloseMenuWidth, kPopupHeight, 0,
-                    &font_verdana_12_bold, 1, 200);
+    for (size_t i = 0; i < BUTTON_COUNT; ++i)
+        create_row_button(*this, kButtons, i, pictures, {button_left(kPlacements[i], spacing), h - kPlacements[i].y});
+    const PanelOrigin menu = centred_origin(kCloseMenuWidth, kPopupHeight);
+    const PanelOrigin sale = centred_origin(kSalePopupWidth, kPopupHeight);
+    close_menu.open(i16(menu.x), i16(menu.y), kCloseMenuWidth, kPopupHeight, 0, &font_verdana_12_bold, 1, 200);
     close_menu.close();
-    sale_popup.open(i16((w - kSalePopupWidth) / 2), i16((h - kPopupHeight) / 2), kSalePopupWidth, kPopupHeight, 1,
-                    &font_verdana_12_bold, 1, 200);
+    sale_popup.open(i16(sale.x), i16(sale.y), kSalePopupWidth, kPopupHeight, 1, &font_verdana_12_bold, 1, 200);
     sale_popup.close();
+    // The close menu's choices, one under another, hidden until it offers them.
     for (i32 k = 0; k < 4; ++k)
-        menu_buttons[k].create(i16((w - kCloseMenuWidth) / 2 + kMenuButtonX),
-                               i16((h - kPopupHeight) / 2 + kMenuButtonY + kMenuButtonPitch * k), pictures, "BUTT_U",
-                               "BUTT_D", "BUTT_O", nullptr, {.enabled = 0, .visible = 0});
+        menu_buttons[k].create(i16(menu.x + kMenuButtonX), i16(menu.y + kMenuButtonY + kMenuButtonPitch * k), pictures,
+                               "BUTT_U", "BUTT_D", "BUTT_O", nullptr, {.enabled = 0, .visible = 0});
     if (!texture) texture = texture_manager.load("botbar", kTextureKind, false, false);
     saved_speed_level = 1;
     shown = 1;
@@ -871,7 +893,7 @@ void ControlBar::time_text(char* out, size_t size, float minute) {
 
 void ControlBar::pick_button(ButtonId id) {
     // Push buttons look pressed only while held.
-    if (!kButtons[id].latching) buttons[id].down = 0;
+    if (!kPlacements[id].latching) buttons[id].down = 0;
 }
 
 bool ControlBar::detect() {
@@ -883,25 +905,27 @@ bool ControlBar::detect() {
         sale_popup.detect();
         return true;
     }
-    auto clicked = [&](ButtonId id) {
-        if (!offered(id) || buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
+    // A button offered now and clicked runs its row's action; true when
+    // that used the click.
+    auto take = [&](ButtonId id) {
+        if (!offered(id) || !panel_clicked(buttons[id])) return false;
         pick_button(id);
-        return true;
+        return kButtons[id].act(*this);
     };
     // The selected restaurant's own buttons; the wall buttons let the click
     // go on.
     for (ButtonId id : kFirmOrder)
-        if (clicked(id) && kButtons[id].act(*this)) return true;
+        if (take(id)) return true;
     // Nothing opens the close menu; while it is open, only it takes input.
     if (close_menu.is_shown()) {
         close_menu.detect();
         return true;
     }
     for (ButtonId id : kPanelOrder)
-        if (clicked(id) && kButtons[id].act(*this)) return true;
+        if (take(id)) return true;
     if (input_device.event_char == kEnterKey) return true;
     for (ButtonId id : kRestOrder)
-        if (clicked(id) && kButtons[id].act(*this)) return true;
+        if (take(id)) return true;
     if (input_device.double_press_in_area(0, h - kHeight, w - 1, h - 1, 0)) return true;
     return in_strip;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "engine/app/input_device.h"
@@ -24,6 +25,7 @@
 #include "generated/texts/t_basic.h"
 #include "game/state/panel_hooks.h"
 #include "interface/hud/control_bar.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_scroll_bar.h"
 
 namespace {
@@ -41,25 +43,6 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
 
 i32 display_w() { return current_display_mode.width; }
 i32 display_h() { return current_display_mode.height; }
-
-// The panel's widgets, placed from the display's right (x) and bottom (y).
-struct ButtonRow {
-    Button2D MessagePanel::*button;
-    i32 x, y;
-    const char* faces[4];
-    const char* help;
-};
-
-const ButtonRow kButtons[] = {
-    {&MessagePanel::close_button, 25, 290, {"closeU", "closeD", "closeO", nullptr}, "CloseInt"},
-    {&MessagePanel::go_button, 41, 79, {"confirmo", "confirmd", "confirmh", nullptr}, "MessGo"},
-    {&MessagePanel::list_tab, 358, 277, {"listo", "listd", "listh", "listn"}, "MessMess"},
-    {&MessagePanel::detail_tab, 358, 277, {"detailo", "detaild", "detailh", "detailn"}, "MessMess"},
-    {&MessagePanel::next_button, 40, 272, {"nextout", "nextdown", "nextover", nullptr}, "MessNext"},
-    {&MessagePanel::prev_button, 220, 272, {"prevout", "prevdown", "prevover", nullptr}, "MessPrev"},
-    {&MessagePanel::later_button, 200, 252, {"nextout", "nextdown", "nextover", nullptr}, nullptr},
-    {&MessagePanel::earlier_button, 240, 252, {"prevout", "prevdown", "prevover", nullptr}, nullptr},
-};
 
 // The list's rows start here, from the display's right and bottom.
 constexpr i32 kRowLeft = 315, kRowRight = 40, kRowTop = 187, kRowWidth = 276;
@@ -109,6 +92,60 @@ void MessagePanel::day_text(char* out, size_t size, i32 day) {
                           date_info.get_date_part(day, 'Y'));
 }
 
+namespace {
+
+bool close_panel(MessagePanel& p) {
+    p.close();
+    return true;
+}
+
+// The list page opens on today's month.
+bool show_list(MessagePanel& p) {
+    p.page = MessagePanel::LIST_PAGE;
+    p.list_day = game_clock.day;
+    p.lists_built = 0;
+    return true;
+}
+
+bool show_detail(MessagePanel& p) {
+    p.page = MessagePanel::DETAIL_PAGE;
+    p.lists_built = 0;
+    return true;
+}
+
+// The detail page's next (older) or previous (newer) message.
+template <i32 kBy>
+bool step_message(MessagePanel& p) {
+    p.step_entry(kBy);
+    return true;
+}
+
+// The list day a month later or earlier.
+template <i32 kMonths>
+bool step_month(MessagePanel& p) {
+    p.list_day = date_info.add_months(p.list_day, kMonths);
+    p.lists_built = 0;
+    return true;
+}
+
+// The panel's buttons; `Row` names them in the table's order.
+enum Row : size_t { CLOSE, GO, LIST_TAB, DETAIL_TAB, NEXT, PREV, LATER, EARLIER };
+
+constexpr PanelButtonRow<MessagePanel> kButtons[] = {
+    {&MessagePanel::close_button, {"closeU", "closeD", "closeO"}, 335, 0, "CloseInt", nullptr, close_panel},
+    {&MessagePanel::go_button, {"confirmo", "confirmd", "confirmh"}, 319, 211, "MessGo", nullptr, close_panel},
+    {&MessagePanel::list_tab, {"listo", "listd", "listh", "listn"}, 2, 13, "MessMess", nullptr, show_list},
+    {&MessagePanel::detail_tab, {"detailo", "detaild", "detailh", "detailn"}, 2, 13, "MessMess", nullptr, show_detail},
+    {&MessagePanel::next_button, {"nextout", "nextdown", "nextover"}, 320, 18, "MessNext", nullptr, step_message<-1>},
+    {&MessagePanel::prev_button, {"prevout", "prevdown", "prevover"}, 140, 18, "MessPrev", nullptr, step_message<1>},
+    {&MessagePanel::later_button, {"nextout", "nextdown", "nextover"}, 160, 38, nullptr, nullptr, step_month<1>},
+    {&MessagePanel::earlier_button, {"prevout", "prevdown", "prevover"}, 120, 38, nullptr, nullptr, step_month<-1>},
+};
+
+bool click(MessagePanel& p, Row row) { return click_row(p, kButtons, row); }
+
+}  // namespace
+
 bool MessagePanel::init() {
     const i32 w = display_w(), h = display_h();
     left = i16(w - 360);
@@ -120,11 +157,9 @@ bool MessagePanel::init() {
     pictures = &message_panel_res;
     panel_texture = nullptr;
     close_time = 0;
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.create(i16(w - row.x), i16(h - row.y), pictures, row.faces[0], row.faces[1], row.faces[2], row.faces[3], {});
-        if (row.help) b.set_help_bitmap(row.help);
-    }
+    // The panel stands in the display's bottom right corner, above the
+    // control bar; its buttons are offsets from its corner.
+    create_panel_buttons(*this, kButtons, pictures);
     list_slider.create(i16(w - 36), i16(h - 187), i16(w - 27), i16(h - 67), kSliderPage, draw_slider, 0, 1, 1);
     list_slider.set_range(0, 0, 0);
     free_lists();
@@ -132,7 +167,7 @@ bool MessagePanel::init() {
 }
 
 bool MessagePanel::deinit() {
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
     list_slider.deinit();
     free_lists();
     pictures = nullptr;
@@ -382,51 +417,20 @@ bool MessagePanel::detect(u8 skip) {
     const char* tab_help = page == LIST_PAGE ? "MessMess" : "MessList";
     list_tab.set_help_bitmap(tab_help);
     detail_tab.set_help_bitmap(tab_help);
-    auto clicked = [](Button2D& b) { return b.visible && b.detect(0, 0, 255, 0, 0, 0) != 0; };
-    if (clicked(close_button) || (go_button.visible && clicked(go_button))) {
-        close();
-        return true;
-    }
-    if (list_tab.visible && clicked(list_tab)) {
-        page = LIST_PAGE;
-        list_day = game_clock.day;
-        lists_built = 0;
-        return true;
-    }
-    if (detail_tab.visible && clicked(detail_tab)) {
-        page = DETAIL_PAGE;
-        lists_built = 0;
-        return true;
-    }
-    if (page == DETAIL_PAGE && entry_count > 1) {
-        if (clicked(next_button)) {
-            step_entry(-1);
-            return true;
-        }
-        if (clicked(prev_button)) {
-            step_entry(1);
-            return true;
-        }
-    }
+    for (Row row : {CLOSE, GO, LIST_TAB, DETAIL_TAB})
+        if (click(*this, row)) return true;
+    if (page == DETAIL_PAGE && entry_count > 1 && (click(*this, NEXT) || click(*this, PREV))) return true;
     if (page != LIST_PAGE) return false;
     if (list_slider.detect()) return true;
     for (i32 k = 0; k < row_count; ++k) {
-        if (!clicked(rows[k].button)) continue;
+        if (!panel_clicked(rows[k].button)) continue;
         const i32 index = entry_index(rows[k].message_id);
         page = DETAIL_PAGE;
         current_entry = i16(std::max(index, 0));
         lists_built = 0;
         return true;
     }
-    if (can_go_later() && clicked(later_button)) {
-        list_day = date_info.add_months(list_day, 1);
-        lists_built = 0;
-        return true;
-    }
-    if (can_go_earlier() && clicked(earlier_button)) {
-        list_day = date_info.add_months(list_day, -1);
-        lists_built = 0;
-        return true;
-    }
+    if (can_go_later() && click(*this, LATER)) return true;
+    if (can_go_earlier() && click(*this, EARLIER)) return true;
     return false;
 }

@@ -71,6 +71,8 @@ public:
     // The index in `entries` of a message id; -1 when absent.
     i32 entry_index(u16 message_id) const;
     const MessageRecord* current_message() const;
+    // The detail page's message `by` entries along the list, round its ends.
+    void step_entry(i32 by);
 
     i32 page = LIST_PAGE;
     TextureBase* panel_texture = nullptr;
@@ -94,7 +96,6 @@ private:
     void free_lists();
     void draw_list(i32 pass, i32 w, i32 h);
     void draw_detail(i32 pass, i32 w, i32 h);
-    void step_entry(i32 by);
     static bool draw_slider(Slider2D* slider, i32 pass);
 };
 

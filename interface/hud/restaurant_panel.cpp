@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "engine/app/help_system.h"
@@ -33,6 +34,7 @@
 #include "game/state/panel_hooks.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/reports/report_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_scroll_bar.h"
 
 namespace {
@@ -90,37 +92,6 @@ bool tutorial_blocks() { return tutorial.running(); }
 // Right-aligned value of a detail row.
 void value_text(Font2D& font, i32 y, const char* text) { font.put_text_right(kValueRight, y, text, kWhite, 0, {}, {}); }
 
-struct ButtonRow {
-    Button2D RestaurantPanel::*button;
-    i32 x, y;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    const char* help;
-    ButtonOptions options;
-};
-
-const ButtonRow kButtons[] = {
-    {&RestaurantPanel::close_button, 190, 32, "CLOSEU", "CLOSED", "CLOSEO", nullptr, "CloseRes", {}},
-    {&RestaurantPanel::switch_button, 169, 49, "switchU", "switchD", "switchO", "switchDi", "ResSwit", {}},
-    {&RestaurantPanel::back_button, 23, 79, "back_u", "back_d", "back_o", nullptr, "BackRest", {.release_mode = 1}},
-    {&RestaurantPanel::next_button, 175, 79, "next_u", "next_d", "next_o", nullptr, "NextRest", {.release_mode = 1}},
-    {&RestaurantPanel::report_button, 24, 395, "reportU", "reportD", "reportO", nullptr, "ResRepo", {}},
-    {&RestaurantPanel::profit_button, 131, 395, "profitU", "profitD", "profitO", nullptr, "ResProOn", {.down = 1}},
-    {&RestaurantPanel::revenue_button, 163, 395, "revenU", "revenD", "revenO", nullptr, "ResRevOn", {.down = 1}},
-};
-
-struct FilterRow {
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* help;
-};
-constexpr FilterRow kFilters[3] = {{"myrestU", "myrestD", "myrestO", "ResMy"},
-                                   {"opprestU", "opprestD", "opprestO", "ResOpp"},
-                                   {"allrestU", "allrestD", "allrestO", "ResAll"}};
-
 }  // namespace
 
 i32 RestaurantPanel::listed_count(i32 city) {
@@ -154,6 +125,67 @@ i32 RestaurantPanel::graph_start(i32 month, i32 year, i32 start_month, i32 start
     return 107;
 }
 
+namespace {
+
+bool close_panel(RestaurantPanel& p) {
+    p.hide();
+    p.reset();
+    return true;
+}
+
+bool show_list_view(RestaurantPanel& p) {
+    p.view_mode = RestaurantPanel::LIST_VIEW;
+    p.switch_button.enabled = 0;
+    return true;
+}
+
+// The top bar's next or previous restaurant, shown here too.
+template <bool kNext>
+bool step_restaurant(RestaurantPanel& p) {
+    if (kNext)
+        top_menu_bar.next_restaurant();
+    else
+        top_menu_bar.previous_restaurant();
+    p.take_top_bar_position();
+    return true;
+}
+
+// The report of the restaurant on show, in place of this panel.
+bool open_report(RestaurantPanel& p) {
+    const Firm* shown = city_view.current_firm();
+    if (!shown) return true;
+    p.hide();
+    p.reset();
+    open_report_page(shown, false);
+    return true;
+}
+
+// The graph's switches take the click and change nothing.
+bool keep_graph(RestaurantPanel&) { return true; }
+
+enum Row : size_t { CLOSE, SWITCH, BACK, NEXT, REPORT, PROFIT, REVENUE, MY_FILTER, RIVAL_FILTER, ALL_FILTER };
+
+using P = RestaurantPanel;
+constexpr ButtonOptions kPush = {.release_mode = 1}, kDown = {.down = 1};
+constexpr PanelButtonRow<P> kButtons[] = {
+    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 190, 32, "CloseRes", nullptr, close_panel},
+    {&P::switch_button, {"switchU", "switchD", "switchO", "switchDi"}, 169, 49, "ResSwit", "ResSwitD", show_list_view},
+    {&P::back_button, {"back_u", "back_d", "back_o"}, 23, 79, "BackRest", nullptr, step_restaurant<false>, kPush},
+    {&P::next_button, {"next_u", "next_d", "next_o"}, 175, 79, "NextRest", nullptr, step_restaurant<true>, kPush},
+    {&P::report_button, {"reportU", "reportD", "reportO"}, 24, 395, "ResRepo", nullptr, open_report},
+    {&P::profit_button, {"profitU", "profitD", "profitO"}, 131, 395, "ResProOn", nullptr, keep_graph, kDown},
+    {&P::revenue_button, {"revenU", "revenD", "revenO"}, 163, 395, "ResRevOn", nullptr, keep_graph, kDown},
+    {&P::my_filter_button, {"myrestU", "myrestD", "myrestO"}, 200, 60, "ResMy", nullptr, nullptr, kDown},
+    {&P::rival_filter_button, {"opprestU", "opprestD", "opprestO"}, 200, 84, "ResOpp", nullptr, nullptr},
+    {&P::all_filter_button, {"allrestU", "allrestD", "allrestO"}, 200, 108, "ResAll", nullptr, nullptr},
+};
+
+// The detail view's buttons in the order they are read; Next and Back
+// repeat while held.
+constexpr Row kDetailOrder[] = {SWITCH, NEXT, BACK, REPORT, PROFIT, REVENUE};
+
+}  // namespace
+
 void RestaurantPanel::init() {
     deinit();
     view_mode = LIST_VIEW;
@@ -180,18 +212,8 @@ void RestaurantPanel::init() {
     screen_rect[3] = bottom;
     bottom_y = i16(bottom - 72);
     list_bottom = i16(bottom - 60);
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.create(i16(row.x), i16(row.y), pictures, row.normal, row.pressed, row.over, row.disabled, row.options);
-        b.set_help_bitmap(row.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures, {0, 0});
     close_button.shortcut = kEscape;
-    switch_button.set_disabled_help_bitmap("ResSwitD");
-    for (i32 k = 0; k < 3; ++k) {
-        filter_buttons[k].create(200, i16(60 + 24 * k), pictures, kFilters[k].normal, kFilters[k].pressed,
-                                 kFilters[k].over, nullptr, {.down = u8(k == 0)});
-        filter_buttons[k].set_help_bitmap(kFilters[k].help);
-    }
     scroll_bar.create(187, kListTop, 196, list_bottom, 2, draw_scroll_bar, 0, 1, 1);
     scroll_bar.set_drag_area(i16(kRowX), kListTop, 197, list_bottom);
     scroll_bar.set_range(0, 1, 0);
@@ -201,8 +223,7 @@ void RestaurantPanel::init() {
 void RestaurantPanel::deinit() {
     if (panel_texture) texture_manager.release(panel_texture);
     panel_texture = nullptr;
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
-    for (Button2D& b : filter_buttons) b.deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
     scroll_bar.deinit();
     free_groups();
     visible = 0;
@@ -590,20 +611,20 @@ bool RestaurantPanel::detect_list() {
     for (i32 k = 1; k <= city_group_count; ++k) {
         RestaurantCityGroup& g = city_groups[k];
         if (!g.expanded) {
-            if (g.expand_button.detect(0, 0, 255, 0, 0, 0)) {
+            if (panel_clicked(g.expand_button)) {
                 expand(k);
                 return true;
             }
             continue;
         }
-        if (g.collapse_button.detect(0, 0, 255, 0, 0, 0)) {
+        if (panel_clicked(g.collapse_button)) {
             collapse(k);
             return true;
         }
         for (i32 p = 1; p <= g.row_count; ++p) {
             Button2D& b = g.row_buttons[p - 1];
             const bool twice = b.detect_double_click(0) != 0;
-            if (!b.detect(0, 0, 255, 0, 0, 0)) continue;
+            if (!panel_clicked(b)) continue;
             clear_selection();
             b.down = 1;
             firm_index = i16(p);
@@ -636,40 +657,14 @@ void RestaurantPanel::take_top_bar_position() {
 }
 
 bool RestaurantPanel::detect_detail() {
-    if (switch_button.detect(0, 0, 255, 0, 0, 0)) {
-        view_mode = LIST_VIEW;
-        switch_button.enabled = 0;
-        return true;
-    }
-    if (next_button.enabled && next_button.detect(0, 0, 255, 0, 0, 1)) {
-        top_menu_bar.next_restaurant();
-        take_top_bar_position();
-        return true;
-    }
-    if (back_button.enabled && back_button.detect(0, 0, 255, 0, 0, 1)) {
-        top_menu_bar.previous_restaurant();
-        take_top_bar_position();
-        return true;
-    }
-    if (report_button.detect(0, 0, 255, 0, 0, 0)) {
-        if (!city_view.current_firm()) return true;
-        const Firm* shown = city_view.current_firm();
-        hide();
-        reset();
-        open_report_page(shown, false);
-        return true;
-    }
-    if (profit_button.detect(0, 0, 255, 0, 0, 0) || revenue_button.detect(0, 0, 255, 0, 0, 0)) return true;
+    for (Row row : kDetailOrder)
+        if (click_row(*this, kButtons, row, {.repeat = row == NEXT || row == BACK ? 1 : 0})) return true;
     return false;
 }
 
 bool RestaurantPanel::detect() {
     if (!visible) return false;
-    if (close_button.detect(0, 0, 255, 0, 0, 0)) {
-        hide();
-        reset();
-        return true;
-    }
+    if (click_row(*this, kButtons, CLOSE)) return true;
     return view_mode == LIST_VIEW ? detect_list() : detect_detail();
 }
 

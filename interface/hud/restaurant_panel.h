@@ -86,6 +86,8 @@ public:
     // The first month the graph draws, of the 120 it holds (119 is the running one).
     static i32 graph_start(i32 month, i32 year, i32 start_month, i32 start_year);
     i32 scroll_max() const;
+    // The restaurant the top bar shows becomes the panel's.
+    void take_top_bar_position();
     // Whether the mouse lies on the scroll bar's drag area while it is enabled.
     bool mouse_on_scroll_bar() const;
 
@@ -93,7 +95,9 @@ public:
     i16 city_index = 1;
     i16 view_mode = LIST_VIEW;
     Button2D switch_button;
-    Button2D filter_buttons[3];
+    // The list's filters (the player's, the rivals' and all restaurants):
+    // made, the first down, but neither drawn nor read.
+    Button2D my_filter_button, rival_filter_button, all_filter_button;
     Button2D close_button;
     Button2D back_button;
     Button2D next_button;
@@ -128,7 +132,6 @@ private:
     bool detect_list();
     bool detect_detail();
     void go_to_restaurant(bool show_floor);
-    void take_top_bar_position();
     void follow_city_view();
     static bool draw_scroll_bar(Slider2D* slider, i32 pass);
 };

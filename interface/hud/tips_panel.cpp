@@ -1,6 +1,7 @@
 #include "interface/hud/tips_panel.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
@@ -12,6 +13,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "generated/texts/t_tipsin.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -27,52 +29,74 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
 }
 
-// The panel's buttons: position in the panel, faces, help code; the paging
-// buttons repeat while held.
-struct ButtonRow {
-    Button2D TipsPanel::*button;
-    i32 x, y;
-    const char* faces[3];
-    const char* help;
+}  // namespace
+
+namespace {
+
+bool close_panel(TipsPanel& p) {
+    p.hide();
+    return true;
+}
+
+// Paging starts the shown tip's reading time again.
+template <i32 kStep>
+bool page_category(TipsPanel& p) {
+    p.category = p.step_category(kStep);
+    p.shown_at = misc.get_time_ms();
+    return true;
+}
+
+template <i32 kStep>
+bool page_tip(TipsPanel& p) {
+    p.current_slot()->position = p.step_tip(kStep);
+    p.shown_at = misc.get_time_ms();
+    return true;
+}
+
+// The panel's buttons, latched while held and acting when let go over
+// themselves; `Row` names them in the table's order.
+enum Row : size_t { OK, NEXT_TIP, PREV_TIP, NEXT_CATEGORY, PREV_CATEGORY };
+
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<TipsPanel> kButtons[] = {
+    {&TipsPanel::ok_button, {"okU", "okD", "okH"}, 267, 152, nullptr, nullptr, close_panel, kLatch},
+    {&TipsPanel::next_tip_button, {"s_righ_u", "s_righ_d", "s_righ_h"}, 42, 118, "NTip", nullptr, page_tip<1>, kLatch},
+    {&TipsPanel::prev_tip_button, {"s_left_u", "s_left_d", "s_left_h"}, 12, 118, "PTip", nullptr, page_tip<-1>, kLatch},
+    {&TipsPanel::next_category_button,
+     {"nextU", "nextD", "nextO"},
+     274,
+     19,
+     "NTCat",
+     nullptr,
+     page_category<1>,
+     kLatch},
+    {&TipsPanel::prev_category_button,
+     {"lastU", "lastD", "lastO"},
+     130,
+     19,
+     "PTCat",
+     nullptr,
+     page_category<-1>,
+     kLatch},
 };
 
-const ButtonRow kButtons[] = {
-    {&TipsPanel::ok_button, 267, 152, {"okU", "okD", "okH"}, nullptr},
-    {&TipsPanel::next_tip_button, 42, 118, {"s_righ_u", "s_righ_d", "s_righ_h"}, "NTip"},
-    {&TipsPanel::prev_tip_button, 12, 118, {"s_left_u", "s_left_d", "s_left_h"}, "PTip"},
-    {&TipsPanel::next_category_button, 274, 19, {"nextU", "nextD", "nextO"}, "NTCat"},
-    {&TipsPanel::prev_category_button, 130, 19, {"lastU", "lastD", "lastO"}, "PTCat"},
-};
-
-// True when a latched button was let go over itself (or repeats while held).
-bool acted(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 1) > 0; }
+bool click(TipsPanel& p, Row row) { return click_row(p, kButtons, row); }
 
 }  // namespace
 
 bool TipsPanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    width = kWidth;
-    height = kHeight;
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
+    centre_on_display(*this, kWidth, kHeight);
     pictures = &tips_panel_res;
     category = -1;
     category_list_open = 1;
     categories_built = 0;
     clear_categories();
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.create(i16(left + row.x), i16(top + row.y), pictures, row.faces[0], row.faces[1], row.faces[2], nullptr,
-                 {.release_mode = 1});
-        if (row.help) b.set_help_bitmap(row.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures);
     return true;
 }
 
 bool TipsPanel::deinit() {
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
     clear_categories();
     for (TipCategorySlot& slot : slots) slot.tips.release();
     pictures = nullptr;
@@ -200,7 +224,7 @@ void TipsPanel::process() {
 bool TipsPanel::select_category() {
     for (i32 c = 1; c <= kCategories; ++c) {
         if (c == category || !holds_tips(c)) continue;
-        if (!acted(slots[c - 1].bar_button)) continue;
+        if (!panel_clicked(slots[c - 1].bar_button)) continue;
         category = i16(c);
         category_list_open = 0;
         shown_at = misc.get_time_ms();
@@ -211,28 +235,8 @@ bool TipsPanel::select_category() {
 
 bool TipsPanel::detect(u8 key) {
     if (key) return false;
-    if (acted(ok_button)) {
-        hide();
-        return true;
-    }
-    bool paged = false;
-    if (acted(next_category_button)) {
-        category = step_category(1);
-        paged = true;
-    } else if (acted(prev_category_button)) {
-        category = step_category(-1);
-        paged = true;
-    } else if (current_slot() && acted(next_tip_button)) {
-        current_slot()->position = step_tip(1);
-        paged = true;
-    } else if (current_slot() && acted(prev_tip_button)) {
-        current_slot()->position = step_tip(-1);
-        paged = true;
-    }
-    if (paged) {
-        shown_at = misc.get_time_ms();
-        return true;
-    }
+    if (click(*this, OK) || click(*this, NEXT_CATEGORY) || click(*this, PREV_CATEGORY)) return true;
+    if (current_slot() && (click(*this, NEXT_TIP) || click(*this, PREV_TIP))) return true;
     if (!category_list_open) {
         if (input_device.single_press_in_area(left + kBarX1, top + kBarY1, left + kBarX2, top + kBarY2, 0) &&
             other_categories >= 1) {

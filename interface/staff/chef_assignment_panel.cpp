@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
@@ -66,8 +67,6 @@ i32 find_from_end(const DynArray& a, i16 id) {
 
 bool holds(const DynArray* a, i16 id) { return a && find_from_end(*a, id) != 0; }
 
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
-
 void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& o = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, set, o);
 }
@@ -84,60 +83,54 @@ i16 entry_inventory_id(const Unit& unit, i32 i) {
 
 // ---- life -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+bool close_panel(ChefAssignmentPanel& p) {
+    p.close();
+    return true;
+}
+
+bool commit(ChefAssignmentPanel& p) {
+    p.commit();
+    return true;
+}
+
+bool reset_rows(ChefAssignmentPanel& p) {
+    p.reset_rows();
+    return true;
+}
+
+// The previous or next chef; choosing a favourite food, only once one is
+// shown.
+template <i32 kDirection>
+bool step_chef(ChefAssignmentPanel& p) {
+    if (!p.favour_mode || p.current_chef()) p.step_chef(kDirection);
+    return true;
+}
+
+// The panel's buttons; `Row` names them in the table's order. The check
+// box is drawn by the panel and made apart.
+enum Row : size_t { OK, CANCEL, CLOSE, PREV, NEXT, RESET };
+
+using P = ChefAssignmentPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<P> kButtons[] = {
+    {&P::ok_button, {"okU", "okD", "okH"}, 263, 246, nullptr, nullptr, commit, kLatch},
+    {&P::cancel_button, {"cancelU", "cancelD", "cancelH"}, 295, 246, nullptr, nullptr, close_panel, kLatch},
+    {&P::close_button, {"closeU", "closeD", "closeH"}, 319, 0, "CloseInt", nullptr, close_panel, kLatch},
+    {&P::prev_button, {"ArLeUn", "ArLeSe", "ArLeH"}, 16, 45, "ChefAsPR", nullptr, step_chef<-1>, kLatch},
+    {&P::next_button, {"ArRiUn", "ArRiSe", "ArRiH"}, 152, 45, "ChefAsNE", nullptr, step_chef<1>, kLatch},
+    {&P::reset_button, {"resetU", "resetD", "resetH"}, 296, 214, "ChefAsIR", nullptr, reset_rows, kLatch},
+};
+
+bool click(ChefAssignmentPanel& p, Row row) { return click_row(p, kButtons, row); }
+
+}  // namespace
+
 bool ChefAssignmentPanel::init() {
     centre_on_display(*this, kWidth, kHeight);
     pictures = &chef_assignment_res;
     const i16 x = left, y = top;
-    static const PanelButtonRow<ChefAssignmentPanel> kButtons[] = {
-        {&ChefAssignmentPanel::ok_button,
-         {"okU", "okD", "okH", nullptr},
-         263,
-         246,
-         nullptr,
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&ChefAssignmentPanel::cancel_button,
-         {"cancelU", "cancelD", "cancelH", nullptr},
-         295,
-         246,
-         nullptr,
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&ChefAssignmentPanel::close_button,
-         {"closeU", "closeD", "closeH", nullptr},
-         319,
-         0,
-         "CloseInt",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&ChefAssignmentPanel::prev_button,
-         {"ArLeUn", "ArLeSe", "ArLeH", nullptr},
-         16,
-         45,
-         "ChefAsPR",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&ChefAssignmentPanel::next_button,
-         {"ArRiUn", "ArRiSe", "ArRiH", nullptr},
-         152,
-         45,
-         "ChefAsNE",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-        {&ChefAssignmentPanel::reset_button,
-         {"resetU", "resetD", "resetH", nullptr},
-         296,
-         214,
-         "ChefAsIR",
-         nullptr,
-         nullptr,
-         {.release_mode = 1}},
-    };
     create_panel_buttons(*this, kButtons, pictures);
     close_button.shortcut = kEscape;
     assign_check.deinit();
@@ -154,6 +147,10 @@ bool ChefAssignmentPanel::init() {
     camera.target_x = -2.0f;
     camera.pitch = 0.0f;
     camera.distance = 35.0f;
+    // Opened again (at another display size) without a close, the panel
+    // frees the preview's figure and scene before making them afresh.
+    clear_preview();
+    preview_scene.free();
     staff_figure::make_view(preview_scene, preview_view, preview_actors, camera);
     preview_view->set_viewport(&screen_surface, &depth_surface, x + 18, y + 71, x + 72, y + 149);
     body_actor = head_actor = nullptr;
@@ -173,9 +170,8 @@ bool ChefAssignmentPanel::deinit() {
     pictures = nullptr;
     if (panel_texture) texture_manager.release(panel_texture);
     panel_texture = nullptr;
-    for (Button2D* b :
-         {&ok_button, &cancel_button, &close_button, &prev_button, &next_button, &reset_button, &assign_check})
-        b->deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
+    assign_check.deinit();
     row_slider.deinit();
     free_lists();
     return true;
@@ -522,7 +518,7 @@ bool ChefAssignmentPanel::detect_rows(bool need_check) {
                       i16(top + kRowsY + kRowHeight * (k + 1)), 0);
         // The row's own toggle is undone: toggle_row keeps the rule of one
         // entry per ingredient in one place.
-        if (!clicked(r.button)) continue;
+        if (!panel_clicked(r.button)) continue;
         r.button.down = u8(!r.button.down);
         toggle_row(n);
         return true;
@@ -531,39 +527,19 @@ bool ChefAssignmentPanel::detect_rows(bool need_check) {
 }
 
 bool ChefAssignmentPanel::detect_contest() {
-    if (clicked(ok_button)) {
-        commit();
-        return true;
-    }
-    if (clicked(reset_button)) {
-        reset_rows();
-        return true;
-    }
+    if (click(*this, OK) || click(*this, RESET)) return true;
     return detect_rows(false);
 }
 
 bool ChefAssignmentPanel::detect_favour_food() {
-    const bool back = clicked(prev_button);
-    if (back || clicked(next_button)) {
-        if (current_chef()) step_chef(back ? -1 : 1);
-        return true;
-    }
-    if (clicked(reset_button)) {
-        reset_rows();
-        return true;
-    }
-    if (clicked(ok_button)) {
-        commit();
-        return true;
-    }
+    if (click(*this, PREV) || click(*this, NEXT) || click(*this, RESET) || click(*this, OK)) return true;
     return detect_rows(false);
 }
 
 bool ChefAssignmentPanel::detect(u8 taken) {
     if (taken || tutorial_lesson::lesson_under_option_menu()) return false;
     bool used = false;
-    if (clicked(cancel_button) || clicked(close_button)) {
-        close();
+    if (click(*this, CANCEL) || click(*this, CLOSE)) {
         used = true;
     } else if (input_device.event_char == kEscape) {
         used = true;
@@ -573,23 +549,12 @@ bool ChefAssignmentPanel::detect(u8 taken) {
     if (!visible) return used;
     if (contest_mode) return detect_contest() || used;
     if (favour_mode) return detect_favour_food() || used;
-    const bool back = clicked(prev_button);
-    if (back || clicked(next_button)) {
-        step_chef(back ? -1 : 1);
-        return true;
-    }
-    if (clicked(assign_check)) {
+    if (click(*this, PREV) || click(*this, NEXT)) return true;
+    if (panel_clicked(assign_check)) {
         apply_check();
         return true;
     }
-    if (clicked(reset_button)) {
-        reset_rows();
-        return true;
-    }
-    if (clicked(ok_button)) {
-        commit();
-        return true;
-    }
+    if (click(*this, RESET) || click(*this, OK)) return true;
     if (used) return true;
     return detect_rows(true);
 }

@@ -1,11 +1,13 @@
 #include "interface/staff/purchase_panel.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_scroll_bar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "engine/app/help_system.h"
@@ -72,9 +74,60 @@ bool symbol_is(const IngredUnit* u, const char* a, const char* b) {
     return u && (std::strcmp(u->abbreviation, a) == 0 || std::strcmp(u->abbreviation, b) == 0);
 }
 
-// A latched button let go over itself, or repeating while held.
-bool acted(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 1) > 0; }
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
+// The entry chosen in the list; null when none.
+BuyIngredEntry* selected_of(BuyIngredPanel& p) {
+    return p.entries && p.selected_entry >= 0 && p.selected_entry < p.entry_count ? &p.entries[p.selected_entry]
+                                                                                  : nullptr;
+}
+
+bool close_panel(BuyIngredPanel& p) {
+    p.close();
+    return true;
+}
+
+bool buy(BuyIngredPanel& p) {
+    p.buy();
+    return true;
+}
+
+// More and less step the chosen entry's amount; the zoom shows its model.
+bool more(BuyIngredPanel& p) {
+    p.more(*selected_of(p));
+    return true;
+}
+
+bool less(BuyIngredPanel& p) {
+    p.less(*selected_of(p));
+    return true;
+}
+
+bool zoom(BuyIngredPanel& p) {
+    p.open_preview();
+    return true;
+}
+
+bool browse_recipes(BuyIngredPanel&) {
+    recipe_menu_interface.open_for_browsing();
+    return true;
+}
+
+// The panel's buttons; `Row` names them in the table's order. More, less
+// and the zoom stand beside the chosen ingredient, moved there where drawn.
+enum Row : size_t { CLOSE, BUY, CANCEL, MORE, LESS, ZOOM, RECIPE };
+
+using P = BuyIngredPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<P> kButtons[] = {
+    {&P::close_button, {"bg_closu", "bg_closd", "bg_closo"}, 369, 1, "BiClose", nullptr, close_panel},
+    {&P::buy_button, {"okU", "okD", "okH", "okDs"}, 210, 235, "BiBuy", nullptr, buy},
+    {&P::cancel_button, {"cancelU", "cancelD", "cancelH"}, 243, 235, "BiCancel", nullptr, close_panel},
+    {&P::more_button, {"bg_addu", "bg_addd", "bg_addo"}, 0, 0, "BiInc", nullptr, more, kLatch},
+    {&P::less_button, {"bg_subu", "bg_subd", "bg_subo"}, 0, 0, "BiDec", nullptr, less, kLatch},
+    {&P::zoom_button, {"bg_zoom", "bg_zoom", "bg_zoom"}, 0, 0, "BiZoom", nullptr, zoom},
+    {&P::recipe_button, {"recipeUp", "recipDn", "recipeHl", "recipeDs"}, 138, 234, "BIRecipe", nullptr, browse_recipes},
+};
+
+bool click(BuyIngredPanel& p, Row row) { return click_row(p, kButtons, row); }
 
 }  // namespace
 
@@ -104,34 +157,22 @@ void BuyIngredPanel::price_text(char* out, size_t size, const InventoryEntry& r)
 }
 
 bool BuyIngredPanel::init() {
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    left = i16((w - kWidth) / 2);
-    top = i16((h - kHeight) / 2);
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + kHeight - 1);
-    width = kWidth;
-    height = kHeight;
+    centre_on_display(*this, kWidth, kHeight);
     pictures = &buy_ingredients_panel_res;
     panel_texture = nullptr;
     hide_time = 0;
     free_entries();
     create_fixed_buttons();
-    more_button.create(0, 0, pictures, "bg_addu", "bg_addd", "bg_addo", nullptr, {.release_mode = 1});
-    more_button.set_help_bitmap("BiInc");
-    less_button.create(0, 0, pictures, "bg_subu", "bg_subd", "bg_subo", nullptr, {.release_mode = 1});
-    less_button.set_help_bitmap("BiDec");
-    zoom_button.create(0, 0, pictures, "bg_zoom", "bg_zoom", "bg_zoom", nullptr, {});
-    zoom_button.set_help_bitmap("BiZoom");
-    recipe_button.create(i16(left + 138), i16(top + 234), pictures, "recipeUp", "recipDn", "recipeHl", "recipeDs", {});
-    recipe_button.set_help_bitmap("BIRecipe");
+    for (Row row : {MORE, LESS, ZOOM, RECIPE}) create_row_button(*this, kButtons, row, pictures, {left, top});
+    const PanelOrigin popup = centred_origin(kPopupWidth, kPopupHeight);
     for (PopUpWin* p : {&done_popup, &error_popup}) {
         p->close();
-        p->open(i16((w - kPopupWidth) / 2), i16((h - kPopupHeight) / 2), kPopupWidth, kPopupHeight, 0,
-                &font_verdana_12_bold, 1, kPopupChars);
+        p->open(i16(popup.x), i16(popup.y), kPopupWidth, kPopupHeight, 0, &font_verdana_12_bold, 1, kPopupChars);
         p->hide();
     }
     done_popup.set_text(t_basic_buyingre_4());
-    const i32 px = (w - kPreviewSize) / 2, py = (h - kPreviewSize) / 2;
+    const PanelOrigin view = centred_origin(kPreviewSize, kPreviewSize);
+    const i32 px = view.x, py = view.y;
     preview_popup.close();
     preview_popup.open(i16(px), i16(py - kPreviewRaise), kPreviewSize, kPreviewSize, 0, &font_verdana_12_bold, 1,
                        kPopupChars);
@@ -141,17 +182,10 @@ bool BuyIngredPanel::init() {
     return true;
 }
 
+// Close, Buy and Cancel are made afresh at every showing.
 void BuyIngredPanel::create_fixed_buttons() {
-    close_button.deinit();
-    buy_button.deinit();
-    cancel_button.deinit();
     scroll_bar.deinit();
-    close_button.create(i16(left + 369), i16(top + 1), pictures, "bg_closu", "bg_closd", "bg_closo", nullptr, {});
-    close_button.set_help_bitmap("BiClose");
-    buy_button.create(i16(left + 210), i16(top + 235), pictures, "okU", "okD", "okH", "okDs", {});
-    buy_button.set_help_bitmap("BiBuy");
-    cancel_button.create(i16(left + 243), i16(top + 235), pictures, "cancelU", "cancelD", "cancelH", nullptr, {});
-    cancel_button.set_help_bitmap("BiCancel");
+    for (Row row : {CLOSE, BUY, CANCEL}) create_row_button(*this, kButtons, row, pictures, {left, top});
     scroll_bar.create(i16(left + 260), i16(top + 32), i16(left + 269), i16(top + 210), kVisibleRows, draw_scroll_bar, 0,
                       1, 1);
     scroll_bar.set_drag_area(left, top, right, bottom);
@@ -161,9 +195,7 @@ void BuyIngredPanel::create_fixed_buttons() {
 bool BuyIngredPanel::deinit() {
     clear_preview();
     preview.free();
-    for (Button2D* b :
-         {&close_button, &buy_button, &cancel_button, &more_button, &less_button, &zoom_button, &recipe_button})
-        b->deinit();
+    for (size_t i = 0; i < std::size(kButtons); ++i) row_button(*this, kButtons, i).deinit();
     scroll_bar.deinit();
     preview_popup.close();
     done_popup.close();
@@ -418,7 +450,7 @@ bool BuyIngredPanel::detect(u8 key) {
     if (recipe_menu_interface.open_flag) {
         // Its confirm button is this panel's to close it by.
         if (recipe_menu_interface.browse_mode && recipe_menu_interface.contest_confirm_button.visible &&
-            recipe_menu_interface.contest_confirm_button.detect(0, 0, 255, 0, 0, 0)) {
+            panel_clicked(recipe_menu_interface.contest_confirm_button)) {
             recipe_menu_interface.hide();
             recipe_menu_interface.clear_lists();
             return true;
@@ -441,51 +473,32 @@ bool BuyIngredPanel::detect(u8 key) {
         error_popup.detect();
         return true;
     }
-    if (clicked(close_button) || clicked(cancel_button)) {
-        close();
-        return true;
-    }
-    BuyIngredEntry* selected =
-        entries && selected_entry >= 0 && selected_entry < entry_count ? &entries[selected_entry] : nullptr;
-    if (selected && clicked(zoom_button)) {
-        open_preview();
-        return true;
-    }
-    if (buy_button.enabled && clicked(buy_button)) {
-        buy();
-        return true;
-    }
-    if (selected && acted(less_button)) {
-        less(*selected);
-        return true;
-    }
-    if (selected && acted(more_button)) {
-        more(*selected);
-        return true;
-    }
-    if (clicked(recipe_button)) {
-        recipe_menu_interface.open_for_browsing();
-        return true;
-    }
+    if (click(*this, CLOSE) || click(*this, CANCEL)) return true;
+    // The chosen entry's buttons are read only with an entry chosen.
+    const bool selected = selected_of(*this) != nullptr;
+    if (selected && click(*this, ZOOM)) return true;
+    if (click(*this, BUY)) return true;
+    if (selected && (click(*this, LESS) || click(*this, MORE))) return true;
+    if (click(*this, RECIPE)) return true;
     if (scroll_bar.detect()) return true;
     const i32 first = first_visible();
     for (i32 i = first; i < entry_count && i < first + kVisibleRows; ++i) {
-        if (!record_of(entries[i]) || !clicked(entries[i].select_button)) continue;
+        if (!record_of(entries[i]) || !panel_clicked(entries[i].select_button)) continue;
         selected_entry = i16(i);
         return true;
     }
     for (i32 i = first; i < entry_count && i < first + kVisibleRows; ++i) {
         BuyIngredEntry& e = entries[i];
         if (!record_of(e)) continue;
-        if (acted(e.up_button)) {
+        if (panel_clicked(e.up_button)) {
             more(e);
             return true;
         }
-        if (acted(e.down_button)) {
+        if (panel_clicked(e.down_button)) {
             less(e);
             return true;
         }
-        if (clicked(e.check_button)) {
+        if (panel_clicked(e.check_button)) {
             check(e, e.amount < 1);
             return true;
         }

@@ -16,6 +16,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_chefin.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/staff_rows.h"
 
@@ -163,7 +164,7 @@ bool ChefInfoPanel::detect_inventory() {
     Unit* chef = shown_chef(chef_unit_id);
     if (!chef) return false;
     for (i32 i = 0; i < trash_count; ++i) {
-        if (trash_buttons[i].button.detect(0, 0, 255, 0, 0, 0) == 0) continue;
+        if (!panel_clicked(trash_buttons[i].button)) continue;
         // A row whose entry went meanwhile only uses up the click.
         if (i < chef->inventory.count) chef->remove_inventory(*static_cast<const i16*>(chef->inventory.get(i + 1)));
         build_trash_buttons();

@@ -16,6 +16,7 @@
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"
 #include "interface/interior/performance_panels.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/staff_rows.h"
 
@@ -167,7 +168,7 @@ bool ChefInfoPanel::detect_mystery_list() {
     if (action != MYSTERY_ITEM) return false;
     if (mystery_slider.detect()) return true;
     for (i32 i = 0; i < mystery_row_count; ++i) {
-        if (mystery_rows[i].button.detect(0, 0, 255, 0, 0, 0) == 0) continue;
+        if (!panel_clicked(mystery_rows[i].button)) continue;
         for (i32 k = 0; k < mystery_row_count; ++k) mystery_rows[k].button.down = u8(k == i);
         mystery_selected = mystery_rows[i].entry;
         return true;

@@ -39,6 +39,7 @@
 #include "game/units/unit_server.h"
 #include "game/units/unit_staff.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -52,70 +53,6 @@ constexpr i16 kPopupWidth = 311, kPopupHeight = 150, kHirePopupRaise = 25;
 constexpr i32 kDivisionTop = 128, kRowHeight = 16;
 constexpr i32 kHireRowX = 232, kHireTop = 80, kHireRowHeight = 20, kHireToggleX = 597;
 constexpr i32 kRestRowX = 24, kRestHeaderX = 139;
-
-// The buttons of the panel, in the order of its record. `performance`: the
-// faces of the performance panel's set (the link and mystery buttons).
-struct ButtonRow {
-    Button2D ChefInfoPanel::*button;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    i16 x, y;
-    bool push;  // down only while pressed; latch buttons stay down
-    const char* help;
-    const char* disabled_help;
-};
-
-const ButtonRow kButtons[] = {
-    {&ChefInfoPanel::back_chef_button, "BACK_U", "BACK_D", "BACK_O", nullptr, 23, 103, true, "BackChef", nullptr},
-    {&ChefInfoPanel::next_chef_button, "NEXT_U", "NEXT_D", "NEXT_O", nullptr, 175, 103, true, "NextChef", nullptr},
-    {&ChefInfoPanel::next_rest_button, "NEXT_U", "NEXT_D", "NEXT_O", nullptr, 175, 79, true, "NextRest", nullptr},
-    {&ChefInfoPanel::back_rest_button, "BACK_U", "BACK_D", "BACK_O", nullptr, 23, 79, true, "BackRest", nullptr},
-    {&ChefInfoPanel::switch_button, "SWITCHU", "SWITCHD", "SWITCHO", "SWITCHDI", 172, 202, true, "Switch", "SwiDis"},
-    {&ChefInfoPanel::chef_tab_button, "CHEF_U", "CHEF_D", "CHEF_O", "CHEF_F", 133, 51, false, "ChefPane", "ChefPDis"},
-    {&ChefInfoPanel::staff_tab_button, "STAFF_U", "STAFF_D", "STAFF_O", "STAFF_F", 161, 51, false, "WSPane", "WSPDis"},
-    {&ChefInfoPanel::fire_button, "FIRE_U", "FIRE_D", "FIRE_O", "FIRE_F", 172, 306, false, "FireBut", nullptr},
-    {&ChefInfoPanel::fire_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 277, true, "okD", nullptr},
-    {&ChefInfoPanel::fire_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 277, true, "cancelD", nullptr},
-    {&ChefInfoPanel::hire_button, "HIRE_U", "HIRE_D", "HIRE_O", "HIRE_F", 172, 234, false, "HireBut", "HireDis"},
-    {&ChefInfoPanel::hire_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 211, true, "okD", nullptr},
-    {&ChefInfoPanel::hire_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 211, true, "cancelD", nullptr},
-    {&ChefInfoPanel::raise_button, "RAISE_U", "RAISE_D", "RAISE_O", "RAISE_F", 172, 258, false, "RaiseBut", nullptr},
-    {&ChefInfoPanel::raise_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 279, true, "okD", nullptr},
-    {&ChefInfoPanel::raise_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 279, true, "cancelD", nullptr},
-    {&ChefInfoPanel::wage_up_button, "UP_U", "UP_D", "UP_O", nullptr, 96, 271, true, "RaiseSal", nullptr},
-    {&ChefInfoPanel::wage_down_button, "DOWN_U", "DOWN_D", "DOWN_O", nullptr, 96, 287, true, "LowerSal", nullptr},
-    {&ChefInfoPanel::transfer_button, "TRAN_U", "TRAN_D", "TRAN_O", "TRAN_F", 172, 282, false, "TranBut", nullptr},
-    {&ChefInfoPanel::transfer_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 251, true, "okD", nullptr},
-    {&ChefInfoPanel::transfer_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 251, true, "cancelD", nullptr},
-    {&ChefInfoPanel::link_button, "APP_U", "APP_D", "APP_O", "APP_DI", 172, 330, false, "OAppBut", nullptr},
-    {&ChefInfoPanel::link_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 277, true, "okD", nullptr},
-    {&ChefInfoPanel::link_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 277, true, "cancelD", nullptr},
-    {&ChefInfoPanel::unlink_button, "APP_U", "APP_D", "APP_O", "APP_DI", 172, 330, false, "TAppBut", nullptr},
-    {&ChefInfoPanel::unlink_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 277, true, "okD", nullptr},
-    {&ChefInfoPanel::unlink_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 277, true, "cancelD", nullptr},
-    {&ChefInfoPanel::mystery_button, "ITEM_U", "ITEM_D", "ITEM_O", "ITEM_DI", 172, 354, false, "MysBut", nullptr},
-    {&ChefInfoPanel::mystery_ok_button, "YAYU", "YAYD", "YAYO", nullptr, 119, 277, true, "okD", nullptr},
-    {&ChefInfoPanel::mystery_cancel_button, "NAYU", "NAYD", "NAYO", nullptr, 143, 277, true, "cancelD", nullptr},
-    {&ChefInfoPanel::view_invent_button, "buttonU", "buttonD", "buttonO", nullptr, 24, 210, true, "Invent", nullptr},
-    {&ChefInfoPanel::view_skill_button, "buttonU", "buttonD", "buttonO", nullptr, 24, 210, true, "Skill", nullptr},
-    {&ChefInfoPanel::view_status_button, "buttonU", "buttonD", "buttonO", nullptr, 24, 210, true, "Status", nullptr},
-    {&ChefInfoPanel::close_button, "CLOSEU", "CLOSED", "CLOSEO", nullptr, 190, 33, true, "CloseCh", nullptr},
-    {&ChefInfoPanel::all_skill_button, "allSkU", "allSkD", "allSkO", "allSkDi", 126, -5, true, "AllSkill", nullptr},
-    {&ChefInfoPanel::menu_skill_button, "fmSkU", "fmSkD", "fmSkO", "fmSkDi", 126, -5, true, "MenuSkil", nullptr},
-    {&ChefInfoPanel::assign_radio_1, "RadioBG", "RadioOn", "RadioH", nullptr, 24, 254, false, "AssnAuto", nullptr},
-    {&ChefInfoPanel::assign_radio_2, "RadioBG", "RadioOn", "RadioH", nullptr, 24, 269, false, "AssnFirs", nullptr},
-    {&ChefInfoPanel::assign_radio_3, "RadioBG", "RadioOn", "RadioH", nullptr, 24, 284, false, "AssnSeco", nullptr},
-};
-
-// The confirm and cancel buttons made disabled: the commands' pairs but the hire pair.
-Button2D ChefInfoPanel::*const kCreatedDisabled[] = {
-    &ChefInfoPanel::fire_ok_button,       &ChefInfoPanel::fire_cancel_button, &ChefInfoPanel::raise_ok_button,
-    &ChefInfoPanel::raise_cancel_button,  &ChefInfoPanel::transfer_ok_button, &ChefInfoPanel::transfer_cancel_button,
-    &ChefInfoPanel::link_ok_button,       &ChefInfoPanel::link_cancel_button, &ChefInfoPanel::unlink_ok_button,
-    &ChefInfoPanel::unlink_cancel_button, &ChefInfoPanel::mystery_ok_button,  &ChefInfoPanel::mystery_cancel_button,
-};
 
 // The layout by the display's height: right and bottom edge and the rows of
 // the overview, skill view, transfer list, inventory and cooking queue.
@@ -144,24 +81,13 @@ void ChefInfoPanel::init() {
     set_hire_list = &chef_hire_list_res;
     // The link and mystery buttons' faces stand in the panel's own set.
     set_performance = &chef_panel_res;
-    for (const ButtonRow& row : kButtons) {
-        Button2D& b = this->*row.button;
-        const bool on_performance = row.button == &ChefInfoPanel::link_button ||
-                                    row.button == &ChefInfoPanel::unlink_button ||
-                                    row.button == &ChefInfoPanel::mystery_button;
-        b.create(row.x, row.y, on_performance ? set_performance : set_panel, row.normal, row.pressed, row.over,
-                 row.disabled, {.release_mode = u8(row.push)});
-        b.set_help_bitmap(row.help);
-        if (row.disabled_help) b.set_disabled_help_bitmap(row.disabled_help);
-    }
-    for (Button2D ChefInfoPanel::*b : kCreatedDisabled) (this->*b).enabled = 0;
-    chef_tab_button.down = 1;
+    create_buttons();
     close_button.shortcut = kEscape;
 
-    const i16 sw = i16(current_display_mode.width), sh = i16(current_display_mode.height);
+    const PanelOrigin popup = centred_origin(kPopupWidth, kPopupHeight);
     for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink}) {
-        const i16 y = i16((sh - kPopupHeight) / 2 - (p == &popup_hire ? kHirePopupRaise : 0));
-        p->open(i16((sw - kPopupWidth) / 2), y, kPopupWidth, kPopupHeight, 0, &font_verdana_12_bold, 1, kPopupCapacity);
+        const i16 y = i16(popup.y - (p == &popup_hire ? kHirePopupRaise : 0));
+        p->open(i16(popup.x), y, kPopupWidth, kPopupHeight, 0, &font_verdana_12_bold, 1, kPopupCapacity);
         p->ok_button.shortcut = kEnter;
         p->hide();
     }
@@ -246,7 +172,7 @@ void ChefInfoPanel::deinit() {
         if (*t) texture_manager.release(*t);
         *t = nullptr;
     }
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    release_buttons();
     for (VSlider2D* s : {&skill_slider, &rest_slider, &division_slider, &inventory_slider, &hire_slider, &queue_slider,
                          &mystery_slider})
         s->deinit();

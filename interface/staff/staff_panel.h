@@ -277,6 +277,11 @@ public:
     void load_new_wage();
     void start_action(i16 new_action);
     void end_action(i16 old_action);
+    // The chef or staff page (a page's own tab pressed again stays down),
+    // and the next member (or, while hiring, candidate) of the page in
+    // `direction`.
+    void go_to_page(i16 new_page);
+    void step_member(i32 direction);
 
     // Plays the panel's sounds; tests put a recorder here.
     static void (*play_effect)(const char* name);
@@ -410,13 +415,10 @@ private:
     bool detect_division_rows();
     bool detect_hire_list();
     bool detect_rest_list();
-    bool detect_actions();
-    bool detect_pages();
-    bool detect_stepping();
-    bool detect_confirmations();
-    void step_member(i32 direction);
     void step_candidate(i16* cursor, u8* none, bool chefs, i32 direction);
-    void go_to_page(i16 new_page);
+    // Makes and releases the panel's buttons from its row table.
+    void create_buttons();
+    void release_buttons();
     static bool draw_slider(Slider2D* slider, i32 pass);
 };
 

@@ -27,6 +27,7 @@
 #include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/lesson_window.h"
 
@@ -34,8 +35,6 @@ namespace {
 
 constexpr i32 kModelClassMale = 5, kModelClassFemale = 10;
 constexpr i32 kWageStep = 10, kStepGrowth = 10, kStepsPerGrowth = 10;
-
-bool clicked(Button2D& b, i32 repeat = 0) { return b.detect(0, 0, 255, 0, 0, repeat) != 0; }
 
 const char* job_name(i32 job) { return job >= 1 && job <= unit_res.count ? unit_res.get_job_name(job) : ""; }
 
@@ -353,7 +352,7 @@ bool ChefInfoPanel::detect_division_rows() {
         for (i32 j = 0; j < d.count; ++j) {
             DivisionRow& row = d.rows[j];
             Unit* u = unit_array.get(row.unit_id);
-            if (!u || !clicked(row.button)) continue;
+            if (!u || !panel_clicked(row.button)) continue;
             row.button.down = 0;
             for (Button2D* b : {&hire_button, &raise_button, &transfer_button, &fire_button, &link_button,
                                 &unlink_button, &mystery_button})
@@ -388,19 +387,19 @@ bool ChefInfoPanel::detect_hire_list() {
     for (i32 k = kFirstHireJob; k <= kLastHireJob; ++k) {
         HireGroup& g = hire_groups[k];
         if (!g.expanded) {
-            if (clicked(g.header)) {
+            if (panel_clicked(g.header)) {
                 toggle_hire_group(k);
                 return true;
             }
             continue;
         }
-        if (clicked(g.toggle)) {
+        if (panel_clicked(g.toggle)) {
             toggle_hire_group(k);
             return true;
         }
         for (i32 j = 1; j <= g.count; ++j) {
             HireRow& row = g.rows[j];
-            if (!clicked(row.button)) continue;
+            if (!panel_clicked(row.button)) continue;
             const bool chef = k == UNIT_CHEF;
             page = chef ? CHEF_PAGE : STAFF_PAGE;
             chef_tab_button.down = u8(chef);
@@ -420,7 +419,7 @@ bool ChefInfoPanel::detect_rest_list() {
     for (i32 j = 1; j <= rest_list_count; ++j) {
         if (!city_array.get_city(j)) continue;
         CityGroup& g = rest_list[j];
-        if (g.header.visible && clicked(g.header)) {
+        if (g.header.visible && panel_clicked(g.header)) {
             // The click flipped the header's down flag; the toggle sets it from the group.
             toggle_city_group(j);
             return true;
@@ -428,7 +427,7 @@ bool ChefInfoPanel::detect_rest_list() {
         if (!g.expanded) continue;
         for (i32 n = 0; n < g.count; ++n) {
             TransferRow& row = g.rows[n];
-            if (row.firm_number == firm_index || !row.button.visible || !clicked(row.button)) continue;
+            if (row.firm_number == firm_index || !row.button.visible || !panel_clicked(row.button)) continue;
             select_transfer_row(j, n);
             row.button.down = 1;
             transfer_firm = row.firm_number;
@@ -455,26 +454,6 @@ void ChefInfoPanel::go_to_page(i16 new_page) {
     select_first_candidates();
     if (action == PAY) load_new_wage();
     build_portrait();
-}
-
-bool ChefInfoPanel::detect_pages() {
-    if (clicked(switch_button)) {
-        page = OVERVIEW_PAGE;
-        if (action != INVENTORY_VIEW && action != STATUS_VIEW) action = NO_ACTION;
-        hire_button.down = 0;
-        build_division_lists();
-        reset_portrait();
-        return true;
-    }
-    if (clicked(chef_tab_button)) {
-        go_to_page(CHEF_PAGE);
-        return true;
-    }
-    if (clicked(staff_tab_button)) {
-        go_to_page(STAFF_PAGE);
-        return true;
-    }
-    return false;
 }
 
 void ChefInfoPanel::step_candidate(i16* cursor, u8* none, bool chefs, i32 direction) {
@@ -525,110 +504,354 @@ void ChefInfoPanel::step_member(i32 direction) {
     if (id) load_new_wage();
 }
 
-bool ChefInfoPanel::detect_stepping() {
-    const bool back = clicked(back_chef_button, 1);
-    if (back || clicked(next_chef_button, 1)) {
-        city_view.stop_follow(false);
-        following = 0;
-        if (page != OVERVIEW_PAGE) step_member(back ? -1 : 1);
-        build_skill_list();
-        build_trash_buttons();
-        update_mystery_usable();
-        build_portrait();
-        return true;
-    }
-    const bool back_rest = clicked(back_rest_button, 1);
-    if (back_rest || clicked(next_rest_button, 1)) {
-        city_view.stop_follow(false);
-        following = 0;
-        if (back_rest)
-            top_menu_bar.previous_restaurant();
-        else
-            top_menu_bar.next_restaurant();
-        chef_chosen = staff_chosen = 0;
-        current_firm = city_view.current_firm();
-        select_first_members();
-        return true;
-    }
-    if (clicked(wage_down_button, 1)) {
-        step_wage(false);
-        return true;
-    }
-    if (clicked(wage_up_button, 1)) {
-        step_wage(true);
-        return true;
-    }
-    return false;
+namespace {
+
+// A step back or on through the page's members (or candidates); the camera
+// stops following.
+template <i32 kDirection>
+bool show_next_member(ChefInfoPanel& p) {
+    city_view.stop_follow(false);
+    p.following = 0;
+    if (p.page != ChefInfoPanel::OVERVIEW_PAGE) p.step_member(kDirection);
+    p.build_skill_list();
+    p.build_trash_buttons();
+    p.update_mystery_usable();
+    p.build_portrait();
+    return true;
 }
 
-bool ChefInfoPanel::detect_actions() {
-    struct ActionButton {
-        Button2D ChefInfoPanel::*button;
-        Action code;
-    };
-    static constexpr ActionButton kActions[] = {
-        {&ChefInfoPanel::hire_button, HIRE},
-        {&ChefInfoPanel::fire_button, FIRE},
-        {&ChefInfoPanel::raise_button, PAY},
-        {&ChefInfoPanel::transfer_button, TRANSFER},
-        {&ChefInfoPanel::link_button, LINK},
-        {&ChefInfoPanel::unlink_button, UNLINK},
-        {&ChefInfoPanel::mystery_button, MYSTERY_ITEM},
-    };
-    for (const ActionButton& a : kActions)
-        if (clicked(this->*a.button)) {
-            start_action(a.code);
-            return true;
-        }
-    return false;
+// The previous or next restaurant of the company, its first members shown.
+template <i32 kDirection>
+bool step_restaurant(ChefInfoPanel& p) {
+    city_view.stop_follow(false);
+    p.following = 0;
+    if (kDirection < 0)
+        top_menu_bar.previous_restaurant();
+    else
+        top_menu_bar.next_restaurant();
+    p.chef_chosen = p.staff_chosen = 0;
+    p.current_firm = city_view.current_firm();
+    p.select_first_members();
+    return true;
 }
 
-bool ChefInfoPanel::detect_confirmations() {
-    if (clicked(hire_ok_button)) {
-        hire();
-        return true;
+template <bool kUp>
+bool move_wage(ChefInfoPanel& p) {
+    p.step_wage(kUp);
+    return true;
+}
+
+bool show_overview(ChefInfoPanel& p) {
+    p.page = ChefInfoPanel::OVERVIEW_PAGE;
+    if (p.action != ChefInfoPanel::INVENTORY_VIEW && p.action != ChefInfoPanel::STATUS_VIEW)
+        p.action = ChefInfoPanel::NO_ACTION;
+    p.hire_button.down = 0;
+    p.build_division_lists();
+    p.reset_portrait();
+    return true;
+}
+
+template <ChefInfoPanel::Page kPage>
+bool show_page(ChefInfoPanel& p) {
+    p.go_to_page(kPage);
+    return true;
+}
+
+template <ChefInfoPanel::Action kAction>
+bool begin_action(ChefInfoPanel& p) {
+    p.start_action(kAction);
+    return true;
+}
+
+// A cancel ends its action; the hire pair's cancel is read whatever the
+// action, and ends only hiring.
+template <ChefInfoPanel::Action kAction>
+bool cancel_action(ChefInfoPanel& p) {
+    if (p.action == kAction) {
+        p.end_action(p.action);
+        p.action = ChefInfoPanel::NO_ACTION;
     }
-    if (clicked(hire_cancel_button)) {
-        if (action == HIRE) end_action(action), action = NO_ACTION;
-        return true;
+    return true;
+}
+
+bool confirm_hire(ChefInfoPanel& p) { return p.hire(), true; }
+bool confirm_fire(ChefInfoPanel& p) { return p.fire(), true; }
+bool confirm_raise(ChefInfoPanel& p) { return p.confirm_pay(), true; }
+bool confirm_transfer(ChefInfoPanel& p) { return p.transfer(), true; }
+template <bool kLink>
+bool confirm_linking(ChefInfoPanel& p) {
+    p.confirm_link(kLink);
+    return true;
+}
+// A refused item says nothing and leaves the input to the steps below.
+bool confirm_item(ChefInfoPanel& p) { return p.confirm_mystery_item(); }
+
+bool close_panel(ChefInfoPanel& p) { return p.close(), true; }
+
+// The skill filter: all recipes, or only those on the restaurant's menu;
+// off the chef page's plain view the click is dropped and the panel's
+// reading ends there.
+bool toggle_skill_filter(ChefInfoPanel& p) {
+    if (p.page != ChefInfoPanel::CHEF_PAGE || p.action != ChefInfoPanel::NO_ACTION) return false;
+    p.skill_filter = p.skill_filter == 1 ? 2 : 1;
+    p.build_skill_list();
+    return true;
+}
+
+// The view cycle of the chef page: details, inventory, status.
+bool next_view(ChefInfoPanel& p) {
+    const i16 next = p.action == ChefInfoPanel::INVENTORY_VIEW ? ChefInfoPanel::STATUS_VIEW
+                     : p.action == ChefInfoPanel::STATUS_VIEW  ? ChefInfoPanel::NO_ACTION
+                                                               : ChefInfoPanel::INVENTORY_VIEW;
+    p.end_action(p.action);
+    p.action = next;
+    if (p.action == ChefInfoPanel::INVENTORY_VIEW) p.build_trash_buttons();
+    return true;
+}
+
+// A captain's or server's floor (0 every floor), or a porter's assignment;
+// the radios follow when the member takes one.
+template <i32 kChoice>
+bool assign(ChefInfoPanel& p) {
+    Unit* u = unit_array.get(p.staff_unit_id);
+    i16* floor = u ? ChefInfoPanel::served_floor(*u) : nullptr;
+    if (floor)
+        *floor = i16(kChoice);
+    else if (u && u->as_porter())
+        u->as_porter()->set_assignment(u8(kChoice));
+    if (floor || (u && u->as_porter())) {
+        Button2D* radios[] = {&p.assign_radio_1, &p.assign_radio_2, &p.assign_radio_3};
+        for (i32 k = 0; k < 3; ++k) radios[k]->down = u8(k == kChoice);
     }
-    // The fire, link, unlink, mystery and pay confirmations stand on one
-    // spot, and a pair once drawn keeps its place: only the shown action's
-    // OK is asked, so another's left over from before cannot take its click.
-    if (action == FIRE && clicked(fire_ok_button)) {
-        fire();
-        return true;
-    }
-    if (action == LINK && clicked(link_ok_button)) {
-        confirm_link(true);
-        return true;
-    }
-    if (action == UNLINK && clicked(unlink_ok_button)) {
-        confirm_link(false);
-        return true;
-    }
-    // A refused item says nothing and leaves the input to the steps below.
-    if (action == MYSTERY_ITEM && clicked(mystery_ok_button) && confirm_mystery_item()) return true;
-    if (action == PAY && clicked(raise_ok_button)) {
-        confirm_pay();
-        return true;
-    }
-    struct Cancel {
-        Button2D ChefInfoPanel::*button;
-        Action code;
-    };
-    static constexpr Cancel kCancels[] = {
-        {&ChefInfoPanel::raise_cancel_button, PAY},     {&ChefInfoPanel::transfer_cancel_button, TRANSFER},
-        {&ChefInfoPanel::fire_cancel_button, FIRE},     {&ChefInfoPanel::link_cancel_button, LINK},
-        {&ChefInfoPanel::unlink_cancel_button, UNLINK}, {&ChefInfoPanel::mystery_cancel_button, MYSTERY_ITEM},
-    };
-    for (const Cancel& c : kCancels)
-        if (action == c.code && clicked(this->*c.button)) {
-            end_action(action);
-            action = NO_ACTION;
-            return true;
-        }
-    return false;
+    return true;
+}
+
+constexpr ButtonOptions kPush = {.release_mode = 1};
+// The command pairs but the hire pair are made greyed; starting a command
+// offers its pair.
+constexpr ButtonOptions kPushGreyed = {.release_mode = 1, .enabled = 0};
+
+// The panel's buttons in the order of its record; `Row` names them.
+enum Row : size_t {
+    BACK_CHEF,
+    NEXT_CHEF,
+    NEXT_REST,
+    BACK_REST,
+    SWITCH,
+    CHEF_TAB,
+    STAFF_TAB,
+    FIRE,
+    FIRE_OK,
+    FIRE_CANCEL,
+    HIRE,
+    HIRE_OK,
+    HIRE_CANCEL,
+    RAISE,
+    RAISE_OK,
+    RAISE_CANCEL,
+    WAGE_UP,
+    WAGE_DOWN,
+    TRANSFER,
+    TRANSFER_OK,
+    TRANSFER_CANCEL,
+    LINK,
+    LINK_OK,
+    LINK_CANCEL,
+    UNLINK,
+    UNLINK_OK,
+    UNLINK_CANCEL,
+    MYSTERY,
+    MYSTERY_OK,
+    MYSTERY_CANCEL,
+    VIEW_INVENT,
+    VIEW_SKILL,
+    VIEW_STATUS,
+    CLOSE,
+    ALL_SKILL,
+    MENU_SKILL,
+    RADIO_1,
+    RADIO_2,
+    RADIO_3,
+    ROW_COUNT
+};
+
+using P = ChefInfoPanel;
+constexpr PanelButtonRow<P> kButtons[ROW_COUNT] = {
+    {&P::back_chef_button, {"BACK_U", "BACK_D", "BACK_O"}, 23, 103, "BackChef", nullptr, show_next_member<-1>, kPush},
+    {&P::next_chef_button, {"NEXT_U", "NEXT_D", "NEXT_O"}, 175, 103, "NextChef", nullptr, show_next_member<1>, kPush},
+    {&P::next_rest_button, {"NEXT_U", "NEXT_D", "NEXT_O"}, 175, 79, "NextRest", nullptr, step_restaurant<1>, kPush},
+    {&P::back_rest_button, {"BACK_U", "BACK_D", "BACK_O"}, 23, 79, "BackRest", nullptr, step_restaurant<-1>, kPush},
+    {&P::switch_button,
+     {"SWITCHU", "SWITCHD", "SWITCHO", "SWITCHDI"},
+     172,
+     202,
+     "Switch",
+     "SwiDis",
+     show_overview,
+     kPush},
+    {&P::chef_tab_button,
+     {"CHEF_U", "CHEF_D", "CHEF_O", "CHEF_F"},
+     133,
+     51,
+     "ChefPane",
+     "ChefPDis",
+     show_page<P::CHEF_PAGE>,
+     {.down = 1}},
+    {&P::staff_tab_button,
+     {"STAFF_U", "STAFF_D", "STAFF_O", "STAFF_F"},
+     161,
+     51,
+     "WSPane",
+     "WSPDis",
+     show_page<P::STAFF_PAGE>},
+    {&P::fire_button, {"FIRE_U", "FIRE_D", "FIRE_O", "FIRE_F"}, 172, 306, "FireBut", nullptr, begin_action<P::FIRE>},
+    {&P::fire_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 277, "okD", nullptr, confirm_fire, kPushGreyed},
+    {&P::fire_cancel_button,
+     {"NAYU", "NAYD", "NAYO"},
+     143,
+     277,
+     "cancelD",
+     nullptr,
+     cancel_action<P::FIRE>,
+     kPushGreyed},
+    {&P::hire_button, {"HIRE_U", "HIRE_D", "HIRE_O", "HIRE_F"}, 172, 234, "HireBut", "HireDis", begin_action<P::HIRE>},
+    {&P::hire_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 211, "okD", nullptr, confirm_hire, kPush},
+    {&P::hire_cancel_button, {"NAYU", "NAYD", "NAYO"}, 143, 211, "cancelD", nullptr, cancel_action<P::HIRE>, kPush},
+    {&P::raise_button,
+     {"RAISE_U", "RAISE_D", "RAISE_O", "RAISE_F"},
+     172,
+     258,
+     "RaiseBut",
+     nullptr,
+     begin_action<P::PAY>},
+    {&P::raise_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 279, "okD", nullptr, confirm_raise, kPushGreyed},
+    {&P::raise_cancel_button,
+     {"NAYU", "NAYD", "NAYO"},
+     143,
+     279,
+     "cancelD",
+     nullptr,
+     cancel_action<P::PAY>,
+     kPushGreyed},
+    {&P::wage_up_button, {"UP_U", "UP_D", "UP_O"}, 96, 271, "RaiseSal", nullptr, move_wage<true>, kPush},
+    {&P::wage_down_button, {"DOWN_U", "DOWN_D", "DOWN_O"}, 96, 287, "LowerSal", nullptr, move_wage<false>, kPush},
+    {&P::transfer_button,
+     {"TRAN_U", "TRAN_D", "TRAN_O", "TRAN_F"},
+     172,
+     282,
+     "TranBut",
+     nullptr,
+     begin_action<P::TRANSFER>},
+    {&P::transfer_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 251, "okD", nullptr, confirm_transfer, kPushGreyed},
+    {&P::transfer_cancel_button,
+     {"NAYU", "NAYD", "NAYO"},
+     143,
+     251,
+     "cancelD",
+     nullptr,
+     cancel_action<P::TRANSFER>,
+     kPushGreyed},
+    {&P::link_button, {"APP_U", "APP_D", "APP_O", "APP_DI"}, 172, 330, "OAppBut", nullptr, begin_action<P::LINK>},
+    {&P::link_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 277, "okD", nullptr, confirm_linking<true>, kPushGreyed},
+    {&P::link_cancel_button,
+     {"NAYU", "NAYD", "NAYO"},
+     143,
+     277,
+     "cancelD",
+     nullptr,
+     cancel_action<P::LINK>,
+     kPushGreyed},
+    {&P::unlink_button, {"APP_U", "APP_D", "APP_O", "APP_DI"}, 172, 330, "TAppBut", nullptr, begin_action<P::UNLINK>},
+    {&P::unlink_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 277, "okD", nullptr, confirm_linking<false>, kPushGreyed},
+    {&P::unlink_cancel_button,
+     {"NAYU", "NAYD", "NAYO"},
+     143,
+     277,
+     "cancelD",
+     nullptr,
+     cancel_action<P::UNLINK>,
+     kPushGreyed},
+    {&P::mystery_button,
+     {"ITEM_U", "ITEM_D", "ITEM_O", "ITEM_DI"},
+     172,
+     354,
+     "MysBut",
+     nullptr,
+     begin_action<P::MYSTERY_ITEM>},
+    {&P::mystery_ok_button, {"YAYU", "YAYD", "YAYO"}, 119, 277, "okD", nullptr, confirm_item, kPushGreyed},
+    {&P::mystery_cancel_button,
+     {"NAYU", "NAYD", "NAYO"},
+     143,
+     277,
+     "cancelD",
+     nullptr,
+     cancel_action<P::MYSTERY_ITEM>,
+     kPushGreyed},
+    {&P::view_invent_button, {"buttonU", "buttonD", "buttonO"}, 24, 210, "Invent", nullptr, next_view, kPush},
+    {&P::view_skill_button, {"buttonU", "buttonD", "buttonO"}, 24, 210, "Skill", nullptr, next_view, kPush},
+    {&P::view_status_button, {"buttonU", "buttonD", "buttonO"}, 24, 210, "Status", nullptr, next_view, kPush},
+    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 190, 33, "CloseCh", nullptr, close_panel, kPush},
+    {&P::all_skill_button,
+     {"allSkU", "allSkD", "allSkO", "allSkDi"},
+     126,
+     -5,
+     "AllSkill",
+     nullptr,
+     toggle_skill_filter,
+     kPush},
+    {&P::menu_skill_button,
+     {"fmSkU", "fmSkD", "fmSkO", "fmSkDi"},
+     126,
+     -5,
+     "MenuSkil",
+     nullptr,
+     toggle_skill_filter,
+     kPush},
+    {&P::assign_radio_1, {"RadioBG", "RadioOn", "RadioH"}, 24, 254, "AssnAuto", nullptr, assign<0>},
+    {&P::assign_radio_2, {"RadioBG", "RadioOn", "RadioH"}, 24, 269, "AssnFirs", nullptr, assign<1>},
+    {&P::assign_radio_3, {"RadioBG", "RadioOn", "RadioH"}, 24, 284, "AssnSeco", nullptr, assign<2>},
+};
+
+// The stepping buttons repeat while held.
+constexpr ClickRead kRepeat = {.repeat = 1};
+
+bool click(ChefInfoPanel& p, Row row, const ClickRead& read = {}) { return click_row(p, kButtons, row, read); }
+
+// The rows read in turn once the lists and the views have had the click:
+// the commands, the pages, the stepping, then the confirmations.
+constexpr Row kCommandOrder[] = {HIRE, FIRE, RAISE, TRANSFER, LINK, UNLINK, MYSTERY, SWITCH, CHEF_TAB, STAFF_TAB};
+constexpr Row kSteppingOrder[] = {BACK_CHEF, NEXT_CHEF, BACK_REST, NEXT_REST, WAGE_DOWN, WAGE_UP};
+
+// The fire, link, unlink, mystery and pay confirmations stand on one spot,
+// and a pair once drawn keeps its place: only the shown action's pair is
+// asked, so another's left over from before cannot take its click.
+struct ActionPair {
+    Row row;
+    ChefInfoPanel::Action action;
+};
+constexpr ActionPair kConfirmOrder[] = {
+    {FIRE_OK, P::FIRE},
+    {LINK_OK, P::LINK},
+    {UNLINK_OK, P::UNLINK},
+    {MYSTERY_OK, P::MYSTERY_ITEM},
+    {RAISE_OK, P::PAY},
+    {RAISE_CANCEL, P::PAY},
+    {TRANSFER_CANCEL, P::TRANSFER},
+    {FIRE_CANCEL, P::FIRE},
+    {LINK_CANCEL, P::LINK},
+    {UNLINK_CANCEL, P::UNLINK},
+    {MYSTERY_CANCEL, P::MYSTERY_ITEM},
+};
+
+}  // namespace
+
+void ChefInfoPanel::create_buttons() {
+    // The link and mystery buttons' set is the panel's own.
+    create_panel_buttons(*this, kButtons, set_panel, {0, 0});
+}
+
+void ChefInfoPanel::release_buttons() {
+    for (size_t i = 0; i < ROW_COUNT; ++i) row_button(*this, kButtons, i).deinit();
 }
 
 bool ChefInfoPanel::detect() {
@@ -644,10 +867,7 @@ bool ChefInfoPanel::detect() {
             if (result == PopUpWin::OK || result == PopUpWin::ENTER_KEY) p->hide();
             return true;
         }
-    if (clicked(close_button)) {
-        close();
-        return true;
-    }
+    if (click(*this, CLOSE)) return true;
     if (input_device.event_char == 27) return true;
     if (input_device.event_char == 'i') {
         show_skill_table = u8(!show_skill_table);
@@ -655,21 +875,9 @@ bool ChefInfoPanel::detect() {
     }
     if (detect_hire_list()) return true;
     if (detect_mystery_list()) return true;
-    // The skill filter: all recipes, or only those on the restaurant's menu.
-    if (clicked(all_skill_button) || clicked(menu_skill_button)) {
-        if (page != CHEF_PAGE || action != NO_ACTION) return false;
-        skill_filter = skill_filter == 1 ? 2 : 1;
-        build_skill_list();
-        return true;
-    }
-    // The view cycle of the chef page: details, inventory, status.
-    if (clicked(view_skill_button) || clicked(view_invent_button) || clicked(view_status_button)) {
-        const i16 next = action == INVENTORY_VIEW ? STATUS_VIEW : action == STATUS_VIEW ? NO_ACTION : INVENTORY_VIEW;
-        end_action(action);
-        action = next;
-        if (action == INVENTORY_VIEW) build_trash_buttons();
-        return true;
-    }
+    // A refused filter click still ends the reading.
+    if (panel_clicked(all_skill_button) || panel_clicked(menu_skill_button)) return toggle_skill_filter(*this);
+    if (click(*this, VIEW_SKILL) || click(*this, VIEW_INVENT) || click(*this, VIEW_STATUS)) return true;
     if (current_firm && current_firm->open_state != FIRM_CLOSED && action != HIRE &&
         input_device.double_press_in_area(24, 128, 80, 208, 0)) {
         const i16 id = page == CHEF_PAGE ? chef_unit_id : page == STAFF_PAGE ? staff_unit_id : 0;
@@ -683,26 +891,18 @@ bool ChefInfoPanel::detect() {
         }
         return true;
     }
-    if (detect_actions() || detect_pages() || detect_stepping() || detect_confirmations()) return true;
-    Button2D* radios[] = {&assign_radio_1, &assign_radio_2, &assign_radio_3};
-    for (i32 i = 0; i < 3; ++i) {
-        if (!clicked(*radios[i])) continue;
-        Unit* u = unit_array.get(staff_unit_id);
-        i16* floor = u ? served_floor(*u) : nullptr;
-        if (floor)
-            *floor = i16(i);
-        else if (u && u->as_porter())
-            u->as_porter()->set_assignment(u8(i));
-        if (floor || (u && u->as_porter()))
-            for (i32 k = 0; k < 3; ++k) radios[k]->down = u8(k == i);
-        return true;
-    }
+    for (Row row : kCommandOrder)
+        if (click(*this, row)) return true;
+    for (Row row : kSteppingOrder)
+        if (click(*this, row, kRepeat)) return true;
+    if (click(*this, HIRE_OK) || click(*this, HIRE_CANCEL)) return true;
+    for (const ActionPair& c : kConfirmOrder)
+        if (action == c.action && click(*this, c.row)) return true;
+    for (Row row : {RADIO_1, RADIO_2, RADIO_3})
+        if (click(*this, row)) return true;
     if (input_device.double_press_in_area(8, 32, 215, 439, 0)) return true;
     if (action == TRANSFER) {
-        if (clicked(transfer_ok_button)) {
-            transfer();
-            return true;
-        }
+        if (click(*this, TRANSFER_OK)) return true;
         return detect_rest_list();
     }
     if (action >= FIRE && input_device.double_press_in_area(8, 32, 216, bottom_bar_y, 0)) return true;

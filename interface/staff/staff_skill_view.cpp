@@ -13,6 +13,7 @@
 #include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/staff_rows.h"
 
@@ -224,7 +225,7 @@ bool ChefInfoPanel::detect_skill_list() {
     for (i32 t = 1; t <= kCuisineTypes; ++t) {
         SkillGroup& g = skill_groups[t];
         Button2D& b = g.expanded ? g.toggle : g.header;
-        if (b.detect(0, 0, 255, 0, 0, 0) == 0) continue;
+        if (!panel_clicked(b)) continue;
         toggle_skill_group(t);
         return true;
     }
