@@ -50,6 +50,11 @@ constexpr i32 kScrollThumb = 2;
 // Lifts are item class 9: their actors carry the walls' texture.
 constexpr i16 kLiftClass = 9;
 
+// The category and sub-category buttons stand in a row each, from the
+// panel's top left corner, their faces named by their kind's prefix.
+constexpr i32 kCategoryX = 128, kCategoryStep = 40, kCategoryY = 4;
+constexpr i32 kSubX = 352, kSubStep = 32, kSubY = 12;
+
 struct KindRow {
     i16 kind;
     const char* prefix;  // null: no faces of its own
@@ -318,7 +323,8 @@ void InteriorPanel::build_categories(bool keep) {
         char faces[4][16];
         face_names(k.prefix, "d", faces);
         Button2D* b = mem_new<Button2D>();
-        b->create(i16(left + 128 + 40 * i), i16(top + 4), bitmaps, faces[0], faces[1], faces[2], faces[3], {});
+        b->create(i16(left + kCategoryX + kCategoryStep * i), i16(top + kCategoryY), bitmaps, faces[0], faces[1],
+                  faces[2], faces[3], {});
         b->id = k.kind;
         if (i == 0 && menu != kWholeRestaurantMenu)
             for (const CategoryHelp& h : kCategoryHelp)
@@ -370,7 +376,8 @@ void InteriorPanel::build_subcategories(bool keep) {
         Button2D* b = mem_new<Button2D>();
         // A sub-category without faces of its own names no bitmap: it is
         // listed and selected, but nothing of it is drawn.
-        b->create(i16(left + 352 + 32 * i), i16(top + 12), bitmaps, faces[0], faces[1], faces[2], faces[3], {});
+        b->create(i16(left + kSubX + kSubStep * i), i16(top + kSubY), bitmaps, faces[0], faces[1], faces[2], faces[3],
+                  {});
         b->id = rows[i].kind;
         subcategories.append(&b);
     }
