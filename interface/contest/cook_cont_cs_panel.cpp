@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
@@ -38,6 +39,7 @@
 #include "generated/texts/t_new.h"
 #include "interface/contest/cook_cont_mini_game.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -57,31 +59,35 @@ constexpr CameraParams kOverview = {0, {1410.07f, 1436.85f, 123.15f}, -3.13965f,
 i32 W() { return current_display_mode.width; }
 i32 H() { return current_display_mode.height; }
 
-// The picture buttons: faces and help, placed by the layout.
-struct PictureButtonRow {
-    Button2D CookContCSPanel::*button;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    const char* help;
-};
-const PictureButtonRow kPictureButtons[] = {
-    {&CookContCSPanel::prev_recipe_button, "ArLeUp", "ArLeDn", "ArLeHl", nullptr, "ccScLeft"},
-    {&CookContCSPanel::next_recipe_button, "ArRiUp", "ArRiDn", "ArRiHl", nullptr, "ccScRigh"},
-    {&CookContCSPanel::mini_game_button, "minig_up", "minig_dn", "minig_hl", "minig_ds", nullptr},
-    {&CookContCSPanel::ok_button, "OKU", "okD", "OKH", nullptr, nullptr},
-    {&CookContCSPanel::cancel_button, "cancelU", "cancelD", "cancelH", nullptr, nullptr},
-};
-
-// The custom-drawn buttons: rectangle of the layout, drawing, help bitmap.
-struct CustomButtonRow {
-    Button2D CookContCSPanel::*button;
-    ButtonDrawFn draw;
-    const char* help;
+// The stage's buttons, placed by the layout. The picture buttons show their
+// faces; the others (no faces) draw themselves. What a click does depends on
+// the contest's phase and on the lists open, so the panel reads every button
+// itself, in its own order.
+const PanelButtonRow<CookContCSPanel> kButtons[] = {
+    {&CookContCSPanel::go_button, {}, 0, 0, nullptr, nullptr, nullptr},
+    {&CookContCSPanel::quit_button, {}, 0, 0, "CCQuit", nullptr, nullptr},
+    {&CookContCSPanel::recipe_tab, {}, 0, 0, "CCRecipe", nullptr, nullptr},
+    {&CookContCSPanel::ingredients_tab, {}, 0, 0, nullptr, nullptr, nullptr},
+    {&CookContCSPanel::prev_recipe_button, {"ArLeUp", "ArLeDn", "ArLeHl", nullptr}, 0, 0, "ccScLeft", nullptr, nullptr},
+    {&CookContCSPanel::next_recipe_button, {"ArRiUp", "ArRiDn", "ArRiHl", nullptr}, 0, 0, "ccScRigh", nullptr, nullptr},
+    {&CookContCSPanel::mini_game_button,
+     {"minig_up", "minig_dn", "minig_hl", "minig_ds"},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     nullptr},
+    {&CookContCSPanel::ok_button, {"OKU", "okD", "OKH", nullptr}, 0, 0, nullptr, nullptr, nullptr},
+    {&CookContCSPanel::cancel_button, {"cancelU", "cancelD", "cancelH", nullptr}, 0, 0, nullptr, nullptr, nullptr},
 };
 
-bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
+// The drawing of a button without faces.
+ButtonDrawFn drawing_of(Button2D CookContCSPanel::*button) {
+    if (button == &CookContCSPanel::go_button) return CookContCSPanel::draw_go_button;
+    if (button == &CookContCSPanel::quit_button) return CookContCSPanel::draw_quit_button;
+    return CookContCSPanel::draw_tab_button;
+}
+
 bool inside(const Button2D& b) {
     return b.visible && input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]);
 }
@@ -136,23 +142,17 @@ void CookContCSPanel::release_textures() {
 bool CookContCSPanel::init() {
     stage_set = &cook_cont_cs_res;
     stage_texture = nullptr;
-    const CustomButtonRow custom[] = {
-        {&CookContCSPanel::go_button, draw_go_button, nullptr},
-        {&CookContCSPanel::quit_button, draw_quit_button, "CCQuit"},
-        {&CookContCSPanel::recipe_tab, draw_tab_button, "CCRecipe"},
-        {&CookContCSPanel::ingredients_tab, draw_tab_button, nullptr},
-    };
-    for (const CustomButtonRow& row : custom) {
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        const PanelButtonRow<CookContCSPanel>& row = kButtons[i];
+        if (row.faces[0]) {
+            create_row_button(*this, kButtons, i, stage_set, {0, 0});
+            continue;
+        }
         Button2D& b = this->*row.button;
-        b.create_custom(0, 0, 1, 1, row.draw, {});
+        b.create_custom(0, 0, 1, 1, drawing_of(row.button), row.options);
         if (row.help) b.set_help_bitmap(row.help);
     }
     ingredients_tab.set_help_text(t_new_cccksin_1(), t_new_cccksin_2());
-    for (const PictureButtonRow& row : kPictureButtons) {
-        Button2D& b = this->*row.button;
-        b.create(0, 0, stage_set, row.normal, row.pressed, row.over, row.disabled, {});
-        if (row.help) b.set_help_bitmap(row.help);
-    }
     skill_slider.create(0, 0, 1, 1, kPageRows, draw_slider, 0, 1, 0);
     skill_slider.set_range(1, 1, 1);
     ok_button.visible = cancel_button.visible = 0;
@@ -181,8 +181,7 @@ bool CookContCSPanel::deinit() {
     recipe_ids.clear(false);
     release_textures();
     stage_set = nullptr;
-    for (Button2D* b : {&go_button, &quit_button, &recipe_tab, &ingredients_tab}) b->deinit();
-    for (const PictureButtonRow& row : kPictureButtons) (this->*row.button).deinit();
+    for (const PanelButtonRow<CookContCSPanel>& row : kButtons) (this->*row.button).deinit();
     skill_slider.deinit();
     free_chef_buttons();
     return true;
@@ -364,7 +363,7 @@ void CookContCSPanel::start_mini_game() {
 
 bool CookContCSPanel::detect_dialog() {
     CookContest* contest = current_contest();
-    if (clicked(ok_button)) {
+    if (panel_clicked(ok_button)) {
         const i32 mode = dialog_mode;
         if (mode == DIALOG_QUIT) {
             dialog_mode = DIALOG_NONE;
@@ -378,7 +377,7 @@ bool CookContCSPanel::detect_dialog() {
         }
         return true;
     }
-    if (clicked(cancel_button)) {
+    if (panel_clicked(cancel_button)) {
         dialog_mode = DIALOG_NONE;
         ok_button.visible = cancel_button.visible = 0;
         sys.resume();
@@ -409,12 +408,12 @@ bool CookContCSPanel::detect(u8 skip) {
     if (!contest) return false;
     if (dialog_mode != DIALOG_NONE) return detect_dialog();
     bool result = false;
-    if (!recipe_list_open && !chef_panel_open && clicked(quit_button)) {
+    if (!recipe_list_open && !chef_panel_open && panel_clicked(quit_button)) {
         sys.pause();
         open_dialog(DIALOG_QUIT);
         result = true;
     }
-    if (!result && clicked(recipe_tab)) {
+    if (!result && panel_clicked(recipe_tab)) {
         ingredients_tab.down = 0;
         // The tab opens the recipe panel's contest list on the round's
         // requirement (or the chosen dish once cooking), or closes it.
@@ -432,16 +431,16 @@ bool CookContCSPanel::detect(u8 skip) {
     if (recipe_list_open) result = recipe_menu_interface.handle_contest_input(contest, result);
     recipe_list_open = recipe_list_open && recipe_menu_interface.open_flag;
     const bool arrows = contest->phase == CookContest::PHASE_CHOOSING && !recipe_list_open && !result;
-    if (arrows && clicked(prev_recipe_button)) {
+    if (arrows && panel_clicked(prev_recipe_button)) {
         choose_recipe(recipe_cursor - 1);
         result = true;
-    } else if (arrows && clicked(next_recipe_button)) {
+    } else if (arrows && panel_clicked(next_recipe_button)) {
         choose_recipe(recipe_cursor + 1);
         result = true;
     }
     skill_slider.enabled = 1;
     if (skill_slider.detect() == 1) result = true;
-    if (!result && !mini_game_open() && clicked(mini_game_button)) {
+    if (!result && !mini_game_open() && panel_clicked(mini_game_button)) {
         start_mini_game();
         result = true;
     }
@@ -455,12 +454,12 @@ bool CookContCSPanel::detect(u8 skip) {
     recipe_list_open = recipe_list_open && recipe_menu_interface.open_flag;
     chef_panel_open = chef_assignment_panel.visible != 0;
     if (!result && chef_panel_open && Frame2D::detect(&chef_assignment_panel, 0)) result = true;
-    if (!result && clicked(ingredients_tab)) {
+    if (!result && panel_clicked(ingredients_tab)) {
         toggle_ingredients();
         result = true;
     }
     if (recipe_list_open || chef_panel_open) return result;
-    if (!result && clicked(go_button)) {
+    if (!result && panel_clicked(go_button)) {
         if (contest->can_start_cooking()) {
             recipe_menu_interface.selected_id = 0;
             ++contest->run_step;
@@ -472,7 +471,7 @@ bool CookContCSPanel::detect(u8 skip) {
     }
     for (i32 k = 1; !result && k <= chef_buttons.count; ++k) {
         Button2D* b = *static_cast<Button2D**>(chef_buttons.get(k));
-        if (!clicked(*b)) continue;
+        if (!panel_clicked(*b)) continue;
         choose_member(k);
         const UnitPlayer* shown = contestant_of(place_view.selected_unit);
         UnitChef* chef = contest->team_member(k);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
@@ -24,6 +25,7 @@
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_ckcont.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -45,6 +47,34 @@ const char* key_value(const char* section, const char* key) {
     const GamePlayKey* k = find_key(section, key);
     return k ? k->value : "";
 }
+
+// Help and quit stand in the panel's button row, from its left edge; OK
+// shows in the help and result boxes, which place it.
+enum MiniGameButton : u8 { HELP_BUTTON, QUIT_BUTTON, OK_BUTTON };
+const PanelButtonRow<CookContMiniGamePanel> kButtons[] = {
+    {&CookContMiniGamePanel::help_button,
+     {"help_Up", "help_Dn", "help_Hl", "help_Ds"},
+     15,
+     0,
+     "MGHELP",
+     nullptr,
+     CookContMiniGamePanel::open_help},
+    {&CookContMiniGamePanel::quit_button,
+     {"exit_Up", "exit_Dn", "exit_Hl", "exit_Ds"},
+     238,
+     0,
+     "MGQUIT",
+     nullptr,
+     CookContMiniGamePanel::quit_game},
+    {&CookContMiniGamePanel::ok_button,
+     {"OKU", "okD", "OKH", nullptr},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     CookContMiniGamePanel::close_box,
+     {.visible = 0}},
+};
 
 }  // namespace
 
@@ -115,12 +145,9 @@ bool CookContMiniGamePanel::init() {
     play_level = 0;
     state = PLAYING;
     const i32 X = x0(), Y = y0();
-    help_button.create(i16(X + 15), i16(Y + layout.buttons_y), bitmaps, "help_Up", "help_Dn", "help_Hl", "help_Ds", {});
-    help_button.set_help_bitmap("MGHELP");
-    quit_button.create(i16(X + 238), i16(Y + layout.buttons_y), bitmaps, "exit_Up", "exit_Dn", "exit_Hl", "exit_Ds",
-                       {});
-    quit_button.set_help_bitmap("MGQUIT");
-    ok_button.create(0, 0, bitmaps, "OKU", "okD", "OKH", nullptr, {.visible = 0});
+    for (MiniGameButton row : {HELP_BUTTON, QUIT_BUTTON})
+        create_row_button(*this, kButtons, row, bitmaps, {X, Y + layout.buttons_y});
+    create_row_button(*this, kButtons, OK_BUTTON, bitmaps, {0, 0});
     help_checkbox.create_custom(0, 0, 16, 16, draw_checkbox, {.visible = 0});
     help_checkbox.set = bitmaps;
     create_play_buttons();
@@ -248,24 +275,26 @@ void CookContMiniGamePanel::process() {
 
 // ---- input ------------------------------------------------------------------------------------------------------
 
-bool CookContMiniGamePanel::detect_box() {
-    if (ok_button.detect(0, 0, 255, 0, 0, 0)) {
-        if (state == HELP) {
-            set_help_wanted(!help_checkbox.down);
-            hide_button(ok_button);
-            hide_button(help_checkbox);
-            const u32 now = misc.get_time_ms();
-            paused_ms += now - help_start;
-            help_closed();
-            state = PLAYING;
-        } else {
-            hide_button(ok_button);
-            state = PLAYING;
-            close();
-        }
-        return true;
+bool CookContMiniGamePanel::close_box(CookContMiniGamePanel& game) {
+    if (game.state == HELP) {
+        game.set_help_wanted(!game.help_checkbox.down);
+        hide_button(game.ok_button);
+        hide_button(game.help_checkbox);
+        const u32 now = misc.get_time_ms();
+        game.paused_ms += now - game.help_start;
+        game.help_closed();
+        game.state = PLAYING;
+    } else {
+        hide_button(game.ok_button);
+        game.state = PLAYING;
+        game.close();
     }
-    help_checkbox.detect(0, 0, 255, 0, 0, 0);
+    return true;
+}
+
+bool CookContMiniGamePanel::detect_box() {
+    // The box takes every click; the tick box only toggles.
+    if (!click_row(*this, kButtons, OK_BUTTON)) panel_clicked(help_checkbox);
     return true;
 }
 
@@ -277,23 +306,25 @@ bool CookContMiniGamePanel::detect(u8 key) {
 }
 
 // The help and quit buttons, which every game tests in its own order.
+bool CookContMiniGamePanel::open_help(CookContMiniGamePanel& game) {
+    game.help_button.down = 0;
+    game.state = HELP;
+    game.show_button(game.ok_button);
+    game.show_button(game.help_checkbox);
+    game.help_checkbox.down = !game.help_wanted();
+    game.help_start = misc.get_time_ms();
+    game.elapsed_ms = game.help_start - game.start_time - game.paused_ms;
+    return true;
+}
+
+bool CookContMiniGamePanel::quit_game(CookContMiniGamePanel& game) {
+    game.quit_button.down = 0;
+    game.close();
+    return true;
+}
+
 bool CookContMiniGamePanel::detect_help_or_quit() {
-    if (help_button.detect(0, 0, 255, 0, 0, 0)) {
-        help_button.down = 0;
-        state = HELP;
-        show_button(ok_button);
-        show_button(help_checkbox);
-        help_checkbox.down = !help_wanted();
-        help_start = misc.get_time_ms();
-        elapsed_ms = help_start - start_time - paused_ms;
-        return true;
-    }
-    if (quit_button.detect(0, 0, 255, 0, 0, 0)) {
-        quit_button.down = 0;
-        close();
-        return true;
-    }
-    return false;
+    return click_row(*this, kButtons, HELP_BUTTON) || click_row(*this, kButtons, QUIT_BUTTON);
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------------------

@@ -51,6 +51,10 @@ public:
     void close();
     void process();
     void disp_box(i32 pass);
+    // What a click on help, quit and the box's OK does; each uses the click.
+    static bool open_help(CookContMiniGamePanel& game);
+    static bool quit_game(CookContMiniGamePanel& game);
+    static bool close_box(CookContMiniGamePanel& game);
 
     i32 x0() const;
     i32 y0() const;

@@ -12,6 +12,7 @@
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_new.h"
 #include "interface/contest/cook_cont_mini_game.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void CookContMiniGame1Panel::process_play() {
 }
 
 bool CookContMiniGame1Panel::detect_play() {
-    if (play_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(play_button)) {
         press_at(point_distance());
         return true;
     }
@@ -164,7 +165,7 @@ void CookContMiniGame2Panel::process_play() {
 }
 
 bool CookContMiniGame2Panel::detect_play() {
-    if (play_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(play_button)) {
         cursor_accel = level_real("ACCEL");
         awaiting_click = false;
         return true;
@@ -254,7 +255,7 @@ const char* CookContOrderGamePanel::lose_text() const { return t_ckcont_minigame
 // the button's toggled look is left to the order's rule.
 static bool clicked_untaken(Button2D& b) {
     if (b.down) return false;
-    if (!b.detect(0, 0, 255, 0, 0, 0)) return false;
+    if (!panel_clicked(b)) return false;
     b.down = 0;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
@@ -29,6 +30,7 @@
 #include "game/tutorial/tutorial.h"
 #include "game/res/table_hooks.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 #include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_help2.h"
 
@@ -52,35 +54,27 @@ constexpr const char* kFaceTexture = "CFACES";
 
 ContestRegistration& reg() { return contest_registration; }
 
-// The buttons of pictures: offset from the panel's corner, faces, help.
-struct PictureButtonRow {
-    Button2D CookContRegPanel::*button;
-    i16 dx, dy;
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* help;
+// The panel's buttons, from its top left corner. The picture buttons show
+// their faces; the four text buttons (no faces) are drawn by the panel over
+// a box of their options' width and height, their kind in their id. What a
+// click does depends on the registration's step, so the panel reads every
+// button itself, in its step's order.
+enum RegButton : u8 { CLOSE, OK, RIGHT_ARROW, LEFT_ARROW, JOIN, FORGET, DROP, ENTER };
+constexpr ButtonOptions kTextButton = {.width = 120, .height = 25};
+constexpr ButtonOptions kHiddenTextButton = {.visible = 0, .width = 120, .height = 25};
+const PanelButtonRow<CookContRegPanel> kButtons[] = {
+    {&CookContRegPanel::close_button, {"closeU", "closeD", "closeO", nullptr}, 608, 1, "CloseInt", nullptr, nullptr},
+    {&CookContRegPanel::ok_button, {"OKU", "okD", "OKH", nullptr}, 0, 0, nullptr, nullptr, nullptr, {.visible = 0}},
+    {&CookContRegPanel::right_arrow, {"ArRiUn", "ArRISe", "ArRiH", nullptr}, 203, 316, nullptr, nullptr, nullptr},
+    {&CookContRegPanel::left_arrow, {"ArLeUn", "ArLeSe", "ArLeH", nullptr}, 139, 316, nullptr, nullptr, nullptr},
+    {&CookContRegPanel::join_button, {}, 488, 360, "CCS1Join", nullptr, nullptr, kTextButton},
+    {&CookContRegPanel::forget_button, {}, 360, 360, "CCS1Forg", nullptr, nullptr, kTextButton},
+    {&CookContRegPanel::drop_button, {}, 360, 360, "CCS2DRO1", nullptr, nullptr, kHiddenTextButton},
+    {&CookContRegPanel::enter_button, {}, 488, 360, "CCS2ENT1", nullptr, nullptr, kHiddenTextButton},
 };
-const PictureButtonRow kPictureButtons[] = {
-    {&CookContRegPanel::close_button, 608, 1, "closeU", "closeD", "closeO", "CloseInt"},
-    {&CookContRegPanel::ok_button, 0, 0, "OKU", "okD", "OKH", nullptr},
-    {&CookContRegPanel::right_arrow, 203, 316, "ArRiUn", "ArRISe", "ArRiH", nullptr},
-    {&CookContRegPanel::left_arrow, 139, 316, "ArLeUn", "ArLeSe", "ArLeH", nullptr},
-};
-
-// The text buttons, drawn by the panel: rectangle from the corner, kind, help.
-struct TextButtonRow {
-    Button2D CookContRegPanel::*button;
-    i16 x1, y1, x2, y2;
-    CookContRegPanel::Kind kind;
-    const char* help;
-};
-const TextButtonRow kTextButtons[] = {
-    {&CookContRegPanel::join_button, 488, 360, 608, 385, CookContRegPanel::KIND_JOIN, "CCS1Join"},
-    {&CookContRegPanel::forget_button, 360, 360, 480, 385, CookContRegPanel::KIND_FORGET, "CCS1Forg"},
-    {&CookContRegPanel::drop_button, 360, 360, 480, 385, CookContRegPanel::KIND_DROP, "CCS2DRO1"},
-    {&CookContRegPanel::enter_button, 488, 360, 608, 385, CookContRegPanel::KIND_ENTER, "CCS2ENT1"},
-};
+static_assert(ENTER - JOIN == CookContRegPanel::KIND_ENTER && FORGET - JOIN == CookContRegPanel::KIND_FORGET &&
+                  DROP - JOIN == CookContRegPanel::KIND_DROP,
+              "the text buttons stand in the order of their kinds");
 
 void put(i32 x, i32 y, const char* name, i32 right = -1, i32 bottom = -1) {
     canvas.put_bitmap(i16(x), i16(y), name, &cook_cont_step1_res, {.right = i16(right), .bottom = i16(bottom)});
@@ -159,8 +153,8 @@ CookContRegPanel::CookContRegPanel() {
 
 CookContRegPanel::~CookContRegPanel() { Frame2D::close(this); }
 
-i32 CookContRegPanel::x() { return (current_display_mode.width - kWidth) / 2; }
-i32 CookContRegPanel::y() { return (current_display_mode.height - kHeight) / 2; }
+i32 CookContRegPanel::x() { return centred_origin(kWidth, kHeight).x; }
+i32 CookContRegPanel::y() { return centred_origin(kWidth, kHeight).y; }
 
 bool CookContRegPanel::init() {
     pictures = &cook_cont_step1_res;
@@ -171,19 +165,20 @@ bool CookContRegPanel::init() {
     top = i16(Y);
     right = i16(X + kWidth - 1);
     bottom = i16(Y + kHeight - 1);
-    for (const PictureButtonRow& row : kPictureButtons) {
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        const PanelButtonRow<CookContRegPanel>& row = kButtons[i];
+        if (row.faces[0]) {
+            create_row_button(*this, kButtons, i, pictures, {X, Y});
+            continue;
+        }
         Button2D& b = this->*row.button;
-        b.create(i16(X + row.dx), i16(Y + row.dy), pictures, row.normal, row.pressed, row.over, nullptr, {});
-        if (row.help) b.set_help_bitmap(row.help);
-    }
-    for (const TextButtonRow& row : kTextButtons) {
-        Button2D& b = this->*row.button;
-        b.create_custom(i16(X + row.x1), i16(Y + row.y1), i16(X + row.x2), i16(Y + row.y2), draw_action_button, {});
+        const i32 x1 = X + row.x, y1 = Y + row.y;
+        b.create_custom(i16(x1), i16(y1), i16(x1 + row.options.width), i16(y1 + row.options.height), draw_action_button,
+                        row.options);
+        b.id = i16(i - JOIN);
         b.set_help_bitmap(row.help);
     }
     forget_button.shortcut = kEscape;
-    ok_button.visible = 0;
-    drop_button.visible = enter_button.visible = 0;
     recipe_slider.create(i16(X + 586), i16(Y + 96), i16(X + 596), i16(Y + 256), kRecipeRowsShown, draw_scroll_bar, 0, 1,
                          0);
     recipe_slider.set_range(1, 1, 1);
@@ -197,8 +192,7 @@ bool CookContRegPanel::deinit() {
         if (*t) texture_manager.release(*t);
         *t = nullptr;
     }
-    for (const PictureButtonRow& row : kPictureButtons) (this->*row.button).deinit();
-    for (const TextButtonRow& row : kTextButtons) (this->*row.button).deinit();
+    for (const PanelButtonRow<CookContRegPanel>& row : kButtons) (this->*row.button).deinit();
     recipe_slider.deinit();
     release_view();
     pictures = nullptr;
@@ -271,13 +265,13 @@ bool CookContRegPanel::detect(u8) {
 
 bool CookContRegPanel::detect_step1() {
     if (reg().refusal) {
-        if (ok_button.detect(0, 0, 255, 0, 0, 0)) {
+        if (panel_clicked(ok_button)) {
             ok_button.visible = 0;
             leave();
         }
         return true;
     }
-    if (join_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(join_button)) {
         CookContest* contest = reg().contest;
         if (reg().join()) {
             if (city_view.cam_man) city_view.cam_man->progress = 1.0f;
@@ -292,7 +286,7 @@ bool CookContRegPanel::detect_step1() {
         }
         return true;
     }
-    if (close_button.detect(0, 0, 255, 0, 0, 0) || forget_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(close_button) || panel_clicked(forget_button)) {
         leave();
         return true;
     }
@@ -301,7 +295,7 @@ bool CookContRegPanel::detect_step1() {
 
 bool CookContRegPanel::detect_step2() {
     if (detect_chef_view()) return true;
-    if (close_button.detect(0, 0, 255, 0, 0, 0) || input_device.event_char == kEscape) {
+    if (panel_clicked(close_button) || input_device.event_char == kEscape) {
         if (!tutorial.running()) {
             reg().back();
             join_button.visible = forget_button.visible = 1;
@@ -309,12 +303,12 @@ bool CookContRegPanel::detect_step2() {
         }
         return true;
     }
-    if (join_button.visible && join_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (join_button.visible && panel_clicked(join_button)) {
         reg().add();
         show_step2_buttons();
         return true;
     }
-    if (drop_button.visible && drop_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (drop_button.visible && panel_clicked(drop_button)) {
         reg().drop();
         if (reg().step == ContestRegistration::STEP_INFO) {
             join_button.visible = forget_button.visible = 1;
@@ -324,12 +318,12 @@ bool CookContRegPanel::detect_step2() {
         }
         return true;
     }
-    if (enter_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(enter_button)) {
         if (reg().enter()) close();
         return true;
     }
-    const bool next = left_arrow.detect(0, 0, 255, 0, 0, 0) != 0;
-    const bool previous = !next && right_arrow.detect(0, 0, 255, 0, 0, 0) != 0;
+    const bool next = panel_clicked(left_arrow);
+    const bool previous = !next && panel_clicked(right_arrow);
     if (next || previous) {
         if (next)
             reg().select_next();
@@ -343,10 +337,7 @@ bool CookContRegPanel::detect_step2() {
 }
 
 bool CookContRegPanel::draw_action_button(Button2D* button, i32 pass) {
-    const CookContRegPanel& p = cook_cont_reg_panel;
-    Kind kind = KIND_JOIN;
-    for (const TextButtonRow& row : kTextButtons)
-        if (&(p.*row.button) == button) kind = row.kind;
+    const Kind kind = Kind(button->id);
     const i32 x1 = button->draw_rect[0], y1 = button->draw_rect[1], x2 = button->draw_rect[2],
               y2 = button->draw_rect[3];
     const bool over = input_device.is_mouse_in_area(x1, y1, x2, y2) != 0;
@@ -535,8 +526,8 @@ void CookContRegPanel::disp_refusal_box(i32 pass) {
     };
     i32 content = height(texts.heading);
     for (i32 i = 0; i < texts.line_count; ++i) content += height(texts.lines[i]);
-    const i32 L = (current_display_mode.width - kRefusalWidth) / 2,
-              T = (current_display_mode.height - content - 80) / 2;
+    const PanelOrigin box = centred_origin(kRefusalWidth, content + 80);
+    const i32 L = box.x, T = box.y;
     const i32 R = L + kRefusalWidth, B = T + content + 80;
     if (pass == 1) {
         canvas.put_box(i16(L), i16(T), i16(R), i16(B - 50), "top", &cook_cont_step1_res, kWhite, {}, 0);

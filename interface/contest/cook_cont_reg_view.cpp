@@ -93,6 +93,9 @@ float CookContRegPanel::heading_towards(i32 selection, i32 count) {
 }
 
 void CookContRegPanel::create_view() {
+    // A panel made again without being taken down first still holds the
+    // last scene's lists: they are given back before the scene is cleared.
+    chef_scene.free();
     chef_scene.reset();
     chef_scene.init();
     chef_view = mem_new<View>();

@@ -16,6 +16,7 @@
 #include "game/res/name_tables.h"
 #include "game/units/unit_chef.h"
 #include "interface/contest/contest_layout.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -44,6 +45,23 @@ void put(i32 x, i32 y, const char* name, const ImageOptions& o = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, &cook_cont_score_res, o);
 }
 
+// Next: the next round, or the finale after the last; the board closes.
+bool next_round(CookContScoreBroad& board) {
+    CookContest* c = CookContScoreBroad::contest();
+    const ContestDef* def = CookContScoreBroad::definition();
+    if (c && def && c->round < def->round_count)
+        c->next_round();
+    else if (c)
+        c->run_step = kFinaleStep;
+    board.hide();
+    return true;
+}
+
+// Next, 225 pixels below the board's top; its x follows the board sliding in.
+const PanelButtonRow<CookContScoreBroad> kButtons[] = {
+    {&CookContScoreBroad::next_button, {"nexrdU", "nexrdD", "nexrdH", nullptr}, 0, 225, nullptr, nullptr, next_round},
+};
+
 }  // namespace
 
 i16 CookContScoreBroad::last_reveal_step = -1;
@@ -63,7 +81,7 @@ ContestDef* CookContScoreBroad::definition() {
 bool CookContScoreBroad::init() {
     board_set = &cook_cont_score_res;
     board_texture = nullptr;
-    next_button.create(0, i16((H() - kHeight) / 2 + 225), board_set, "nexrdU", "nexrdD", "nexrdH", nullptr, {});
+    create_panel_buttons(*this, kButtons, board_set, {0, centred_origin(kWidth, kHeight).y});
     hide_time = show_time = reveal_start = 0;
     reveal_on = 0;
     return true;
@@ -111,14 +129,8 @@ void CookContScoreBroad::process() {
 
 bool CookContScoreBroad::detect(u8 skip) {
     if (!visible || skip) return false;
-    if (!next_button.detect(0, 0, 255, 0, 0, 0)) return false;
-    CookContest* c = contest();
-    const ContestDef* def = definition();
-    if (c && def && c->round < def->round_count)
-        c->next_round();
-    else if (c)
-        c->run_step = kFinaleStep;
-    hide();
+    // The click goes on to the panels below.
+    dispatch_panel_click(*this, kButtons);
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui2d/canvas.h"
 #include "game/cityview/city_view.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -20,6 +21,23 @@ namespace {
 constexpr float kBlankTargetZ = -1000.0f;
 constexpr float kStraightDown = 1.5707964f;
 constexpr float kBlankDistance = 10.0f;
+
+bool next_page(DemoScreen& screen) {
+    ++screen.page;
+    return true;
+}
+bool quit_demo(DemoScreen& screen) {
+    screen.quit();
+    return true;
+}
+
+// Next and Quit, from the middle of the screen 51 pixels above its bottom
+// edge. Placed in screen pixels, so the buttons are not scaled.
+enum DemoButton : u8 { NEXT, QUIT };
+const PanelButtonRow<DemoScreen> kButtons[] = {
+    {&DemoScreen::next_button, {"demoNx_u", "demoNx_d", "demoNx_o", nullptr}, -82, 0, nullptr, nullptr, next_page},
+    {&DemoScreen::quit_button, {"demoCl_u", "demoCl_d", "demoCl_o", nullptr}, 36, 0, nullptr, nullptr, quit_demo},
+};
 
 }  // namespace
 
@@ -40,11 +58,8 @@ void DemoScreen::init() {
     open = 0;
     page = 0;
     if (!saved_camera) saved_camera = static_cast<CameraParams*>(MEM_ALLOC_ZERO(sizeof(CameraParams)));
-    const i16 y = i16(current_display_mode.height - 51);
-    const i32 centre = (current_display_mode.width - 1) / 2;
-    // Placed in screen pixels, so the buttons are not scaled.
-    next_button.create(i16(centre - 82), y, &demo_screen_res, "demoNx_u", "demoNx_d", "demoNx_o", nullptr, {});
-    quit_button.create(i16(centre + 36), y, &demo_screen_res, "demoCl_u", "demoCl_d", "demoCl_o", nullptr, {});
+    create_panel_buttons(*this, kButtons, &demo_screen_res,
+                         {(current_display_mode.width - 1) / 2, current_display_mode.height - 51});
     next_button.set_help_text("Next", "Advance to the next screen.");
     quit_button.set_help_text("Quit", "Quit the game now.");
 }
@@ -97,14 +112,9 @@ i32 DemoScreen::detect(u8 consume) {
         }
         return used;
     }
-    if (page < kPages - 1 && next_button.detect(0, 0, 255, 0, 0, 0)) {
-        ++page;
-        return 1;
-    }
-    if (quit_button.detect(0, 0, 255, 0, 0, 0)) {
-        quit();
-        return 1;
-    }
+    // The last page has no next one.
+    if (page < kPages - 1 && click_row(*this, kButtons, NEXT)) return 1;
+    if (click_row(*this, kButtons, QUIT)) return 1;
     return used;
 }
 

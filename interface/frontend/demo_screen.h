@@ -25,6 +25,8 @@ public:
     // mode 0: Quit closes the screen; 1: Quit ends the game.
     void open_screen(i32 mode);
     void close_screen();
+    // Quit: closes the screen or ends the game, as the mode says.
+    void quit();
     // 1 when the input of this tick was used.
     i32 detect(u8 consume);
     // Draws `picture`, or the current page when it is 0, in all passes.
@@ -38,9 +40,6 @@ public:
     CameraParams* saved_camera = nullptr;
     Button2D next_button;
     Button2D quit_button;
-
-private:
-    void quit();
 };
 
 extern DemoScreen demo_screen;

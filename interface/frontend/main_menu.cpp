@@ -31,6 +31,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -49,6 +50,23 @@ constexpr const char* kCaptions[MainMenu::kButtonCount] = {"newF", "sandboxF", "
 // The order in which a click is offered to the commands.
 constexpr MainMenu::Command kDetectOrder[] = {MainMenu::SANDBOX,  MainMenu::CREDITS, MainMenu::LOAD,
                                               MainMenu::NEW_GAME, MainMenu::EXIT,    MainMenu::OPTIONS};
+
+template <MainMenu::Command kCommand>
+bool run_command(MainMenu& menu) {
+    menu.run(kCommand);
+    return true;
+}
+
+// The command buttons in layout order (row k is buttons[k]); each stands
+// where button_position puts it. Icon and caption are drawn over the face.
+const PanelButtonRow<MainMenu> kButtons[MainMenu::kButtonCount] = {
+    {nullptr, {"bkButUp", "bkButDn", "bkButDn", nullptr}, 0, 0, nullptr, nullptr, run_command<MainMenu::NEW_GAME>},
+    {nullptr, {"bkButUp", "bkButDn", "bkButDn", nullptr}, 0, 0, nullptr, nullptr, run_command<MainMenu::SANDBOX>},
+    {nullptr, {"bkButUp", "bkButDn", "bkButDn", nullptr}, 0, 0, nullptr, nullptr, run_command<MainMenu::LOAD>},
+    {nullptr, {"bkButUp", "bkButDn", "bkButDn", nullptr}, 0, 0, nullptr, nullptr, run_command<MainMenu::OPTIONS>},
+    {nullptr, {"bkButUp", "bkButDn", "bkButDn", nullptr}, 0, 0, nullptr, nullptr, run_command<MainMenu::CREDITS>},
+    {nullptr, {"bkButUp", "bkButDn", "bkButDn", nullptr}, 0, 0, nullptr, nullptr, run_command<MainMenu::EXIT>},
+};
 
 void put_picture(i32 x, i32 y, BmpHandle& handle, const char* name, BmpRes* set, i32 src_bottom = -1) {
     const i32 src_top = src_bottom < 0 ? -1 : 0;
@@ -109,9 +127,9 @@ bool MainMenu::init() {
     main_menu_logo_direction = 1;
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     for (i32 k = 0; k < kButtonCount; ++k) {
-        i32 x, y;
-        button_position(k, w, h, &x, &y);
-        buttons[k].create(i16(x), i16(y), pictures, "bkButUp", "bkButDn", "bkButDn", nullptr, {});
+        PanelOrigin at{};
+        button_position(k, w, h, &at.x, &at.y);
+        create_row_button(*this, kButtons, size_t(k), pictures, at);
     }
     logo_drop = i16(float(h) * kLogoDropShare);
     load_pictures();
@@ -202,10 +220,7 @@ bool MainMenu::detect(u8) {
     // While the system menu or the options dialog is up the menu takes no input.
     if (game_option_menu.open || game_option_ex.visible) return false;
     for (Command c : kDetectOrder)
-        if (buttons[c].detect(0, 0, 255, 0, 0, 0)) {
-            run(c);
-            return true;
-        }
+        if (click_row(*this, kButtons, size_t(c))) return true;
     return false;
 }
 

@@ -52,6 +52,8 @@ public:
     // Where the layout puts button k and the logo on a W x H screen.
     static void button_position(i32 k, i32 w, i32 h, i32* x, i32* y);
     i32 logo_y(i32 h) const;
+    // What a command's button does when clicked.
+    void run(Command command);
 
     BmpRes* pictures = nullptr;
     TextureBase* title_texture = nullptr;
@@ -69,7 +71,6 @@ public:
     u32 hidden_at = 0;
 
 private:
-    void run(Command command);
     void logo_step();
     // The strip's two lines, taken from the text tables when the menu shows
     // rather than looked up by name every frame.

@@ -34,7 +34,6 @@ constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kGrey = 0xFF808080u;
 constexpr i16 kPopupWidth = 311, kPopupHeight = 150, kPopupText = 200;
-constexpr i16 kEasierWidth = 200, kEasierHeight = 100;
 constexpr i32 kCorner = 24, kEdge = 16, kRowPitch = 35, kRowHeight = 32, kRowFirst = 16;
 constexpr i32 kTextX = 50, kTextY = 7;
 constexpr i32 kEscape = 27;
@@ -101,16 +100,13 @@ bool OptionMenu::init() {
     open_confirmation(quit_popup, t_basic_opmenu_2());
     open_confirmation(restart_popup, t_gameop_opmenu_8());
     open_confirmation(skip_popup, t_new_opmenu_1());
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    const i16 ex = i16((w - kEasierWidth) / 2), ey = i16((h - kEasierHeight) / 2);
+    const PanelOrigin easier = centred_origin(kEasierPopupWidth, kEasierPopupHeight);
     // Asked for 200 x 100, it takes the pop-up's smallest size.
-    easier_popup.open(ex, ey, kEasierWidth, kEasierHeight, 1, &font_verdana_12_bold, 0, kPopupText);
+    easier_popup.open(i16(easier.x), i16(easier.y), kEasierPopupWidth, kEasierPopupHeight, 1, &font_verdana_12_bold, 0,
+                      kPopupText);
     easier_popup.set_text(t_winlos_winlosin_14());
     easier_popup.keep_active = 1;
-    easier_button.create(i16(ex + 95), i16(ey + 75), pictures, "easierU", "easierD", "easierO", nullptr, {});
-    easier_button.set_help_bitmap("EasyGoal");
-    retry_button.create(i16(ex + 140), i16(ey + 75), pictures, "retryU", "retryD", "retryO", nullptr, {});
-    retry_button.set_help_bitmap("TryAgain");
+    create_panel_buttons(*this, kEasierChoiceButtons<OptionMenu>, pictures, easier);
     return true;
 }
 
@@ -238,15 +234,7 @@ void OptionMenu::disp_popups(i32 pass) {
 bool OptionMenu::detect(u8) {
     if (!visible) return false;
     if (easier_popup.is_shown()) {
-        if (retry_button.detect(0, 0, 255, 0, 0, 0)) {
-            win_lose_screen.retry();
-            close();
-        } else if (easier_button.detect(0, 0, 255, 0, 0, 0)) {
-            win_lose_screen.easier();
-            close();
-        } else {
-            easier_popup.detect();
-        }
+        if (!dispatch_panel_click(*this, kEasierChoiceButtons<OptionMenu>)) easier_popup.detect();
         return true;
     }
     if (restart_popup.is_shown()) {

@@ -10,13 +10,18 @@
 
 using namespace sand_box_ui;
 
+constexpr ButtonOptions kRepeats = {.release_mode = 1};
+
 // clang-format off
-const SandBoxPanel::PageButton SandBoxPanel::kFirstPageButtons[4] = {
-    // button                                  x    y     up, down, under the cursor           help        repeats label side          action
-    {&SandBoxPanel::main_menu_button,          6,   -70, {"s_left_u", "s_left_d", "s_left_h"}, "SandMain", false,  5,    LABEL_AFTER,  &SandBoxPanel::back_to_main_menu},
-    {&SandBoxPanel::next_page_button,          182, -70, {"s_righ_u", "s_righ_d", "s_righ_h"}, "SandNext", false,  6,    LABEL_BEFORE, &SandBoxPanel::to_second_page},
-    {&SandBoxPanel::prev_character_button,     8,   405, {"c_left_u", "c_left_d", "c_left_h"}, "SandPChe", true,   0,    NO_LABEL,     &SandBoxPanel::previous_character},
-    {&SandBoxPanel::next_character_button,     83,  405, {"c_righ_u", "c_righ_d", "c_righ_h"}, "SandNChe", true,   0,    NO_LABEL,     &SandBoxPanel::next_character},
+const PanelButtonRow<SandBoxPanel> SandBoxPanel::kFirstPageButtons[4] = {
+    // button                               up, down, under the cursor                     x    y    help        disabled  action                                                  options
+    {&SandBoxPanel::main_menu_button,      {"s_left_u", "s_left_d", "s_left_h", nullptr}, 6,   -70, "SandMain", nullptr, page_act<&SandBoxPanel::back_to_main_menu>},
+    {&SandBoxPanel::next_page_button,      {"s_righ_u", "s_righ_d", "s_righ_h", nullptr}, 182, -70, "SandNext", nullptr, page_act<&SandBoxPanel::to_second_page>},
+    {&SandBoxPanel::prev_character_button, {"c_left_u", "c_left_d", "c_left_h", nullptr}, 8,   405, "SandPChe", nullptr, page_act<&SandBoxPanel::previous_character>, kRepeats},
+    {&SandBoxPanel::next_character_button, {"c_righ_u", "c_righ_d", "c_righ_h", nullptr}, 83,  405, "SandNChe", nullptr, page_act<&SandBoxPanel::next_character>,     kRepeats},
+};
+const SandBoxPanel::PageLabel SandBoxPanel::kFirstPageLabels[4] = {
+    {5, LABEL_AFTER}, {6, LABEL_BEFORE}, {0, NO_LABEL}, {0, NO_LABEL},
 };
 // clang-format on
 
@@ -46,14 +51,14 @@ bool SandBoxPanel::next_character() {
 }
 
 bool SandBoxPanel::detect_first_page() {
-    if (detect_page_buttons(kFirstPageButtons, std::size(kFirstPageButtons))) return true;
+    if (detect_page_buttons(*this, kFirstPageButtons)) return true;
     if (player_name_box.visible && player_name_box.detect(0)) {
         std::snprintf(player_name, sizeof player_name, "%s", player_name_box.text ? player_name_box.text : "");
         return true;
     }
     drop_focus(player_name_box);
     for (i32 n = 0; n < kCuisines; ++n)
-        if (clicked(cuisine_buttons[n])) {
+        if (panel_clicked(cuisine_buttons[n])) {
             set_only_down(cuisine_buttons, kCuisines, n);
             cuisine = u8(n + 1);
             return true;
@@ -74,7 +79,7 @@ void SandBoxPanel::disp_first_page(i32 pass) {
         font_verdana_12_bold.put_text(8, 156, sandbox_text(2), kWhite, -1, 0, {}, {});
         font_verdana_12_bold.put_text(8, 380, sandbox_text(3), kWhite, -1, 0, {}, {});
         font_verdana_10_bold.put_paragraph(8, 435, 198, 515, sandbox_text(4), kWhite, {});
-        label_page_buttons(kFirstPageButtons, std::size(kFirstPageButtons));
+        label_page_buttons(*this, kFirstPageButtons, kFirstPageLabels);
         if (characters.count > 0) {
             char counter[32];
             std::snprintf(counter, sizeof counter, "%d/%d", character_index, characters.count);

@@ -80,8 +80,8 @@ bool SandBoxPanel::init() {
     for (i32 n = 0; n < kCuisines; ++n)
         cuisine_buttons[n].create(2, kCuisineRows[n].y, pictures, "cusin_u", "cusin_d", "cusin_d", nullptr,
                                   {.down = u8(n == 1)});
-    create_page_buttons(kFirstPageButtons, std::size(kFirstPageButtons));
-    create_page_buttons(kSecondPageButtons, std::size(kSecondPageButtons));
+    create_page_buttons(*this, kFirstPageButtons);
+    create_page_buttons(*this, kSecondPageButtons);
     for (i32 n = 0; n < kColours; ++n)
         colour_buttons[n].create(kColourRows[n].x, kColourButtonY, pictures, kColourRows[n].up, kColourRows[n].down,
                                  kColourRows[n].up, nullptr, {.down = u8(n == 0)});
@@ -128,8 +128,8 @@ bool SandBoxPanel::deinit() {
     characters.clear(true);
     for (Button2D& b : cuisine_buttons) b.deinit();
     for (Button2D& b : colour_buttons) b.deinit();
-    for (const PageButton& b : kFirstPageButtons) (this->*b.button).deinit();
-    for (const PageButton& b : kSecondPageButtons) (this->*b.button).deinit();
+    for (const PanelButtonRow<SandBoxPanel>& b : kFirstPageButtons) (this->*b.button).deinit();
+    for (const PanelButtonRow<SandBoxPanel>& b : kSecondPageButtons) (this->*b.button).deinit();
     player_name_box.free();
     company_name_box.free();
     name_scroll_bar.deinit();
@@ -362,8 +362,8 @@ void SandBoxPanel::show_page_widgets() {
     const u8 first = page == 1, second = page == 2;
     const i32 shown_cuisines = game.game_type == 1 ? kStarterCuisines : RecipeRes::available_cuisine_classes();
     for (i32 n = 0; n < kCuisines; ++n) cuisine_buttons[n].visible = u8(first && n < shown_cuisines);
-    for (const PageButton& b : kFirstPageButtons) (this->*b.button).visible = first;
-    for (const PageButton& b : kSecondPageButtons) (this->*b.button).visible = second;
+    for (const PanelButtonRow<SandBoxPanel>& b : kFirstPageButtons) (this->*b.button).visible = first;
+    for (const PanelButtonRow<SandBoxPanel>& b : kSecondPageButtons) (this->*b.button).visible = second;
     player_name_box.visible = first;
     // A name box that leaves the screen takes the keyboard with it.
     if (!first) player_name_box.release_focus();
@@ -374,36 +374,18 @@ void SandBoxPanel::show_page_widgets() {
         for (i32 i = 1; i <= list->count; ++i) row(*list, i)->button->visible = second;
 }
 
-void SandBoxPanel::create_page_buttons(const PageButton* rows, i32 count) {
-    const i32 h = screen_h();
-    for (i32 i = 0; i < count; ++i) {
-        const PageButton& r = rows[i];
-        Button2D& b = this->*r.button;
-        b.create(r.x, i16(r.y < 0 ? h + r.y : r.y), pictures, r.faces[0], r.faces[1], r.faces[2], nullptr,
-                 {.release_mode = u8(r.repeats)});
-        b.set_help_bitmap(r.help);
-    }
-}
-
-bool SandBoxPanel::detect_page_buttons(const PageButton* rows, i32 count) {
-    for (i32 i = 0; i < count; ++i) {
-        Button2D& b = this->*rows[i].button;
-        if (rows[i].repeats ? clicked_or_held(b) : clicked(b)) return (this->*rows[i].act)();
-    }
-    return false;
-}
-
-void SandBoxPanel::label_page_buttons(const PageButton* rows, i32 count) {
-    for (i32 i = 0; i < count; ++i) {
-        const PageButton& r = rows[i];
-        const Button2D& b = this->*r.button;
-        if (!b.visible || r.side == NO_LABEL) continue;
-        if (r.side == LABEL_AFTER)
-            font_verdana_12_bold.put_text(b.draw_rect[2] + 3, b.draw_rect[1] + 7, sandbox_text(r.label), kWhite, -1, 0,
+void sand_box_ui::label_page_buttons(const SandBoxPanel& panel, const PanelButtonRow<SandBoxPanel>* rows,
+                                     const SandBoxPanel::PageLabel* labels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const SandBoxPanel::PageLabel& l = labels[i];
+        const Button2D& b = panel.*rows[i].button;
+        if (!b.visible || l.side == SandBoxPanel::NO_LABEL) continue;
+        if (l.side == SandBoxPanel::LABEL_AFTER)
+            font_verdana_12_bold.put_text(b.draw_rect[2] + 3, b.draw_rect[1] + 7, sandbox_text(l.text), kWhite, -1, 0,
                                           {}, {});
         else
-            font_verdana_12_bold.put_text_right(b.draw_rect[0] - 3, b.draw_rect[1] + 7, sandbox_text(r.label), kWhite,
-                                                0, {}, {});
+            font_verdana_12_bold.put_text_right(b.draw_rect[0] - 3, b.draw_rect[1] + 7, sandbox_text(l.text), kWhite, 0,
+                                                {}, {});
     }
 }
 

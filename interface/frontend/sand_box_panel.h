@@ -10,6 +10,7 @@
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
+#include "interface/panel_layout.h"
 #include "engine/ui2d/slider.h"
 #include "engine/ui2d/text_box.h"
 
@@ -44,23 +45,20 @@ public:
     static constexpr i32 kMonthsAllowed = 12000;
     enum Colour : i32 { BLUE = 1, BROWN, RED, GREEN, YELLOW };
 
-    // One picture button of a page: where it stands (a y below 0 counts up
-    // from the screen's bottom edge), its faces, its help code, the text
-    // beside it and what a click does. Each page lists its buttons in one
-    // such table; creating, showing, clicking and labelling all read it.
+    // Each page declares its picture buttons in one row table, offsets from
+    // the screen's top left corner (a y below 0 counts up from its bottom
+    // edge); a button made in release mode repeats, acting again while held.
+    // The texts beside them (section SANDBOXP) stand in a table of the same
+    // order, with their side.
     enum LabelSide : u8 { NO_LABEL, LABEL_AFTER, LABEL_BEFORE };
-    struct PageButton {
-        Button2D SandBoxPanel::*button;
-        i16 x, y;
-        const char* faces[3];  // up, down, under the cursor
-        const char* help;
-        bool repeats;  // acts again while held down
-        i16 label;     // text of section SANDBOXP, with its side
+    struct PageLabel {
+        i16 text;
         LabelSide side;
-        bool (SandBoxPanel::*act)();
     };
-    static const PageButton kFirstPageButtons[4];
-    static const PageButton kSecondPageButtons[6];
+    static const PanelButtonRow<SandBoxPanel> kFirstPageButtons[4];
+    static const PageLabel kFirstPageLabels[4];
+    static const PanelButtonRow<SandBoxPanel> kSecondPageButtons[6];
+    static const PageLabel kSecondPageLabels[6];
 
     SandBoxPanel() = default;
     ~SandBoxPanel() override;
@@ -157,10 +155,6 @@ public:
     SandBoxRow* row(const DynArray& list, i32 i) const;
 
 private:
-    // The page tables' walks: create them, show a page's, click and label.
-    void create_page_buttons(const PageButton* rows, i32 count);
-    bool detect_page_buttons(const PageButton* rows, i32 count);
-    void label_page_buttons(const PageButton* rows, i32 count);
     // The buttons' actions; each took the click.
     bool back_to_main_menu();
     bool to_second_page();

@@ -59,10 +59,35 @@ inline bool mouse_over(const Button2D& b) {
     return b.drawn && input_device.is_mouse_in_area(b.draw_rect[0], b.draw_rect[1], b.draw_rect[2], b.draw_rect[3]);
 }
 
-inline bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
-// A repeating button acts when released over it and, while held over it,
-// every 100 ms once held for 500 ms.
-inline bool clicked_or_held(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 1) != 0; }
+// A page button's action: one of the panel's own.
+template <bool (SandBoxPanel::*kAct)()>
+bool page_act(SandBoxPanel& panel) {
+    return (panel.*kAct)();
+}
+
+// The page tables' walks: make a page's buttons, read them in the table's
+// order (a repeating button acts when released over it and, while held over
+// it, every 100 ms once held for 500 ms), and put their labels.
+template <size_t N>
+void create_page_buttons(SandBoxPanel& panel, const PanelButtonRow<SandBoxPanel> (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        create_row_button(panel, rows, i, panel.pictures, {0, rows[i].y < 0 ? screen_h() : 0});
+}
+
+template <size_t N>
+bool detect_page_buttons(SandBoxPanel& panel, const PanelButtonRow<SandBoxPanel> (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (click_row(panel, rows, i, {.repeat = rows[i].options.release_mode})) return true;
+    return false;
+}
+
+void label_page_buttons(const SandBoxPanel& panel, const PanelButtonRow<SandBoxPanel>* rows,
+                        const SandBoxPanel::PageLabel* labels, size_t count);
+template <size_t N>
+void label_page_buttons(const SandBoxPanel& panel, const PanelButtonRow<SandBoxPanel> (&rows)[N],
+                        const SandBoxPanel::PageLabel (&labels)[N]) {
+    label_page_buttons(panel, rows, labels, N);
+}
 
 // g = cos(t / 70) x 3 (or the sine over 80) rounded with halves away from 0.
 inline i32 bob(double value) { return i32(std::lround(value * 3.0)); }

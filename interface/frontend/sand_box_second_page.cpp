@@ -44,15 +44,20 @@ i16 row_value_of(const DynArray& list, const Button2D* b) {
 
 }  // namespace
 
+constexpr ButtonOptions kRepeats = {.release_mode = 1};
+
 // clang-format off
-const SandBoxPanel::PageButton SandBoxPanel::kSecondPageButtons[6] = {
-    // button                              x    y     up, down, under the cursor           help        repeats label side          action
-    {&SandBoxPanel::play_button,           182, -70, {"s_righ_u", "s_righ_d", "s_righ_h"}, "SandPlay", false,  12,   LABEL_BEFORE, &SandBoxPanel::play},
-    {&SandBoxPanel::back_button,           6,   -70, {"s_left_u", "s_left_d", "s_left_h"}, "SandBack", false,  11,   LABEL_AFTER,  &SandBoxPanel::to_first_page},
-    {&SandBoxPanel::capital_up_button,     153, 272, {"bg_addu", "bg_addd", "bg_addo"},    "SandINPr", true,   0,    NO_LABEL,     &SandBoxPanel::raise_capital},
-    {&SandBoxPanel::capital_down_button,   135, 272, {"bg_subu", "bg_subd", "bg_subo"},    "SandDEPr", true,   0,    NO_LABEL,     &SandBoxPanel::lower_capital},
-    {&SandBoxPanel::next_name_button,      191, 140, {"c_righ_u", "c_righ_d", "c_righ_h"}, "SandNCNa", true,   0,    NO_LABEL,     &SandBoxPanel::next_name},
-    {&SandBoxPanel::prev_name_button,      8,   140, {"c_left_u", "c_left_d", "c_left_h"}, "SandPCNa", true,   0,    NO_LABEL,     &SandBoxPanel::previous_name},
+const PanelButtonRow<SandBoxPanel> SandBoxPanel::kSecondPageButtons[6] = {
+    // button                             up, down, under the cursor                     x    y    help        disabled  action                                             options
+    {&SandBoxPanel::play_button,         {"s_righ_u", "s_righ_d", "s_righ_h", nullptr}, 182, -70, "SandPlay", nullptr, page_act<&SandBoxPanel::play>},
+    {&SandBoxPanel::back_button,         {"s_left_u", "s_left_d", "s_left_h", nullptr}, 6,   -70, "SandBack", nullptr, page_act<&SandBoxPanel::to_first_page>},
+    {&SandBoxPanel::capital_up_button,   {"bg_addu", "bg_addd", "bg_addo", nullptr},    153, 272, "SandINPr", nullptr, page_act<&SandBoxPanel::raise_capital>, kRepeats},
+    {&SandBoxPanel::capital_down_button, {"bg_subu", "bg_subd", "bg_subo", nullptr},    135, 272, "SandDEPr", nullptr, page_act<&SandBoxPanel::lower_capital>, kRepeats},
+    {&SandBoxPanel::next_name_button,    {"c_righ_u", "c_righ_d", "c_righ_h", nullptr}, 191, 140, "SandNCNa", nullptr, page_act<&SandBoxPanel::next_name>,     kRepeats},
+    {&SandBoxPanel::prev_name_button,    {"c_left_u", "c_left_d", "c_left_h", nullptr}, 8,   140, "SandPCNa", nullptr, page_act<&SandBoxPanel::previous_name>, kRepeats},
+};
+const SandBoxPanel::PageLabel SandBoxPanel::kSecondPageLabels[6] = {
+    {12, LABEL_BEFORE}, {11, LABEL_AFTER}, {0, NO_LABEL}, {0, NO_LABEL}, {0, NO_LABEL}, {0, NO_LABEL},
 };
 // clang-format on
 
@@ -102,7 +107,7 @@ bool SandBoxPanel::detect_name_list() {
     }
     const i32 first = name_scroll_bar.value;
     for (i32 i = first; i <= name_buttons.count && i < first + kShownNames; ++i)
-        if (clicked(*row(name_buttons, i)->button)) {
+        if (panel_clicked(*row(name_buttons, i)->button)) {
             choose_name(i);
             name_list_open = 0;
             return true;
@@ -117,21 +122,21 @@ bool SandBoxPanel::detect_second_page() {
         name_list_open = u8(!name_list_open);
         return true;
     }
-    if (detect_page_buttons(kSecondPageButtons, std::size(kSecondPageButtons))) return true;
+    if (detect_page_buttons(*this, kSecondPageButtons)) return true;
     if (company_name_box.visible && company_name_box.detect(0)) {
         std::snprintf(company_name, sizeof company_name, "%s", company_name_box.text ? company_name_box.text : "");
         return true;
     }
     drop_focus(company_name_box);
     for (i32 n = 0; n < kColours; ++n)
-        if (clicked(colour_buttons[n])) {
+        if (panel_clicked(colour_buttons[n])) {
             set_only_down(colour_buttons, kColours, n);
             return true;
         }
     for (i32 i = 1; i <= city_buttons.count; ++i) {
         Button2D* b = row(city_buttons, i)->button;
         // The click itself toggles the box.
-        if (!clicked(*b)) continue;
+        if (!panel_clicked(*b)) continue;
         // At least one city stays chosen.
         if (ticked_count() == 0) b->down = 1;
         return true;
@@ -139,7 +144,7 @@ bool SandBoxPanel::detect_second_page() {
     if (theme_buttons.count > 1)
         for (i32 i = 1; i <= theme_buttons.count; ++i) {
             SandBoxRow* r = row(theme_buttons, i);
-            if (!clicked(*r->button)) continue;
+            if (!panel_clicked(*r->button)) continue;
             for (i32 k = 1; k <= theme_buttons.count; ++k) row(theme_buttons, k)->button->down = u8(k == i);
             if (r->value != theme) {
                 theme = u8(r->value);
@@ -164,7 +169,7 @@ void SandBoxPanel::disp_second_page(i32 pass) {
     } else if (pass == 4) {
         const i32 ys[] = {96, 176, 251, 311};
         for (i32 k = 0; k < 4; ++k) font_verdana_12_bold.put_text(8, ys[k], sandbox_text(7 + k), kWhite, -1, 0, {}, {});
-        label_page_buttons(kSecondPageButtons, std::size(kSecondPageButtons));
+        label_page_buttons(*this, kSecondPageButtons, kSecondPageLabels);
         if (const SandBoxRow* chosen = row(name_buttons, name_index))
             font_verdana_10_bold.center_text(kNameBarX1, kNameBarY1, kNameBarX2, kNameBarY2,
                                              firm_name_res.get(chosen->value)->name, kBlack, 0, kTint, {});

@@ -22,6 +22,7 @@
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -43,6 +44,55 @@ constexpr const char* kIntroPlace = "Intro";
 // Shows the story place in the place view; false when no place of that name
 // can be shown.
 bool enter_place_by_name(const char* name) { return place_view.enter_place_by_name(name) != 0; }
+
+bool choose_first_campaign(SelectCampaignPanel& panel) {
+    panel.choose(1);
+    return true;
+}
+
+// The second campaign asks first while the first has never been played.
+bool choose_second_campaign(SelectCampaignPanel& panel) {
+    if (game_config.first_campaign) {
+        panel.confirm_popup.show();
+        panel.confirm_popup.ok_button.down = panel.confirm_popup.cancel_button.down = 0;
+    } else {
+        panel.choose(2);
+    }
+    return true;
+}
+
+bool back_to_main_menu(SelectCampaignPanel& panel) {
+    panel.hide();
+    main_menu.load_pictures();
+    main_menu.show();
+    return true;
+}
+
+// The book's buttons, from its top left corner, in the order a click is
+// offered to them. Back also answers Escape.
+const PanelButtonRow<SelectCampaignPanel> kButtons[] = {
+    {&SelectCampaignPanel::campaign1_button,
+     {"Camp1_u", "Camp1_d", "Camp1_h", nullptr},
+     280,
+     220,
+     nullptr,
+     nullptr,
+     choose_first_campaign},
+    {&SelectCampaignPanel::campaign2_button,
+     {"Camp2_u", "Camp2_d", "Camp2_h", nullptr},
+     546,
+     210,
+     nullptr,
+     nullptr,
+     choose_second_campaign},
+    {&SelectCampaignPanel::back_button,
+     {"Back_u", "Back_d", "Back_h", nullptr},
+     900,
+     593,
+     nullptr,
+     nullptr,
+     back_to_main_menu},
+};
 
 }  // namespace
 
@@ -70,14 +120,12 @@ bool SelectCampaignPanel::init() {
     panel_texture = nullptr;
     book_position(w, h, &book_left, &book_top, &book_right);
     pending_campaign = 0;
-    campaign1_button.create(i16(book_left + 280), i16(book_top + 220), pictures, "Camp1_u", "Camp1_d", "Camp1_h",
-                            nullptr, {});
-    campaign2_button.create(i16(book_left + 546), i16(book_top + 210), pictures, "Camp2_u", "Camp2_d", "Camp2_h",
-                            nullptr, {});
-    back_button.create(i16(book_left + 900), i16(book_top + 593), pictures, "Back_u", "Back_d", "Back_h", nullptr, {});
+    create_panel_buttons(*this, kButtons, pictures, {book_left, book_top});
+    back_button.shortcut = kEscape;
     if (!saved_camera) saved_camera = static_cast<CameraParams*>(MEM_ALLOC_ZERO(sizeof(CameraParams)));
-    confirm_popup.open(i16((w - kPopupWidth) / 2), i16((h - kPopupHeight) / 2 + kPopupDrop), kPopupWidth, kPopupHeight,
-                       1, &font_verdana_12_bold, 1, kPopupText);
+    const PanelOrigin popup = centred_origin(kPopupWidth, kPopupHeight);
+    confirm_popup.open(i16(popup.x), i16(popup.y + kPopupDrop), kPopupWidth, kPopupHeight, 1, &font_verdana_12_bold, 1,
+                       kPopupText);
     confirm_popup.set_text(t_basic_selcmp_1());
     return true;
 }
@@ -124,25 +172,8 @@ bool SelectCampaignPanel::detect(u8) {
         }
         return true;
     }
-    if (campaign1_button.detect(0, 0, 255, 0, 0, 0)) {
-        choose(1);
-        return true;
-    }
-    if (campaign2_button.detect(0, 0, 255, 0, 0, 0)) {
-        if (game_config.first_campaign) {
-            confirm_popup.show();
-            confirm_popup.ok_button.down = confirm_popup.cancel_button.down = 0;
-        } else {
-            choose(2);
-        }
-        return true;
-    }
-    if (back_button.detect(kEscape, 0, 255, 0, 0, 0) || input_device.event_char == kEscape) {
-        hide();
-        main_menu.load_pictures();
-        main_menu.show();
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtons)) return true;
+    if (input_device.event_char == kEscape) return back_to_main_menu(*this);
     return false;
 }
 

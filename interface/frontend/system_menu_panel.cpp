@@ -24,6 +24,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 #include "platform/process.h"
 
 SystemMenuPanel::~SystemMenuPanel() { deinit(); }
@@ -118,14 +119,56 @@ bool draw_file_scroll_bar(Slider2D* s, i32 pass) {
     return true;
 }
 
+bool leave_menu(SystemMenuPanel& menu) {
+    menu.restore_options();
+    menu.close();
+    return true;
+}
+
+bool ask_delete(SystemMenuPanel& menu) {
+    menu.ask_delete();
+    return true;
+}
+
+// The menu's buttons, from its top left corner; each acts on release. OK's
+// meaning depends on the page, which reads it itself.
+enum MenuButton : u8 { OK_BUTTON, CLOSE_BUTTON, DELETE_BUTTON };
+const PanelButtonRow<SystemMenuPanel> kButtons[] = {
+    {&SystemMenuPanel::ok_button,
+     {"okU", "okD", "okH", nullptr},
+     kOkX,
+     kOkY,
+     nullptr,
+     nullptr,
+     nullptr,
+     {.release_mode = 1}},
+    {&SystemMenuPanel::close_button,
+     {"closeUP", "closeDN", "closeHL", nullptr},
+     kCloseX,
+     0,
+     "CloseInt",
+     nullptr,
+     leave_menu,
+     {.release_mode = 1}},
+    {&SystemMenuPanel::delete_button,
+     {"deleteUP", "deleteDN", "deleteHL", nullptr},
+     kDeleteX,
+     kDeleteY,
+     nullptr,
+     nullptr,
+     ask_delete,
+     {.release_mode = 1, .visible = 0}},
+};
+
 }  // namespace
 
 // ---- Creation
 
 void SystemMenuPanel::place_rectangle() {
     if (title_menu_shown()) {
-        x1 = i16(float(current_display_mode.width - kWidth) / 2.0f);
-        y1 = i16(float(current_display_mode.height - kHeight) / 2.0f);
+        const PanelOrigin o = centred_origin(kWidth, kHeight);
+        x1 = i16(o.x);
+        y1 = i16(o.y);
     } else {
         x1 = kCornerX;
         y1 = kCornerY;
@@ -141,12 +184,7 @@ bool SystemMenuPanel::init() {
     place_rectangle();
     menu_texture = thumbnail_texture = nullptr;
     const i16 x = x1, y = y1;
-    const ButtonOptions on_release{.release_mode = 1};
-    ok_button.create(i16(x + kOkX), i16(y + kOkY), bitmap_set, "okU", "okD", "okH", nullptr, on_release);
-    close_button.create(i16(x + kCloseX), y, bitmap_set, "closeUP", "closeDN", "closeHL", nullptr, on_release);
-    close_button.set_help_bitmap("CloseInt");
-    delete_button.create(i16(x + kDeleteX), i16(y + kDeleteY), bitmap_set, "deleteUP", "deleteDN", "deleteHL", nullptr,
-                         {.release_mode = 1, .visible = 0});
+    create_panel_buttons(*this, kButtons, bitmap_set, {x, y});
     rows.init(sizeof(SaveListRow), kRowGrowStep, 0);
     selected_row = -1;
     scroll_bar.create(i16(x + kBarX1), i16(y + kBarY1), i16(x + kBarX2), i16(y + kBarY2), kVisibleRows,
@@ -154,8 +192,8 @@ bool SystemMenuPanel::init() {
     scroll_bar.set_range(1, kVisibleRows, 1);
     scroll_bar.page_offset = 1;
     scroll_bar.set_drag_area(x1, y1, x2, y2);
-    const i16 px = i16((current_display_mode.width - kPopupWidth) / 2);
-    const i16 py = i16((current_display_mode.height - kPopupHeight) / 2);
+    const PanelOrigin popup = centred_origin(kPopupWidth, kPopupHeight);
+    const i16 px = i16(popup.x), py = i16(popup.y);
     confirm_popup.open(px, py, kPopupWidth, kPopupHeight, 1, &font_verdana_12_bold, 1, kPopupText);
     name_box.open(px, py, kPopupWidth, kPopupHeight, kDescriptionLength, &font_verdana_12_bold, 1);
     open = 0;
@@ -298,9 +336,8 @@ void SystemMenuPanel::prepare() {
     refresh_file_list(0);
     snapshot_options();
     const i16 x = x1, y = y1;
-    close_button.move(i16(x + kCloseX), y, -1, -1, 0);
-    ok_button.move(i16(x + kOkX), i16(y + kOkY), -1, -1, 0);
-    delete_button.move(i16(x + kDeleteX), i16(y + kDeleteY), -1, -1, 0);
+    for (const PanelButtonRow<SystemMenuPanel>& r : kButtons)
+        (this->*r.button).move(i16(x + r.x), i16(y + r.y), -1, -1, 0);
     scroll_bar.move(i16(x + kBarX1), i16(y + kBarY1), -1, -1);
     scroll_bar.set_drag_area(x1, y1, x2, y2);
 }
@@ -363,11 +400,7 @@ bool SystemMenuPanel::detect() {
     if (!open) return false;
     // Under the in-game menu of a running lesson the menu takes nothing.
     if (lesson_under_option_menu()) return false;
-    if (!confirm_popup.is_shown() && !name_box.is_shown() && close_button.detect(0, 0, 255, 0, 0, 0) == 1) {
-        restore_options();
-        close();
-        return true;
-    }
+    if (!confirm_popup.is_shown() && !name_box.is_shown() && click_row(*this, kButtons, CLOSE_BUTTON)) return true;
     return page == LOAD_PAGE ? load_page_detect() : save_page_detect();
 }
 
@@ -375,7 +408,7 @@ i32 SystemMenuPanel::detect_rows(bool* twice) {
     const i32 first = scroll_bar.value;
     for (i32 n = first; n <= rows.count && n < first + kVisibleRows; ++n) {
         Button2D* b = row(n)->button;
-        if (b->detect(0, 0, 255, 0, 1, 0) != 1) continue;
+        if (!panel_clicked(*b, {.keep_down = 1})) continue;
         *twice = input_device.double_press_in_area(b->draw_rect[0], b->draw_rect[1], b->draw_rect[2], b->draw_rect[3],
                                                    0) != 0;
         return n;
@@ -387,6 +420,10 @@ void SystemMenuPanel::ask(u8 what, const char* text) {
     pending = what;
     confirm_popup.set_text(text);
     show_popup(confirm_popup);
+}
+
+void SystemMenuPanel::ask_delete() {
+    if (selected_save()) ask(PENDING_DELETE, t_gameop_gmoptiin_31());
 }
 
 void SystemMenuPanel::ask_description(u8 what, const char* text) {
@@ -441,17 +478,14 @@ bool SystemMenuPanel::load_page_detect() {
         }
         return true;
     }
-    if (ok_button.detect(0, 0, 255, 0, 0, 0) == 1) {
+    if (panel_clicked(ok_button)) {
         if (selected_row < 1)
             close();
         else if (selected_save())
             title_menu_shown() ? load_selected(false) : ask(PENDING_LOAD, t_gameop_gmoptiin_33());
         return true;
     }
-    if (delete_button.detect(0, 0, 255, 0, 0, 0) == 1) {
-        if (selected_save()) ask(PENDING_DELETE, t_gameop_gmoptiin_31());
-        return true;
-    }
+    if (click_row(*this, kButtons, DELETE_BUTTON)) return true;
     if (scroll_bar.detect()) return true;
     return swallow_clicks();
 }
@@ -473,7 +507,7 @@ bool SystemMenuPanel::save_page_detect() {
     bool twice = false;
     const i32 n = detect_rows(&twice);
     if (n) select_row(n);
-    const bool ok = !n && ok_button.detect(0, 0, 255, 0, 0, 0) == 1;
+    const bool ok = !n && panel_clicked(ok_button);
     // OK with no row chosen takes the new-save row, which leads the list: a
     // player pressing OK on the save page means to save.
     if (ok && selected_row < 1) select_row(1);
@@ -485,10 +519,7 @@ bool SystemMenuPanel::save_page_detect() {
         return true;
     }
     if (n) return true;
-    if (delete_button.detect(0, 0, 255, 0, 0, 0) == 1) {
-        if (selected_save()) ask(PENDING_DELETE, t_gameop_gmoptiin_31());
-        return true;
-    }
+    if (click_row(*this, kButtons, DELETE_BUTTON)) return true;
     if (scroll_bar.detect()) return true;
     return swallow_clicks();
 }

@@ -60,6 +60,8 @@ public:
     void refresh_file_list(i32 select_index);
     void clear_selection();
     void restore_options();
+    // Delete: asks to confirm the deletion of the chosen save, if any.
+    void ask_delete();
 
     SaveListRow* row(i32 n) const { return static_cast<SaveListRow*>(rows.get(n)); }
     i32 row_count() const { return rows.count; }

@@ -20,6 +20,7 @@
 #include "interface/frontend/game_option_ex.h"
 #include "interface/frontend/option_texts.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/panel_set.h"
 
 namespace {
@@ -355,7 +356,7 @@ i32 VideoTab::detect(i32 key) {
             return 1;
         }
     for (i32 i = radio_count - 1; i >= 0; --i) {
-        if (!radio_buttons[i].detect(0, 0, 255, 0, 1, 0)) continue;
+        if (!panel_clicked(radio_buttons[i], {.keep_down = 1})) continue;
         const i32 pair = i / 2;
         set_switch(pair, i % 2 == 0);
         if (pair == WINDOWED) fill_resolution_box();

@@ -44,7 +44,6 @@ constexpr i32 kTitleLeft = 8, kTitleTop = 2;
 constexpr i32 kGaugeWidth = 463, kGaugeHeight = 8;
 constexpr i32 kRowHeight = 32, kListGap = 104, kMinRows = 4;
 constexpr i32 kMonthlyWidth = 576, kMonthlyHeight = 380;
-constexpr i16 kEasierAsked = 200, kEasierAskedHeight = 100;
 constexpr i32 kSecondsPerMinute = 60, kMinutesPerHour = 60;
 // Music cues: the report's end, the win and loss tracks and their fades.
 constexpr i32 kReportStopCue = 27, kWinCue = 20, kWinFadeCue = 21, kLoseCue = 22, kLoseFadeCue = 23;
@@ -82,6 +81,46 @@ const char* level_text(i32 level) {
     }
 }
 
+// Retry: with easier goals possible the question comes first.
+bool play_again(WinLoseScreen& screen) {
+    if (screen.can_be_easier()) {
+        screen.easier_popup.show();
+        screen.retry_button.down = screen.easier_button.down = 0;
+    } else {
+        screen.retry();
+        screen.close();
+    }
+    return true;
+}
+bool go_next(WinLoseScreen& screen) {
+    screen.next();
+    return true;
+}
+bool quit_to_main_menu(WinLoseScreen& screen) {
+    screen.to_main_menu();
+    return true;
+}
+// Offsets from the display's bottom right pixel, in the order a click is
+// offered to them; Next and the title menu share a place (a won scenario
+// enables the one, a lost the other).
+const PanelButtonRow<WinLoseScreen> kButtons[] = {
+    {&WinLoseScreen::again_button,
+     {"again_up", "again_dn", "again_hl", nullptr},
+     -201,
+     -75,
+     "Restart",
+     nullptr,
+     play_again},
+    {&WinLoseScreen::next_button, {"nextU", "nextD", "nextO", nullptr}, -45, -75, nullptr, nullptr, go_next},
+    {&WinLoseScreen::main_menu_button,
+     {"cont_up", "cont_dn", "cont_hl", nullptr},
+     -45,
+     -75,
+     "QuitMain",
+     nullptr,
+     quit_to_main_menu},
+};
+
 }  // namespace
 
 WinLoseScreen::~WinLoseScreen() { Frame2D::close(this); }
@@ -98,21 +137,15 @@ bool WinLoseScreen::init() {
     pictures = &win_lose_screen_res;
     panel_texture = nullptr;
     hidden_at = 0;
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    monthly_frame.open(i16((w - kMonthlyWidth) / 2), i16((h - kMonthlyHeight) / 2), kMonthlyWidth, kMonthlyHeight, 0,
-                       &font_verdana_12_bold, 1, 0);
-    const i16 ex = i16((w - kEasierAsked) / 2), ey = i16((h - kEasierAskedHeight) / 2);
-    easier_popup.open(ex, ey, kEasierAsked, kEasierAskedHeight, 1, &font_verdana_12_bold, 0, 200);
+    const PanelOrigin monthly = centred_origin(kMonthlyWidth, kMonthlyHeight);
+    monthly_frame.open(i16(monthly.x), i16(monthly.y), kMonthlyWidth, kMonthlyHeight, 0, &font_verdana_12_bold, 1, 0);
+    const PanelOrigin easier = centred_origin(kEasierPopupWidth, kEasierPopupHeight);
+    easier_popup.open(i16(easier.x), i16(easier.y), kEasierPopupWidth, kEasierPopupHeight, 1, &font_verdana_12_bold, 0,
+                      200);
     easier_popup.set_text(t_winlos_winlosin_14());
-    easier_button.create(i16(ex + 95), i16(ey + 75), pictures, "easierU", "easierD", "easierO", nullptr, {});
-    easier_button.set_help_bitmap("EasyGoal");
-    retry_button.create(i16(ex + 140), i16(ey + 75), pictures, "retryU", "retryD", "retryO", nullptr, {});
-    retry_button.set_help_bitmap("TryAgain");
-    main_menu_button.create(i16(w - 1 - 45), i16(h - 1 - 75), pictures, "cont_up", "cont_dn", "cont_hl", nullptr, {});
-    main_menu_button.set_help_bitmap("QuitMain");
-    again_button.create(i16(w - 1 - 201), i16(h - 1 - 75), pictures, "again_up", "again_dn", "again_hl", nullptr, {});
-    again_button.set_help_bitmap("Restart");
-    next_button.create(i16(w - 1 - 45), i16(h - 1 - 75), pictures, "nextU", "nextD", "nextO", nullptr, {});
+    create_panel_buttons(*this, kEasierChoiceButtons<WinLoseScreen>, pictures, easier);
+    // The screen's own buttons stand from its bottom right pixel.
+    create_panel_buttons(*this, kButtons, pictures, {current_display_mode.width - 1, current_display_mode.height - 1});
     win_rows = lose_rows = kVisibleRows;
     win_first = lose_first = 0;
     win_scroll_max = lose_scroll_max = 1;
@@ -239,35 +272,10 @@ bool WinLoseScreen::detect(u8) {
     // Nothing here while the end-of-month report or the research report is up.
     if (end_of_month_report.visible || recipe_research_report.visible) return false;
     if (easier_popup.is_shown()) {
-        if (retry_button.detect(0, 0, 255, 0, 0, 0)) {
-            retry();
-            close();
-        } else if (easier_button.detect(0, 0, 255, 0, 0, 0)) {
-            easier();
-            close();
-        } else {
-            easier_popup.detect();
-        }
+        if (!dispatch_panel_click(*this, kEasierChoiceButtons<WinLoseScreen>)) easier_popup.detect();
         return true;
     }
-    if (again_button.detect(0, 0, 255, 0, 0, 0)) {
-        if (can_be_easier()) {
-            easier_popup.show();
-            retry_button.down = easier_button.down = 0;
-        } else {
-            retry();
-            close();
-        }
-        return true;
-    }
-    if (next_button.detect(0, 0, 255, 0, 0, 0)) {
-        next();
-        return true;
-    }
-    if (main_menu_button.detect(0, 0, 255, 0, 0, 0)) {
-        to_main_menu();
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtons)) return true;
     if (monthly_frame.is_shown()) {
         if (monthly_frame.detect() == PopUpWin::OK) close();
         return true;

@@ -9,6 +9,7 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/popup_window.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
 class GameFile;
@@ -81,3 +82,39 @@ private:
 
 extern WinLoseScreen win_lose_screen;
 extern BmpRes win_lose_screen_res;
+
+// The question whether a lost scenario restarts with easier goals, asked by
+// this screen and by the options menu: a 200 x 100 pop-up centred on the
+// display with Easier and Retry under its text. Either answer restarts the
+// scenario and closes the panel that asked.
+constexpr i16 kEasierPopupWidth = 200, kEasierPopupHeight = 100;
+template <class Panel>
+bool retry_scenario(Panel& asking) {
+    win_lose_screen.retry();
+    asking.close();
+    return true;
+}
+template <class Panel>
+bool retry_scenario_easier(Panel& asking) {
+    win_lose_screen.easier();
+    asking.close();
+    return true;
+}
+// Offsets from the pop-up's corner; Retry takes a click before Easier.
+template <class Panel>
+inline const PanelButtonRow<Panel> kEasierChoiceButtons[] = {
+    {&Panel::retry_button,
+     {"retryU", "retryD", "retryO", nullptr},
+     140,
+     75,
+     "TryAgain",
+     nullptr,
+     retry_scenario<Panel>},
+    {&Panel::easier_button,
+     {"easierU", "easierD", "easierO", nullptr},
+     95,
+     75,
+     "EasyGoal",
+     nullptr,
+     retry_scenario_easier<Panel>},
+};

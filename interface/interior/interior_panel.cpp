@@ -4,6 +4,8 @@
 // interior_preview.cpp.
 #include "interface/interior/interior_panel.h"
 
+#include <iterator>
+
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
@@ -36,6 +38,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -46,6 +49,11 @@ constexpr u32 kReleaseAfterMs = 10000;
 constexpr i32 kScrollThumb = 2;
 // Lifts are item class 9: their actors carry the walls' texture.
 constexpr i16 kLiftClass = 9;
+
+// The category and sub-category buttons stand in a row each, from the
+// panel's top left corner, their faces named by their kind's prefix.
+constexpr i32 kCategoryX = 128, kCategoryStep = 40, kCategoryY = 4;
+constexpr i32 kSubX = 352, kSubStep = 32, kSubY = 12;
 
 struct KindRow {
     i16 kind;
@@ -116,40 +124,54 @@ constexpr SubRow kSubs[] = {
 constexpr KindRow kOtherWithShows[] = {{SUB_RECEPTION, "s_rcp_"}, {SUB_PERFORMANCE, "s_pf_"}};
 constexpr KindRow kOtherPlain[] = {{SUB_RECEPTION, nullptr}};
 
-// The tools: faces, position from the right edge, help and the mode set.
-struct ToolRow {
-    Button2D InteriorPanel::*button;
-    const char* faces[4];
-    i16 from_right, from_top;
-    const char* help;
-    i8 mode;  // 0: closes the panel
-};
-constexpr ToolRow kTools[] = {
+// The tools, placed from the panel's top right corner: the first four set
+// the city view's mode, the last closes the catalogue.
+template <i8 kMode>
+bool set_tool_mode(InteriorPanel&) {
+    city_view.set_mode(kMode);
+    return true;
+}
+bool close_catalogue(InteriorPanel& panel) {
+    panel.close();
+    return true;
+}
+enum ToolId : u8 { ADJUST_ITEM, DELETE_ITEM, ADJUST_ROOM, DELETE_ROOM, CLOSE_TOOL };
+const PanelButtonRow<InteriorPanel> kTools[] = {
     {&InteriorPanel::adjust_item_button,
      {"aitem_up", "aitem_dn", "aitem_hl", nullptr},
-     151,
+     -151,
      9,
      nullptr,
-     CITY_MODE_MOVE_ITEM},
+     nullptr,
+     set_tool_mode<CITY_MODE_MOVE_ITEM>},
     {&InteriorPanel::delete_item_button,
      {"ditem_up", "ditem_dn", "ditem_hl", nullptr},
-     123,
+     -123,
      9,
      nullptr,
-     CITY_MODE_DELETE_ITEM},
+     nullptr,
+     set_tool_mode<CITY_MODE_DELETE_ITEM>},
     {&InteriorPanel::adjust_room_button,
      {"aroom_up", "aroom_dn", "aroom_hl", "aroom_ds"},
-     95,
+     -95,
      9,
      nullptr,
-     CITY_MODE_ADJUST_ROOM},
+     "aroom_ds",
+     set_tool_mode<CITY_MODE_ADJUST_ROOM>},
     {&InteriorPanel::delete_room_button,
      {"droom_up", "droom_dn", "droom_hl", "droom_ds"},
-     67,
+     -67,
      9,
      nullptr,
-     CITY_MODE_DELETE_ROOM},
-    {&InteriorPanel::close_button, {"close_up", "close_dn", "close_hl", nullptr}, 23, 1, "CloseInt", 0},
+     "droom_ds",
+     set_tool_mode<CITY_MODE_DELETE_ROOM>},
+    {&InteriorPanel::close_button,
+     {"close_up", "close_dn", "close_hl", nullptr},
+     -23,
+     1,
+     "CloseInt",
+     nullptr,
+     close_catalogue},
 };
 
 void face_names(const char* prefix, const char* last, char out[4][16]) {
@@ -173,8 +195,6 @@ void delete_buttons(DynArray& list) {
     }
     list.clear(false);
 }
-
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
 
 // Kinds 3 and 4 are the raw materials of a room menu and of the whole
 // restaurant: the same category for keeping the selection.
@@ -226,13 +246,7 @@ bool InteriorPanel::init() {
     menu = kWholeRestaurantMenu;
     for (DynArray* list : {&categories, &subcategories, &entries})
         if (!list->elem_size) list->init(sizeof(Button2D*), kListGrow, 0);
-    for (const ToolRow& t : kTools) {
-        Button2D& b = this->*t.button;
-        b.create(i16(right - t.from_right), i16(top + t.from_top), bitmaps, t.faces[0], t.faces[1], t.faces[2],
-                 t.faces[3], {});
-        if (t.faces[3]) b.set_disabled_help_bitmap(t.faces[3]);
-        if (t.help) b.set_help_bitmap(t.help);
-    }
+    create_panel_buttons(*this, kTools, bitmaps, {right, top});
     close_button.shortcut = kEscape;
     scrollbar.create_custom(i16(right - 27), i16(top + 40), i16(right - 18), i16(top + 159), kScrollThumb,
                             interior_draw_scrollbar, 0, 1, 1);
@@ -249,7 +263,7 @@ bool InteriorPanel::deinit() {
             delete_buttons(*list);
             list->clear(true);
         }
-    for (const ToolRow& t : kTools) (this->*t.button).deinit();
+    for (const PanelButtonRow<InteriorPanel>& t : kTools) (this->*t.button).deinit();
     if (set_texture) texture_manager.release(set_texture);
     set_texture = nullptr;
     if (swatch) texture_manager.release(swatch);
@@ -309,7 +323,8 @@ void InteriorPanel::build_categories(bool keep) {
         char faces[4][16];
         face_names(k.prefix, "d", faces);
         Button2D* b = mem_new<Button2D>();
-        b->create(i16(left + 128 + 40 * i), i16(top + 4), bitmaps, faces[0], faces[1], faces[2], faces[3], {});
+        b->create(i16(left + kCategoryX + kCategoryStep * i), i16(top + kCategoryY), bitmaps, faces[0], faces[1],
+                  faces[2], faces[3], {});
         b->id = k.kind;
         if (i == 0 && menu != kWholeRestaurantMenu)
             for (const CategoryHelp& h : kCategoryHelp)
@@ -361,7 +376,8 @@ void InteriorPanel::build_subcategories(bool keep) {
         Button2D* b = mem_new<Button2D>();
         // A sub-category without faces of its own names no bitmap: it is
         // listed and selected, but nothing of it is drawn.
-        b->create(i16(left + 352 + 32 * i), i16(top + 12), bitmaps, faces[0], faces[1], faces[2], faces[3], {});
+        b->create(i16(left + kSubX + kSubStep * i), i16(top + kSubY), bitmaps, faces[0], faces[1], faces[2], faces[3],
+                  {});
         b->id = rows[i].kind;
         subcategories.append(&b);
     }
@@ -657,23 +673,15 @@ void InteriorPanel::pick_entry(i32 position) {
 
 bool InteriorPanel::detect(u8 skip) {
     if (skip || tutorial_lesson::lesson_under_option_menu()) return false;
-    for (const ToolRow& t : kTools) {
-        if (!t.mode) continue;
-        if (clicked(this->*t.button)) {
-            city_view.set_mode(t.mode);
-            return false;
-        }
-    }
-    if (clicked(close_button)) {
-        close();
-        return true;
-    }
+    // A tool's click is used up here; only Close's is the panel's own.
+    for (size_t i = 0; i < std::size(kTools); ++i)
+        if (click_row(*this, kTools, i)) return i == CLOSE_TOOL;
     if (input_device.event_type == InputDevice::KEY_DOWN && !input_device.event_is_mouse &&
         input_device.event_char == kEscape)
         return true;
     for (i32 n = categories.count; n >= 1; --n) {
         Button2D* b = button(categories, n);
-        if (!clicked(*b)) continue;
+        if (!panel_clicked(*b)) continue;
         if (n != category_sel) {
             for (i32 k = 1; k <= categories.count; ++k) button(categories, k)->down = u8(k == n);
             category_sel = i16(n);
@@ -686,7 +694,7 @@ bool InteriorPanel::detect(u8 skip) {
     }
     for (i32 n = subcategories.count; n >= 1; --n) {
         Button2D* b = button(subcategories, n);
-        if (!clicked(*b)) continue;
+        if (!panel_clicked(*b)) continue;
         if (n != subcategory_sel) {
             for (i32 k = 1; k <= subcategories.count; ++k) button(subcategories, k)->down = u8(k == n);
             subcategory_sel = i16(n);
@@ -701,7 +709,7 @@ bool InteriorPanel::detect(u8 skip) {
         const i32 last =
             first_visible + g.visible() - 1 < entries.count ? first_visible + g.visible() - 1 : entries.count;
         for (i32 n = first_visible; n <= last; ++n) {
-            if (!clicked(*button(entries, n))) continue;
+            if (!panel_clicked(*button(entries, n))) continue;
             pick_entry(n);
             build_preview();
             return true;

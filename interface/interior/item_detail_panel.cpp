@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
@@ -38,6 +39,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/lesson_window.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -56,22 +58,100 @@ constexpr float kPi = 3.14159265f;
 constexpr float kPitch = 20.0f * kPi / 180.0f;
 constexpr i32 kSliderStart = 50;
 
-struct FaceRow {
-    Button2D ItemDetailPanel::*button;
-    const char* faces[3];
-    i16 x, y;
-    const char* help;
-};
-constexpr FaceRow kButtons[] = {
-    {&ItemDetailPanel::close_button, {"closU", "closD", "closO"}, 225, 33, "CloseInt"},
-    {&ItemDetailPanel::confirm_button, {"yayU", "yayD", "yayO"}, 113, 399, "IDConfir"},
-    {&ItemDetailPanel::previous_action_button, {"ArLeUn", "ArLeSe", "ArLeH"}, 25, 368, "IDPAPPLY"},
-    {&ItemDetailPanel::next_action_button, {"ArRiUn", "ArRiSe", "ArRiH"}, 207, 368, "IDNAPPLY"},
-    {&ItemDetailPanel::previous_amenity_button, {"ArLeUn", "ArLeSe", "ArLeH"}, 68, 307, "IDPAMENT"},
-    {&ItemDetailPanel::next_amenity_button, {"ArRiUn", "ArRiSe", "ArRiH"}, 204, 307, "IDNAMENT"},
+// What the buttons do; each uses the click.
+bool close_detail(ItemDetailPanel& p) {
+    p.close();
+    return true;
+}
+
+// Confirm closes the panel; a light takes its new settings first, a table
+// its amenity change when the cash covers it.
+bool confirm_detail(ItemDetailPanel& p) {
+    switch (p.mode) {
+    case ItemDetailPanel::MODE_LIGHT:
+        p.apply_light();
+        p.close();
+        break;
+    case ItemDetailPanel::MODE_TABLE:
+        if (p.apply_amenity()) {
+            // A lesson waits for a restaurant-wide change to be confirmed.
+            if (tutorial.running() && p.action == ItemDetailPanel::WHOLE_RESTAURANT)
+                lesson_window.note_item_detail_closed();
+            p.close();
+        }
+        break;
+    default: p.close(); break;
+    }
+    return true;
+}
+
+template <i32 kBy>
+bool step_through_actions(ItemDetailPanel& p) {
+    p.step_action(kBy);
+    return true;
+}
+
+bool next_amenity(ItemDetailPanel& p) {
+    const i32 n = p.amenities.count;
+    p.amenity_sel = i8(p.amenity_sel + 1 >= n ? 0 : p.amenity_sel + 1);
+    return true;
+}
+
+bool previous_amenity(ItemDetailPanel& p) {
+    const i32 n = p.amenities.count;
+    p.amenity_sel = i8(p.amenity_sel == 0 ? n - 1 : p.amenity_sel - 1);
+    return true;
+}
+
+enum DetailButton : u8 { CLOSE, CONFIRM, PREVIOUS_ACTION, NEXT_ACTION, PREVIOUS_AMENITY, NEXT_AMENITY };
+constexpr ButtonOptions kScaled = {.scale = 1};
+const PanelButtonRow<ItemDetailPanel> kButtons[] = {
+    {&ItemDetailPanel::close_button, {"closU", "closD", "closO"}, 225, 33, "CloseInt", nullptr, close_detail, kScaled},
+    {&ItemDetailPanel::confirm_button,
+     {"yayU", "yayD", "yayO"},
+     113,
+     399,
+     "IDConfir",
+     nullptr,
+     confirm_detail,
+     kScaled},
+    {&ItemDetailPanel::previous_action_button,
+     {"ArLeUn", "ArLeSe", "ArLeH"},
+     25,
+     368,
+     "IDPAPPLY",
+     nullptr,
+     step_through_actions<-1>,
+     kScaled},
+    {&ItemDetailPanel::next_action_button,
+     {"ArRiUn", "ArRiSe", "ArRiH"},
+     207,
+     368,
+     "IDNAPPLY",
+     nullptr,
+     step_through_actions<1>,
+     kScaled},
+    {&ItemDetailPanel::previous_amenity_button,
+     {"ArLeUn", "ArLeSe", "ArLeH"},
+     68,
+     307,
+     "IDPAMENT",
+     nullptr,
+     previous_amenity,
+     kScaled},
+    {&ItemDetailPanel::next_amenity_button,
+     {"ArRiUn", "ArRiSe", "ArRiH"},
+     204,
+     307,
+     "IDNAMENT",
+     nullptr,
+     next_amenity,
+     kScaled},
 };
 
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
+// The rows of the opened action list, one under the other.
+constexpr i16 kActionRowX = 25, kActionRowY = 385, kActionRowPitch = 17;
+constexpr ButtonOptions kActionRowOptions = {.scale = 1, .box = 0, .width = 200, .height = 16};
 
 bool is_amenity(const ItemInfo& info) {
     bool type = false;
@@ -138,15 +218,11 @@ bool ItemDetailPanel::init() {
     bottom = kPanelBottom;
     scaled = 1;
     pictures = &item_detail_panel_res;
-    for (const FaceRow& r : kButtons) {
-        Button2D& b = this->*r.button;
-        b.create(r.x, r.y, pictures, r.faces[0], r.faces[1], r.faces[2], nullptr, {.scale = 1});
-        b.set_help_bitmap(r.help);
-    }
+    create_panel_buttons(*this, kButtons, pictures, {0, 0});
     close_button.shortcut = PanelHooks::kKeyEscape;
     for (i32 i = 0; i < 4; ++i)
-        action_rows[i].create(25, i16(385 + 17 * i), pictures, "listout", "listhl", "listhl", nullptr,
-                              {.scale = 1, .box = 0, .width = 200, .height = 16});
+        action_rows[i].create(kActionRowX, i16(kActionRowY + kActionRowPitch * i), pictures, "listout", "listhl",
+                              "listhl", nullptr, kActionRowOptions);
     intensity_slider.create_custom(81, 287, 162, 295, 16, draw_slider, 1, 1, 1);
     radius_slider.create_custom(81, 327, 162, 335, 16, draw_slider, 1, 1, 1);
     intensity_slider.set_range(0, i32(unit_constants.light_max_intensity), kSliderStart);
@@ -164,7 +240,7 @@ bool ItemDetailPanel::init() {
 
 bool ItemDetailPanel::deinit() {
     preview.free();
-    for (const FaceRow& r : kButtons) (this->*r.button).deinit();
+    for (const PanelButtonRow<ItemDetailPanel>& r : kButtons) (this->*r.button).deinit();
     for (Button2D& b : action_rows) b.deinit();
     intensity_slider.deinit();
     radius_slider.deinit();
@@ -543,10 +619,7 @@ bool ItemDetailPanel::detect(u8 skip) {
                                    : mode == MODE_LIGHT ? "IDLIGHT"
                                                         : "IDClose");
     if (preview.drag()) return true;
-    if (clicked(close_button)) {
-        close();
-        return true;
-    }
+    if (click_row(*this, kButtons, CLOSE)) return true;
     if (message.is_shown()) {
         if (message.detect() != 0) drop_wizard_popup(message);
         return true;
@@ -558,23 +631,19 @@ bool ItemDetailPanel::detect(u8 skip) {
             return true;
         }
         for (i32 i = 0; i < action_count(); ++i)
-            if (clicked(action_rows[i])) {
+            if (panel_clicked(action_rows[i])) {
                 action = i8(i);
                 action_list_open = 0;
                 return true;
             }
     }
     if (mode == MODE_OTHER) {
-        if (clicked(confirm_button)) close();
+        click_row(*this, kButtons, CONFIRM);
         return false;
     }
     if (mode == MODE_LIGHT) {
         if (intensity_slider.detect() || radius_slider.detect()) return true;
-        if (clicked(confirm_button)) {
-            apply_light();
-            close();
-            return true;
-        }
+        if (click_row(*this, kButtons, CONFIRM)) return true;
     }
     if (mode == MODE_TABLE && amenity_list_open) {
         const bool outside = input_device.click(0) && !pressed_in(66, 307, 225, 494);
@@ -586,7 +655,7 @@ bool ItemDetailPanel::detect(u8 skip) {
         for (i32 r = 0; r < kVisibleAmenities; ++r) {
             const i32 e = amenity_scroll.value + r;
             Amenity* a = e >= 1 && e <= amenities.count ? static_cast<Amenity*>(amenities.get(e)) : nullptr;
-            if (a && clicked(*a->button)) {
+            if (a && panel_clicked(*a->button)) {
                 amenity_sel = i8(e - 1);
                 amenity_list_open = 0;
                 return true;
@@ -595,37 +664,15 @@ bool ItemDetailPanel::detect(u8 skip) {
         return true;
     }
     if (mode == MODE_TABLE) {
-        if (clicked(confirm_button)) {
-            if (apply_amenity()) {
-                // A lesson waits for a restaurant-wide change to be confirmed.
-                if (tutorial.running() && action == WHOLE_RESTAURANT) lesson_window.note_item_detail_closed();
-                close();
-            }
-            return true;
-        }
-        const i32 n = amenities.count;
-        if (clicked(next_amenity_button)) {
-            amenity_sel = i8(amenity_sel + 1 >= n ? 0 : amenity_sel + 1);
-            return true;
-        }
-        if (clicked(previous_amenity_button)) {
-            amenity_sel = i8(amenity_sel == 0 ? n - 1 : amenity_sel - 1);
-            return true;
-        }
+        for (DetailButton row : {CONFIRM, NEXT_AMENITY, PREVIOUS_AMENITY})
+            if (click_row(*this, kButtons, row)) return true;
         if (pressed_in(86, 307, 204, 325)) {
             amenity_list_open = u8(!amenity_list_open);
             action_list_open = 0;
             return true;
         }
     }
-    if (clicked(next_action_button)) {
-        step_action(1);
-        return true;
-    }
-    if (clicked(previous_action_button)) {
-        step_action(-1);
-        return true;
-    }
+    if (click_row(*this, kButtons, NEXT_ACTION) || click_row(*this, kButtons, PREVIOUS_ACTION)) return true;
     if (pressed_in(43, 368, 207, 386)) {
         action_list_open = u8(!action_list_open);
         return true;

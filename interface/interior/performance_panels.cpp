@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
@@ -28,6 +29,7 @@
 #include "game/res/perform_group_res.h"
 #include "generated/texts/t_idetail.h"
 #include "interface/build/build_rt_bd_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -58,7 +60,90 @@ void release_texture(TextureBase** texture, u32* hide_time, u8 visible) {
 const char* choice_text(i32 n) { return text_pdetail.get_text(kChoiceSection, n); }
 const char* stage_text(i32 n) { return text_pdetail.get_text(kStageSection, n); }
 
-bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
+constexpr ButtonOptions kScaled = {.scale = 1};
+
+// The group choice's buttons, from its top left corner.
+bool engage_group(PerformancePanel& p) {
+    p.confirm();
+    p.close();
+    return true;
+}
+template <class Panel>
+bool close_panel(Panel& p) {
+    p.close();
+    return true;
+}
+const PanelButtonRow<PerformancePanel> kChoiceButtons[] = {
+    {&PerformancePanel::ok_button, {"okU", "okD", "okO"}, 257, 217, nullptr, nullptr, engage_group, kScaled},
+    {&PerformancePanel::cancel_button,
+     {"cancelU", "cancelD", "cancelO"},
+     297,
+     217,
+     nullptr,
+     nullptr,
+     close_panel<PerformancePanel>,
+     kScaled},
+    {&PerformancePanel::close_button,
+     {"closeU", "closeD", "closeO"},
+     558,
+     1,
+     nullptr,
+     nullptr,
+     close_panel<PerformancePanel>,
+     kScaled},
+};
+
+// The performer detail's buttons; their places follow the panel's height
+// (layout and drawing move them). The schedule buttons come first: they are
+// read only while a group plays on the stage.
+template <i32 kMinutes>
+bool move_start(PerfDetailPanel& p) {
+    p.move_start(kMinutes);
+    return true;
+}
+template <i32 kMinutes>
+bool change_length(PerfDetailPanel& p) {
+    p.change_length(kMinutes);
+    return true;
+}
+bool choose_group(PerfDetailPanel& p) {
+    performance_panel.open(p.stage_id);
+    p.close();
+    return true;
+}
+enum DetailRow : u8 { LATER, EARLIER, LONGER, SHORTER, GROUP_CHOICE, OK, CLOSE };
+constexpr i32 kStep = PerfDetailPanel::kMinutesPerStep;
+const PanelButtonRow<PerfDetailPanel> kDetailButtons[] = {
+    {&PerfDetailPanel::later_button, {"addU", "addD", "addO"}, 0, 0, nullptr, nullptr, move_start<kStep>, kScaled},
+    {&PerfDetailPanel::earlier_button, {"subU", "subD", "subO"}, 0, 0, nullptr, nullptr, move_start<-kStep>, kScaled},
+    {&PerfDetailPanel::longer_button, {"addU", "addD", "addO"}, 0, 0, nullptr, nullptr, change_length<kStep>, kScaled},
+    {&PerfDetailPanel::shorter_button,
+     {"subU", "subD", "subO"},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     change_length<-kStep>,
+     kScaled},
+    // Its faces are stretched over the rectangle the layout gives it.
+    {&PerfDetailPanel::group_button, {"ballU", "ballD", "ballO"}, 0, 0, nullptr, nullptr, choose_group, kScaled},
+    {&PerfDetailPanel::ok_button,
+     {"tickU", "tickD", "tickO"},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     close_panel<PerfDetailPanel>,
+     kScaled},
+    {&PerfDetailPanel::close_button,
+     {"closeU", "closeD", "closeO"},
+     0,
+     0,
+     nullptr,
+     nullptr,
+     close_panel<PerfDetailPanel>,
+     kScaled},
+};
 
 void put_text(Font2D& font, i32 x, i32 y, const char* text, u32 colour) {
     font.put_text(wizard_x(x), wizard_y(y), text, colour, -1, 0, kTint, wizard_text_scale());
@@ -146,9 +231,7 @@ bool PerformancePanel::init() {
     left = kChoiceLeft, top = 100, right = kChoiceLeft + 581, bottom = 365;
     scaled = 1;
     pictures = &performance_panel_res;
-    ok_button.create(kChoiceLeft + 257, 317, pictures, "okU", "okD", "okO", nullptr, {.scale = 1});
-    cancel_button.create(kChoiceLeft + 297, 317, pictures, "cancelU", "cancelD", "cancelO", nullptr, {.scale = 1});
-    close_button.create(kChoiceLeft + 558, 101, pictures, "closeU", "closeD", "closeO", nullptr, {.scale = 1});
+    create_panel_buttons(*this, kChoiceButtons, pictures);
     close_button.shortcut = PanelHooks::kKeyEscape;
     header.create_rect(kTableLeft, 130, kTableRight, 150, {.scale = 1});
     scroll.create(kTableRight, 150, kTableRight + 9, 309, kVisibleRows, nullptr, 1, 1, 1);
@@ -273,21 +356,12 @@ bool PerformancePanel::detect(u8 skip) {
     }
     for (i32 n = 1; n <= rows.count; ++n) {
         Button2D* b = row(n)->button;
-        if (!b->visible || !clicked(*b)) continue;
+        if (!b->visible || !panel_clicked(*b)) continue;
         selected = i16(n);
         place_rows();
         return true;
     }
-    if (clicked(ok_button)) {
-        confirm();
-        close();
-        return true;
-    }
-    if (clicked(cancel_button) || clicked(close_button)) {
-        close();
-        return true;
-    }
-    return false;
+    return dispatch_panel_click(*this, kChoiceButtons);
 }
 
 bool PerformancePanel::disp(i32 pass) {
@@ -333,15 +407,8 @@ bool PerfDetailPanel::init() {
     left = 8, top = 32, right = 247, bottom = 367;
     scaled = 1;
     pictures = &performance_panel_res;
-    ok_button.create(0, 0, pictures, "tickU", "tickD", "tickO", nullptr, {.scale = 1});
-    close_button.create(0, 0, pictures, "closeU", "closeD", "closeO", nullptr, {.scale = 1});
+    create_panel_buttons(*this, kDetailButtons, pictures, {0, 0});
     close_button.shortcut = PanelHooks::kKeyEscape;
-    later_button.create(0, 0, pictures, "addU", "addD", "addO", nullptr, {.scale = 1});
-    earlier_button.create(0, 0, pictures, "subU", "subD", "subO", nullptr, {.scale = 1});
-    longer_button.create(0, 0, pictures, "addU", "addD", "addO", nullptr, {.scale = 1});
-    shorter_button.create(0, 0, pictures, "subU", "subD", "subO", nullptr, {.scale = 1});
-    // Its faces are stretched over the rectangle the layout gives it.
-    group_button.create(0, 0, pictures, "ballU", "ballD", "ballO", nullptr, {.scale = 1});
     preview.create();
     return true;
 }
@@ -453,21 +520,8 @@ void PerfDetailPanel::format_length(float minutes, char* out, i32 size) {
 bool PerfDetailPanel::detect(u8 skip) {
     if (skip) return false;
     if (preview.drag()) return true;
-    if (group()) {
-        if (clicked(later_button)) return move_start(kMinutesPerStep), true;
-        if (clicked(earlier_button)) return move_start(-kMinutesPerStep), true;
-        if (clicked(longer_button)) return change_length(kMinutesPerStep), true;
-        if (clicked(shorter_button)) return change_length(-kMinutesPerStep), true;
-    }
-    if (clicked(group_button)) {
-        performance_panel.open(stage_id);
-        close();
-        return true;
-    }
-    if (clicked(ok_button) || clicked(close_button)) {
-        close();
-        return true;
-    }
+    for (size_t i = group() ? LATER : GROUP_CHOICE; i < std::size(kDetailButtons); ++i)
+        if (click_row(*this, kDetailButtons, i)) return true;
     return false;
 }
 

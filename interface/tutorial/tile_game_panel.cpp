@@ -20,6 +20,7 @@
 #include "game/res/ingred_res.h"
 #include "generated/texts/t_tgame.h"
 #include "interface/menus/recipe_menu.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -440,8 +441,7 @@ bool TileGamePanel::detect(u8 skip) {
         if (detect_board(false)) return true;
         if (tile_game.state == TileGame::IDLE)
             for (i32 k = 0; k < TileGame::kTools; ++k)
-                if (tile_game.get_tool_charge(k) >= TileGame::kFullCharge &&
-                    tool_buttons[k].detect(0, 0, 255, 0, 0, 0) == 1) {
+                if (tile_game.get_tool_charge(k) >= TileGame::kFullCharge && panel_clicked(tool_buttons[k])) {
                     arm_tool(k);
                     return true;
                 }

@@ -10,6 +10,7 @@
 #include "engine/texts/text_special.h"
 #include "game/flow/game.h"
 #include "generated/texts/t_tgame.h"
+#include "interface/panel_layout.h"
 #include "interface/tutorial/tile_game_panel.h"
 
 namespace {
@@ -35,6 +36,12 @@ const FramePiece kFrame[] = {
     {"BL", 0, 156, 16, 200}, {"B", 16, 156, 276, 200},  {"BR", 276, 156, 300, 200},
 };
 
+// Next, from the box's top left corner; the box and the tile game read it
+// as the step asks.
+const PanelButtonRow<TileGameTutorialBox> kButtons[] = {
+    {&TileGameTutorialBox::next_button, {"nexto", "nextd", "nexth", nullptr}, 265, 160, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 void TileGameTutorialBox::init(i32 panel_width, i32 panel_height) {
@@ -44,7 +51,7 @@ void TileGameTutorialBox::init(i32 panel_width, i32 panel_height) {
     height = kHeight;
     move_home();
     step = FIND_PAIR;
-    next_button.create(i16(x1 + 265), i16(y1 + 160), &tile_game_res, "nexto", "nextd", "nexth", nullptr, {});
+    create_panel_buttons(*this, kButtons, &tile_game_res, {x1, y1});
     clear_pair();
     optional_cell = nullptr;
     help_up = 0;
@@ -64,7 +71,8 @@ void TileGameTutorialBox::move(i32 x, i32 y, i32 w, i32 h) {
     if (h > 0) height = h;
     x2 = x1 + width;
     y2 = y1 + height;
-    next_button.move(i16(x1 + 265), i16(y1 + 160), -1, -1, 0);
+    for (const PanelButtonRow<TileGameTutorialBox>& r : kButtons)
+        (this->*r.button).move(i16(x1 + r.x), i16(y1 + r.y), -1, -1, 0);
 }
 
 bool TileGameTutorialBox::overlaps(i32 ax1, i32 ay1, i32 ax2, i32 ay2) const {
@@ -87,7 +95,7 @@ void TileGameTutorialBox::clear_pair() {
     swap_made = 0;
 }
 
-bool TileGameTutorialBox::next_clicked() { return next_button.detect(0, 0, 255, 0, 0, 0) == 1; }
+bool TileGameTutorialBox::next_clicked() { return panel_clicked(next_button); }
 
 void TileGameTutorialBox::process() {
     switch (step) {

@@ -2,6 +2,7 @@
 // win lists its results counting up and offers next (the level ends and
 // its score goes to the game's slot); a loss offers retry and retry easier.
 #include <cstdio>
+#include <iterator>
 
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
@@ -11,6 +12,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "generated/texts/t_tgame.h"
+#include "interface/panel_layout.h"
 #include "interface/tutorial/tile_game_panel.h"
 
 namespace {
@@ -20,18 +22,41 @@ constexpr const char* kTexture = "TILEGAME";
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kLightBlue = 0xFF00C0FFu;
 constexpr DrawModes kTint = {2, 0, 0};
 
-// The buttons: where they sit in the box, their faces, and which result they belong to.
-struct ButtonRow {
-    Button2D TileGameWinLosePanel::*button;
-    i32 x, y;
-    const char* faces[3];
-    i32 kind;
+// A loss offers retry and retry easier, a win next; each closes the box.
+template <bool kEasier>
+bool retry_level(TileGameWinLosePanel& box) {
+    box.hide();
+    tile_game_panel.restart(kEasier);
+    return true;
+}
+bool leave_level(TileGameWinLosePanel& box) {
+    box.hide();
+    tile_game_panel.leave();
+    return true;
+}
+
+// The buttons, from the box's top left corner; the box moves them when it
+// shows. A disabled button shows its pressed face.
+const PanelButtonRow<TileGameWinLosePanel> kButtons[] = {
+    {&TileGameWinLosePanel::retry_button,
+     {"retryU", "retryD", "retryO", "retryD"},
+     30,
+     98,
+     nullptr,
+     nullptr,
+     retry_level<false>},
+    {&TileGameWinLosePanel::easier_button,
+     {"easierU", "easierD", "easierO", "easierD"},
+     30,
+     138,
+     nullptr,
+     nullptr,
+     retry_level<true>},
+    {&TileGameWinLosePanel::next_button, {"nextU", "nextD", "nextO", "nextD"}, 30, 265, nullptr, nullptr, leave_level},
 };
-const ButtonRow kButtons[] = {
-    {&TileGameWinLosePanel::retry_button, 30, 98, {"retryU", "retryD", "retryO"}, TileGameWinLosePanel::LOSS},
-    {&TileGameWinLosePanel::easier_button, 30, 138, {"easierU", "easierD", "easierO"}, TileGameWinLosePanel::LOSS},
-    {&TileGameWinLosePanel::next_button, 30, 265, {"nextU", "nextD", "nextO"}, TileGameWinLosePanel::WIN},
-};
+// The result whose box shows each row's button.
+constexpr i32 kResultOfRow[] = {TileGameWinLosePanel::LOSS, TileGameWinLosePanel::LOSS, TileGameWinLosePanel::WIN};
+static_assert(std::size(kResultOfRow) == std::size(kButtons), "a result for every button");
 
 // White text with a one-pixel black outline, cut at `limit`.
 void outlined(i32 x, i32 y, const char* text, i32 limit) {
@@ -59,8 +84,7 @@ TileGameWinLosePanel::~TileGameWinLosePanel() { Frame2D::close(this); }
 
 bool TileGameWinLosePanel::init() {
     pictures = &tile_game_res;
-    for (const ButtonRow& row : kButtons)
-        (this->*row.button).create(0, 0, pictures, row.faces[0], row.faces[1], row.faces[2], row.faces[1], {});
+    create_panel_buttons(*this, kButtons, pictures, {0, 0});
     results = shown = TileGameResults{};
     results_set = 0;
     kind = NONE;
@@ -69,7 +93,7 @@ bool TileGameWinLosePanel::init() {
 }
 
 bool TileGameWinLosePanel::deinit() {
-    for (const ButtonRow& row : kButtons) (this->*row.button).deinit();
+    for (const PanelButtonRow<TileGameWinLosePanel>& row : kButtons) (this->*row.button).deinit();
     if (texture) texture_manager.release(texture);
     texture = nullptr;
     pictures = nullptr;
@@ -85,13 +109,9 @@ void TileGameWinLosePanel::set_results(const TileGameResults& r) {
 
 void TileGameWinLosePanel::layout(i32 k) {
     const i32 h = k == WIN ? kWinHeight : kLossHeight;
-    left = i16((current_display_mode.width - kWidth) / 2);
-    top = i16((current_display_mode.height - h) / 2);
-    width = kWidth;
-    height = i16(h);
-    right = i16(left + kWidth - 1);
-    bottom = i16(top + h - 1);
-    for (const ButtonRow& row : kButtons) (this->*row.button).move(i16(left + row.x), i16(top + row.y), -1, -1, 0);
+    centre_on_display(*this, kWidth, h);
+    for (const PanelButtonRow<TileGameWinLosePanel>& row : kButtons)
+        (this->*row.button).move(i16(left + row.x), i16(top + row.y), -1, -1, 0);
 }
 
 bool TileGameWinLosePanel::show(i32 k) {
@@ -125,15 +145,8 @@ void TileGameWinLosePanel::process() {
 
 bool TileGameWinLosePanel::detect(u8 skip) {
     if (!visible || skip) return false;
-    for (const ButtonRow& row : kButtons) {
-        if (row.kind != kind || (this->*row.button).detect(0, 0, 255, 0, 0, 0) != 1) continue;
-        hide();
-        if (row.button == &TileGameWinLosePanel::next_button)
-            tile_game_panel.leave();
-        else
-            tile_game_panel.restart(row.button == &TileGameWinLosePanel::easier_button);
-        return true;
-    }
+    for (size_t i = 0; i < std::size(kButtons); ++i)
+        if (kResultOfRow[i] == kind && click_row(*this, kButtons, i)) return true;
     return false;
 }
 
@@ -146,8 +159,8 @@ bool TileGameWinLosePanel::disp(i32 pass) {
         canvas.put_bitmap(i16(x1), i16(y1), "win_top", pictures, {.right = i16(x2), .bottom = i16(y1 + 35)});
         canvas.put_bitmap(i16(x1), i16(y1 + 35), "win_mid", pictures, {.right = i16(x2), .bottom = i16(y1 + h - 21)});
         canvas.put_bitmap(i16(x1), i16(y1 + h - 21), "win_bot", pictures, {.right = i16(x2), .bottom = i16(y1 + h)});
-        for (const ButtonRow& row : kButtons)
-            if (row.kind == kind) (this->*row.button).disp(1);
+        for (size_t i = 0; i < std::size(kButtons); ++i)
+            if (kResultOfRow[i] == kind) (this->*kButtons[i].button).disp(1);
         return true;
     }
     if (pass != 4) return true;

@@ -28,6 +28,7 @@
 #include "interface/reports/report_panel.h"
 #include "interface/reports/report_report.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/tutorial/tutorial_panel.h"
 
 namespace {
@@ -603,9 +604,8 @@ i32 TutorialPanel::lesson3_disp_before(i32 pass) {
         } else if (section != ReportPanel::REPORTS) {
             arrows_at(reports.control(ReportPanel::REPORT));
         } else if (report_report_panel.visible && report_report_panel.shown_tab() == ReportReport::RATINGS && pics) {
-            const i32 cx = (current_display_mode.width - kChartWidth) / 2;
-            const i32 cy = (current_display_mode.height - kChartHeight) / 2;
-            draw_arrows(cx + 128, cy + 152, cx + 563, cy + 248);
+            const PanelOrigin chart = centred_origin(kChartWidth, kChartHeight);
+            draw_arrows(chart.x + 128, chart.y + 152, chart.x + 563, chart.y + 248);
         }
         break;
     case 20:

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
@@ -22,6 +23,7 @@
 #include "interface/lesson_window.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/menus/food_menu_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -104,6 +106,32 @@ void minimised_box(i32 out[4], i32* tw, i32* th) {
     out[3] = out[1] + *th + kBoxExtraHeight;
 }
 
+bool complete_lesson(TutorialPanel&) {
+    tutorial.quit_lesson();
+    option_menu.close();
+    sys.resume();
+    return true;
+}
+bool minimise_box(TutorialPanel& panel) {
+    panel.minimise();
+    return true;
+}
+bool restore_box(TutorialPanel& panel) {
+    panel.restore();
+    return true;
+}
+
+// The box's buttons, row i the button of code i. They draw themselves (a face
+// and their caption) where layout_buttons puts them; Next is read by the
+// lessons, Complete also answers Enter.
+const PanelButtonRow<TutorialPanel> kButtons[] = {
+    {&TutorialPanel::minimise_button, {}, 0, 0, "HELPMIN", nullptr, minimise_box},
+    {&TutorialPanel::restore_button, {}, 0, 0, "HELPMAX", nullptr, restore_box},
+    {&TutorialPanel::next_button, {}, 0, 0, "HELPNEXT", nullptr, nullptr},
+    {&TutorialPanel::complete_button, {}, 0, 0, "HELPCOMP", nullptr, complete_lesson},
+};
+static_assert(std::size(kButtons) == TutorialPanel::COMPLETE + 1, "a row for every button code");
+
 }  // namespace
 
 // The panels below reach the lesson window through this table.
@@ -131,19 +159,11 @@ bool TutorialPanel::init() {
     width = height = kStartSize;
     right = i16(left + width - 1);
     bottom = i16(top + height - 1);
-    static constexpr struct {
-        Button2D TutorialPanel::*button;
-        ButtonCode code;
-        const char* help;
-    } kButtons[] = {{&TutorialPanel::minimise_button, MINIMISE, "HELPMIN"},
-                    {&TutorialPanel::restore_button, RESTORE, "HELPMAX"},
-                    {&TutorialPanel::next_button, NEXT, "HELPNEXT"},
-                    {&TutorialPanel::complete_button, COMPLETE, "HELPCOMP"}};
-    for (const auto& row : kButtons) {
-        Button2D& b = this->*row.button;
-        b.create_custom(0, 0, -1, -1, draw_button, {});
-        b.id = row.code;
-        b.set_help_bitmap(row.help);
+    for (size_t code = 0; code < std::size(kButtons); ++code) {
+        Button2D& b = this->*kButtons[code].button;
+        b.create_custom(0, 0, -1, -1, draw_button, kButtons[code].options);
+        b.id = i16(code);
+        b.set_help_bitmap(kButtons[code].help);
     }
     complete_button.shortcut = kKeyEnter;
     layout_buttons();
@@ -261,16 +281,8 @@ bool TutorialPanel::detect(u8 already_used) {
         taken = true;
     }
     if (taken) {
-    } else if (complete_button.detect(kKeyEnter, 0, 255, 0, 0, 0)) {
-        tutorial.quit_lesson();
-        option_menu.close();
-        sys.resume();
-        taken = true;
-    } else if (minimise_button.detect(0, 0, 255, 0, 0, 0)) {
-        minimise();
-        taken = true;
-    } else if (restore_button.detect(0, 0, 255, 0, 0, 0)) {
-        restore();
+    } else if (click_row(*this, kButtons, COMPLETE) || click_row(*this, kButtons, MINIMISE) ||
+               click_row(*this, kButtons, RESTORE)) {
         taken = true;
     } else {
         auto on = [](const Button2D& b) {
