@@ -338,7 +338,8 @@ void listener_f(int param, float value) {
         alListenerf(ALenum(param), value);
         return;
     }
-    if (!(value >= 0.0f)) return;
+    // The volumes are set again every tick: an unchanged one touches no source.
+    if (!(value >= 0.0f) || value == g_listener_gain[g_side]) return;
     g_listener_gain[g_side] = value;
     for (Name n = 1; n < g_source_room; ++n)
         if (g_sources[n].live && g_sources[n].side == g_side) apply_gain(n, g_sources[n]);
