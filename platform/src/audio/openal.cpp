@@ -58,9 +58,12 @@ SourceGains* gains_of(Name source) {
     return source < g_source_room && g_sources[source].live ? &g_sources[source] : nullptr;
 }
 
-// False when the table cannot grow to hold `name`.
+// False when the table cannot grow to hold `name` (or the name is beyond
+// any that OpenAL Soft hands out, where doubling the room would overflow).
+constexpr Name kMostSourceNames = Name(1) << 20;
 bool make_room(Name name) {
     if (name < g_source_room) return true;
+    if (name >= kMostSourceNames) return false;
     Name room = g_source_room < 64 ? 64 : g_source_room;
     while (room <= name) room *= 2;
     void* grown = std::realloc(static_cast<void*>(g_sources), size_t(room) * sizeof(SourceGains));
