@@ -171,6 +171,11 @@ public:
     // Poses a level mesh at `now` without asking the pose callback, and
     // deforms it through the level's skin when asked.
     void pose_now(Plane* level_mesh, i32 level, i32 now, bool deform);
+    // Only a drawn actor is posed, so one out of view holds the pose of its
+    // last draw. A reader of its bones' world places (the camera sent to a
+    // person) poses them here first: the bones of the whole mesh as the draw
+    // would pose them now. The next draw still poses and deforms it.
+    void pose_bones_now();
     void add_morph(const char* key, const char* folder, const char* name, const D3DMATRIX* matrix);
     void add_morph_copy(const MorphData* source, const D3DMATRIX* matrix);
     void set_morph_target(const char* key, const char* target);

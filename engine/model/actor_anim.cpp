@@ -169,6 +169,13 @@ void Actor::pose_now(Plane* level_mesh, i32 level, i32 now, bool deform) {
     pose_due = 0;
 }
 
+void Actor::pose_bones_now() {
+    if (!anim || multi_part || !def || !mesh || !mesh->nodes || is_sprite()) return;
+    const i32 now = clock_now();
+    if (!posed_for(now, 0)) pose_mesh(def, mesh, now);
+    TransformNode::update_array(mesh->nodes, mesh->node_count);
+}
+
 i32 Actor::sprite_direction(float camera_heading, float heading_, i32 directions) {
     if (directions < 1) directions = 1;
     i32 direction = i32(std::floor((camera_heading - heading_) / kTwoPi * float(directions) + 0.5f));

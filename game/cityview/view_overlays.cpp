@@ -310,6 +310,8 @@ void BaseView::camera_to_unit(i32 unit_id, float yaw_offset, float pitch, float 
     Actor* body = actors->get(unit->actor_id);
     Actor* head = actors->get(unit->head.actor);
     Plane* mesh = body ? body->mesh : nullptr;
+    // A person out of view was last posed when last drawn.
+    if (body) body->pose_bones_now();
     // A bone of the body's mesh in the world; null when the mesh has none there.
     auto bone_point = [mesh](i32 bone, D3DVECTOR* out) {
         if (!mesh || !mesh->nodes || bone < 0 || bone >= mesh->node_count) return false;

@@ -3,10 +3,15 @@
 // and the listener, with parameter numbers of their published values. Only
 // platform/ sees the real headers; the sound layer calls these instead.
 //
-// The music player gets a second context on the same device, so that the
-// listener gain (the sound-effect volume) does not scale the music. Every
-// call below acts on the current context: the sound layer's, unless a
-// `ContextScope` has switched to the music's for its lifetime.
+// The music player gets a context of its own, so that the listener gain
+// (the sound-effect volume) does not scale the music. Every call below acts
+// on the current context: the sound layer's, unless a `ContextScope` has
+// switched to the music's for its lifetime. Both are sides of the device's
+// one OpenAL context (a second one costs megabytes): each side has its own
+// listener gain and its own sources, while the listener's place, the
+// distance model and the Doppler settings are shared, which the music's
+// sources, relative to the listener and never attenuated by distance, do
+// not hear.
 #include <cstdint>
 
 namespace plat::al {
@@ -61,12 +66,11 @@ bool open_device();
 void begin_open_device();
 int open_error();
 bool device_open();
-// Destroys the music context, then unsets and destroys the current context
-// and closes the device (ALUT exit). Names of the closed contexts die with it.
+// Unsets and destroys the context and closes the device (ALUT exit). Names
+// of both sides die with it.
 void close_device();
 
-// The music context on the open device, created on first use; null without
-// a device. It is destroyed by close_device.
+// The music's side of the open device; null without a device.
 void* music_context();
 // Makes a context current for its lifetime (null: leaves things alone).
 class ContextScope {
@@ -107,6 +111,9 @@ void source_i(Name source, int param, int value);
 void source_3f(Name source, int param, const float value[3]);
 float get_source_f(Name source, int param);
 int get_source_i(Name source, int param);
+// The gain the device plays a source at: its own, within its least and
+// greatest, times its side's listener gain.
+float heard_gain(Name source);
 void get_source_3f(Name source, int param, float out[3]);
 void play(Name source);
 void pause(Name source);

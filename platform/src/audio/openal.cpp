@@ -23,7 +23,61 @@ namespace {
 
 bool g_open = false;
 int g_open_error = 0;
-ALCcontext* g_music_context = nullptr;
+
+// The music and the sound effects play on the device's one context: a second
+// context would cost OpenAL Soft as much memory again as the first (its
+// voices and mixing buffers) only to give the music a listener gain of its
+// own. Each side is a context of this layer instead: a source belongs to the
+// side current when it was made, each side keeps its own listener gain, and
+// the real listener gain stays 1 while a source's real gain is its own
+// (clamped to its own least and greatest gain, as OpenAL does) times its
+// side's listener gain. OpenAL's own clamp is opened wide so that it never
+// cuts what was worked out here.
+enum Side : unsigned char { EFFECTS, MUSIC, kSides };
+// What `music_context` hands out: the music's side, a token never given to OpenAL.
+char g_music_token;
+Side g_side = EFFECTS;
+float g_listener_gain[kSides] = {1.0f, 1.0f};
+constexpr float kOpenClamp = 1.0e6f;
+
+struct SourceGains {
+    bool live = false;
+    Side side = EFFECTS;
+    float gain = 1.0f;
+    float least = 0.0f;
+    float most = 1.0f;
+};
+// By source name: OpenAL Soft numbers its sources from 1 and reuses freed
+// numbers, so the table stays as long as the most sources ever held at once.
+// Plain memory, not a vector: sources are deleted by objects that die at the
+// program's exit, after any vector here would have been destroyed.
+SourceGains* g_sources = nullptr;
+Name g_source_room = 0;
+
+SourceGains* gains_of(Name source) {
+    return source < g_source_room && g_sources[source].live ? &g_sources[source] : nullptr;
+}
+
+// False when the table cannot grow to hold `name` (or the name is beyond
+// any that OpenAL Soft hands out, where doubling the room would overflow).
+constexpr Name kMostSourceNames = Name(1) << 20;
+bool make_room(Name name) {
+    if (name < g_source_room) return true;
+    if (name >= kMostSourceNames) return false;
+    Name room = g_source_room < 64 ? 64 : g_source_room;
+    while (room <= name) room *= 2;
+    void* grown = std::realloc(static_cast<void*>(g_sources), size_t(room) * sizeof(SourceGains));
+    if (!grown) return false;
+    g_sources = static_cast<SourceGains*>(grown);
+    for (Name n = g_source_room; n < room; ++n) g_sources[n] = SourceGains{};
+    g_source_room = room;
+    return true;
+}
+
+void apply_gain(Name source, const SourceGains& s) {
+    const float own = s.gain < s.least ? s.least : s.gain > s.most ? s.most : s.gain;
+    alSourcef(source, AL_GAIN, own * g_listener_gain[s.side]);
+}
 
 // ALUT's initialisation: whether it opened, and ALUT's error number when not.
 struct Opening {
@@ -77,35 +131,29 @@ bool device_open() { return g_open; }
 void close_device() {
     if (!g_open) return;
     plat::dm::forget_device();
-    if (g_music_context) {
-        ALCcontext* main = alcGetCurrentContext();
-        if (main == g_music_context) alcMakeContextCurrent(nullptr);
-        alcDestroyContext(g_music_context);
-        g_music_context = nullptr;
-    }
     alutExit();
     g_open = false;
+    g_side = EFFECTS;
+    g_listener_gain[EFFECTS] = g_listener_gain[MUSIC] = 1.0f;
+    std::free(static_cast<void*>(g_sources));
+    g_sources = nullptr;
+    g_source_room = 0;
 }
 
 void* music_context() {
-    if (!g_open) return nullptr;
-    if (!g_music_context) {
-        ALCcontext* main = alcGetCurrentContext();
-        if (!main) return nullptr;
-        g_music_context = alcCreateContext(alcGetContextsDevice(main), nullptr);
-    }
-    return g_music_context;
+    if (!g_open || !alcGetCurrentContext()) return nullptr;
+    return &g_music_token;
 }
 
-ContextScope::ContextScope(void* context) : previous(alcGetCurrentContext()) {
+ContextScope::ContextScope(void* context) : previous(g_side == MUSIC ? &g_music_token : nullptr) {
     if (context && context != previous) {
-        alcMakeContextCurrent(static_cast<ALCcontext*>(context));
+        g_side = context == &g_music_token ? MUSIC : EFFECTS;
         switched = true;
     }
 }
 
 ContextScope::~ContextScope() {
-    if (switched) alcMakeContextCurrent(static_cast<ALCcontext*>(previous));
+    if (switched) g_side = previous == &g_music_token ? MUSIC : EFFECTS;
 }
 
 bool gen_buffer(Name* out) {
@@ -122,12 +170,26 @@ bool gen_source(Name* out) {
     alGetError();
     alGenSources(1, &name);
     if (alGetError() != AL_NO_ERROR || !alIsSource(name)) return false;
+    if (!make_room(name)) {
+        alDeleteSources(1, &name);
+        return false;
+    }
+    g_sources[name] = SourceGains{true, g_side};
+    // The music's sources sit on the listener (relative, at its place): no
+    // distance model of the effects may lower them.
+    if (g_side == MUSIC) alSourcef(name, AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcef(name, AL_MIN_GAIN, 0.0f);
+    alSourcef(name, AL_MAX_GAIN, kOpenClamp);
+    apply_gain(name, g_sources[name]);
     *out = name;
     return true;
 }
 
 void delete_buffer(Name buffer) { alDeleteBuffers(1, &buffer); }
-void delete_source(Name source) { alDeleteSources(1, &source); }
+void delete_source(Name source) {
+    alDeleteSources(1, &source);
+    if (SourceGains* s = gains_of(source)) s->live = false;
+}
 
 void buffer_data(Name buffer, int format, const void* data, int size, int frequency) {
     alBufferData(buffer, ALenum(format), data, size, frequency);
@@ -217,11 +279,36 @@ void free_wave(Wave* wave) {
     *wave = Wave{};
 }
 
-void source_f(Name source, int param, float value) { alSourcef(source, ALenum(param), value); }
+void source_f(Name source, int param, float value) {
+    SourceGains* s = gains_of(source);
+    float* kept = !s                  ? nullptr
+                  : param == GAIN     ? &s->gain
+                  : param == MIN_GAIN ? &s->least
+                  : param == MAX_GAIN ? &s->most
+                                      : nullptr;
+    // OpenAL refuses a negative or non-number gain and keeps the last: so does this.
+    if (!kept) {
+        alSourcef(source, ALenum(param), value);
+    } else if (value >= 0.0f) {
+        *kept = value;
+        apply_gain(source, *s);
+    }
+}
+float heard_gain(Name source) {
+    ALfloat v = 0;
+    alGetSourcef(source, AL_GAIN, &v);
+    return v;
+}
+
 void source_i(Name source, int param, int value) { alSourcei(source, ALenum(param), value); }
 void source_3f(Name source, int param, const float value[3]) { alSourcefv(source, ALenum(param), value); }
 
 float get_source_f(Name source, int param) {
+    if (const SourceGains* s = gains_of(source)) {
+        if (param == GAIN) return s->gain;
+        if (param == MIN_GAIN) return s->least;
+        if (param == MAX_GAIN) return s->most;
+    }
     ALfloat v = 0;
     alGetSourcef(source, ALenum(param), &v);
     return v;
@@ -249,11 +336,22 @@ int unqueue(Name source, int count, Name* out) {
     return alGetError() == AL_NO_ERROR ? count : 0;
 }
 
-void listener_f(int param, float value) { alListenerf(ALenum(param), value); }
+void listener_f(int param, float value) {
+    if (param != GAIN) {
+        alListenerf(ALenum(param), value);
+        return;
+    }
+    // The volumes are set again every tick: an unchanged one touches no source.
+    if (!(value >= 0.0f) || value == g_listener_gain[g_side]) return;
+    g_listener_gain[g_side] = value;
+    for (Name n = 1; n < g_source_room; ++n)
+        if (g_sources[n].live && g_sources[n].side == g_side) apply_gain(n, g_sources[n]);
+}
 void listener_3f(int param, const float value[3]) { alListenerfv(ALenum(param), value); }
 void listener_orientation(const float at_then_up[6]) { alListenerfv(AL_ORIENTATION, at_then_up); }
 
 float get_listener_f(int param) {
+    if (param == GAIN) return g_listener_gain[g_side];
     ALfloat v = 0;
     alGetListenerf(ALenum(param), &v);
     return v;

@@ -114,6 +114,47 @@ TEST_F(MusicTest, RoutinesPlayAndStopClipsOnTheMusicContext) {
     EXPECT_EQ(music_script->invoke_routine(std::string(300, 'a').c_str()), E_INVALIDARG);
 }
 
+// The music and the effects play on one OpenAL context: each is heard at
+// its own volume, a source's own gain is clamped before its side's volume
+// applies (as OpenAL does), and a gain read back is the one set.
+TEST_F(MusicTest, MusicAndEffectsShareOneContextEachAtItsOwnVolume) {
+    write_music(kScript);
+    start_music(nullptr);
+    ASSERT_EQ(music_script->invoke_routine("MusicTitleTrack"), S_OK);
+    const plat::al::Name music = music_manager.performance->source;
+    ASSERT_NE(music, 0u);
+    SoundSource* effect = sound3d.create_source();
+    ASSERT_NE(effect, nullptr);
+    effect->set_gain(0.5f);
+    struct Case {
+        i32 effects_volume, music_volume;
+        float effect_heard, music_heard;
+    };
+    for (const Case& c : {Case{35, 100, 0.175f, 1.0f}, Case{0, 100, 0.0f, 1.0f}, Case{100, 50, 0.5f, 0.003981f},
+                          Case{100, 0, 0.5f, 0.0f}}) {
+        SCOPED_TRACE(c.effects_volume * 1000 + c.music_volume);
+        sound_man.set_listener_gain(c.effects_volume);
+        sound_man.set_music_volume(c.music_volume);
+        EXPECT_NEAR(plat::al::heard_gain(effect->name), c.effect_heard, 1e-5f);
+        EXPECT_NEAR(plat::al::heard_gain(music), c.music_heard, 1e-5f);
+        EXPECT_FLOAT_EQ(plat::al::get_source_f(effect->name, plat::al::GAIN), 0.5f);
+        EXPECT_NEAR(plat::al::get_listener_f(plat::al::GAIN), float(c.effects_volume) / 100.0f, 1e-6f);
+        plat::al::ContextScope scope(plat::al::music_context());
+        EXPECT_FLOAT_EQ(plat::al::get_listener_f(plat::al::GAIN), 1.0f);
+    }
+    sound_man.set_listener_gain(50);
+    effect->set_max_gain(0.4f);
+    EXPECT_NEAR(plat::al::heard_gain(effect->name), 0.2f, 1e-6f);
+    EXPECT_FLOAT_EQ(plat::al::get_source_f(effect->name, plat::al::MAX_GAIN), 0.4f);
+    effect->set_max_gain(1.0f);
+    effect->set_min_gain(0.8f);
+    EXPECT_NEAR(plat::al::heard_gain(effect->name), 0.4f, 1e-6f);
+    // A refused gain leaves the last one, as OpenAL does.
+    plat::al::source_f(effect->name, plat::al::GAIN, -1.0f);
+    EXPECT_FLOAT_EQ(plat::al::get_source_f(effect->name, plat::al::GAIN), 0.5f);
+    sound3d.delete_source(effect);
+}
+
 TEST_F(MusicTest, ARepeatedCuePlaysItsKeptClipAgain) {
     std::string script = std::string(kScript) + "Message = play jingle.wav\n";
     dir.write("MUSIC/jingle.wav", test_wave(100));

@@ -217,6 +217,72 @@ TEST_F(ActorDraw, SpeedAndTheRealTimeClock) {
     b->owner = nullptr;
 }
 
+namespace {
+
+// Every bone's world matrix of the two meshes, bit for bit.
+bool same_bones(const Actor* a, const Actor* b) {
+    if (a->mesh->node_count != b->mesh->node_count) return false;
+    for (i32 i = 0; i < a->mesh->node_count; i++)
+        if (std::memcmp(&a->mesh->nodes[i].world, &b->mesh->nodes[i].world, sizeof(D3DMATRIX)) != 0) return false;
+    return true;
+}
+
+// Every bone's matrix relative to its parent, bit for bit.
+bool same_locals(const Actor* a, const Actor* b) {
+    for (i32 i = 0; i < a->mesh->node_count; i++)
+        if (std::memcmp(&a->mesh->nodes[i].local, &b->mesh->nodes[i].local, sizeof(D3DMATRIX)) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+// A frame as the scene draws one: the actor is posed only if the cull keeps it.
+TEST_F(ActorDraw, APersonOutOfViewIsNotPosedAndComesBackInThePoseOfItsClock) {
+    Actor* seen = make(man, &anim);
+    Actor* away = make(man, &anim);
+    for (Actor* a : {seen, away}) a->play_animation(&anim, "walk", 1000, 1, 0, 0);
+    away->set_pose_callback(count_pose);
+    poses = 0;
+    auto frame = [this](Actor* a) {
+        const i32 kept = a->cull(&view, 1);
+        if (kept) a->draw(&view, 1);
+        return kept;
+    };
+    auto next_tick = [] {
+        sys.game_time_ms += 40;
+        sys.last_tick_time += 40;
+    };
+    EXPECT_EQ(frame(seen), 1);
+    EXPECT_EQ(frame(away), 1);
+    EXPECT_EQ(poses, 1);
+    away->set_position_xyz(50000.0f, 0.0f, 0.0f);
+    for (i32 i = 0; i < 12; i++) {
+        next_tick();
+        EXPECT_EQ(frame(seen), 1);
+        EXPECT_EQ(frame(away), 0) << "frame " << i;
+    }
+    EXPECT_EQ(poses, 1) << "out of view, not posed";
+    // A reader of its bones gets the pose of the clock, placed where it stands.
+    const i32 head = man.model->bone_tree->find_bone_by_name("bip01 head");
+    ASSERT_GE(head, 0);
+    EXPECT_FALSE(same_locals(seen, away)) << "still the pose of its last draw";
+    away->pose_bones_now();
+    EXPECT_TRUE(same_locals(seen, away));
+    EXPECT_FLOAT_EQ(away->mesh->nodes[head].world._41 - seen->mesh->nodes[head].world._41, 50000.0f);
+    EXPECT_EQ(poses, 1) << "the reader's pose is no draw's";
+    // Back in view beside the one drawn all along: the same bones, bit for bit.
+    away->set_position_xyz(0.0f, 0.0f, 0.0f);
+    next_tick();
+    EXPECT_EQ(frame(seen), 1);
+    EXPECT_EQ(frame(away), 1);
+    EXPECT_EQ(poses, 2);
+    EXPECT_TRUE(same_bones(seen, away));
+    next_tick();
+    frame(seen);
+    frame(away);
+    EXPECT_TRUE(same_bones(seen, away));
+}
+
 TEST(ActorSprite, DirectionFollowsTheCamera) {
     const float pi = 3.14159265f;
     struct Case {
