@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
+#include "game/interior/item_use.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/support/heap_allocations.h"
 
@@ -214,6 +216,46 @@ TEST_F(SeatingTest, SeatGeometryOfATableForFour) {
             if (me->is_corner_prev(*other)) got = 'P';
             EXPECT_EQ(got, expected[a][b]) << "chair " << a << " and chair " << b;
         }
+}
+
+TEST_F(SeatingTest, StaffServeEveryChairOfAFullTableFromASpotNoSitterTakes) {
+    // The captain's, and the server's, spot beside a chair is a 2 x 2 block;
+    // a unit sitting there stays open to the search, so a spot on another
+    // chair's sitter is chosen and never reached while that guest eats: the
+    // order and the bill of that chair are not taken. One table for four
+    // alone in the middle of the dining room, clear of the walls, so that
+    // every chair's spot is its first choice.
+    for (i32 t = kTables - 1; t >= 0; --t)
+        floor()->remove_item_set(id_list_find(floor()->all_item_sets, table_sets[t]), false, true);
+    constexpr i32 kMiddleX = 7, kMiddleY = 7;
+    const i32 middle = floor()->add_item_set(kTableForFour, 0, kMiddleX, kMiddleY, false, true);
+    const ItemSet* set = item_set_array.get(middle);
+    ASSERT_NE(set, nullptr);
+    struct Block {
+        i32 x, y;
+        bool overlaps(const Block& o) const { return std::abs(x - o.x) <= 1 && std::abs(y - o.y) <= 1; }
+    };
+    const auto block = [this, set](i32 c, i32 order) {
+        ItemPlacement p;
+        p.clear();
+        floor()->get_item_placement(set->get_member(2 + c), &p);
+        Block b{};
+        i32 facing = 0;
+        EXPECT_EQ(p.find_use_position(1, &b.x, &b.y, &facing, order, 0, 0), 1) << "chair " << c << " order " << order;
+        return b;
+    };
+    for (i32 order : {ORDER_TAKE_ORDER, ORDER_TAKE_BILL, ORDER_SERVE_FOOD, ORDER_POUR_WATER}) {
+        for (i32 a = 0; a < kChairsPerTable; ++a) {
+            const Block spot = block(a, order);
+            for (i32 b = 0; b < kChairsPerTable; ++b) {
+                if (b == a) continue;
+                const Block sitter = block(b, ORDER_SIT_FRONT);
+                EXPECT_FALSE(spot.overlaps(sitter))
+                    << "order " << order << ": chair " << a << "'s spot (" << spot.x << ", " << spot.y
+                    << ") lies on chair " << b << "'s sitter (" << sitter.x << ", " << sitter.y << ")";
+            }
+        }
+    }
 }
 
 TEST_F(SeatingTest, AnItemForTheWholeTableKeepsClearOfNeighbours) {
