@@ -19,8 +19,8 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
+#include "engine/scene/vertex_move.h"
 #include "engine/scene/view.h"
-#include "platform/d3dx9math.h"
 
 namespace {
 
@@ -46,18 +46,6 @@ bool material_mergeable(const Material& m) {
 }
 
 u32 color_bits(ColorBGRA c) { return u32(c.b) | u32(c.g) << 8 | u32(c.r) << 16 | u32(c.a) << 24; }
-
-// A position (with the translation) or a normal (without) of a vertex.
-void move_vector(u8* at, const D3DMATRIX& m, bool with_translation) {
-    D3DVECTOR v;
-    std::memcpy(&v, at, sizeof v);
-    D3DVECTOR out;
-    if (with_translation)
-        D3DXVec3TransformCoord(&out, &v, &m);
-    else
-        D3DXVec3TransformNormal(&out, &v, &m);
-    std::memcpy(at, &out, sizeof out);
-}
 
 const D3DMATRIX& root_world(const Plane* mesh) {
     mesh->nodes[0].update_world(1);
@@ -233,8 +221,8 @@ bool MergedStatics::place(Actor* a) {
     std::memcpy(to, from, size_t(data->vertex_count) * stride);
     for (i32 v = 0; v < data->vertex_count; ++v) {
         u8* vertex = to + size_t(v) * stride;
-        move_vector(vertex, world, true);
-        if (!format->no_normal) move_vector(vertex + format->normal_offset, world, false);
+        transform_vector_at(vertex, world, true);
+        if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, world, false);
     }
     const i32 first = piece->reserve_triangles(data->triangle_count, 0);
     for (i32 t = 0; t < data->triangle_count; ++t)
