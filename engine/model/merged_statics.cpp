@@ -65,6 +65,8 @@ bool MergedStatics::mergeable(const Actor* a) {
         if (!material_mergeable(mesh->materials[i])) return false;
     const Plane* data = data_mesh(mesh);
     if (data->vertex_count < 1 || data->triangle_count < 1 || !data->indices || !data->triangle_materials) return false;
+    // A piece holds 16-bit indices: one mesh must fit one alone.
+    if (data->vertex_count >= kMaxIndex || data->triangle_count > kMaxIndex) return false;
     for (i32 t = 0; t < data->triangle_count; ++t)
         if (data->triangle_materials[t] >= mesh->material_count) return false;
     return true;
