@@ -4,6 +4,7 @@
 // turning an actor sets `pose_due` so that an animated mesh is posed again
 // at its next draw; scaling does not.
 #include "engine/model/actor.h"
+#include "engine/model/merged_statics.h"
 
 #include <cmath>
 #include <cstring>
@@ -545,6 +546,9 @@ void Actor::get_world_box(Box3* out, bool in_world, View* view) const {
 // ---- scene membership -------------------------------------------------------
 
 void Actor::set_group(SceneGroup* g) {
+    if (merge_slot && group && group->merged_statics) group->merged_statics->forget(merge_slot);
+    merge_slot = 0;
+    if (g && stays_put) g->statics_dirty = 1;
     group = g;
     scene = g ? g->scene : nullptr;
     if (mesh) mesh->set_reflector_group(g);

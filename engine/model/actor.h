@@ -343,6 +343,11 @@ public:
     u8 shadow_style;
     // Compared first when the opaque actors of a group are sorted.
     i32 sort_key;
+    // Set by the owner of an actor that never moves nor changes its look
+    // (a road piece, a lamp post): its group may draw it from a merged copy.
+    u8 stays_put;
+    // Its member number in the group's merged copy (0: none).
+    u16 merge_slot;
     // The scene's draw counter when the actor was last drawn (0: culled).
     u16 draw_stamp;
     // The world sphere of an actor placed by its own root node alone, kept

@@ -133,6 +133,14 @@ public:
     void draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind);
     void redraw_material(View* view, i32 pass, i32 index, Material* material, i32 effect);
     void redraw(View* view, i32 pass, i32 effect);
+    // Spans of this mesh's triangles drawn with materials held elsewhere
+    // (merged copies of many meshes): the world, buffers and stencil mark
+    // set once, then each span [first, end) of material run `m` drawn with
+    // `material`'s full state, then the end. False: nothing to draw in the
+    // pass, and no end is due.
+    bool begin_spans(View* view, i32 pass, Scene** lights_off);
+    void draw_span(View* view, const Material* material, i32 m, i32 first, i32 end);
+    void end_spans(Scene* lights_off) { finish_draw(lights_off); }
     u32 feature_mask(const View* view) const;
     void bind_texture_animation(const char* model_name, u8 variant);
     void apply_texture_animation(i32 material);

@@ -9,6 +9,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/vertex_move.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -108,6 +109,12 @@ void copy_nodes(Plane* mesh, const Plane* from) {
     for (i32 i = 0; i < n; i++) mesh->nodes[i].update_world(1);
 }
 
+constexpr u8 kCopiedFlagsA = 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80;
+constexpr u8 kCopiedFlagsB = Plane::FLAG_B_GLOW | Plane::FLAG_B_LIGHT_MAP;
+constexpr u8 kAppendFlagsA = 0x40 | Plane::FLAG_A_TINT;
+
+}  // namespace
+
 void transform_vector_at(u8* at, const D3DMATRIX& m, bool with_translation) {
     D3DVECTOR v;
     std::memcpy(&v, at, sizeof v);
@@ -118,12 +125,6 @@ void transform_vector_at(u8* at, const D3DMATRIX& m, bool with_translation) {
         D3DXVec3TransformNormal(&out, &v, &m);
     std::memcpy(at, &out, sizeof out);
 }
-
-constexpr u8 kCopiedFlagsA = 0x04 | 0x08 | 0x10 | 0x20 | 0x40 | 0x80;
-constexpr u8 kCopiedFlagsB = Plane::FLAG_B_GLOW | Plane::FLAG_B_LIGHT_MAP;
-constexpr u8 kAppendFlagsA = 0x40 | Plane::FLAG_A_TINT;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Copies

@@ -144,6 +144,26 @@ void Plane::redraw(View* view, i32 pass, i32 effect) {
     finish_draw(lights_off);
 }
 
+bool Plane::begin_spans(View* view, i32 pass, Scene** lights_off) {
+    if (View::picture_off || !begin_full_draw(view, pass, lights_off)) return false;
+    upload();
+    borrow_source();
+    set_world_transform(true);
+    if (triangle_count > 0 && vertex_count > 0) bind_buffers();
+    apply_stencil_mark(view);
+    return true;
+}
+
+void Plane::draw_span(View* view, const Material* material, i32 m, i32 first, i32 end) {
+    if (first < 0 || end > triangle_count || first >= end || vertex_count <= 0) return;
+    DrawRun run;
+    run.material = m;
+    run.end = end;
+    set_vertex_range(m, &run);
+    const u32 mesh_flags = feature_mask(view) | view->shader_flags();
+    draw_run_with_state(view, material, m, m, mesh_flags, first, run, 1, true);
+}
+
 // ---------------------------------------------------------------------------
 
 void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {

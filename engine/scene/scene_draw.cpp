@@ -12,6 +12,7 @@
 #include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/merged_statics.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -347,9 +348,46 @@ void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tie
     draw_actor_chain(view, pass, tier, count_tiers);
 }
 
+i32 SceneGroup::count_unmerged_statics(i32* waiting) const {
+    i32 could_join = 0;
+    *waiting = 0;
+    for (const Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
+        if (!actor->stays_put || actor->merge_slot) continue;
+        if (MergedStatics::mergeable(actor))
+            ++could_join;
+        else if (!actor->mesh || !actor->mesh->is_ready())
+            ++*waiting;
+    }
+    return could_join;
+}
+
+MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
+    // The copy stands for its members where each would draw alone with the
+    // group's own lights: not in a shadow map, not in a view that sorts or
+    // lights its actors itself, not while nothing is drawn.
+    if (pass != 1 || view->shadow_pass || View::picture_off || view->actor_sort_callback || light_actors)
+        return nullptr;
+    if (statics_dirty) {
+        // Made again when more could join it than were left out when it was
+        // last made (no room), so that what never fits does not remake it
+        // every frame; looked at until every flagged actor's model is ready.
+        i32 waiting = 0;
+        const i32 could_join = count_unmerged_statics(&waiting);
+        if (could_join > statics_left_out) {
+            if (!merged_statics) merged_statics = mem_new<MergedStatics>();
+            merged_statics->build(this);
+            statics_left_out = count_unmerged_statics(&waiting);
+        }
+        if (waiting == 0) statics_dirty = 0;
+    }
+    return merged_statics && merged_statics->member_count() > 0 ? merged_statics : nullptr;
+}
+
 void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers) {
     // Pass 1 and the glow pass draw tier 1 only; pass 2 draws one tier at a time.
     if (pass != 2 && tier != 1) return;
+    MergedStatics* merged = merged_statics_for(view, pass);
+    if (merged) merged->clear_marks();
     i32 count = 0;
     for (Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
         if (pass == 2) {
@@ -359,6 +397,11 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
         }
         if (!actor->cull(view, pass)) {
             if (pass == 1) actor->draw_stamp = 0;
+            if (merged && actor->merge_slot) merged->bridge(actor, view);
+            continue;
+        }
+        if (merged && actor->merge_slot && merged->take(actor, view)) {
+            actor->draw_stamp = scene->draw_counter++;
             continue;
         }
         if (count >= scene->actor_sort_capacity) {
@@ -372,6 +415,7 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
         scene->actor_sort_keys[count] = ActorSortEntry{actor->sort_key, actor->depth, actor};
         ++count;
     }
+    if (merged) merged->draw(view, pass);
     if (count == 0) return;
     Actor** list = scene->actor_sort_list;
     ActorSortEntry* keys = scene->actor_sort_keys;

@@ -6,6 +6,7 @@
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/merged_statics.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
@@ -28,6 +29,13 @@ void SceneGroup::free() {
     // A portal shared with another group leaves that group's list too.
     remove_portals();
     clear_actors();
+    if (merged_statics) {
+        merged_statics->free();
+        mem_delete(merged_statics);
+        merged_statics = nullptr;
+    }
+    statics_dirty = 0;
+    statics_left_out = 0;
     clear_lights();
     if (lights) MEM_DEL(lights);
     lights = nullptr;

@@ -72,6 +72,12 @@ public:
     bool fade_group_actor(View* view);
     // The chain's actors of one tier: culled, sorted, batched or drawn, stamped.
     void draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers);
+    // The merged copy of the group's still actors that may draw for them in
+    // this view and pass, made again first when more are ready; null: none.
+    class MergedStatics* merged_statics_for(View* view, i32 pass);
+    // The flagged actors not in the merged copy that could join it; those
+    // whose model is not ready yet counted in `waiting`.
+    i32 count_unmerged_statics(i32* waiting) const;
     // The planar stencil mirrors of the group's main, detail and actor
     // meshes (plane_mirror.cpp).
     void draw_stencil_mirrors(View* view);
@@ -129,6 +135,13 @@ public:
     i32 num_reflectors;
     Plane** reflectors;
     i32 sorter_light_set_id;
+    // The group's still actors merged for drawing (merged_statics.h), made
+    // again when one joins: `statics_dirty` from a join until every flagged
+    // actor's model is ready; `statics_left_out` the mergeable ones the last
+    // making had no room for.
+    class MergedStatics* merged_statics;
+    u8 statics_dirty;
+    i32 statics_left_out;
     // The region a city map's scene-group command gave this group (its bounds
     // are wider); empty for groups of other scenes.
     Box3 region;

@@ -65,6 +65,17 @@ constexpr i32 kOutdoorOwners[] = {
     OWNER_BUILDING, OWNER_PLACE_BUILDING,    OWNER_CAR,       OWNER_WALKER, OWNER_WALKER_HEAD,
     OWNER_DECOR,    OWNER_STREET_LIGHT_POLE, OWNER_ROAD_PIECE};
 
+// The owners whose models never move nor change their shape once placed
+// (a traffic light or a lamp post changes only its lamps' materials): their
+// scene group may draw them from one merged copy.
+constexpr i32 kStillOwners[] = {OWNER_DECOR, OWNER_STREET_LIGHT_POLE, OWNER_ROAD_PIECE, OWNER_TRAFFIC_LIGHT};
+
+bool stands_still(i32 owner_kind) {
+    for (i32 kind : kStillOwners)
+        if (kind == owner_kind) return true;
+    return false;
+}
+
 bool is_outdoor_owner(i32 owner_kind) {
     if (owner_kind >= OWNER_CAR_SIGNAL_FIRST && owner_kind <= OWNER_CAR_SIGNAL_LAST) return true;
     for (i32 kind : kOutdoorOwners)
@@ -256,6 +267,8 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner, bool bu
     actor->set_event_callback(actor_event_callback);
     actor->owner = owner;
     if (owner) owner->kind = owner_kind;
+    // Set on every actor the list hands out, a reused one included.
+    actor->stays_put = stands_still(owner_kind) ? 1 : 0;
     if (shown) shown->add_actor(actor);
     if (Plane* mesh = actor->mesh) {
         if (mesh->shared) mesh->restore_arrays();

@@ -20,6 +20,7 @@
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
+#include "engine/model/merged_statics.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/plane.h"
@@ -1181,4 +1182,129 @@ TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
         }
     }
     sedan.destroy();
+}
+
+// ---- still actors merged -----------------------------------------------------------
+
+// A row of still chairs in one group, with and without their merged copy.
+class MergedChairs : public ActorDraw {
+protected:
+    void SetUp() override {
+        ActorDraw::SetUp();
+        if (HasFatalFailure()) return;
+        group = scene.add_group();
+        const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+        group->init(&room);
+        for (i32 i = 0; i < kChairs; i++) {
+            Actor* a = make(chair);
+            a->stays_put = 1;
+            a->set_position_xyz(float(i * 10 - 30), 0, 0);
+            a->set_yaw(0.3f * float(i));
+            group->add_actor(a);
+            row.push_back(a);
+        }
+    }
+    i32 frame_draws() {
+        plat::d3d_reset_log();
+        scene.draw(&view);
+        return draws();
+    }
+    static constexpr i32 kChairs = 6;
+    SceneGroup* group = nullptr;
+    std::vector<Actor*> row;
+};
+
+TEST_F(MergedChairs, ARowOfStillActorsDrawsOneCallAMaterialInWorldPlace) {
+    const i32 materials = chair.model->mesh->material_count;
+    EXPECT_EQ(frame_draws(), materials);
+    ASSERT_NE(group->merged_statics, nullptr);
+    const MergedStatics& merged = *group->merged_statics;
+    EXPECT_EQ(merged.member_count(), kChairs);
+    // The copy's first vertex is the chair's own first vertex where the
+    // last chair's root puts it.
+    Plane* piece = merged.piece(0);
+    ASSERT_NE(piece, nullptr);
+    Actor* last = row.back();
+    i32 size = 0;
+    const float* own = static_cast<const float*>(last->mesh->get_vertices(&size));
+    last->mesh->nodes[0].update_world(1);
+    const D3DMATRIX& w = last->mesh->nodes[0].world;
+    const float x = own[0] * w._11 + own[1] * w._21 + own[2] * w._31 + w._41;
+    const float y = own[0] * w._12 + own[1] * w._22 + own[2] * w._32 + w._42;
+    const float z = own[0] * w._13 + own[1] * w._23 + own[2] * w._33 + w._43;
+    const i32 first_of_last = (kChairs - 1) * (piece->vertex_count / kChairs);
+    const float* copied = static_cast<const float*>(piece->get_vertices(&size)) + first_of_last * size / 4;
+    EXPECT_NEAR(copied[0], x, 1e-3f);
+    EXPECT_NEAR(copied[1], y, 1e-3f);
+    EXPECT_NEAR(copied[2], z, 1e-3f);
+    for (Actor* a : row) EXPECT_GT(a->draw_stamp, 0) << "a merged member is stamped drawn";
+
+    HeapAllocations heap;
+    EXPECT_EQ(frame_draws(), materials);
+    EXPECT_EQ(heap.made(), 0u) << "a steady frame allocates nothing";
+
+    for (Actor* a : row) a->stays_put = 0;
+    group->merged_statics->free();
+    EXPECT_EQ(frame_draws(), kChairs * materials) << "without the copy each chair draws its own";
+}
+
+// Members that would not draw as they were merged draw themselves, and
+// break the runs of their neighbours.
+TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
+    const i32 materials = chair.model->mesh->material_count;
+    ASSERT_EQ(frame_draws(), materials);
+    row[2]->visible = 0;
+    EXPECT_EQ(frame_draws(), 2 * materials) << "a hidden chair splits the row in two runs";
+    row[2]->visible = 1;
+    row[4]->set_position_xyz(12, 0, 0);
+    EXPECT_EQ(frame_draws(), 3 * materials) << "a moved chair draws alone, between two runs";
+    EXPECT_EQ(row[4]->draw_mesh, chair.batch_mesh[0]);
+    row[4]->set_position_xyz(10, 0, 0);
+    ASSERT_EQ(frame_draws(), materials) << "back in its place it is merged again";
+    row[1]->set_color_override(1, ColorBGRA{0, 0, 255, 255});
+    EXPECT_EQ(frame_draws(), 3 * materials) << "a recoloured chair draws alone";
+    row[1]->set_color_override(0, ColorBGRA{});
+    // A member's material changed after the merge is drawn with its own.
+    row[3]->mesh->materials[0].filter_mode += 1;
+    EXPECT_EQ(frame_draws(), materials + 2) << "unlike materials do not share a call";
+    row[3]->mesh->materials[0].filter_mode -= 1;
+
+    // One leaves the group and is freed: its copy is never drawn again.
+    group->remove_actor(row[5]);
+    EXPECT_EQ(row[5]->merge_slot, 0);
+    row[5]->free();
+    delete row[5];
+    actors.erase(std::find(actors.begin(), actors.end(), row[5]));
+    row.pop_back();
+    EXPECT_EQ(frame_draws(), materials);
+
+    // A still actor that joins makes the copy again, with it.
+    Actor* joined = make(chair);
+    joined->stays_put = 1;
+    joined->set_position_xyz(40, 0, 0);
+    group->add_actor(joined);
+    EXPECT_EQ(group->statics_dirty, 1);
+    EXPECT_EQ(frame_draws(), materials);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs);
+    EXPECT_NE(joined->merge_slot, 0);
+}
+
+TEST_F(MergedChairs, ShadowViewsAndUnmergeableActorsDrawAlone) {
+    Actor* moving = make(chair);  // not flagged
+    group->add_actor(moving);
+    Actor* morphless_lod = make(chair);
+    morphless_lod->stays_put = 1;
+    morphless_lod->mesh->materials[0].pass = 2;  // translucent: never merged
+    EXPECT_FALSE(MergedStatics::mergeable(moving));
+    EXPECT_FALSE(MergedStatics::mergeable(morphless_lod));
+    EXPECT_TRUE(MergedStatics::mergeable(row[0]));
+    morphless_lod->mesh->materials[0].pass = 1;
+    view.shadow_pass = 1;
+    EXPECT_EQ(group->merged_statics_for(&view, 1), nullptr) << "a shadow map draws every caster itself";
+    view.shadow_pass = 0;
+    EXPECT_EQ(group->merged_statics_for(&view, 2), nullptr) << "only the opaque pass is merged";
+    EXPECT_NE(group->merged_statics_for(&view, 1), nullptr);
+    group->light_actors = 1;
+    EXPECT_EQ(group->merged_statics_for(&view, 1), nullptr) << "actors that choose their own lights draw alone";
+    group->light_actors = 0;
 }

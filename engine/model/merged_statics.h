@@ -1,0 +1,106 @@
+#pragma once
+// MergedStatics: the actors of one scene group that never move (a city
+// block's road pieces, lamp posts and fixed decor), their meshes copied once
+// into world space as a few shared meshes, so that a frame draws a run of
+// neighbouring actors of one material in one call instead of one call an
+// actor. Each actor stays in the group's chain and is culled as before; only
+// an actor that is drawn exactly as its own mesh would draw it (in place,
+// unfaded, unrecoloured, its materials as they were merged or alike) is
+// taken from the merged copy, every other one draws itself. An actor that
+// leaves the group is forgotten: its copy is never drawn again.
+#include "engine/base/types.h"
+#include "platform/d3d9types.h"
+
+class Actor;
+class ActorDef;
+class Plane;
+class SceneGroup;
+class View;
+struct Material;
+
+class MergedStatics {
+public:
+    // Pieces of at most 65,535 vertices and triangles each (16-bit indices).
+    static constexpr i32 kMaxPieces = 8;
+    static constexpr i32 kMaxSlots = 16;
+    static constexpr i32 kMaxMembers = 512;
+
+    // Whether `actor` may be merged: a single static mesh of a kind placed
+    // by its root node, opaque, without animations or per-draw effects, and
+    // ready to draw (a lower level of detail, when a view picks one, is
+    // drawn by the actor itself).
+    static bool mergeable(const Actor* actor);
+    // Merges the group's flagged actors that are mergeable now (none left
+    // out for lack of room). Returns the number merged.
+    i32 build(SceneGroup* group);
+    void free();
+
+    // The frame's marks: forgotten before a chain is walked, set for each
+    // culled-in member that the copy may stand for.
+    void clear_marks();
+    bool take(Actor* actor, View* view);
+    // A member the cull left out that lies wholly outside the view's sides:
+    // its copy draws nothing, so a run may pass over it. True when marked.
+    bool bridge(Actor* actor, View* view);
+    // The marked members' triangles, a call per run of neighbours alike.
+    void draw(View* view, i32 pass);
+    // The member leaves: its copy is never drawn again.
+    void forget(i32 slot);
+
+    i32 member_count() const { return count; }
+    i32 piece_count() const { return pieces; }
+    Plane* piece(i32 n) const { return n >= 0 && n < pieces ? meshes[n] : nullptr; }
+
+private:
+    struct Span {
+        u16 first;  // triangles of the member's piece, in the slot's run
+        u16 end;
+        i8 local;  // the member's own material index, -1: none
+    };
+    struct Member {
+        Actor* actor;
+        const ActorDef* def;
+        const Plane* mesh;
+        D3DMATRIX world;
+        u8 piece;
+        u8 flags_a, flags_b, daylit;
+        u32 color;
+        u32 stencil_mark;
+    };
+    bool place(Actor* actor);
+    struct SlotList {
+        u8 piece;
+        u8 slot;
+        i32 first;  // in `entries`
+        i32 count;
+    };
+    bool still_as_merged(const Member& m) const;
+    // The lists of members with triangles in each merged material, in
+    // member order, the materials ordered by their device state.
+    void list_slots();
+
+    i32 pieces_of(const Plane* piece) const {
+        for (i32 n = 0; n < pieces; ++n)
+            if (meshes[n] == piece) return n;
+        return 0;
+    }
+
+    Plane* meshes[kMaxPieces] = {};
+    // Which model's material each merged material holds: its data mesh and
+    // its material there.
+    const Plane* slot_data[kMaxPieces][kMaxSlots] = {};
+    i8 slot_local[kMaxPieces][kMaxSlots] = {};
+    i32 pieces = 0;
+    Member* members = nullptr;
+    Span* spans = nullptr;  // count x kMaxSlots
+    static constexpr i8 kBridge = -1;
+    // Per member in this chain walk: 0 not taken, kBridge outside the view,
+    // else the receiver level + 1.
+    i8* marks = nullptr;
+    u16* entries = nullptr;
+    SlotList slot_lists[kMaxPieces * kMaxSlots] = {};
+    i32 slot_list_count = 0;
+    i32 count = 0;
+    i32 capacity = 0;
+    u8 any_marked = 0;
+};
