@@ -7,6 +7,7 @@
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
@@ -63,10 +64,14 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     ASSERT_NO_FATAL_FAILURE(open_map());
     const City& paris = *mini_map.city;
     const i32 x0 = mini_map.panel_x + MiniMap::kMapX, y0 = MiniMap::kMapY;
-    const i32 x1 = x0 + paris.width - 1, y1 = y0 + paris.height - 1;
+    // The sample city, under 100 cells a side, fills the picture's 100-pixel box.
+    ASSERT_LT(paris.width, 100);
+    EXPECT_EQ(std::max(mini_map.map_width(), mini_map.map_height()), 100);
+    const i32 x1 = x0 + mini_map.map_width() - 1, y1 = y0 + mini_map.map_height() - 1;
     // The restaurant's middle cell on the mirrored picture.
-    const i32 fx = x0 + paris.width - 1 - (firm->cell_x + firm->cells_wide / 2);
-    const i32 fy = y0 + firm->cell_y + firm->cells_high / 2;
+    i32 fx = 0, fy = 0;
+    mini_map.map_to_screen(paris.width - 1 - (firm->cell_x + firm->cells_wide / 2), firm->cell_y + firm->cells_high / 2,
+                           &fx, &fy);
     const GroupBase* player = group_array.get(1);
     const u32 player_colour = u32(player->colour[0]) << 16 | u32(player->colour[1]) << 8 | player->colour[2];
 
@@ -77,12 +82,17 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     // Open ground and the other buildings stay clear in this colouring: the
     // map's pale paper shows, and the city's streets stand out on it in dark
     // grey, each street pixel beside paper or another street.
-    const i32 park_x = x0 + paris.width - 1 - 10, park_y = y0 + 25;
+    i32 park_x = 0, park_y = 0;
+    mini_map.map_to_screen(paris.width - 1 - 10, 25, &park_x, &park_y);
     EXPECT_TRUE(near(at(px, park_x, park_y), kMapPaper)) << std::hex << at(px, park_x, park_y);
     const i32 paper = count(px, x0, y0, x1, y1, [](u32 c) { return near(c, kMapPaper); });
     const i32 streets = count(px, x0, y0, x1, y1, [](u32 c) { return near(c, kStreet, 4); });
-    EXPECT_GT(paper, paris.width * paris.height / 3) << "the ground";
-    EXPECT_GE(streets, paris.width) << "a street's length at least";
+    const i32 area = (x1 - x0 + 1) * (y1 - y0 + 1);
+    EXPECT_GT(paper, area / 3) << "the ground";
+    EXPECT_GE(streets, x1 - x0 + 1) << "a street's length at least";
+    // The picture reaches the box's far corner: paper or street there too.
+    EXPECT_GT(count(px, x1 - 10, y1 - 10, x1, y1, [](u32 c) { return near(c, kMapPaper) || near(c, kStreet, 4); }), 30)
+        << "the map's far corner";
     // The street the restaurant was left for is seen from close by: the
     // view's upper edge spans only a few cells of the map.
     EXPECT_GE(count(px, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [](u32 c) { return near(c, 0xFFFF00, 40); }), 2)
@@ -108,7 +118,7 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
             const u32 c = at(px, x, y);
             background += !near(c, kMapPaper, 6) && !near(c, kStreet, 4) && blue(c) > 100 && green(c) < 80;
         }
-    EXPECT_GT(background, paris.width * paris.height / 4);
+    EXPECT_GT(background, area / 4);
 }
 
 TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
