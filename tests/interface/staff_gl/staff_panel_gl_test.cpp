@@ -141,6 +141,27 @@ TEST_P(StaffPanelGlTest, TheOverviewListsTheStaffByDivision) {
     EXPECT_GT(count(px, 30, 128, 117, 143, bright), 15) << "the chef's name in white";
     EXPECT_GT(count(px, 140, 128, 147, 143, greenish), 3) << "the morale bar";
     EXPECT_GT(count(px, 24, 104, 192, 104, bright), 150) << "the white rule";
+    // Every division's title stands whole in its box (24 to 121, before the
+    // skill and morale icons): its white text centred, with room at both
+    // ends. The porters' title, longer once, was cut at the box's end.
+    for (i32 k = 1; k <= ChefInfoPanel::kDivisions; ++k) {
+        const DivisionList& d = p.division_lists[k];
+        const i32 line = d.first_row - p.division_slider.value;
+        if (d.count == 0 || line < 0 || line >= p.division_rows) continue;
+        const i32 y = 112 + 16 * line;
+        i32 first = -1, last = -1;
+        for (i32 x = 24; x <= 121; ++x)
+            if (count(px, x, y, x, y + 13, bright) > 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        SCOPED_TRACE(testing::Message() << "division " << k);
+        ASSERT_GE(first, 0) << "the title drawn";
+        EXPECT_GE(first - 24, 2) << "room before the title";
+        EXPECT_GE(121 - last, 2) << "room after the title";
+        EXPECT_LE(std::abs((first - 24) - (121 - last)), 3) << "the title centred, not cut";
+    }
+    ASSERT_GT(p.division_lists[UNIT_PORTER - 1].count, 0) << "the porters' title among them";
 }
 
 TEST_P(StaffPanelGlTest, TheChefPageWhileHiringShowsTheHireList) {
