@@ -12,9 +12,12 @@
 
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "game/business/firm.h"
+#include "game/city/occupier_array.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/hud/top_menu_bar.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/interface/hud_gl/panel_pixels.h"
@@ -154,6 +157,53 @@ TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
     EXPECT_GT(count(px, 140, 146, 191, 290, bright), 40) << "the figures";
     EXPECT_TRUE(near(at(px, 100, 340), kWell)) << std::hex << at(px, 100, 340) << ": the graph's box";
     EXPECT_GT(count(px, 32, 382, 184, 382, bright), 140) << "the graph's base line";
+}
+
+// Nine restaurants of the player seen from the street: the top bar's
+// drop-down shows seven rows, each with its name in white, and its scroll
+// bar (the dark track, the light thumb at the top); the thumb taken to the
+// end shows the last rows, the ninth restaurant's name among them.
+TEST_F(HudPanelsGlTest, TheRestaurantDropDownScrollsToItsNinthRestaurant) {
+    if (!on_gl) GTEST_SKIP();
+    constexpr u32 kTrack = 0x2A3550, kThumb = 0x8A9BB8;
+    static const char* const kNames[] = {"Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth", "Ninth"};
+    for (i32 n = 0; n < 8; ++n) {
+        FirmSettings s;
+        s.group_id = firm->group_id;
+        s.name = kNames[n];
+        ASSERT_GT(occupier_array.add_firm(firm->city, 512.0f + 800.0f * float(n % 4), 5400.0f + 800.0f * float(n / 4),
+                                          0, 0, firm->building_record, s),
+                  0);
+    }
+    city_view.selected_occupier = 0;  // the street
+    ASSERT_EQ(city_view.current_firm(), nullptr);
+    TopMenuBar& bar = top_menu_bar;
+    bar.restaurant_list_open = 1;
+    bar.restaurant_list_built = 0;
+    bar.list_slider.set_value(0);
+    const i32 x0 = bar.segment_x[3];
+    const i32 track_x1 = x0 + 343, track_x2 = x0 + 356;
+    const auto shown_names = [&](const std::vector<u32>& px) {
+        i32 rows = 0;
+        for (i32 r = 0; r < 7; ++r)
+            rows += count(px, x0 + 65, 24 + 20 * r + 3, x0 + 286, 24 + 20 * r + 17, bright) > 10;
+        return rows;
+    };
+    std::vector<u32> px = picture("top_bar_nine_restaurants");
+    ASSERT_EQ(bar.restaurant_entry_count, 9);
+    ASSERT_TRUE(bar.list_slider.enabled) << "nine rows do not fit in seven";
+    EXPECT_EQ(shown_names(px), 7) << "seven rows, each named";
+    EXPECT_GT(count(px, track_x1, 24, track_x2, 164, [](u32 c) { return near(c, kTrack); }), 40) << "the track";
+    EXPECT_GT(count(px, track_x1, 24, track_x2, 80, [](u32 c) { return near(c, kThumb); }), 30) << "the thumb on top";
+    EXPECT_EQ(count(px, track_x1, 110, track_x2, 164, [](u32 c) { return near(c, kThumb); }), 0);
+
+    bar.list_slider.set_value(bar.list_slider.last_value());
+    px = picture("top_bar_nine_restaurants_scrolled");
+    EXPECT_EQ(shown_names(px), 7);
+    EXPECT_GT(count(px, track_x1, 110, track_x2, 164, [](u32 c) { return near(c, kThumb); }), 30) << "the thumb below";
+    ASSERT_TRUE(bar.restaurant_entries[8].button.enabled) << "the ninth restaurant's row shows";
+    const i16* ninth = bar.restaurant_entries[8].button.draw_rect;
+    EXPECT_GT(count(px, x0 + 65, ninth[1] + 3, x0 + 286, ninth[1] + 17, bright), 10) << "its name";
 }
 
 TEST_F(HudPanelsGlTest, TheSatisfactionPopUpReadsOnItsBox) {
