@@ -15,6 +15,7 @@
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/floor.h"
 #include "game/res/game_play.h"
 
 namespace {
@@ -156,8 +157,15 @@ void CityView::clamp_camera(CameraParams* c) {
         keep_over_building(*firm, k.scoffset[0], k.bound_eye[0], c);
     }
     // While no unit is followed the target stands on the ground outdoors,
-    // at the shown floor's height indoors.
-    if (!followed_unit && v == 1) c->target.z = 0.0f;
+    // at the shown floor's height indoors: a target left on the ground while
+    // an upper storey is shown put the eye down on that storey's floor, and a
+    // restaurant opened there was looked at from its floor, not from above.
+    if (!followed_unit) {
+        if (v == 1)
+            c->target.z = 0.0f;
+        else if (const Floor* floor = shown_floor())
+            c->target.z = floor->transform._43;
+    }
 }
 
 void CityView::apply_camera(CameraParams* camera, bool at_once) {

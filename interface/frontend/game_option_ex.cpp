@@ -161,8 +161,9 @@ void draw_option_heading(i32 text, i32 heading_y) {
     font_verdana_10_bold.put_text(x + 49, heading_y, option_text(text), kBlack, -1, 0, kTint, {});
 }
 
-void draw_option_label(i32 text, i32 label_y) {
-    font_verdana_10_bold.put_text(panel_x() + 34, label_y, option_text(text), kBlack, -1, 0, kTint, {});
+void draw_option_label(i32 text, i32 control_top, i32 control_bottom) {
+    font_verdana_10_bold.put_text_vcenter(panel_x() + 34, control_top, control_bottom, option_text(text), kBlack, -1, 0,
+                                          kTint, {});
 }
 
 void draw_option_lines(i32 divider_bottom, const i32* heading_lines, i32 count) {
@@ -191,8 +192,7 @@ void GameOptionEX::AudioTab::disp(i32 pass) {
     }
     if (pass == 4) {
         draw_option_heading(14, y + 82);
-        draw_option_label(15, y + 110);
-        draw_option_label(16, y + 143);
+        for (i32 i = 0; i < slider_count; ++i) draw_option_label(15 + i, sliders[i].track[1], sliders[i].track[3]);
     }
     for (i32 i = 0; i < slider_count; ++i) sliders[i].disp(pass);
 }
@@ -268,8 +268,8 @@ void GameOptionEX::GameplayTab::disp(i32 pass) {
     sliders[0].disp(pass);
     if (pass == 4) {
         draw_option_heading(20, y + 82);
-        draw_option_label(21, y + 110);
-        draw_option_label(22, y + 145);
+        draw_option_label(21, sliders[0].track[1], sliders[0].track[3]);
+        draw_option_label(22, boxes[0].y1, boxes[0].y2);
         // Head then list, so that the dropped list lies over the rest of the tab.
         boxes[0].disp(PopBox::DRAW_HEAD | PopBox::TEXTS | PopBox::PICTURES);
         boxes[0].disp(PopBox::DRAW_LIST | PopBox::TEXTS | PopBox::PICTURES);

@@ -7,8 +7,9 @@
 const char* option_text(i32 n);
 // A heading in black and, one pixel up and left, in white.
 void draw_option_heading(i32 text, i32 heading_y);
-// A row label in black at the panel's label column.
-void draw_option_label(i32 text, i32 label_y);
+// A row label in black at the panel's label column, centred on the rows of
+// its control (a box, a slider's track, a switch).
+void draw_option_label(i32 text, i32 control_top, i32 control_bottom);
 // The divider down to `divider_bottom` (relative) and the underline of each
 // heading at the given screen rows.
 void draw_option_lines(i32 divider_bottom, const i32* heading_lines, i32 count);

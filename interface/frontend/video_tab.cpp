@@ -88,23 +88,22 @@ const char* resolution_text(i16 preset) {
 struct BoxRow {
     i32 texts[5];
     i32 count;
-    i16 top;      // relative to the panel
-    i32 label;    // row label text
-    i32 label_y;  // relative
+    i16 top;    // relative to the panel
+    i32 label;  // row label text, level with the box
 };
 constexpr BoxRow kBoxRows[VideoTab::kBoxCount] = {
-    {{65, 66, 67, 68, 77}, 5, 109, 78, 110},  // detail level
-    {{65, 66, 67, 68, 77}, 5, 265, 79, 265},  // interior detail
-    {{65, 66, 67, 68, 77}, 5, 290, 80, 290},  // city detail
-    {{7, 56, 69, 70, 71}, 5, 315, 5, 315},    // texture filter
-    {{73, 74, 75, 76}, 4, 340, 49, 340},      // anti-aliasing
-    {{73, 65, 66, 67}, 4, 449, 62, 450},      // interior shadows
-    {{65, 66, 67, 68}, 4, 554, 51, 555},      // city shadows
-    {{73, 72}, 2, 579, 64, 580},              // street lights
-    {{65, 66, 67}, 3, 604, 52, 605},          // city effects
-    {{73, 65, 66, 67, 68}, 5, 500, 11, 500},  // interior texture quality
-    {{73, 65, 66, 67, 68}, 5, 629, 11, 630},  // city texture quality
-    {{}, 0, 134, 81, 135},                    // resolution
+    {{65, 66, 67, 68, 77}, 5, 109, 78},  // detail level
+    {{65, 66, 67, 68, 77}, 5, 265, 79},  // interior detail
+    {{65, 66, 67, 68, 77}, 5, 290, 80},  // city detail
+    {{7, 56, 69, 70, 71}, 5, 315, 5},    // texture filter
+    {{73, 74, 75, 76}, 4, 340, 49},      // anti-aliasing
+    {{73, 65, 66, 67}, 4, 449, 62},      // interior shadows
+    {{65, 66, 67, 68}, 4, 554, 51},      // city shadows
+    {{73, 72}, 2, 579, 64},              // street lights
+    {{65, 66, 67}, 3, 604, 52},          // city effects
+    {{73, 65, 66, 67, 68}, 5, 500, 11},  // interior texture quality
+    {{73, 65, 66, 67, 68}, 5, 629, 11},  // city texture quality
+    {{}, 0, 134, 81},                    // resolution
 };
 
 i32 smaller(i32 a, i32 b) { return a < b ? a : b; }
@@ -130,13 +129,23 @@ i32 entry_count(i32 box) {
     }
 }
 
-// Other text rows of the tab: the group headings and the switches' and
-// sliders' labels.
+// The group headings.
 struct LabelRow {
     i32 text, y;
 };
-constexpr LabelRow kOtherLabels[] = {{27, 161}, {57, 186}, {58, 211}, {60, 365}, {3, 390}, {63, 475}};
 constexpr LabelRow kHeadings[] = {{1, 82}, {53, 239}, {54, 423}, {55, 528}};
+// The switches' and sliders' labels, each level with its control.
+struct ControlLabel {
+    i32 text;
+    bool slider;  // else an on/off switch
+    i32 index;    // the switch's row or the slider
+};
+constexpr ControlLabel kControlLabels[] = {{27, false, 0},
+                                           {57, false, 1},
+                                           {58, true, VideoTab::BRIGHTNESS},
+                                           {60, false, 2},
+                                           {3, true, VideoTab::DRAW_DISTANCE},
+                                           {63, false, 3}};
 constexpr i32 kHeadingLines[] = {95, 251, 435, 540};
 // The first button of each pair (x + 350; the second at x + 389), by its row.
 constexpr i32 kSwitchY[VideoTab::kSwitchCount] = {165, 190, 370, 480};
@@ -399,8 +408,11 @@ void VideoTab::disp(i32 pass) {
     }
     if (pass == 4) {
         for (const LabelRow& h : kHeadings) draw_option_heading(h.text, y + h.y);
-        for (const BoxRow& r : kBoxRows) draw_option_label(r.label, y + r.label_y);
-        for (const LabelRow& l : kOtherLabels) draw_option_label(l.text, y + l.y);
+        for (i32 b = 0; b < kBoxCount; ++b) draw_option_label(kBoxRows[b].label, boxes[b].y1, boxes[b].y2);
+        for (const ControlLabel& l : kControlLabels) {
+            const i16* r = l.slider ? sliders[l.index].track : radio_buttons[2 * l.index].draw_rect;
+            draw_option_label(l.text, r[1], r[3]);
+        }
     }
     (void)x;
 }

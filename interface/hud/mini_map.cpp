@@ -39,6 +39,7 @@ constexpr i32 kUpperRows = 120;
 constexpr i32 kLeftWidth = 104;
 constexpr i32 kRightInset = 64, kNarrowInset = 168, kWideInset = 68;
 constexpr i32 kSmallCity = 101;
+constexpr i32 kBoxPixels = 100;  // the frame's room for the picture, a side
 constexpr i32 kFilterY = 179, kFilterX = 24, kNarrowFilterStep = 34;
 constexpr i32 kModeX = 3, kModeBox = 28, kFilterBoxW = 32, kFilterBoxH = 24;
 constexpr i32 kLegendX = 86, kLegendY = 56;
@@ -122,10 +123,26 @@ void MiniMap::ground_to_map(float ground_x, float ground_y, i32 width, i32 heigh
     *map_y = clamp(i32(ground_y / float(kCellUnits)), 0, height - 1);
 }
 
+float MiniMap::cell_pixels(i32 width, i32 height) {
+    const i32 longer = width > height ? width : height;
+    return longer > 0 && longer < kBoxPixels ? float(kBoxPixels) / float(longer) : 1.0f;
+}
+
+i32 MiniMap::map_width() const { return city ? i32(float(city->width) * map_scale) : 0; }
+
+i32 MiniMap::map_height() const { return city ? i32(float(city->height) * map_scale) : 0; }
+
+void MiniMap::map_to_screen(i32 map_x, i32 map_y, i32* x, i32* y) const {
+    // At one pixel a cell the pixel itself; drawn larger, its middle.
+    const float half = map_scale / 2.0f;
+    *x = panel_x + kMapX + i32(float(map_x) * map_scale + half);
+    *y = kMapY + i32(float(map_y) * map_scale + half);
+}
+
 void MiniMap::press_target(i32 x, i32 y, float* target_x, float* target_y) const {
     const i32 width = city ? city->width : 0;
-    *target_x = float((width + panel_x - x + kMapX) * kCellUnits);
-    *target_y = float((y - kMapY) * kCellUnits);
+    *target_x = (float(width) - float(x - panel_x - kMapX) / map_scale) * float(kCellUnits);
+    *target_y = float(y - kMapY) / map_scale * float(kCellUnits);
 }
 
 void MiniMap::init() {
@@ -141,6 +158,7 @@ void MiniMap::init() {
     screen_y1 = 0;
     screen_y2 = current_display_mode.height - 1;
     extra_height = extra_width = 0;
+    map_scale = 1.0f;
 }
 
 void MiniMap::deinit() {
@@ -209,6 +227,7 @@ void MiniMap::prepare() {
     panel_x = panel_x_for(w, width);
     extra_width = extra_for(width);
     extra_height = extra_for(height);
+    map_scale = cell_pixels(width, height);
     place_buttons();
     filter = FILTER_MINE;
     if (!panel_texture) panel_texture = texture_manager.load("MINIMAP", kTextureKind, false, false);
@@ -331,9 +350,10 @@ void MiniMap::draw_outline() {
         city_view.screen_to_ground(corners[k][0], corners[k][1], &gx, &gy, 0.0f);
         ground_to_map(gx, gy, city->width, city->height, &mx[k], &my[k]);
     }
-    const i32 ox = panel_x + kMapX, oy = kMapY;
+    i32 sx[4], sy[4];
+    for (i32 k = 0; k < 4; ++k) map_to_screen(mx[k], my[k], &sx[k], &sy[k]);
     auto line = [&](i32 a, i32 b, u32 colour) {
-        canvas.draw_line(i16(ox + mx[a]), i16(oy + my[a]), i16(ox + mx[b]), i16(oy + my[b]), colour, colour);
+        canvas.draw_line(i16(sx[a]), i16(sy[a]), i16(sx[b]), i16(sy[b]), colour, colour);
     };
     line(0, 1, kYellow);
     line(0, 2, kRed);
@@ -356,7 +376,10 @@ void MiniMap::draw(i32 pass) {
                     {.right = i16(panel_x + kMapX + 99 + extra_width), .bottom = i16(kMapY + 99 + extra_height)});
             canvas.put_bitmap(i16(panel_x + kLegendX), kLegendY, "scabar2", pictures, {});
         }
-        if (map_texture && map_painted) canvas.put_texture_image(i16(panel_x + kMapX), kMapY, map_texture, {});
+        if (map_texture && map_painted)
+            canvas.put_texture_image(
+                i16(panel_x + kMapX), kMapY, map_texture,
+                {.right = i16(panel_x + kMapX + map_width() - 1), .bottom = i16(kMapY + map_height() - 1)});
     } else if (pass == 2) {
         draw_outline();
     } else if (pass == 4) {
@@ -391,7 +414,7 @@ bool MiniMap::handle_input() {
     if (city && input_device.is_button_down(0)) {
         const i32 x = input_device.left_button.press_x, y = input_device.left_button.press_y;
         const i32 left = panel_x + kMapX;
-        if (x > left && x < left + city->width && y > kMapY && y < kMapY + city->height) {
+        if (x > left && x < left + map_width() && y > kMapY && y < kMapY + map_height()) {
             float tx = 0.0f, ty = 0.0f;
             press_target(x, y, &tx, &ty);
             city_view.look_at(tx, ty, false);

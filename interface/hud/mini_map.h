@@ -1,6 +1,7 @@
 #pragma once
 // The full map: a panel at the upper right of the city view showing the
-// whole current city one pixel per cell, coloured by what stands on each
+// whole current city one pixel per cell (a city of fewer than 100 cells a
+// side is drawn larger, to fill the picture's 100-pixel box), coloured by what stands on each
 // cell, with the restaurants coloured by owner, by the day's profit or by
 // the land value around them. The camera's view is outlined on it, the
 // city's landmarks are marked, and holding the left button on the picture
@@ -77,6 +78,17 @@ public:
     static i16 panel_x_for(i32 display_width, i32 city_width);
     static i32 filter_step(i32 city_width);
     static i16 extra_for(i32 cells) { return i16(cells > 99 ? cells - 100 : 0); }
+    // Screen pixels per cell: 1 for a city of 100 cells a side or more; a
+    // smaller city is drawn larger, its longer side over the 100-pixel box
+    // that the frame holds for the picture (a 28-cell city filled 28 pixels
+    // of it, a small dark patch in the corner).
+    static float cell_pixels(i32 width, i32 height);
+    // The picture's size on screen, in pixels.
+    i32 map_width() const;
+    i32 map_height() const;
+    // The screen point at the middle of picture pixel (map_x, map_y) as
+    // ground_to_map gives it.
+    void map_to_screen(i32 map_x, i32 map_y, i32* x, i32* y) const;
     // The colours of a land value 0..1 and of a running month's profit.
     static u32 land_value_colour(float value);
     static u32 profit_colour(float profit);
@@ -106,6 +118,7 @@ public:
     i16 right_x = 0;
     i16 extra_height = 0;
     i16 extra_width = 0;
+    float map_scale = 1.0f;  // cell_pixels of the city prepared for
     City* city = nullptr;
     City* previous_city = nullptr;
 

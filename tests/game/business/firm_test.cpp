@@ -707,4 +707,33 @@ TEST_F(FirmTest, TheCameraOnAShownRestaurantKeepsItsTargetOverTheBuilding) {
     reset_city_camera_limits();
 }
 
+// Indoors the target stands at the height of the floor on show, whatever
+// height it came with: a target left on the ground under an upper storey put
+// the eye down on that storey.
+TEST_F(FirmTest, TheCameraOnAShownFloorAimsAtThatFloorsHeight) {
+    write_flr("", {marked_storey(0, true)});
+    reset_city_camera_limits();
+    Firm* f = add_firm(kPlayer, 2, 2, 1024, 1152);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->floor_count(), 2);
+    city_view.city_index = city_id;
+    city_view.selected_occupier = f->id;
+    for (i32 storey : {1, 2}) {
+        const Floor* floor = f->get_floor(storey);
+        city_view.floor_id = i16(floor->id);
+        CameraParams camera{};
+        camera.target = {1024, 1152, 0};
+        camera.pitch = 0.8f;
+        camera.distance = 600;
+        city_view.clamp_camera(&camera);
+        EXPECT_EQ(camera.target.z, floor->transform._43) << "storey " << storey;
+    }
+    EXPECT_GT(f->get_floor(2)->transform._43, f->get_floor(1)->transform._43) << "the upper storey stands higher";
+    city_view.floor_id = 0;
+    city_view.selected_occupier = 0;
+    city_view.city_index = 0;
+    occupier_array.remove(f->id);
+    reset_city_camera_limits();
+}
+
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/d3dx9math.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/city_camera.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
         // Steeply down, so that the storey-high walls hide none of the room.
         camera.distance = 700;
         camera.pitch = 1.3f;
-        city_view.apply_camera(&camera, true);
+        place_city_camera(camera);
         input_device.event_is_mouse = 1;
         return floor;
     }
@@ -349,7 +350,7 @@ TEST_F(FurnishGlTest, AHungPictureShowsOnTheRoomSideOfEachWallAtItsMountHeight) 
                         mount + (high - low) / 2 + distance * std::sin(pitch));
         eye.eye = back;
         eye.to_params(&camera);
-        city_view.apply_camera(&camera, true);
+        place_city_camera(camera);
         const std::string name = std::string("furnish_picture_dir") + char('0' + wall.direction);
         const std::vector<u32> bare = picture((name + "_bare").c_str());
         const i32 items = floor->all_items.count;

@@ -465,7 +465,7 @@ TEST_F(RestaurantUnitsGlTest, SteamRisesOverAGasStoveWhileItStands) {
     camera.target = world_point(*floor, x, y, 60);
     camera.distance = 140;
     camera.pitch = 0.25f;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
     const std::vector<u32> still = picture("restaurant_stove_before_steam");
     ParticleInstance* steam = particle_manager.instance(stove->particle_holder.particle);
     ASSERT_NE(steam, nullptr) << "the stove's actor brought its steam";
@@ -538,7 +538,7 @@ TEST_F(RestaurantUnitsGlTest, ALampLightsTheFloorAroundItAtNight) {
     city_view.view->get_camera(&camera);
     camera.distance = 700;
     camera.pitch = 1.2f;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
     const std::vector<u32> dark = picture("restaurant_night_no_lamp");
 
     const i32 lamp = floor->add_item(item_res.find_info_by_name("CeilingLamp"), 0, lx, ly, false, true);
@@ -652,7 +652,7 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
     CameraParams camera;
     city_view.view->get_camera(&camera);
     camera.pitch = kFromAbove;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
 
     const i32 dish_info = item_res.get_recipe_item(recipe_res.find_recipe("ONIONSP"), -1);
     ASSERT_GT(dish_info, 0) << "the onion soup has a dish model";
@@ -860,7 +860,7 @@ TEST_F(RestaurantUnitsGlTest, OneGuestsVisitFromTheDoorToTheWayOut) {
     city_view.view->get_camera(&camera);
     camera.heading += kHalfTurn;
     camera.pitch = 1.0f;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
     const std::vector<u32> before = picture("visit_0_door_empty");
     Unit* unit = unit_array.get(floor->add_unit(UNIT_CUSTOMER, gx, gy, nullptr, 0, 0, 0));
     ASSERT_NE(unit, nullptr);
@@ -876,7 +876,7 @@ TEST_F(RestaurantUnitsGlTest, OneGuestsVisitFromTheDoorToTheWayOut) {
     look_at(world_point(*floor, float(tx + 2) * 16, float(ty + 2) * 16, 40));
     city_view.view->get_camera(&camera);
     camera.pitch = 1.0f;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
     const D3DVECTOR seat_chest =
         world_point(*floor, float(chair->x1) * 16 + 8, float(chair->y1) * 16 + 8, kSeatedChestHeight);
     const std::vector<u32> empty_chair = picture("visit_2_chair_empty");
@@ -987,7 +987,7 @@ TEST_F(RestaurantUnitsGlTest, OneGuestsVisitFromTheDoorToTheWayOut) {
     city_view.view->get_camera(&camera);
     camera.pitch = 1.0f;
     camera.distance = 400;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
     const std::vector<u32> leaving = picture("visit_7_leaving");
     EXPECT_LE(red_around(leaving, seat_chest, kSeatReach), kSeatedRed / 2) << "the chair is empty";
     EXPECT_GT(red_around(leaving, unit_point(*guest, kChestHeight)), 15) << "the guest walking away";
@@ -1056,7 +1056,7 @@ TEST_F(RestaurantUnitsGlTest, APersonStandsToScaleBesideAChairATableADoorAndACar
     camera.heading = std::atan2(m._22, m._21);
     camera.pitch = 0.05f;
     camera.distance = 520;
-    city_view.apply_camera(&camera, true);
+    place_city_camera(camera);
     const std::vector<u32> empty = picture("scale_row_empty");
 
     const auto add = [&](const char* name, i32 x, i32 y) {

@@ -160,6 +160,67 @@ TEST_F(OptionsCreditsGlTest, EachTabOfTheDialogOverTheTitle) {
     }
 }
 
+// Each row's label stands level with its control (a box, a slider's track,
+// an on/off switch) on every tab: the middle of the label's ink in the label
+// column lies within three pixels of the control's middle (the font's cell,
+// centred, holds room for descenders below the ink). They stood 5 to 12
+// pixels above.
+TEST_F(OptionsCreditsGlTest, EachLabelStandsLevelWithItsControl) {
+    game_option_ex.open(GameOptionEX::TITLE_MODE);
+    const int x = game_option_ex.left;
+    struct Row {
+        int top, bottom;
+    };
+    auto rows_of = [](const GameOptionEX::Tab& tab, bool switches) {
+        std::vector<Row> rows;
+        for (int i = 0; i < tab.box_count; ++i) rows.push_back({tab.boxes[i].y1, tab.boxes[i].y2});
+        for (int i = 0; i < tab.slider_count; ++i) rows.push_back({tab.sliders[i].track[1], tab.sliders[i].track[3]});
+        for (int i = 0; switches && i < tab.radio_count; i += 2)
+            rows.push_back({tab.radio_buttons[i].draw_rect[1], tab.radio_buttons[i].draw_rect[3]});
+        return rows;
+    };
+    struct TabCase {
+        GameOptionEX::TabIndex tab;
+        const char* picture;
+    };
+    for (const TabCase& t : {TabCase{GameOptionEX::VIDEO_TAB, "options_video_labels"},
+                             TabCase{GameOptionEX::AUDIO_TAB, "options_audio_labels"},
+                             TabCase{GameOptionEX::GAMEPLAY_TAB, "options_gameplay_labels"}}) {
+        SCOPED_TRACE(t.picture);
+        game_option_ex.select_tab(t.tab);
+        const std::vector<u32> px = draw(t.picture);
+        const std::vector<Row> rows = rows_of(*game_option_ex.tabs[t.tab], t.tab == GameOptionEX::VIDEO_TAB);
+        ASSERT_FALSE(rows.empty());
+        for (const Row& r : rows) {
+            // The runs of inked rows (text, not a heading's rule across the
+            // column) round the control; the label is the run nearest its
+            // middle, a heading close by another run.
+            int first = -1, last = -1, run_first = -1;
+            const auto take_run = [&](int run_last) {
+                if (run_first < 0) return;
+                if (first < 0 ||
+                    std::abs(run_first + run_last - r.top - r.bottom) < std::abs(first + last - r.top - r.bottom)) {
+                    first = run_first;
+                    last = run_last;
+                }
+                run_first = -1;
+            };
+            for (int y = r.top - 4; y <= r.bottom + 4; ++y) {
+                const int ink = count(px, x + 34, y, x + 240, y, dark);
+                if (ink > 0 && ink < 150) {
+                    if (run_first < 0) run_first = y;
+                } else {
+                    take_run(y - 1);
+                }
+            }
+            take_run(r.bottom + 4);
+            SCOPED_TRACE(testing::Message() << "control rows " << r.top << ".." << r.bottom);
+            ASSERT_GE(first, 0) << "a label beside the control";
+            EXPECT_LE(std::abs((first + last) - (r.top + r.bottom)), 6) << "label ink " << first << ".." << last;
+        }
+    }
+}
+
 TEST_F(OptionsCreditsGlTest, TheVideoTabWithItsDetailBoxDropped) {
     game_option_ex.open(GameOptionEX::TITLE_MODE);
     PopBox& box = game_option_ex.video()->boxes[GameOptionEX::VideoTab::DETAIL];

@@ -326,6 +326,61 @@ TEST_F(PlayScreensGlTest, Campaign1OpensOnThePlayersBistroDrawnByItsUpgrades) {
     EXPECT_GT(middle * 2, total) << "the view is centred on the bistro, not the town house beside it";
 }
 
+// Campaign 1's Paris stage opens on Le Petit Four, a restaurant of two
+// storeys, and Page Up shows its upper storey: each storey is looked at from
+// above, the camera aimed at that storey's floor (the upper one 160 units up)
+// with the eye well over it, the floor's middle near the screen's middle and
+// the floor's own colour round it. A target left on the ground under the
+// upper storey put the eye down on that storey's floor.
+TEST_F(PlayScreensGlTest, ACampaignRestaurantsStoreysAreEachSeenFromAbove) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kParisScenarioTitle));
+    Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    ASSERT_EQ(bistro->floor_count(), 2);
+    for (const char* picture : {"campaign_street_storey", "campaign_upper_storey"}) {
+        SCOPED_TRACE(picture);
+        if (city_view.cam_man->moving()) {
+            CameraParams to = city_view.cam_man->to;
+            city_view.apply_camera(&to, true);
+        }
+        draw_frames();
+        const Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        const float floor_z = floor->transform._43;
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        EXPECT_FLOAT_EQ(camera.target.z, floor_z) << "the camera aims at the shown storey's floor";
+        CameraEyeTarget eye;
+        eye.from_params(camera);
+        EXPECT_GT(eye.eye.z, floor_z + 300.0f) << "the eye stands well over that floor";
+        const std::vector<u32> px = read_back_buffer(W, H, picture);
+        // The floor's middle, and the colour of the floor round it.
+        const D3DVECTOR local{float(floor->width) * 8, float(floor->height) * 8, 0};
+        D3DVECTOR middle;
+        D3DXVec3TransformCoord(&middle, &local, &floor->transform);
+        i32 sx = 0, sy = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&middle, &sx, &sy, &depth));
+        EXPECT_LT(std::abs(sx - W / 2), 200) << "the floor's middle near the screen's middle";
+        EXPECT_LT(std::abs(sy - H / 2), 200) << "the floor's middle near the screen's middle";
+        ASSERT_TRUE(sx >= 40 && sx < W - 40 && sy >= 40 && sy < H - 40);
+        const u32 floor_colour = rgb(px[size_t(sy) * W + size_t(sx)]);
+        EXPECT_FALSE(ground_probes::is_green(floor_colour)) << "the floor, not the lawn: " << std::hex << floor_colour;
+        const auto near_floor = [&](u32 c) {
+            return std::abs(ground_probes::red(c) - ground_probes::red(floor_colour)) +
+                       std::abs(ground_probes::green(c) - ground_probes::green(floor_colour)) +
+                       std::abs(ground_probes::blue(c) - ground_probes::blue(floor_colour)) <
+                   60;
+        };
+        int like_floor = 0;
+        for (int y = sy - 40; y <= sy + 40; y += 4)
+            for (int x = sx - 40; x <= sx + 40; x += 4) like_floor += near_floor(rgb(px[size_t(y) * W + size_t(x)]));
+        EXPECT_GT(like_floor, 300) << "of 441 probes round the floor's middle";
+        bot_menu_bar.step_floor(1);
+    }
+    ASSERT_EQ(city_view.shown_floor(), bistro->get_floor(2));
+}
+
 // The tutorial's opening view, a new player's first sight of the game: the
 // city's default camera over Lyon's streets, where the first view leaves it,
 // then scrolled from there in the screen's four directions as the screen's

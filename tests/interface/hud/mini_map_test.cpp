@@ -181,6 +181,37 @@ TEST_F(MiniMapTest, APressOnThePictureAimsAtItsMirroredCell) {
     EXPECT_FLOAT_EQ(x, 99 * 256.0f);
 }
 
+// A city under 100 cells a side is drawn larger, its longer side over the
+// picture's 100-pixel box; presses and the view's outline follow the scale.
+TEST_F(MiniMapTest, ASmallCityFillsThePicturesBox) {
+    const struct {
+        i32 width, height;
+        float pixels;
+    } sizes[] = {{28, 28, 100.0f / 28}, {50, 20, 2.0f}, {99, 99, 100.0f / 99}, {100, 100, 1.0f}, {150, 130, 1.0f}};
+    for (const auto& c : sizes) EXPECT_FLOAT_EQ(MiniMap::cell_pixels(c.width, c.height), c.pixels) << c.width;
+
+    city_view.city_index = i16(add_test_city(28, 28));
+    mini_map.prepare();
+    EXPECT_EQ(mini_map.map_width(), 100);
+    EXPECT_EQ(mini_map.map_height(), 100);
+    const i32 left = mini_map.panel_x + MiniMap::kMapX;
+    float x = 0, y = 0;
+    mini_map.press_target(left + 99, MiniMap::kMapY + 99, &x, &y);
+    EXPECT_NEAR(x, 0.0f, 256.0f) << "the picture's right end is the city's low x";
+    EXPECT_NEAR(y, 28 * 256.0f, 256.0f) << "its bottom the city's far y";
+    mini_map.press_target(left + 50, MiniMap::kMapY + 50, &x, &y);
+    EXPECT_NEAR(x, 14 * 256.0f, 128.0f) << "the middle aims at the middle";
+    EXPECT_NEAR(y, 14 * 256.0f, 128.0f);
+    // The first and last cells' middles inside the box.
+    i32 sx = 0, sy = 0;
+    mini_map.map_to_screen(0, 0, &sx, &sy);
+    EXPECT_EQ(sx, left + 1);
+    EXPECT_EQ(sy, MiniMap::kMapY + 1);
+    mini_map.map_to_screen(27, 27, &sx, &sy);
+    EXPECT_EQ(sx, left + 98);
+    EXPECT_EQ(sy, MiniMap::kMapY + 98);
+}
+
 TEST_F(MiniMapTest, ARestaurantOnShowClosesTheMapAndItsPicturesGoTenSecondsLater) {
     plat::use_virtual_clock(true);
     plat::set_virtual_time(200000);

@@ -7,13 +7,17 @@
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "game/business/firm.h"
+#include "game/city/occupier_array.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/hud/top_menu_bar.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/interface/hud_gl/panel_pixels.h"
@@ -63,10 +67,14 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     ASSERT_NO_FATAL_FAILURE(open_map());
     const City& paris = *mini_map.city;
     const i32 x0 = mini_map.panel_x + MiniMap::kMapX, y0 = MiniMap::kMapY;
-    const i32 x1 = x0 + paris.width - 1, y1 = y0 + paris.height - 1;
+    // The sample city, under 100 cells a side, fills the picture's 100-pixel box.
+    ASSERT_LT(paris.width, 100);
+    EXPECT_EQ(std::max(mini_map.map_width(), mini_map.map_height()), 100);
+    const i32 x1 = x0 + mini_map.map_width() - 1, y1 = y0 + mini_map.map_height() - 1;
     // The restaurant's middle cell on the mirrored picture.
-    const i32 fx = x0 + paris.width - 1 - (firm->cell_x + firm->cells_wide / 2);
-    const i32 fy = y0 + firm->cell_y + firm->cells_high / 2;
+    i32 fx = 0, fy = 0;
+    mini_map.map_to_screen(paris.width - 1 - (firm->cell_x + firm->cells_wide / 2), firm->cell_y + firm->cells_high / 2,
+                           &fx, &fy);
     const GroupBase* player = group_array.get(1);
     const u32 player_colour = u32(player->colour[0]) << 16 | u32(player->colour[1]) << 8 | player->colour[2];
 
@@ -77,12 +85,17 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     // Open ground and the other buildings stay clear in this colouring: the
     // map's pale paper shows, and the city's streets stand out on it in dark
     // grey, each street pixel beside paper or another street.
-    const i32 park_x = x0 + paris.width - 1 - 10, park_y = y0 + 25;
+    i32 park_x = 0, park_y = 0;
+    mini_map.map_to_screen(paris.width - 1 - 10, 25, &park_x, &park_y);
     EXPECT_TRUE(near(at(px, park_x, park_y), kMapPaper)) << std::hex << at(px, park_x, park_y);
     const i32 paper = count(px, x0, y0, x1, y1, [](u32 c) { return near(c, kMapPaper); });
     const i32 streets = count(px, x0, y0, x1, y1, [](u32 c) { return near(c, kStreet, 4); });
-    EXPECT_GT(paper, paris.width * paris.height / 3) << "the ground";
-    EXPECT_GE(streets, paris.width) << "a street's length at least";
+    const i32 area = (x1 - x0 + 1) * (y1 - y0 + 1);
+    EXPECT_GT(paper, area / 3) << "the ground";
+    EXPECT_GE(streets, x1 - x0 + 1) << "a street's length at least";
+    // The picture reaches the box's far corner: paper or street there too.
+    EXPECT_GT(count(px, x1 - 10, y1 - 10, x1, y1, [](u32 c) { return near(c, kMapPaper) || near(c, kStreet, 4); }), 30)
+        << "the map's far corner";
     // The street the restaurant was left for is seen from close by: the
     // view's upper edge spans only a few cells of the map.
     EXPECT_GE(count(px, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [](u32 c) { return near(c, 0xFFFF00, 40); }), 2)
@@ -108,7 +121,7 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
             const u32 c = at(px, x, y);
             background += !near(c, kMapPaper, 6) && !near(c, kStreet, 4) && blue(c) > 100 && green(c) < 80;
         }
-    EXPECT_GT(background, paris.width * paris.height / 4);
+    EXPECT_GT(background, area / 4);
 }
 
 TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
@@ -144,6 +157,53 @@ TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
     EXPECT_GT(count(px, 140, 146, 191, 290, bright), 40) << "the figures";
     EXPECT_TRUE(near(at(px, 100, 340), kWell)) << std::hex << at(px, 100, 340) << ": the graph's box";
     EXPECT_GT(count(px, 32, 382, 184, 382, bright), 140) << "the graph's base line";
+}
+
+// Nine restaurants of the player seen from the street: the top bar's
+// drop-down shows seven rows, each with its name in white, and its scroll
+// bar (the dark track, the light thumb at the top); the thumb taken to the
+// end shows the last rows, the ninth restaurant's name among them.
+TEST_F(HudPanelsGlTest, TheRestaurantDropDownScrollsToItsNinthRestaurant) {
+    if (!on_gl) GTEST_SKIP();
+    constexpr u32 kTrack = 0x2A3550, kThumb = 0x8A9BB8;
+    static const char* const kNames[] = {"Second", "Third", "Fourth", "Fifth", "Sixth", "Seventh", "Eighth", "Ninth"};
+    for (i32 n = 0; n < 8; ++n) {
+        FirmSettings s;
+        s.group_id = firm->group_id;
+        s.name = kNames[n];
+        ASSERT_GT(occupier_array.add_firm(firm->city, 512.0f + 800.0f * float(n % 4), 5400.0f + 800.0f * float(n / 4),
+                                          0, 0, firm->building_record, s),
+                  0);
+    }
+    city_view.selected_occupier = 0;  // the street
+    ASSERT_EQ(city_view.current_firm(), nullptr);
+    TopMenuBar& bar = top_menu_bar;
+    bar.restaurant_list_open = 1;
+    bar.restaurant_list_built = 0;
+    bar.list_slider.set_value(0);
+    const i32 x0 = bar.segment_x[3];
+    const i32 track_x1 = x0 + 343, track_x2 = x0 + 356;
+    const auto shown_names = [&](const std::vector<u32>& px) {
+        i32 rows = 0;
+        for (i32 r = 0; r < 7; ++r)
+            rows += count(px, x0 + 65, 24 + 20 * r + 3, x0 + 286, 24 + 20 * r + 17, bright) > 10;
+        return rows;
+    };
+    std::vector<u32> px = picture("top_bar_nine_restaurants");
+    ASSERT_EQ(bar.restaurant_entry_count, 9);
+    ASSERT_TRUE(bar.list_slider.enabled) << "nine rows do not fit in seven";
+    EXPECT_EQ(shown_names(px), 7) << "seven rows, each named";
+    EXPECT_GT(count(px, track_x1, 24, track_x2, 164, [](u32 c) { return near(c, kTrack); }), 40) << "the track";
+    EXPECT_GT(count(px, track_x1, 24, track_x2, 80, [](u32 c) { return near(c, kThumb); }), 30) << "the thumb on top";
+    EXPECT_EQ(count(px, track_x1, 110, track_x2, 164, [](u32 c) { return near(c, kThumb); }), 0);
+
+    bar.list_slider.set_value(bar.list_slider.last_value());
+    px = picture("top_bar_nine_restaurants_scrolled");
+    EXPECT_EQ(shown_names(px), 7);
+    EXPECT_GT(count(px, track_x1, 110, track_x2, 164, [](u32 c) { return near(c, kThumb); }), 30) << "the thumb below";
+    ASSERT_TRUE(bar.restaurant_entries[8].button.enabled) << "the ninth restaurant's row shows";
+    const i16* ninth = bar.restaurant_entries[8].button.draw_rect;
+    EXPECT_GT(count(px, x0 + 65, ninth[1] + 3, x0 + 286, ninth[1] + 17, bright), 10) << "its name";
 }
 
 TEST_F(HudPanelsGlTest, TheSatisfactionPopUpReadsOnItsBox) {

@@ -19,6 +19,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/staff_res.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_captain.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
 #include "game/state/mysterious_item.h"
@@ -141,6 +142,27 @@ TEST_P(StaffPanelGlTest, TheOverviewListsTheStaffByDivision) {
     EXPECT_GT(count(px, 30, 128, 117, 143, bright), 15) << "the chef's name in white";
     EXPECT_GT(count(px, 140, 128, 147, 143, greenish), 3) << "the morale bar";
     EXPECT_GT(count(px, 24, 104, 192, 104, bright), 150) << "the white rule";
+    // Every division's title stands whole in its box (24 to 121, before the
+    // skill and morale icons): its white text centred, with room at both
+    // ends. The porters' title, longer once, was cut at the box's end.
+    for (i32 k = 1; k <= ChefInfoPanel::kDivisions; ++k) {
+        const DivisionList& d = p.division_lists[k];
+        const i32 line = d.first_row - p.division_slider.value;
+        if (d.count == 0 || line < 0 || line >= p.division_rows) continue;
+        const i32 y = 112 + 16 * line;
+        i32 first = -1, last = -1;
+        for (i32 x = 24; x <= 121; ++x)
+            if (count(px, x, y, x, y + 13, bright) > 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        SCOPED_TRACE(testing::Message() << "division " << k);
+        ASSERT_GE(first, 0) << "the title drawn";
+        EXPECT_GE(first - 24, 2) << "room before the title";
+        EXPECT_GE(121 - last, 2) << "room after the title";
+        EXPECT_LE(std::abs((first - 24) - (121 - last)), 3) << "the title centred, not cut";
+    }
+    ASSERT_GT(p.division_lists[UNIT_PORTER - 1].count, 0) << "the porters' title among them";
 }
 
 TEST_P(StaffPanelGlTest, TheChefPageWhileHiringShowsTheHireList) {
@@ -159,6 +181,42 @@ TEST_P(StaffPanelGlTest, TheChefPageWhileHiringShowsTheHireList) {
     EXPECT_GT(count(px, 554, 100, 620, 119, bright), 8) << "the wage";
     EXPECT_GT(count(px, 42, 104, 174, 120, bright), 15) << "the candidate's name on the chef page";
     EXPECT_TRUE(p.hire_ok_button.enabled) << "a candidate is offered";
+}
+
+// A captain of a restaurant of two storeys: the staff page offers the
+// floors it serves (every floor, the first, the second) as three radios
+// with their texts in white, the radio of its floor down.
+TEST_P(StaffPanelGlTest, TheStaffPageOffersACaptainTheFloorsOfATwoStoreyRestaurant) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_GE(firm->floor_count(), 2) << "the new restaurant has an upper storey";
+    UnitCaptain* captain = nullptr;
+    i32 cursor = 0;
+    for (i32 i = 1; i <= firm->unit_count() && !captain; ++i)
+        if (Unit* u = unit_array.get(firm->get_unit_id(i))) {
+            captain = u->as_captain();
+            cursor = i;
+        }
+    ASSERT_NE(captain, nullptr);
+    captain->assigned_floor = 2;
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::STAFF_PAGE;
+    p.staff_unit_id = captain->id;
+    p.staff_cursor = i16(cursor);
+    p.staff_chosen = 1;
+    p.chef_tab_button.down = 0;
+    p.staff_tab_button.down = 1;
+    std::vector<u32> px = picture("staff_captain_floors");
+    ASSERT_TRUE(p.assign_radio_1.enabled) << "a captain in a two-storey restaurant";
+    EXPECT_FALSE(p.assign_radio_1.down);
+    EXPECT_FALSE(p.assign_radio_2.down);
+    EXPECT_TRUE(p.assign_radio_3.down) << "the second floor's";
+    for (const Button2D* r : {&p.assign_radio_1, &p.assign_radio_2, &p.assign_radio_3}) {
+        const i16* b = r->draw_rect;
+        EXPECT_GT(count(px, b[0], b[1], b[2], b[3], [](u32 c) { return !near(c, kPanelBlue, 6); }), 20)
+            << "the radio drawn at " << b[0] << "," << b[1];
+        // Its text beside it, white on the panel's blue.
+        EXPECT_GT(count(px, 39, b[1], 170, b[1] + 13, bright), 15) << "the text beside the radio at " << b[1];
+    }
 }
 
 TEST_P(StaffPanelGlTest, TheStaffPageOnThePayActionShowsTheProposedWage) {

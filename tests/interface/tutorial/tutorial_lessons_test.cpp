@@ -113,6 +113,22 @@ TEST_F(TutorialLessonsTest, LessonSixStepSeventeenAdvancesOnceASpicyDishIsOnTheM
     EXPECT_EQ(tutorial.current_step(), 18) << "the dish counts however it came onto the menu";
 }
 
+// Lesson 5's window asks for Next only at the steps that show it; the
+// others say what the player does (join, choose the chef, enter, cook).
+TEST_F(TutorialLessonsTest, LessonFiveSaysPressNextOnlyWhereNextIsShown) {
+    ASSERT_TRUE(tutorial.start(5));
+    const i32 steps = tutorial.step_count;
+    tutorial.quit_lesson();
+    ASSERT_GT(steps, 12);
+    for (i32 step = 0; step < steps - 1; ++step) {
+        ASSERT_NO_FATAL_FAILURE(start_at(5, step));
+        tutorial_panel.disp(kPictures);
+        const char* text = tutorial.current_step_record()->text;
+        EXPECT_EQ(std::strstr(text, "Next") != nullptr, next_offered()) << "step " << step << ": " << text;
+        tutorial.quit_lesson();
+    }
+}
+
 TEST_F(TutorialLessonsTest, LessonEightStepFourWantsAllFiveKitchenTypes) {
     ASSERT_NO_FATAL_FAILURE(start_at(8, 4));
     ASSERT_NO_FATAL_FAILURE(give_item_types(kKitchenTypes, 4));

@@ -7,6 +7,7 @@
 // device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,30 @@ TEST_P(TutorialPanelGlTest, PointingAtTheInteriorPanelMinimisedAndOfferingComple
         count(px, complete.draw_rect[0], complete.draw_rect[1], complete.draw_rect[2], complete.draw_rect[3], bright),
         10)
         << "the Done caption in white";
+    tutorial.quit_lesson();
+}
+
+// Lesson 5's longest step text (choosing the contest's dish) stands inside
+// the window's page: dark text in the text area and none past its right
+// margin, the window on the screen, and no Next at a step that waits for the
+// player's own click.
+TEST_P(TutorialPanelGlTest, LessonFivesStepTextStaysOnItsPage) {
+    if (!on_gl) GTEST_SKIP();
+    Firm* firm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_staffed_restaurant(firm));
+    ASSERT_TRUE(tutorial.start(5));
+    tutorial_panel.show();
+    for (i32 i = 0; i < 7; ++i) tutorial.next_step();
+    ASSERT_EQ(tutorial.current_step(), 7);
+    ASSERT_NE(std::strstr(tutorial.current_step_record()->text, "Mixed Casserole"), nullptr);
+    tutorial_panel.process();
+
+    const std::vector<u32> px = picture("tutorial_lesson5_dish");
+    const TutorialPanel& w = tutorial_panel;
+    ASSERT_TRUE(w.left >= 0 && w.top >= 0 && w.right < width && w.bottom < height) << "the window on the screen";
+    EXPECT_FALSE(w.next_button.visible) << "the step waits for the dish, not for Next";
+    EXPECT_GT(count(px, w.left + 16, w.top + 16, w.right - 24, w.bottom - 36, dark), 150) << "the step's text";
+    EXPECT_EQ(count(px, w.right - 20, w.top + 16, w.right - 8, w.bottom - 36, dark), 0) << "no text past the margin";
     tutorial.quit_lesson();
 }
 
