@@ -47,19 +47,7 @@ protected:
         TitleGameTest::TearDown();
     }
 
-    // One tick as the frame step runs it, undrawn, on the virtual clock.
-    static void tick() {
-        plat::advance_virtual_clock(kTickMs);
-        sys.elapsed_ms = kTickMs;
-        sys.speed = kSpeed;
-        sys.last_tick_time += kTickMs;
-        sys.tick_game_time_ms = i32(kTickMs) * kSpeed;
-        sys.game_time_ms += u32(sys.tick_game_time_ms);
-        game_hooks.clock_step();
-        game_hooks.script_and_view_step(GAME_MODE_CITY);
-        game_hooks.panels_and_tickers(GAME_MODE_CITY);
-        game_hooks.cues_and_transitions(GAME_MODE_CITY);
-    }
+    static void tick() { virtual_city_tick(kTickMs, kSpeed); }
 
     // A free game of one city, the cuisine's theme whatever its home.
     void start_sandbox(const char* city) {
