@@ -627,7 +627,9 @@ TEST_F(SaveUnitsTest, AStoryUnitsScriptGoesOnAfterALoad) {
         back->start_default_task();
         back->start_default_task();
         EXPECT_EQ(calls.calls, c.after_load);
-        if (!c.given_after_load) EXPECT_TRUE(save(save_units, "AGAIN.BIN") == bytes) << "the same unit saves the same";
+        if (!c.given_after_load) {
+            EXPECT_TRUE(save(save_units, "AGAIN.BIN") == bytes) << "the same unit saves the same";
+        }
         back->release_script();
     }
     unit_array.clear();
