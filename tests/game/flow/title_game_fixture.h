@@ -138,3 +138,18 @@ protected:
     TickHooks* saved_hooks = nullptr;
     bool sound_on = false;
 };
+
+// The title game on the virtual millisecond clock, for tests that run the
+// city through its ticks (`virtual_city_tick`).
+class VirtualClockTitleGameTest : public TitleGameTest {
+protected:
+    void SetUp() override {
+        TitleGameTest::SetUp();
+        plat::use_virtual_clock(true);
+    }
+    void TearDown() override {
+        plat::use_virtual_clock(false);
+        sys.elapsed_ms = 0;
+        TitleGameTest::TearDown();
+    }
+};

@@ -7,18 +7,15 @@
 
 #include <cstring>
 
-#include "engine/app/sys.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/occupier_array.h"
-#include "game/flow/game_hooks.h"
 #include "game/res/city_res.h"
 #include "game/state/game_clock.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
-#include "platform/clock.h"
 #include "tests/game/flow/title_game_fixture.h"
 #include "tests/support/campaign_scenario.h"
 
@@ -35,18 +32,8 @@ struct Rival {
     i32 seats, guests;  // its script's SEATCO and CUSTCO
 };
 
-class RivalsTest : public TitleGameTest {
+class RivalsTest : public VirtualClockTitleGameTest {
 protected:
-    void SetUp() override {
-        TitleGameTest::SetUp();
-        plat::use_virtual_clock(true);
-    }
-    void TearDown() override {
-        plat::use_virtual_clock(false);
-        sys.elapsed_ms = 0;
-        TitleGameTest::TearDown();
-    }
-
     static void tick() { virtual_city_tick(kTickMs, kSpeed); }
 
     // A free game of one city, the cuisine's theme whatever its home.

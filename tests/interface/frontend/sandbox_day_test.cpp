@@ -68,7 +68,7 @@ struct Hire {
 constexpr Hire kStaff[] = {{UNIT_CHEF, 8, 36},     {UNIT_CHEF, 12, 36},   {UNIT_PORTER, 16, 38},
                            {UNIT_CAPTAIN, 24, 26}, {UNIT_SERVER, 14, 26}, {UNIT_RECEPT, 16, 6}};
 
-class SandboxDayTest : public TitleGameTest {
+class SandboxDayTest : public VirtualClockTitleGameTest {
 protected:
     void start_in_rome() {
         click_title(MainMenu::SANDBOX);
@@ -94,16 +94,6 @@ protected:
             return unit_array.get(floor->add_unit(h.job, h.x, h.y, nullptr, id, 0, 0));
         }
         return nullptr;
-    }
-
-    void SetUp() override {
-        TitleGameTest::SetUp();
-        plat::use_virtual_clock(true);
-    }
-    void TearDown() override {
-        plat::use_virtual_clock(false);
-        sys.elapsed_ms = 0;
-        TitleGameTest::TearDown();
     }
 
     static void tick() { virtual_city_tick(kDayTickMs, kDaySpeed); }
