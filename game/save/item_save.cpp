@@ -72,12 +72,15 @@ i32 Item::load(File& file) { return load_item(file); }
 // animation has played out (or that has none) is done however much older it
 // gets, so it is saved as just done: a game saved, loaded and saved again at
 // once saves the same bytes, however long the tick clock ran in between.
-// Without its actor the door cannot tell its animation's length, and the
-// age is saved as it is.
+// Without its actor the door cannot tell its animation's length: a closed
+// one (a computer company's door is never anything else) waits for walkers
+// whatever its age and is saved as just closed, any other state's age is
+// saved as it is.
 i32 ItemLobbyDoor::save(File& file) {
     using namespace interior_tables;
     const u32 length = anim_length(state);
     if (get_actor() && sys.last_tick_time - state_time > length) state_time = sys.last_tick_time - length;
+    if (!get_actor() && state == CLOSED) state_time = sys.last_tick_time;
     return save_item(file) && save_block<kLobbyDoorBytes>(file, kLobbyDoor, this) && walkers.write_file(file) ? 1 : 0;
 }
 

@@ -646,4 +646,5 @@ void UnitPlayer::load_block(const u8* in) {
     from_image(unit_tables::kPlayer, in, this);
     script_name[kScriptNameMax] = 0;
     display_name[kDisplayNameMax] = 0;
+    script_from_save = script_name[0] != 0;
 }

@@ -106,6 +106,7 @@ UnitPlayer::~UnitPlayer() { release_script(); }
 
 void UnitPlayer::load_script(const char* file_name) {
     if (!file_name) return;
+    script_from_save = false;
     rule_hooks.compile_event_script(file_name, &script, &dialog_texts);
     std::snprintf(script_name, sizeof script_name, "%s", file_name);
 }
@@ -113,9 +114,24 @@ void UnitPlayer::load_script(const char* file_name) {
 void UnitPlayer::release_script() {
     rule_hooks.free_event_script(&script, &dialog_texts);
     script_name[0] = 0;
+    script_from_save = false;
 }
 
 void UnitPlayer::run_script() {
+    // The compiled tree is not saved: a unit loaded with a script name
+    // compiles it again on its first step and goes on past the opening INIT
+    // blocks its script ran before the save, instead of standing without
+    // its script or giving and saying its opening a second time. One try: a
+    // name the archives lack is reported once, not every tick.
+    if (script_from_save) {
+        script_from_save = false;
+        if (!script && script_name[0]) {
+            char name[sizeof script_name];
+            std::memcpy(name, script_name, sizeof name);
+            load_script(name);
+            rule_hooks.skip_opening_init_blocks(script);
+        }
+    }
     // The script's functions are given the unit as its base record.
     if (script) rule_hooks.run_event_script(script, SHK_PLAYER, static_cast<Unit*>(this));
 }

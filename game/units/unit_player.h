@@ -117,7 +117,8 @@ public:
     // The saved block: script name, two pointer slots, display name,
     // represented unit, team, slot and next state, little-endian.
     void save_block(u8* out) const;
-    // A loaded unit has no script until its place loads one again.
+    // A loaded unit keeps its script's name; its next step compiles the
+    // script again (see `run_script`).
     void load_block(const u8* in);
 
     // The task handlers (unit_player.cpp).
@@ -147,6 +148,9 @@ public:
     i16 team = 0;
     i16 slot = 0;
     i32 next_state = 0;
+    // Set by a load when the saved unit had a script: its next step
+    // compiles it again. Not part of the saved block.
+    bool script_from_save = false;
 
 private:
     i32 place_prop(const ItemPlacement& station, i32 item_type, const i8 (*offsets)[2]);

@@ -24,6 +24,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "platform/clock.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/flow/sample_game_fixture.h"
 
@@ -114,6 +115,20 @@ protected:
         MainMenu::button_position(command, current_display_mode.width, current_display_mode.height, &x, &y);
         click(x + 10, y + 10);
     }
+    // One city tick as the frame step runs it, undrawn, on the virtual clock
+    // (which the test switches on): `ms` of the tick clock at game speed `speed`.
+    static void virtual_city_tick(u32 ms, i16 speed) {
+        plat::advance_virtual_clock(ms);
+        sys.elapsed_ms = ms;
+        sys.speed = speed;
+        sys.last_tick_time += ms;
+        sys.tick_game_time_ms = i32(ms) * speed;
+        sys.game_time_ms += u32(sys.tick_game_time_ms);
+        game_hooks.clock_step();
+        game_hooks.script_and_view_step(GAME_MODE_CITY);
+        game_hooks.panels_and_tickers(GAME_MODE_CITY);
+        game_hooks.cues_and_transitions(GAME_MODE_CITY);
+    }
     static const char* city_name() {
         City* city = city_view.current_city();
         return city ? city->record()->name : "";
@@ -122,4 +137,19 @@ protected:
     WidgetInput* input = nullptr;
     TickHooks* saved_hooks = nullptr;
     bool sound_on = false;
+};
+
+// The title game on the virtual millisecond clock, for tests that run the
+// city through its ticks (`virtual_city_tick`).
+class VirtualClockTitleGameTest : public TitleGameTest {
+protected:
+    void SetUp() override {
+        TitleGameTest::SetUp();
+        plat::use_virtual_clock(true);
+    }
+    void TearDown() override {
+        plat::use_virtual_clock(false);
+        sys.elapsed_ms = 0;
+        TitleGameTest::TearDown();
+    }
 };

@@ -240,6 +240,44 @@ TEST_F(DoorTest, ALobbyDoorKeepsItsStateAndWalkersInASave) {
     item_array.del(id);
 }
 
+// A closed door without an actor (a computer company's restaurant's, or one
+// of a city not on show) is saved as just closed: a game saved, loaded and
+// saved again later on the tick clock holds the same bytes. An open one
+// keeps its age.
+TEST_F(DoorTest, AClosedDoorWithoutAnActorSavesTheSameBytesAfterALoad) {
+    TempDir dir;
+    Item tmpl;
+    tmpl.setup(define({ITEM_CLASS_LOBBY_DOOR, 90, 'G', 0, 2, 1}), 0, 4, 4);
+    ItemLobbyDoor* door = item_array.get(item_array.add(tmpl))->as_lobby_door();
+    ASSERT_EQ(door->get_actor(), nullptr);
+    auto save = [&](ItemLobbyDoor& d, const char* name) {
+        File file;
+        file.create(dir.file(name).c_str(), true, false);
+        EXPECT_EQ(d.save(file), 1);
+        file.close();
+        return TempDir::read(dir.file(name));
+    };
+    for (const u8 state : {u8(ItemLobbyDoor::CLOSED), u8(ItemLobbyDoor::OPEN)}) {
+        SCOPED_TRACE(i32(state));
+        door->state = state;
+        sys.last_tick_time = 200000;
+        door->state_time = 195000;
+        const std::string first = save(*door, "FIRST.SAV");
+        // Loaded into another run's tick clock, saved again 190 ms on.
+        sys.last_tick_time = 9000;
+        ItemLobbyDoor copy;
+        File file;
+        file.open(dir.file("FIRST.SAV").c_str(), true, false);
+        ASSERT_EQ(copy.load(file), 1);
+        file.close();
+        EXPECT_EQ(copy.state_time, state == ItemLobbyDoor::CLOSED ? 9000u : 4000u);
+        sys.last_tick_time += 190;
+        EXPECT_EQ(save(copy, "AGAIN.SAV") == first, state == ItemLobbyDoor::CLOSED);
+    }
+    sys.last_tick_time = 0;
+    item_array.del(door->id);
+}
+
 TEST_F(DoorTest, TheStripInFrontOfALobbyDoorFollowsItsDirection) {
     Item tmpl;
     const i16 info = define({ITEM_CLASS_LOBBY_DOOR, 90, 'G', 0, 2, 1});

@@ -68,6 +68,19 @@ protected:
         return static_cast<T*>(unit);
     }
 
+    // Two event scripts in the story archive: one that gives once in its
+    // opening INIT and then ticks on every step, and another that greets.
+    void open_gift_scripts() {
+        for (const char* archive : ScriptRes::kFileNames)
+            dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+        dir.write(
+            "RESOURCE/SSCRIPT.RES",
+            datagen::script_archive_image({{"GIFT.TXT", "\"gift\" { INIT { FUNC(\"give\", 1) } FUNC(\"tick\", 2) }"},
+                                           {"OTHER.TXT", "\"other\" { INIT { FUNC(\"greet\", 3) } }"}}));
+        script_res.open();
+        event_registry.init();
+    }
+
     std::string save(bool (*step)(File&), const char* name = "SAVE.BIN") {
         const std::string path = dir.path() + "/" + name;
         File file;
@@ -536,13 +549,7 @@ TEST_F(SaveUnitsTest, ACustomersBufferLoadsAsZeros) {
 // script but saved before its first step, or given a new one after the
 // load, starts the script from its top.
 TEST_F(SaveUnitsTest, AGuestsScriptThatRanBeforeTheSaveDoesNotRunItsOpeningAgain) {
-    for (const char* archive : ScriptRes::kFileNames)
-        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
-    dir.write("RESOURCE/SSCRIPT.RES",
-              datagen::script_archive_image({{"GIFT.TXT", "\"gift\" { INIT { FUNC(\"give\", 1) } FUNC(\"tick\", 2) }"},
-                                             {"OTHER.TXT", "\"other\" { INIT { FUNC(\"greet\", 3) } }"}}));
-    script_res.open();
-    event_registry.init();
+    open_gift_scripts();
     RecordingVocabulary calls;
     struct Case {
         const char* what;
@@ -575,6 +582,55 @@ TEST_F(SaveUnitsTest, AGuestsScriptThatRanBeforeTheSaveDoesNotRunItsOpeningAgain
         back->run_script();
         EXPECT_EQ(calls.calls, c.after_load);
         back->free_script();
+    }
+    unit_array.clear();
+    event_registry.deinit();
+    script_res.close();
+}
+
+// A story unit's compiled script is not saved either, only its name: the
+// unit's first step after a load compiles it again and goes on as the
+// unit never saved goes on, past its opening INIT; a script its place
+// gives it after the load starts from its top.
+TEST_F(SaveUnitsTest, AStoryUnitsScriptGoesOnAfterALoad) {
+    open_gift_scripts();
+    RecordingVocabulary calls;
+    struct Case {
+        const char* what;
+        const char* given_after_load;
+        std::vector<std::string> after_load;
+    };
+    const Case cases[] = {
+        {"its own script, compiled again", nullptr, {"tick:2", "tick:2"}},
+        {"another script given by its place", "OTHER.TXT", {"greet:3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unit_array.clear();
+        UnitPlayer* player = hire<UnitPlayer>(UNIT_PLAYER, 12, 5);
+        const i32 id = player->id;
+        player->load_script("GIFT.TXT");
+        calls.calls.clear();
+        player->start_default_task();
+        EXPECT_EQ(calls.calls, (std::vector<std::string>{"give:1", "tick:2"}));
+        const std::string bytes = save(save_units);
+
+        ASSERT_TRUE(load(load_units, bytes));
+        UnitPlayer* back = unit_array.get(id)->as_player();
+        ASSERT_NE(back, nullptr);
+        EXPECT_STREQ(back->script_name, "GIFT.TXT");
+        if (c.given_after_load) {
+            back->release_script();
+            back->load_script(c.given_after_load);
+        }
+        calls.calls.clear();
+        back->start_default_task();
+        back->start_default_task();
+        EXPECT_EQ(calls.calls, c.after_load);
+        if (!c.given_after_load) {
+            EXPECT_TRUE(save(save_units, "AGAIN.BIN") == bytes) << "the same unit saves the same";
+        }
+        back->release_script();
     }
     unit_array.clear();
     event_registry.deinit();

@@ -567,7 +567,8 @@ TEST_F(SandBoxTest, TheStartsNamesakesAreNumberedAndSpaceSaysWhereItWent) {
 
 // Only the start city keeps firms, and only the sites of free games: the
 // computer's as they are, the player's rebuilt (both kinds of site);
-// scenario restaurants and every firm of the other cities go.
+// scenario restaurants and every firm of the other cities go. Paris keeps
+// its own computer-run brasserie when it starts.
 TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
     // Rome's site and its chain's two sites, of two map items.
     std::vector<MapItemInfoFirm*> sites = player_sites();
@@ -581,7 +582,7 @@ TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
         std::initializer_list<const char*> cities;
         u8 site_mode;
         const char* start;
-        bool trattoria, own;
+        bool trattoria, own, brasserie;
     };
     const Case cases[] = {
         {"the computer's trattoria goes with Rome, not the start",
@@ -590,10 +591,18 @@ TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
          MODE_SANDBOX,
          "Paris",
          false,
+         false,
+         true},
+        {"a site of scenarios and free games is the player's",
+         3,
+         {"Rome"},
+         MODE_SCENARIO_SANDBOX,
+         "Rome",
+         true,
+         true,
          false},
-        {"a site of scenarios and free games is the player's", 3, {"Rome"}, MODE_SCENARIO_SANDBOX, "Rome", true, true},
-        {"a site of free games is the player's", 3, {"Paris", "Rome"}, MODE_SANDBOX, "Rome", true, true},
-        {"a scenario's site goes", 3, {"Rome"}, MODE_SCENARIO, "Rome", true, false},
+        {"a site of free games is the player's", 3, {"Paris", "Rome"}, MODE_SANDBOX, "Rome", true, true, false},
+        {"a scenario's site goes", 3, {"Rome"}, MODE_SCENARIO, "Rome", true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -605,9 +614,10 @@ TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
         Firm* trattoria = find_firm_by_name("Trattoria Sole");
         EXPECT_EQ(trattoria != nullptr, c.trattoria);
         EXPECT_TRUE(!trattoria || trattoria->is_ai_owned());
+        EXPECT_EQ(find_firm_by_name("Brasserie du Pont") != nullptr, c.brasserie);
         Firm* own = city_view.current_city() ? first_player_firm(city_view.current_city()->id) : nullptr;
         ASSERT_EQ(own != nullptr, c.own);
-        EXPECT_EQ(firm_array.count(), i32(c.trattoria) + (c.own ? kPlayerSites : 0));
+        EXPECT_EQ(firm_array.count(), i32(c.trattoria) + i32(c.brasserie) + (c.own ? kPlayerSites : 0));
         EXPECT_EQ(franchise_array.get(1) != nullptr, c.own);
         if (!own) {
             EXPECT_EQ(city_view.current_firm(), nullptr);

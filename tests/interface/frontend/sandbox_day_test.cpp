@@ -68,7 +68,7 @@ struct Hire {
 constexpr Hire kStaff[] = {{UNIT_CHEF, 8, 36},     {UNIT_CHEF, 12, 36},   {UNIT_PORTER, 16, 38},
                            {UNIT_CAPTAIN, 24, 26}, {UNIT_SERVER, 14, 26}, {UNIT_RECEPT, 16, 6}};
 
-class SandboxDayTest : public TitleGameTest {
+class SandboxDayTest : public VirtualClockTitleGameTest {
 protected:
     void start_in_rome() {
         click_title(MainMenu::SANDBOX);
@@ -96,29 +96,7 @@ protected:
         return nullptr;
     }
 
-    void SetUp() override {
-        TitleGameTest::SetUp();
-        plat::use_virtual_clock(true);
-    }
-    void TearDown() override {
-        plat::use_virtual_clock(false);
-        sys.elapsed_ms = 0;
-        TitleGameTest::TearDown();
-    }
-
-    // One tick as the frame step runs it, undrawn, on the virtual clock.
-    void tick() {
-        plat::advance_virtual_clock(kDayTickMs);
-        sys.elapsed_ms = kDayTickMs;
-        sys.speed = kDaySpeed;
-        sys.last_tick_time += kDayTickMs;
-        sys.tick_game_time_ms = i32(kDayTickMs) * kDaySpeed;
-        sys.game_time_ms += u32(sys.tick_game_time_ms);
-        game_hooks.clock_step();
-        game_hooks.script_and_view_step(GAME_MODE_CITY);
-        game_hooks.panels_and_tickers(GAME_MODE_CITY);
-        game_hooks.cues_and_transitions(GAME_MODE_CITY);
-    }
+    static void tick() { virtual_city_tick(kDayTickMs, kDaySpeed); }
 
     // The report page's income statement as a player opening it now reads
     // it: the restaurant's scope, this month.
