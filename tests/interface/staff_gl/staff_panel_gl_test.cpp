@@ -219,6 +219,47 @@ TEST_P(StaffPanelGlTest, TheStaffPageOffersACaptainTheFloorsOfATwoStoreyRestaura
     }
 }
 
+// The staff page's assignment heading ("Serves:" over a captain's or a
+// server's floors, "Works on:" over a porter's) is black, as the layout
+// gives it: the panel's art under it is a pale band, so that it reads.
+struct HeadingRow {
+    const char* picture;
+    bool porter;
+};
+const HeadingRow kHeadings[] = {{"staff_serves_heading", false}, {"staff_works_on_heading", true}};
+
+TEST_P(StaffPanelGlTest, TheAssignmentHeadingReadsBlackOnAPaleBand) {
+    if (!on_gl) GTEST_SKIP();
+    for (const HeadingRow& row : kHeadings) {
+        SCOPED_TRACE(row.picture);
+        Unit* member = nullptr;
+        i32 cursor = 0;
+        for (i32 i = 1; i <= firm->unit_count() && !member; ++i)
+            if (Unit* u = unit_array.get(firm->get_unit_id(i));
+                u && (row.porter ? u->as_porter() != nullptr : u->as_captain() != nullptr)) {
+                member = u;
+                cursor = i;
+            }
+        ASSERT_NE(member, nullptr);
+        ChefInfoPanel& p = chef_panel;
+        p.page = ChefInfoPanel::STAFF_PAGE;
+        p.staff_unit_id = member->id;
+        p.staff_cursor = i16(cursor);
+        p.staff_chosen = 1;
+        p.chef_tab_button.down = 0;
+        p.staff_tab_button.down = 1;
+        const std::vector<u32> px = picture(row.picture);
+        ASSERT_TRUE(p.assign_radio_1.enabled) << "the heading shows over the assignment's radios";
+        // The heading's letters from (24, 239), and the ground they stand on.
+        auto pale = [](u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; };
+        const i32 ink = count(px, 24, 239, 84, 248, dark);
+        EXPECT_GT(ink, 25) << "the heading's black letters";
+        EXPECT_GT(count(px, 24, 239, 84, 248, pale), 61 * 10 / 2) << "on a pale ground";
+        EXPECT_EQ(count(px, 24, 239, 84, 248, [](u32 c) { return near(c, kPanelBlue, 12); }), 0)
+            << "none of the panel's dark blue under it";
+    }
+}
+
 TEST_P(StaffPanelGlTest, TheStaffPageOnThePayActionShowsTheProposedWage) {
     if (!on_gl) GTEST_SKIP();
     ChefInfoPanel& p = chef_panel;
