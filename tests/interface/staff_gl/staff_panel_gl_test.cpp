@@ -111,6 +111,17 @@ protected:
         second = occupier_array.get_occupier(player->get_firm_id(2))->as_firm();
         ASSERT_NE(second, nullptr);
     }
+    // The staff page showing the member at that place of the restaurant's
+    // staff list.
+    static void show_on_staff_page(const Unit& member, i32 cursor) {
+        ChefInfoPanel& p = chef_panel;
+        p.page = ChefInfoPanel::STAFF_PAGE;
+        p.staff_unit_id = member.id;
+        p.staff_cursor = i16(cursor);
+        p.staff_chosen = 1;
+        p.chef_tab_button.down = 0;
+        p.staff_tab_button.down = 1;
+    }
     std::vector<u32> picture(const std::string& name) {
         chef_panel.process();
         draw_frames();
@@ -198,13 +209,8 @@ TEST_P(StaffPanelGlTest, TheStaffPageOffersACaptainTheFloorsOfATwoStoreyRestaura
         }
     ASSERT_NE(captain, nullptr);
     captain->assigned_floor = 2;
+    show_on_staff_page(*captain, cursor);
     ChefInfoPanel& p = chef_panel;
-    p.page = ChefInfoPanel::STAFF_PAGE;
-    p.staff_unit_id = captain->id;
-    p.staff_cursor = i16(cursor);
-    p.staff_chosen = 1;
-    p.chef_tab_button.down = 0;
-    p.staff_tab_button.down = 1;
     std::vector<u32> px = picture("staff_captain_floors");
     ASSERT_TRUE(p.assign_radio_1.enabled) << "a captain in a two-storey restaurant";
     EXPECT_FALSE(p.assign_radio_1.down);
@@ -241,15 +247,9 @@ TEST_P(StaffPanelGlTest, TheAssignmentHeadingReadsBlackOnAPaleBand) {
                 cursor = i;
             }
         ASSERT_NE(member, nullptr);
-        ChefInfoPanel& p = chef_panel;
-        p.page = ChefInfoPanel::STAFF_PAGE;
-        p.staff_unit_id = member->id;
-        p.staff_cursor = i16(cursor);
-        p.staff_chosen = 1;
-        p.chef_tab_button.down = 0;
-        p.staff_tab_button.down = 1;
+        show_on_staff_page(*member, cursor);
         const std::vector<u32> px = picture(row.picture);
-        ASSERT_TRUE(p.assign_radio_1.enabled) << "the heading shows over the assignment's radios";
+        ASSERT_TRUE(chef_panel.assign_radio_1.enabled) << "the heading shows over the assignment's radios";
         // The heading's letters from (24, 239), and the ground they stand on.
         auto pale = [](u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; };
         const i32 ink = count(px, 24, 239, 84, 248, dark);
