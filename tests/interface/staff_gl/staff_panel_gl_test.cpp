@@ -111,6 +111,17 @@ protected:
         second = occupier_array.get_occupier(player->get_firm_id(2))->as_firm();
         ASSERT_NE(second, nullptr);
     }
+    // The staff page showing the member at that place of the restaurant's
+    // staff list.
+    static void show_on_staff_page(const Unit& member, i32 cursor) {
+        ChefInfoPanel& p = chef_panel;
+        p.page = ChefInfoPanel::STAFF_PAGE;
+        p.staff_unit_id = member.id;
+        p.staff_cursor = i16(cursor);
+        p.staff_chosen = 1;
+        p.chef_tab_button.down = 0;
+        p.staff_tab_button.down = 1;
+    }
     std::vector<u32> picture(const std::string& name) {
         chef_panel.process();
         draw_frames();
@@ -198,13 +209,8 @@ TEST_P(StaffPanelGlTest, TheStaffPageOffersACaptainTheFloorsOfATwoStoreyRestaura
         }
     ASSERT_NE(captain, nullptr);
     captain->assigned_floor = 2;
+    show_on_staff_page(*captain, cursor);
     ChefInfoPanel& p = chef_panel;
-    p.page = ChefInfoPanel::STAFF_PAGE;
-    p.staff_unit_id = captain->id;
-    p.staff_cursor = i16(cursor);
-    p.staff_chosen = 1;
-    p.chef_tab_button.down = 0;
-    p.staff_tab_button.down = 1;
     std::vector<u32> px = picture("staff_captain_floors");
     ASSERT_TRUE(p.assign_radio_1.enabled) << "a captain in a two-storey restaurant";
     EXPECT_FALSE(p.assign_radio_1.down);
@@ -216,6 +222,41 @@ TEST_P(StaffPanelGlTest, TheStaffPageOffersACaptainTheFloorsOfATwoStoreyRestaura
             << "the radio drawn at " << b[0] << "," << b[1];
         // Its text beside it, white on the panel's blue.
         EXPECT_GT(count(px, 39, b[1], 170, b[1] + 13, bright), 15) << "the text beside the radio at " << b[1];
+    }
+}
+
+// The staff page's assignment heading ("Serves:" over a captain's or a
+// server's floors, "Works on:" over a porter's) is black, as the layout
+// gives it: the panel's art under it is a pale band, so that it reads.
+struct HeadingRow {
+    const char* picture;
+    bool porter;
+};
+const HeadingRow kHeadings[] = {{"staff_serves_heading", false}, {"staff_works_on_heading", true}};
+
+TEST_P(StaffPanelGlTest, TheAssignmentHeadingReadsBlackOnAPaleBand) {
+    if (!on_gl) GTEST_SKIP();
+    for (const HeadingRow& row : kHeadings) {
+        SCOPED_TRACE(row.picture);
+        Unit* member = nullptr;
+        i32 cursor = 0;
+        for (i32 i = 1; i <= firm->unit_count() && !member; ++i)
+            if (Unit* u = unit_array.get(firm->get_unit_id(i));
+                u && (row.porter ? u->as_porter() != nullptr : u->as_captain() != nullptr)) {
+                member = u;
+                cursor = i;
+            }
+        ASSERT_NE(member, nullptr);
+        show_on_staff_page(*member, cursor);
+        const std::vector<u32> px = picture(row.picture);
+        ASSERT_TRUE(chef_panel.assign_radio_1.enabled) << "the heading shows over the assignment's radios";
+        // The heading's letters from (24, 239), and the ground they stand on.
+        auto pale = [](u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; };
+        const i32 ink = count(px, 24, 239, 84, 248, dark);
+        EXPECT_GT(ink, 25) << "the heading's black letters";
+        EXPECT_GT(count(px, 24, 239, 84, 248, pale), 61 * 10 / 2) << "on a pale ground";
+        EXPECT_EQ(count(px, 24, 239, 84, 248, [](u32 c) { return near(c, kPanelBlue, 12); }), 0)
+            << "none of the panel's dark blue under it";
     }
 }
 

@@ -4,6 +4,8 @@
 // its first step to Complete through the window's own buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,19 +115,49 @@ TEST_F(TutorialLessonsTest, LessonSixStepSeventeenAdvancesOnceASpicyDishIsOnTheM
     EXPECT_EQ(tutorial.current_step(), 18) << "the dish counts however it came onto the menu";
 }
 
-// Lesson 5's window asks for Next only at the steps that show it; the
-// others say what the player does (join, choose the chef, enter, cook).
-TEST_F(TutorialLessonsTest, LessonFiveSaysPressNextOnlyWhereNextIsShown) {
-    ASSERT_TRUE(tutorial.start(5));
-    const i32 steps = tutorial.step_count;
-    tutorial.quit_lesson();
-    ASSERT_GT(steps, 12);
-    for (i32 step = 0; step < steps - 1; ++step) {
-        ASSERT_NO_FATAL_FAILURE(start_at(5, step));
-        tutorial_panel.disp(kPictures);
-        const char* text = tutorial.current_step_record()->text;
-        EXPECT_EQ(std::strstr(text, "Next") != nullptr, next_offered()) << "step " << step << ": " << text;
+// The steps whose Next is hidden when they begin and shows once the player
+// has done what the step asks (a list opened, an item placed, a drink
+// added): their texts may end "then press Next".
+struct LaterNextRow {
+    i32 lesson;
+    std::vector<i32> steps;
+};
+const LaterNextRow kNextAfterActing[] = {
+    {2, {11}},         {3, {3, 12}}, {4, {1, 3, 7, 15}}, {6, {1, 9, 25, 30}}, {7, {1, 2, 3, 8}},
+    {8, {1, 2, 3, 4}}, {9, {1, 2}},  {11, {2}},          {12, {1}},
+};
+
+// A lesson's window asks for Next only where the step shows it, at once or
+// after the player's action; the other steps say what the player does.
+TEST_F(TutorialLessonsTest, EveryLessonSaysPressNextOnlyWhereNextIsShown) {
+    // Lesson 11 starts only with its chef, whom quitting forgets.
+    char chef_record[8];
+    std::snprintf(chef_record, sizeof chef_record, "%d", rome_chefs().at(0)->id);
+    auto name_the_chef = [&] { campaign_var_list.set("Tut11ChefRecno", CAMPAIGN_VAR_INT, chef_record); };
+    for (i32 lesson = 1; lesson <= Tutorial::kLessons; ++lesson) {
+        name_the_chef();
+        ASSERT_TRUE(tutorial.start(lesson)) << "lesson " << lesson;
+        const i32 steps = tutorial.step_count;
         tutorial.quit_lesson();
+        std::vector<i32> later;
+        for (const LaterNextRow& row : kNextAfterActing)
+            if (row.lesson == lesson) later = row.steps;
+        // The last step offers Done, not Next.
+        for (i32 step = 0; step < steps - 1; ++step) {
+            name_the_chef();
+            ASSERT_NO_FATAL_FAILURE(start_at(lesson, step));
+            tutorial_panel.disp(kPictures);
+            const char* text = tutorial.current_step_record()->text;
+            const bool says_next = std::strstr(text, "Next") != nullptr;
+            const bool waits = std::find(later.begin(), later.end(), step) != later.end();
+            // A row of the table is a step that asks for Next once done.
+            if (waits) {
+                EXPECT_TRUE(says_next) << "lesson " << lesson << " step " << step << ": " << text;
+            } else if (!next_offered()) {
+                EXPECT_FALSE(says_next) << "lesson " << lesson << " step " << step << ": " << text;
+            }
+            tutorial.quit_lesson();
+        }
     }
 }
 
