@@ -533,18 +533,19 @@ TEST_F(Win32Test, ShowCursorCountsAndSetCursorNullHides) {
 
 TEST_F(Win32Test, ThePointerIsHeldOnlyWhileTheGameShowsItsOwnCursorInTheActiveWindow) {
     struct Case {
-        bool active, hidden, box, ending, held;
+        bool active, hidden, box, ending, fullscreen, held;
     } cases[] = {
-        {true, true, false, false, true},    // the game's cursor in the active window
-        {false, true, false, false, false},  // another window has the focus
-        {true, false, false, false, false},  // the system cursor shows
-        {true, true, true, false, false},    // a message box waits
-        {true, true, false, true, false},    // the program is ending
-        {false, false, true, true, false},
+        {true, true, false, false, true, true},    // the game's cursor in the active full-screen window
+        {false, true, false, false, true, false},  // another window has the focus
+        {true, false, false, false, true, false},  // the system cursor shows
+        {true, true, true, false, true, false},    // a message box waits
+        {true, true, false, true, true, false},    // the program is ending
+        {true, true, false, false, false, false},  // a game in a window follows the free pointer
+        {false, false, true, true, false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(plat::pointer_hold_wanted({c.active, c.hidden, c.box, c.ending}), c.held)
-            << c.active << c.hidden << c.box << c.ending;
+        EXPECT_EQ(plat::pointer_hold_wanted({c.active, c.hidden, c.box, c.ending, c.fullscreen}), c.held)
+            << c.active << c.hidden << c.box << c.ending << c.fullscreen;
 }
 
 TEST_F(Win32Test, TheWindowLayersStateDecidesTheHold) {
@@ -554,6 +555,9 @@ TEST_F(Win32Test, TheWindowLayersStateDecidesTheHold) {
     EXPECT_TRUE(plat::pointer_hold_inputs().window_active);
     EXPECT_FALSE(wanted()) << "the system cursor still shows";
     SetCursor(nullptr);  // the game draws its own from here on
+    EXPECT_FALSE(wanted()) << "a game in a window leaves the pointer free";
+    plat::set_window_fullscreen(w, true);
+    EXPECT_TRUE(plat::pointer_hold_inputs().fullscreen);
     EXPECT_TRUE(wanted());
     plat::inject_focus(w, false);
     pump();

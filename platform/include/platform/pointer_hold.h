@@ -3,10 +3,12 @@
 // the mouse's relative motion, so while it shows that cursor the system
 // pointer is held and hidden (as an exclusive mouse would be): it cannot
 // drift away from the game's cursor, leave the window or click into other
-// windows. It is let go while the window is not the active one, while a
-// message box (the crash dialog among them) waits for an answer, while the
-// system cursor shows, and once the program is ending. Only a window system
-// with a pointer holds it; headless runs never do.
+// windows. Only a full-screen game holds it: a game in a window reads the
+// pointer where it stands and draws its cursor there, so a held pointer
+// would freeze that cursor. It is let go while the window is not the active
+// one, while a message box (the crash dialog among them) waits for an
+// answer, while the system cursor shows, and once the program is ending.
+// Only a window system with a pointer holds it; headless runs never do.
 
 namespace plat {
 
@@ -15,9 +17,11 @@ struct PointerHoldInputs {
     bool system_cursor_hidden = false;  // the game draws its own cursor
     bool box_up = false;                // a message box waits for an answer
     bool ending = false;                // the program is shutting down
+    bool fullscreen = false;            // the game's window covers the screen
 };
 
-// The rule: held only while all of active, hidden, no box and not ending.
+// The rule: held only while all of active, hidden, no box, not ending and
+// full screen.
 bool pointer_hold_wanted(const PointerHoldInputs& in);
 
 // The inputs as the window layer sees them now.

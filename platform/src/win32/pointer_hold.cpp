@@ -15,7 +15,7 @@ std::atomic<bool> ending{false};
 }  // namespace
 
 bool pointer_hold_wanted(const PointerHoldInputs& in) {
-    return in.window_active && in.system_cursor_hidden && !in.box_up && !in.ending;
+    return in.window_active && in.system_cursor_hidden && !in.box_up && !in.ending && in.fullscreen;
 }
 
 PointerHoldInputs pointer_hold_inputs() {
@@ -24,6 +24,8 @@ PointerHoldInputs pointer_hold_inputs() {
         detail::CoreState& s = detail::core();
         std::lock_guard<std::mutex> guard(s.lock);
         in.window_active = s.app_active;
+        for (const detail::Window* w : s.windows)
+            if (w->top_level && w->fullscreen) in.fullscreen = true;
     }
     in.system_cursor_hidden = !cursor_visible();
     in.box_up = detail::message_boxes_up() > 0;
