@@ -149,11 +149,6 @@ Firm* UpgradeExteriorPanel::chosen_firm() const { return firm_of(chosen_id); }
 
 namespace {
 
-bool close_panel(UpgradeExteriorPanel& p) {
-    p.close();
-    return true;
-}
-
 // The franchise toggle flips on each press and the price follows.
 bool toggle_franchise(UpgradeExteriorPanel& p) {
     p.update_total_price();

@@ -41,11 +41,6 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
 
 namespace {
 
-bool close_panel(CustomerDialogSelectChefPanel& p) {
-    p.close();
-    return true;
-}
-
 constexpr PanelButtonRow<CustomerDialogSelectChefPanel> kButtons[] = {
     {&CustomerDialogSelectChefPanel::close_button,
      {"closeU", "closeD", "closeO"},

@@ -71,11 +71,6 @@ void (*CustomerInfoPanel::play_effect)(const char* name) = play_through_sound_ma
 
 namespace {
 
-bool close_panel(CustomerInfoPanel& p) {
-    p.close();
-    return true;
-}
-
 // Back to the list, the figure taken out of the preview.
 bool show_list(CustomerInfoPanel& p) {
     p.page = CustomerInfoPanel::LIST_PAGE;

@@ -89,7 +89,7 @@ const char* city_name_of(i32 c) {
 
 namespace {
 
-bool close_panel(AdventPanel& p) {
+bool hide_and_reset(AdventPanel& p) {
     p.shown = 0;
     p.reset();
     p.hide();
@@ -106,7 +106,7 @@ bool fly(AdventPanel& p) {
 // The panel's buttons. Fly is disabled while no chef can go or no place is
 // chosen, and its disabled help says which.
 constexpr PanelButtonRow<AdventPanel> kButtons[] = {
-    {&AdventPanel::close_button, {"closeU", "closeD", "closeO"}, 415, 34, "CloseInt", nullptr, close_panel},
+    {&AdventPanel::close_button, {"closeU", "closeD", "closeO"}, 415, 34, "CloseInt", nullptr, hide_and_reset},
     {&AdventPanel::fly_button, {"flyU", "flyD", "flyO", "flyDi"}, 16, 156, "FlyPlace", "FlyNoChf", fly},
 };
 enum Row : size_t { CLOSE, FLY };

@@ -127,7 +127,7 @@ i32 RestaurantPanel::graph_start(i32 month, i32 year, i32 start_month, i32 start
 
 namespace {
 
-bool close_panel(RestaurantPanel& p) {
+bool hide_and_reset(RestaurantPanel& p) {
     p.hide();
     p.reset();
     return true;
@@ -168,7 +168,7 @@ enum Row : size_t { CLOSE, SWITCH, BACK, NEXT, REPORT, PROFIT, REVENUE, MY_FILTE
 using P = RestaurantPanel;
 constexpr ButtonOptions kPush = {.release_mode = 1}, kDown = {.down = 1};
 constexpr PanelButtonRow<P> kButtons[] = {
-    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 190, 32, "CloseRes", nullptr, close_panel},
+    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 190, 32, "CloseRes", nullptr, hide_and_reset},
     {&P::switch_button, {"switchU", "switchD", "switchO", "switchDi"}, 169, 49, "ResSwit", "ResSwitD", show_list_view},
     {&P::back_button, {"back_u", "back_d", "back_o"}, 23, 79, "BackRest", nullptr, step_restaurant<false>, kPush},
     {&P::next_button, {"next_u", "next_d", "next_o"}, 175, 79, "NextRest", nullptr, step_restaurant<true>, kPush},

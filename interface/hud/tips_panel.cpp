@@ -33,7 +33,7 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
 
 namespace {
 
-bool close_panel(TipsPanel& p) {
+bool hide_panel(TipsPanel& p) {
     p.hide();
     return true;
 }
@@ -59,7 +59,7 @@ enum Row : size_t { OK, NEXT_TIP, PREV_TIP, NEXT_CATEGORY, PREV_CATEGORY };
 
 constexpr ButtonOptions kLatch = {.release_mode = 1};
 constexpr PanelButtonRow<TipsPanel> kButtons[] = {
-    {&TipsPanel::ok_button, {"okU", "okD", "okH"}, 267, 152, nullptr, nullptr, close_panel, kLatch},
+    {&TipsPanel::ok_button, {"okU", "okD", "okH"}, 267, 152, nullptr, nullptr, hide_panel, kLatch},
     {&TipsPanel::next_tip_button, {"s_righ_u", "s_righ_d", "s_righ_h"}, 42, 118, "NTip", nullptr, page_tip<1>, kLatch},
     {&TipsPanel::prev_tip_button, {"s_left_u", "s_left_d", "s_left_h"}, 12, 118, "PTip", nullptr, page_tip<-1>, kLatch},
     {&TipsPanel::next_category_button,

@@ -80,11 +80,6 @@ BuyIngredEntry* selected_of(BuyIngredPanel& p) {
                                                                                   : nullptr;
 }
 
-bool close_panel(BuyIngredPanel& p) {
-    p.close();
-    return true;
-}
-
 bool buy(BuyIngredPanel& p) {
     p.buy();
     return true;
