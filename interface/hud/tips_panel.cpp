@@ -6,8 +6,6 @@
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
-#include "engine/device/texture_manager.h"
 #include "engine/texts/text_special.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kTipsGrow = 30;
@@ -28,10 +25,6 @@ constexpr i32 kListX1 = 131, kListTop = 41, kListX2 = 286;
 void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
 }
-
-}  // namespace
-
-namespace {
 
 bool hide_panel(TipsPanel& p) {
     p.hide();
@@ -85,7 +78,7 @@ bool click(TipsPanel& p, Row row) { return click_row(p, kButtons, row); }
 }  // namespace
 
 bool TipsPanel::init() {
-    centre_on_display(*this, kWidth, kHeight);
+    place_centred();
     pictures = &tips_panel_res;
     category = -1;
     category_list_open = 1;
@@ -100,8 +93,7 @@ bool TipsPanel::deinit() {
     clear_categories();
     for (TipCategorySlot& slot : slots) slot.tips.release();
     pictures = nullptr;
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
+    release_texture();
     return true;
 }
 
@@ -161,14 +153,14 @@ void TipsPanel::show() {
                 }
         }
     }
-    if (!panel_texture) panel_texture = texture_manager.load("TIPSIN", kTextureKind, false, false);
+    hold_texture("TIPSIN");
     shown_at = misc.get_time_ms();
     visible = 1;
     drawn = 0;
 }
 
 void TipsPanel::hide() {
-    if (visible) hide_time = misc.get_time_ms();
+    if (visible) mark_hidden();
     category_list_open = 0;
     visible = drawn = 0;
 }
@@ -204,11 +196,7 @@ i16 TipsPanel::step_tip(i32 step) const {
 
 void TipsPanel::process() {
     if (!visible) {
-        if (hide_time != 0 && misc.get_time_ms() - hide_time > kReleaseAfterMs) {
-            if (panel_texture) texture_manager.release(panel_texture);
-            panel_texture = nullptr;
-            hide_time = 0;
-        }
+        release_idle_texture();
         return;
     }
     i32 holding = 0;
