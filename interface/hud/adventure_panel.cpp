@@ -111,6 +111,13 @@ constexpr PanelButtonRow<AdventPanel> kButtons[] = {
 };
 enum Row : size_t { CLOSE, FLY };
 
+// A place's line in the list, offset by its building's line; the lines
+// alternate light and dark.
+constexpr PanelButtonRow<AdventPanel> kPlaceRows[2] = {
+    {nullptr, {"slotLi", "slotD", "slotO"}, AdventPanel::kListX, 68, "AdvLocBa", nullptr, nullptr},
+    {nullptr, {"slotDa", "slotD", "slotO"}, AdventPanel::kListX, 68, "AdvLocBa", nullptr, nullptr},
+};
+
 }  // namespace
 
 void AdventPanel::init() {
@@ -190,9 +197,7 @@ void AdventPanel::build_place_list() {
         e->position = i16(k - 1);
         e->building_index = i16(k);
         e->city = i16(c);
-        e->button.create(kListX, i16(68 + kRowHeight * k), pictures, place_count % 2 ? "slotDa" : "slotLi", "slotD",
-                         "slotO", nullptr, {.down = 0});
-        e->button.set_help_bitmap("AdvLocBa");
+        create_button_from_row(e->button, kPlaceRows[place_count % 2], pictures, {0, kRowHeight * k});
         ++place_count;
     });
     place_slider.set_range(0, scroll_max(place_count), 0);

@@ -180,6 +180,13 @@ constexpr PanelButtonRow<P> kButtons[] = {
     {&P::all_filter_button, {"allrestU", "allrestD", "allrestO"}, 200, 108, "ResAll", nullptr, nullptr},
 };
 
+// The list's buttons, one per line, offset by the line: a restaurant's
+// line, and a city's expand and collapse toggles in one place.
+constexpr PanelButtonRow<P> kRestaurantRow = {nullptr, {"listLi", "listD", "listO"}, kRowX, 96, nullptr, nullptr,
+                                              nullptr};
+constexpr PanelButtonRow<P> kExpandRow = {nullptr, {"expU", "expD", "expO"}, 139, 68, nullptr, nullptr, nullptr};
+constexpr PanelButtonRow<P> kCollapseRow = {nullptr, {"closU", "closD", "closO"}, 139, 68, nullptr, nullptr, nullptr};
+
 // The detail view's buttons in the order they are read; Next and Back
 // repeat while held.
 constexpr Row kDetailOrder[] = {SWITCH, NEXT, BACK, REPORT, PROFIT, REVENUE};
@@ -273,12 +280,12 @@ void RestaurantPanel::build_lists() {
             for (i32 n = 0; n < g.row_count; ++n) {
                 new (&g.row_buttons[n]) Button2D();
                 if (c->get_firm(n + 1))
-                    g.row_buttons[n].create(i16(kRowX), i16(96 + kRowHeight * n), pictures, "listLi", "listD", "listO",
-                                            nullptr, {});
+                    create_button_from_row(g.row_buttons[n], kRestaurantRow, pictures, {0, kRowHeight * n});
             }
         }
-        g.expand_button.create(139, i16(68 + kRowHeight * k), pictures, "expU", "expD", "expO", nullptr, {});
-        g.collapse_button.create(139, i16(68 + kRowHeight * k), pictures, "closU", "closD", "closO", nullptr, {});
+        const PanelOrigin line = {0, kRowHeight * k};
+        create_button_from_row(g.expand_button, kExpandRow, pictures, line);
+        create_button_from_row(g.collapse_button, kCollapseRow, pictures, line);
         g.expanded = 1;
     }
     layout_rows();

@@ -73,6 +73,11 @@ constexpr PanelButtonRow<TipsPanel> kButtons[] = {
      kLatch},
 };
 
+// A category's line in the drop-down list, placed on the first line; the
+// list moves it to its line when drawn.
+constexpr PanelButtonRow<TipsPanel> kCategoryBar = {
+    nullptr, {"opBarU", "opBarD", "opBarO"}, kListX1, kListTop, nullptr, nullptr, nullptr};
+
 bool click(TipsPanel& p, Row row) { return click_row(p, kButtons, row); }
 
 }  // namespace
@@ -127,8 +132,7 @@ void TipsPanel::build_categories() {
     }
     for (TipCategorySlot& slot : slots) {
         slot.position = 1;
-        slot.bar_button.create(i16(left + kListX1), i16(top + kListTop), pictures, "opBarU", "opBarD", "opBarO",
-                               nullptr, {});
+        create_button_from_row(slot.bar_button, kCategoryBar, pictures, {left, top});
     }
     for (i32 c = 1; c <= kCategories; ++c)
         if (holds_tips(c)) {
