@@ -170,6 +170,15 @@ void create_panel_buttons(Panel& panel, const PanelButtonRow<Panel> (&rows)[N], 
     create_panel_buttons(panel, rows, pictures, PanelOrigin{panel.left, panel.top});
 }
 
+// The action of a close (or cancel) button whose panel has a `close`: the
+// panel closes and the click is used. A panel whose close does more names
+// its own action.
+template <class Panel>
+bool close_panel(Panel& p) {
+    p.close();
+    return true;
+}
+
 // Reads row `i`: true when its button was clicked and its action used the
 // click.
 template <class Panel, size_t N>

@@ -149,11 +149,6 @@ Firm* UpgradeExteriorPanel::chosen_firm() const { return firm_of(chosen_id); }
 
 namespace {
 
-bool close_panel(UpgradeExteriorPanel& p) {
-    p.close();
-    return true;
-}
-
 // The franchise toggle flips on each press and the price follows.
 bool toggle_franchise(UpgradeExteriorPanel& p) {
     p.update_total_price();
@@ -198,6 +193,15 @@ constexpr PanelButtonRow<P> kButtons[] = {
      kLatch},
     {&P::franchise_button, {"OUT", "DOWN", "OVER", "PRESS"}, 100, 404, "UgFc", nullptr, toggle_franchise, {.scale = 1}},
 };
+
+// A line of the upgrades' and of the restaurants' lists, placed on the
+// list's first line; the lists move them to their lines where drawn.
+constexpr ButtonOptions kLine = {.scale = 1, .width = P::kRowWidth, .height = P::kRowHeight};
+constexpr PanelButtonRow<P> kUpgradeLine = {
+    nullptr, {"ublight", "ubdown", "ubover", "ubdark"}, P::kRowX, P::kUpgradeRowsY, nullptr, nullptr, nullptr, kLine};
+constexpr PanelButtonRow<P> kRestaurantLine = {
+    nullptr, {"barligh", "bardown", "barover", "bardark"}, P::kRowX, P::kRestaurantRowsY, nullptr, nullptr, nullptr,
+    kLine};
 
 bool click(UpgradeExteriorPanel& p, Row row) { return click_row(p, kButtons, row); }
 
@@ -360,8 +364,7 @@ void UpgradeExteriorPanel::build_upgrade_list() {
         if (superseded || (!is_installed && prerequisite_of(u) && !prerequisite_met)) continue;
         UpgradeRow& r = rows[row_count++];
         new (&r.button) Button2D();
-        r.button.create(kRowX, kUpgradeRowsY, pictures, "ublight", "ubdown", "ubover", "ubdark",
-                        {.scale = 1, .width = kRowWidth, .height = kRowHeight});
+        create_button_from_row(r.button, kUpgradeLine, pictures, {0, 0});
         r.state = is_installed ? INSTALLED : OFFERED;
         r.item = u.id;
         if (!star_waiver && !campaign_waiver && float(u.default_level) > stars) r.button.enabled = 0;
@@ -381,8 +384,7 @@ void UpgradeExteriorPanel::build_restaurant_list() {
     for (i32 i = 1; i <= count; ++i) {
         UpgradeRestaurantRow& r = restaurant_rows[restaurant_row_count++];
         new (&r.button) Button2D();
-        r.button.create(kRowX, kRestaurantRowsY, pictures, "barligh", "bardown", "barover", "bardark",
-                        {.scale = 1, .width = kRowWidth, .height = kRowHeight});
+        create_button_from_row(r.button, kRestaurantLine, pictures, {0, 0});
         r.firm_id = g->get_firm_id(i);
     }
     restaurant_bar.set_range(1, restaurant_row_count, 1);

@@ -10,7 +10,6 @@
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -29,21 +28,11 @@ namespace {
 
 constexpr u32 kWhite = 0xFFFFFFFFu;
 constexpr i32 kEscape = 27;
-constexpr i32 kTextureKind = 1;
 constexpr i32 kUnitFlagBusy = 0x80;
 constexpr i32 kMale = 1;
 
 void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& options = {}) {
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
-}
-
-}  // namespace
-
-namespace {
-
-bool close_panel(CustomerDialogSelectChefPanel& p) {
-    p.close();
-    return true;
 }
 
 constexpr PanelButtonRow<CustomerDialogSelectChefPanel> kButtons[] = {
@@ -60,8 +49,8 @@ constexpr PanelButtonRow<CustomerDialogSelectChefPanel> kButtons[] = {
 }  // namespace
 
 bool CustomerDialogSelectChefPanel::init() {
-    centre_on_display(*this, kWidth, kHeight);
-    close_time = 0;
+    place_centred();
+    hide_time = 0;
     create_panel_buttons(*this, kButtons, &customer_dialog_res);
     close_button.shortcut = kEscape;
     chef_slider.deinit();
@@ -71,10 +60,8 @@ bool CustomerDialogSelectChefPanel::init() {
 }
 
 bool CustomerDialogSelectChefPanel::deinit() {
-    for (TextureBase** t : {&panel_texture, &face_texture}) {
-        if (*t) texture_manager.release(*t);
-        *t = nullptr;
-    }
+    release_face_texture();
+    release_texture();
     close_button.deinit();
     chef_slider.deinit();
     for (i32 i = 0; i < face_count; ++i) faces[i].button.deinit();
@@ -90,18 +77,21 @@ void CustomerDialogSelectChefPanel::open() {
 
 void CustomerDialogSelectChefPanel::close() {
     visible = drawn = 0;
-    close_time = misc.get_time_ms();
+    mark_hidden();
     for (i32 i = 0; i < face_count; ++i) faces[i].button.deinit();
     face_count = 0;
 }
 
+void CustomerDialogSelectChefPanel::release_face_texture() {
+    if (face_texture) texture_manager.release(face_texture);
+    face_texture = nullptr;
+}
+
+// The faces' texture goes back with the panel's, once hidden long enough.
 void CustomerDialogSelectChefPanel::process() {
-    if (visible || close_time == 0 || misc.get_time_ms() - close_time <= kReleaseAfterMs) return;
-    for (TextureBase** t : {&panel_texture, &face_texture}) {
-        if (*t) texture_manager.release(*t);
-        *t = nullptr;
-    }
-    close_time = 0;
+    if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
+    release_face_texture();
+    release_idle_texture();
 }
 
 void CustomerDialogSelectChefPanel::build_chef_buttons() {
@@ -183,7 +173,7 @@ bool CustomerDialogSelectChefPanel::draw_slider(Slider2D* slider, i32 pass) {
 
 bool CustomerDialogSelectChefPanel::disp(i32 pass) {
     if (!visible) return false;
-    if (!panel_texture) panel_texture = texture_manager.load("Cust4Sel", kTextureKind, false, false);
+    hold_texture("Cust4Sel");
     if (!face_texture) face_texture = texture_manager.load("CFACE", kTextureKind, false, false);
     const i32 x = left, y = top;
     BmpRes* set = &customer_select_chef_res;

@@ -7,18 +7,17 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
 class TextureBase;
 class UnitChef;
 
-class CustomerDialogSelectChefPanel : public Frame2D {
+class CustomerDialogSelectChefPanel : public CentredPanel<464, 256> {
 public:
-    static constexpr i32 kWidth = 464, kHeight = 256;
     static constexpr i32 kShownFaces = 6, kFaceStep = 72;
     // Faces the window keeps; chefs beyond are left out.
     static constexpr i32 kMaxChefs = 30;
-    static constexpr u32 kReleaseAfterMs = 10000;
     static constexpr i32 kFaceNameLength = 8;
 
     struct Face {
@@ -46,14 +45,13 @@ public:
     Button2D close_button;
     HSlider2D chef_slider;
     i16 selected = 0;
-    u32 close_time = 0;
     Face faces[kMaxChefs];
     i32 face_count = 0;
-    TextureBase* panel_texture = nullptr;
     TextureBase* face_texture = nullptr;
 
 private:
     void pick(i32 n);
+    void release_face_texture();
     static bool draw_face(Button2D* button, i32 pass);
     static bool draw_slider(Slider2D* slider, i32 pass);
 };

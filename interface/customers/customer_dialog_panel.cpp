@@ -75,11 +75,6 @@ bool choose_chef(CustomerDialogPanel&) {
     return true;
 }
 
-bool close_panel(CustomerDialogPanel& p) {
-    p.close();
-    return true;
-}
-
 // The panel's buttons, read in this order; the layout moves them beside
 // the bubbles, and Chef shows only where a chef may be chosen.
 constexpr PanelButtonRow<CustomerDialogPanel> kButtons[] = {

@@ -71,11 +71,6 @@ void (*CustomerInfoPanel::play_effect)(const char* name) = play_through_sound_ma
 
 namespace {
 
-bool close_panel(CustomerInfoPanel& p) {
-    p.close();
-    return true;
-}
-
 // Back to the list, the figure taken out of the preview.
 bool show_list(CustomerInfoPanel& p) {
     p.page = CustomerInfoPanel::LIST_PAGE;
@@ -140,13 +135,8 @@ void CustomerInfoPanel::init() {
     deinit();
     create_panel_buttons(*this, kButtons, &customer_panel_res, {0, 0});
     close_button.shortcut = kEscape;
-    for (i32 k = 0; k < kMaxListRows; ++k) {
-        Button2D& b = row_buttons[k];
-        const PanelButtonRow<P>& r = kListRow;
-        b.create(r.x, i16(r.y + kRowHeight * k), &customer_panel_res, r.faces[0], r.faces[1], r.faces[2], r.faces[3],
-                 r.options);
-        b.set_help_bitmap(r.help);
-    }
+    for (i32 k = 0; k < kMaxListRows; ++k)
+        create_button_from_row(row_buttons[k], kListRow, &customer_panel_res, {0, kRowHeight * k});
     open = 0;
     page = LIST_PAGE;
     sub_page = PROFILE;

@@ -92,11 +92,6 @@ bool make_offer(OfferFavorFoodPanel& p) {
     return true;
 }
 
-bool close_panel(OfferFavorFoodPanel& p) {
-    p.close();
-    return true;
-}
-
 // The offer mode lists the company's recipes of the favourite; its pick and
 // the stock kept for it come back here.
 bool choose_recipe(OfferFavorFoodPanel& p) {

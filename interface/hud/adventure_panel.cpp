@@ -89,7 +89,7 @@ const char* city_name_of(i32 c) {
 
 namespace {
 
-bool close_panel(AdventPanel& p) {
+bool hide_and_reset(AdventPanel& p) {
     p.shown = 0;
     p.reset();
     p.hide();
@@ -106,10 +106,17 @@ bool fly(AdventPanel& p) {
 // The panel's buttons. Fly is disabled while no chef can go or no place is
 // chosen, and its disabled help says which.
 constexpr PanelButtonRow<AdventPanel> kButtons[] = {
-    {&AdventPanel::close_button, {"closeU", "closeD", "closeO"}, 415, 34, "CloseInt", nullptr, close_panel},
+    {&AdventPanel::close_button, {"closeU", "closeD", "closeO"}, 415, 34, "CloseInt", nullptr, hide_and_reset},
     {&AdventPanel::fly_button, {"flyU", "flyD", "flyO", "flyDi"}, 16, 156, "FlyPlace", "FlyNoChf", fly},
 };
 enum Row : size_t { CLOSE, FLY };
+
+// A place's line in the list, offset by its building's line; the lines
+// alternate light and dark.
+constexpr PanelButtonRow<AdventPanel> kPlaceRows[2] = {
+    {nullptr, {"slotLi", "slotD", "slotO"}, AdventPanel::kListX, 68, "AdvLocBa", nullptr, nullptr},
+    {nullptr, {"slotDa", "slotD", "slotO"}, AdventPanel::kListX, 68, "AdvLocBa", nullptr, nullptr},
+};
 
 }  // namespace
 
@@ -190,9 +197,7 @@ void AdventPanel::build_place_list() {
         e->position = i16(k - 1);
         e->building_index = i16(k);
         e->city = i16(c);
-        e->button.create(kListX, i16(68 + kRowHeight * k), pictures, place_count % 2 ? "slotDa" : "slotLi", "slotD",
-                         "slotO", nullptr, {.down = 0});
-        e->button.set_help_bitmap("AdvLocBa");
+        create_button_from_row(e->button, kPlaceRows[place_count % 2], pictures, {0, kRowHeight * k});
         ++place_count;
     });
     place_slider.set_range(0, scroll_max(place_count), 0);

@@ -330,6 +330,12 @@ constexpr PanelButtonRow<ControlBar> kButtons[ControlBar::BUTTON_COUNT] = {
     {nullptr, {"OPTION_U", "OPTION_D", "OPTION_O", "OPTION_U"}, 0, 0, "BOption", nullptr, open_options},
 };
 
+// A choice of the close menu, one under another from its top left corner;
+// hidden until the menu offers it.
+constexpr PanelButtonRow<ControlBar> kMenuChoice = {
+    nullptr, {"BUTT_U", "BUTT_D", "BUTT_O"}, kMenuButtonX, kMenuButtonY, nullptr, nullptr,
+    nullptr, {.enabled = 0, .visible = 0}};
+
 // The order in which the buttons are asked for input: the selected
 // restaurant's own first, then the panels, the event jump, the clock and the
 // floors. The Enter key is taken after Messages.
@@ -390,10 +396,8 @@ void ControlBar::init() {
     close_menu.close();
     sale_popup.open(i16(sale.x), i16(sale.y), kSalePopupWidth, kPopupHeight, 1, &font_verdana_12_bold, 1, 200);
     sale_popup.close();
-    // The close menu's choices, one under another, hidden until it offers them.
     for (i32 k = 0; k < 4; ++k)
-        menu_buttons[k].create(i16(menu.x + kMenuButtonX), i16(menu.y + kMenuButtonY + kMenuButtonPitch * k), pictures,
-                               "BUTT_U", "BUTT_D", "BUTT_O", nullptr, {.enabled = 0, .visible = 0});
+        create_button_from_row(menu_buttons[k], kMenuChoice, pictures, {menu.x, menu.y + kMenuButtonPitch * k});
     if (!texture) texture = texture_manager.load("botbar", kTextureKind, false, false);
     saved_speed_level = 1;
     shown = 1;

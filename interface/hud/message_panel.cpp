@@ -94,11 +94,6 @@ void MessagePanel::day_text(char* out, size_t size, i32 day) {
 
 namespace {
 
-bool close_panel(MessagePanel& p) {
-    p.close();
-    return true;
-}
-
 // The list page opens on today's month.
 bool show_list(MessagePanel& p) {
     p.page = MessagePanel::LIST_PAGE;

@@ -127,7 +127,7 @@ i32 RestaurantPanel::graph_start(i32 month, i32 year, i32 start_month, i32 start
 
 namespace {
 
-bool close_panel(RestaurantPanel& p) {
+bool hide_and_reset(RestaurantPanel& p) {
     p.hide();
     p.reset();
     return true;
@@ -168,7 +168,7 @@ enum Row : size_t { CLOSE, SWITCH, BACK, NEXT, REPORT, PROFIT, REVENUE, MY_FILTE
 using P = RestaurantPanel;
 constexpr ButtonOptions kPush = {.release_mode = 1}, kDown = {.down = 1};
 constexpr PanelButtonRow<P> kButtons[] = {
-    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 190, 32, "CloseRes", nullptr, close_panel},
+    {&P::close_button, {"CLOSEU", "CLOSED", "CLOSEO"}, 190, 32, "CloseRes", nullptr, hide_and_reset},
     {&P::switch_button, {"switchU", "switchD", "switchO", "switchDi"}, 169, 49, "ResSwit", "ResSwitD", show_list_view},
     {&P::back_button, {"back_u", "back_d", "back_o"}, 23, 79, "BackRest", nullptr, step_restaurant<false>, kPush},
     {&P::next_button, {"next_u", "next_d", "next_o"}, 175, 79, "NextRest", nullptr, step_restaurant<true>, kPush},
@@ -179,6 +179,13 @@ constexpr PanelButtonRow<P> kButtons[] = {
     {&P::rival_filter_button, {"opprestU", "opprestD", "opprestO"}, 200, 84, "ResOpp", nullptr, nullptr},
     {&P::all_filter_button, {"allrestU", "allrestD", "allrestO"}, 200, 108, "ResAll", nullptr, nullptr},
 };
+
+// The list's buttons, one per line, offset by the line: a restaurant's
+// line, and a city's expand and collapse toggles in one place.
+constexpr PanelButtonRow<P> kRestaurantRow = {nullptr, {"listLi", "listD", "listO"}, kRowX, 96, nullptr, nullptr,
+                                              nullptr};
+constexpr PanelButtonRow<P> kExpandRow = {nullptr, {"expU", "expD", "expO"}, 139, 68, nullptr, nullptr, nullptr};
+constexpr PanelButtonRow<P> kCollapseRow = {nullptr, {"closU", "closD", "closO"}, 139, 68, nullptr, nullptr, nullptr};
 
 // The detail view's buttons in the order they are read; Next and Back
 // repeat while held.
@@ -273,12 +280,12 @@ void RestaurantPanel::build_lists() {
             for (i32 n = 0; n < g.row_count; ++n) {
                 new (&g.row_buttons[n]) Button2D();
                 if (c->get_firm(n + 1))
-                    g.row_buttons[n].create(i16(kRowX), i16(96 + kRowHeight * n), pictures, "listLi", "listD", "listO",
-                                            nullptr, {});
+                    create_button_from_row(g.row_buttons[n], kRestaurantRow, pictures, {0, kRowHeight * n});
             }
         }
-        g.expand_button.create(139, i16(68 + kRowHeight * k), pictures, "expU", "expD", "expO", nullptr, {});
-        g.collapse_button.create(139, i16(68 + kRowHeight * k), pictures, "closU", "closD", "closO", nullptr, {});
+        const PanelOrigin line = {0, kRowHeight * k};
+        create_button_from_row(g.expand_button, kExpandRow, pictures, line);
+        create_button_from_row(g.collapse_button, kCollapseRow, pictures, line);
         g.expanded = 1;
     }
     layout_rows();

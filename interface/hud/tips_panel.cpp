@@ -6,8 +6,6 @@
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
-#include "engine/device/texture_manager.h"
 #include "engine/texts/text_special.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kTipsGrow = 30;
@@ -29,11 +26,7 @@ void put(i32 x, i32 y, const char* name, BmpRes* set, const ImageOptions& option
     canvas.put_bitmap(i16(x), i16(y), name, set, options);
 }
 
-}  // namespace
-
-namespace {
-
-bool close_panel(TipsPanel& p) {
+bool hide_panel(TipsPanel& p) {
     p.hide();
     return true;
 }
@@ -59,7 +52,7 @@ enum Row : size_t { OK, NEXT_TIP, PREV_TIP, NEXT_CATEGORY, PREV_CATEGORY };
 
 constexpr ButtonOptions kLatch = {.release_mode = 1};
 constexpr PanelButtonRow<TipsPanel> kButtons[] = {
-    {&TipsPanel::ok_button, {"okU", "okD", "okH"}, 267, 152, nullptr, nullptr, close_panel, kLatch},
+    {&TipsPanel::ok_button, {"okU", "okD", "okH"}, 267, 152, nullptr, nullptr, hide_panel, kLatch},
     {&TipsPanel::next_tip_button, {"s_righ_u", "s_righ_d", "s_righ_h"}, 42, 118, "NTip", nullptr, page_tip<1>, kLatch},
     {&TipsPanel::prev_tip_button, {"s_left_u", "s_left_d", "s_left_h"}, 12, 118, "PTip", nullptr, page_tip<-1>, kLatch},
     {&TipsPanel::next_category_button,
@@ -80,12 +73,17 @@ constexpr PanelButtonRow<TipsPanel> kButtons[] = {
      kLatch},
 };
 
+// A category's line in the drop-down list, placed on the first line; the
+// list moves it to its line when drawn.
+constexpr PanelButtonRow<TipsPanel> kCategoryBar = {
+    nullptr, {"opBarU", "opBarD", "opBarO"}, kListX1, kListTop, nullptr, nullptr, nullptr};
+
 bool click(TipsPanel& p, Row row) { return click_row(p, kButtons, row); }
 
 }  // namespace
 
 bool TipsPanel::init() {
-    centre_on_display(*this, kWidth, kHeight);
+    place_centred();
     pictures = &tips_panel_res;
     category = -1;
     category_list_open = 1;
@@ -100,8 +98,7 @@ bool TipsPanel::deinit() {
     clear_categories();
     for (TipCategorySlot& slot : slots) slot.tips.release();
     pictures = nullptr;
-    if (panel_texture) texture_manager.release(panel_texture);
-    panel_texture = nullptr;
+    release_texture();
     return true;
 }
 
@@ -135,8 +132,7 @@ void TipsPanel::build_categories() {
     }
     for (TipCategorySlot& slot : slots) {
         slot.position = 1;
-        slot.bar_button.create(i16(left + kListX1), i16(top + kListTop), pictures, "opBarU", "opBarD", "opBarO",
-                               nullptr, {});
+        create_button_from_row(slot.bar_button, kCategoryBar, pictures, {left, top});
     }
     for (i32 c = 1; c <= kCategories; ++c)
         if (holds_tips(c)) {
@@ -161,14 +157,14 @@ void TipsPanel::show() {
                 }
         }
     }
-    if (!panel_texture) panel_texture = texture_manager.load("TIPSIN", kTextureKind, false, false);
+    hold_texture("TIPSIN");
     shown_at = misc.get_time_ms();
     visible = 1;
     drawn = 0;
 }
 
 void TipsPanel::hide() {
-    if (visible) hide_time = misc.get_time_ms();
+    if (visible) mark_hidden();
     category_list_open = 0;
     visible = drawn = 0;
 }
@@ -204,11 +200,7 @@ i16 TipsPanel::step_tip(i32 step) const {
 
 void TipsPanel::process() {
     if (!visible) {
-        if (hide_time != 0 && misc.get_time_ms() - hide_time > kReleaseAfterMs) {
-            if (panel_texture) texture_manager.release(panel_texture);
-            panel_texture = nullptr;
-            hide_time = 0;
-        }
+        release_idle_texture();
         return;
     }
     i32 holding = 0;

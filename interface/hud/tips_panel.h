@@ -12,9 +12,9 @@
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
 #include "game/tutorial/tips.h"
+#include "interface/panel_layout.h"
 
 class BmpRes;
-class TextureBase;
 
 // A tip that has come up: its instance id, its tip number in the TIPS
 // table, its read flag and the time it came up.
@@ -45,13 +45,11 @@ struct TipCategorySlot {
     DynArray tips;  // i16 instance ids, in the tips list's order
 };
 
-class TipsPanel : public Frame2D {
+class TipsPanel : public CentredPanel<312, 200> {
 public:
     static constexpr i32 kCategories = 9;
-    static constexpr i32 kWidth = 312, kHeight = 200;
     static constexpr i32 kRowHeight = 16;
     static constexpr u32 kReadAfterMs = 1000;
-    static constexpr u32 kReleaseAfterMs = 10000;
 
     TipsPanel() = default;
     ~TipsPanel() override { clear_categories(); }
@@ -84,7 +82,6 @@ public:
         return category >= 1 && category <= kCategories ? &slots[category - 1] : nullptr;
     }
 
-    BmpRes* pictures = nullptr;
     Button2D ok_button, next_tip_button, prev_tip_button, next_category_button, prev_category_button;
     i16 category = -1;
     u8 category_list_open = 0;
@@ -92,9 +89,6 @@ public:
     i16 other_categories = 0;
     u32 shown_at = 0;
     TipCategorySlot slots[kCategories];
-    // The pictures' texture, taken while shown and given back 10 s after.
-    TextureBase* panel_texture = nullptr;
-    u32 hide_time = 0;
 
 private:
     i16 entry(const TipCategorySlot& slot, i32 position) const;

@@ -16,6 +16,7 @@
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void TopMenuBar::draw_satisfaction_popup(i32 pass) {
 
 bool TopMenuBar::handle_popup_input() {
     if (!shown || !popup_open) return false;
-    if (ok_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(ok_button)) {
         popup_open = 0;
         ok_button.visible = 0;
         return true;

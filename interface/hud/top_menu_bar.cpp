@@ -34,6 +34,7 @@
 #include "interface/menus/beverage_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/menus/supplier_panel.h"
+#include "interface/panel_layout.h"
 #include "interface/staff/chef_assignment_panel.h"
 
 namespace {
@@ -588,7 +589,7 @@ bool TopMenuBar::handle_input() {
         if (restaurant_list_open && restaurant_list_built) {
             for (i32 k = 0; k < restaurant_entry_count; ++k) {
                 RestaurantEntry& e = restaurant_entries[k];
-                if (!e.button.enabled || !e.button.detect(0, 0, 255, 0, 0, 0)) continue;
+                if (!e.button.enabled || !panel_clicked(e.button)) continue;
                 if (!can_switch_restaurant()) return false;
                 restaurant_list_open = 0;
                 show_restaurant(city_firm(e.city, e.position));
@@ -600,9 +601,9 @@ bool TopMenuBar::handle_input() {
             if (input_device.press_count(2)) restaurant_list_open = 0;
         }
         // 4. The restaurant arrows (held, they repeat) and Leave.
-        if (back_rest_button.enabled && back_rest_button.detect(0, 0, 255, 0, 0, 1)) return previous_restaurant();
-        if (next_rest_button.enabled && next_rest_button.detect(0, 0, 255, 0, 0, 1)) return next_restaurant();
-        if (leave_button.enabled && leave_button.detect(0, 0, 255, 0, 0, 0)) {
+        if (back_rest_button.enabled && panel_clicked(back_rest_button, {.repeat = 1})) return previous_restaurant();
+        if (next_rest_button.enabled && panel_clicked(next_rest_button, {.repeat = 1})) return next_restaurant();
+        if (leave_button.enabled && panel_clicked(leave_button)) {
             leave_restaurant();
             if (recipe_menu_interface.open_flag) recipe_menu_interface.open_with_filter({});
             return true;
@@ -623,7 +624,7 @@ bool TopMenuBar::handle_input() {
     if (city_list_open && city_list_built) {
         for (i32 j = 0; j < city_button_count; ++j) {
             Button2D& b = city_buttons[j];
-            if (!b.enabled || !b.detect(0, 0, 255, 0, 0, 0)) continue;
+            if (!b.enabled || !panel_clicked(b)) continue;
             if (!can_switch_restaurant()) return false;
             go_to_city(j + 1);
             city_list_open = 0;
@@ -633,8 +634,8 @@ bool TopMenuBar::handle_input() {
         if (input_device.press_count(2)) city_list_open = 0;
     }
     // 7. The city arrows.
-    const bool back = last_city_button.detect(0, 0, 255, 0, 0, 0) != 0;
-    if (back || next_city_button.detect(0, 0, 255, 0, 0, 0)) {
+    const bool back = panel_clicked(last_city_button);
+    if (back || panel_clicked(next_city_button)) {
         if (city_button_count > 1) {
             city_view.close_panels(true, true, false);
             const i32 target =
@@ -644,7 +645,7 @@ bool TopMenuBar::handle_input() {
         return true;
     }
     // 8. The map button opens or closes the full map, leaving a restaurant view first.
-    if (map_button.detect(0, 0, 255, 0, 0, 0)) {
+    if (panel_clicked(map_button)) {
         close_lists();
         toggle_full_map();
         return true;

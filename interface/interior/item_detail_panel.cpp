@@ -150,8 +150,11 @@ const PanelButtonRow<ItemDetailPanel> kButtons[] = {
 };
 
 // The rows of the opened action list, one under the other.
-constexpr i16 kActionRowX = 25, kActionRowY = 385, kActionRowPitch = 17;
-constexpr ButtonOptions kActionRowOptions = {.scale = 1, .box = 0, .width = 200, .height = 16};
+constexpr i32 kActionRowPitch = 17;
+constexpr PanelButtonRow<ItemDetailPanel> kActionRow = {nullptr, {"listout", "listhl", "listhl"},
+                                                        25,      385,
+                                                        nullptr, nullptr,
+                                                        nullptr, {.scale = 1, .box = 0, .width = 200, .height = 16}};
 
 bool is_amenity(const ItemInfo& info) {
     bool type = false;
@@ -220,9 +223,7 @@ bool ItemDetailPanel::init() {
     pictures = &item_detail_panel_res;
     create_panel_buttons(*this, kButtons, pictures, {0, 0});
     close_button.shortcut = PanelHooks::kKeyEscape;
-    for (i32 i = 0; i < 4; ++i)
-        action_rows[i].create(kActionRowX, i16(kActionRowY + kActionRowPitch * i), pictures, "listout", "listhl",
-                              "listhl", nullptr, kActionRowOptions);
+    for (i32 i = 0; i < 4; ++i) create_button_from_row(action_rows[i], kActionRow, pictures, {0, kActionRowPitch * i});
     intensity_slider.create_custom(81, 287, 162, 295, 16, draw_slider, 1, 1, 1);
     radius_slider.create_custom(81, 327, 162, 335, 16, draw_slider, 1, 1, 1);
     intensity_slider.set_range(0, i32(unit_constants.light_max_intensity), kSliderStart);

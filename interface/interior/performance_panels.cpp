@@ -68,11 +68,6 @@ bool engage_group(PerformancePanel& p) {
     p.close();
     return true;
 }
-template <class Panel>
-bool close_panel(Panel& p) {
-    p.close();
-    return true;
-}
 const PanelButtonRow<PerformancePanel> kChoiceButtons[] = {
     {&PerformancePanel::ok_button, {"okU", "okD", "okO"}, 257, 217, nullptr, nullptr, engage_group, kScaled},
     {&PerformancePanel::cancel_button,
@@ -81,16 +76,9 @@ const PanelButtonRow<PerformancePanel> kChoiceButtons[] = {
      217,
      nullptr,
      nullptr,
-     close_panel<PerformancePanel>,
+     close_panel,
      kScaled},
-    {&PerformancePanel::close_button,
-     {"closeU", "closeD", "closeO"},
-     558,
-     1,
-     nullptr,
-     nullptr,
-     close_panel<PerformancePanel>,
-     kScaled},
+    {&PerformancePanel::close_button, {"closeU", "closeD", "closeO"}, 558, 1, nullptr, nullptr, close_panel, kScaled},
 };
 
 // The performer detail's buttons; their places follow the panel's height
@@ -127,22 +115,8 @@ const PanelButtonRow<PerfDetailPanel> kDetailButtons[] = {
      kScaled},
     // Its faces are stretched over the rectangle the layout gives it.
     {&PerfDetailPanel::group_button, {"ballU", "ballD", "ballO"}, 0, 0, nullptr, nullptr, choose_group, kScaled},
-    {&PerfDetailPanel::ok_button,
-     {"tickU", "tickD", "tickO"},
-     0,
-     0,
-     nullptr,
-     nullptr,
-     close_panel<PerfDetailPanel>,
-     kScaled},
-    {&PerfDetailPanel::close_button,
-     {"closeU", "closeD", "closeO"},
-     0,
-     0,
-     nullptr,
-     nullptr,
-     close_panel<PerfDetailPanel>,
-     kScaled},
+    {&PerfDetailPanel::ok_button, {"tickU", "tickD", "tickO"}, 0, 0, nullptr, nullptr, close_panel, kScaled},
+    {&PerfDetailPanel::close_button, {"closeU", "closeD", "closeO"}, 0, 0, nullptr, nullptr, close_panel, kScaled},
 };
 
 void put_text(Font2D& font, i32 x, i32 y, const char* text, u32 colour) {

@@ -37,11 +37,6 @@ bool ok_pressed(BeveragePanel& p) {
     return true;
 }
 
-bool close_panel(BeveragePanel& p) {
-    p.close();
-    return true;
-}
-
 // The panel's buttons, read in this order.
 constexpr PanelButtonRow<BeveragePanel> kButtons[] = {
     {&BeveragePanel::ok_button, {"okU", "okD", "okH"}, 197, 222, nullptr, nullptr, ok_pressed, {.release_mode = 1}},

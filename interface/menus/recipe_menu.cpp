@@ -32,7 +32,7 @@ constexpr i32 kCursorNormal = 1;
 // The dish lesson 6 opens the panel on at its step 24.
 constexpr const char* kLesson6Recipe = "STUFFEDP";
 
-bool close_panel(RecipeMenuInterface& p) {
+bool hide_and_clear(RecipeMenuInterface& p) {
     p.hide();
     p.clear_lists();
     return true;
@@ -95,7 +95,7 @@ using R = RecipeMenuInterface;
 constexpr ButtonOptions kHidden = {.visible = 0};
 constexpr PanelButtonRow<RecipeMenuInterface> kButtons[] = {
     {&R::duplicate_button, {"DupliOF", "DupliON", "DupliH"}, 124, 364, nullptr, nullptr, ask_duplicate},
-    {&R::close_button, {"closeUP", "closeDN", "closeHL"}, 607, 0, "CloseInt", nullptr, close_panel},
+    {&R::close_button, {"closeUP", "closeDN", "closeHL"}, 607, 0, "CloseInt", nullptr, hide_and_clear},
     // Their faces carry only a short label, so they explain themselves while enabled too.
     {&R::to_food_menu_button,
      {"TofoodOF", "TofoodON", "TofoodH", "TofoodDS"},

@@ -85,11 +85,6 @@ i16 entry_inventory_id(const Unit& unit, i32 i) {
 
 namespace {
 
-bool close_panel(ChefAssignmentPanel& p) {
-    p.close();
-    return true;
-}
-
 bool commit(ChefAssignmentPanel& p) {
     p.commit();
     return true;

@@ -80,11 +80,6 @@ BuyIngredEntry* selected_of(BuyIngredPanel& p) {
                                                                                   : nullptr;
 }
 
-bool close_panel(BuyIngredPanel& p) {
-    p.close();
-    return true;
-}
-
 bool buy(BuyIngredPanel& p) {
     p.buy();
     return true;
@@ -125,6 +120,20 @@ constexpr PanelButtonRow<P> kButtons[] = {
     {&P::less_button, {"bg_subu", "bg_subd", "bg_subo"}, 0, 0, "BiDec", nullptr, less, kLatch},
     {&P::zoom_button, {"bg_zoom", "bg_zoom", "bg_zoom"}, 0, 0, "BiZoom", nullptr, zoom},
     {&P::recipe_button, {"recipeUp", "recipDn", "recipeHl", "recipeDs"}, 138, 234, "BIRecipe", nullptr, browse_recipes},
+};
+
+// An entry's buttons: the frame over its picture, one picture further
+// right per entry, and its more, less and check, one line lower per entry.
+// The panel reads them itself.
+using E = BuyIngredEntry;
+constexpr i32 kPictureStep = 56;
+constexpr PanelButtonRow<E> kEntryPicture[] = {
+    {&E::select_button, {"bg_highb", "bg_highb", "bg_highb"}, 70, 23, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<E> kEntryLine[] = {
+    {&E::up_button, {"up_u", "up_d", "up_o"}, 225, 52, nullptr, nullptr, nullptr, kLatch},
+    {&E::down_button, {"down_u", "down_d", "down_o"}, 240, 52, nullptr, nullptr, nullptr, kLatch},
+    {&E::check_button, {nullptr, "check"}, 241, 35, nullptr, nullptr, nullptr, {.box = 1, .width = 12, .height = 12}},
 };
 
 bool click(BuyIngredPanel& p, Row row) { return click_row(p, kButtons, row); }
@@ -262,14 +271,8 @@ void BuyIngredPanel::rebuild_list() {
         e->record = r->id;
         e->amount = 0;
         const i32 k = entry_count;
-        e->select_button.create(i16(left + 70 + 56 * k), i16(top + 23), pictures, "bg_highb", "bg_highb", "bg_highb",
-                                nullptr, {});
-        e->up_button.create(i16(left + 225), i16(top + 52 + kRowHeight * k), pictures, "up_u", "up_d", "up_o", nullptr,
-                            {.release_mode = 1});
-        e->down_button.create(i16(left + 240), i16(top + 52 + kRowHeight * k), pictures, "down_u", "down_d", "down_o",
-                              nullptr, {.release_mode = 1});
-        e->check_button.create(i16(left + 241), i16(top + 35 + kRowHeight * k), pictures, nullptr, "check", nullptr,
-                               nullptr, {.box = 1, .width = 12, .height = 12});
+        create_panel_buttons(*e, kEntryPicture, pictures, {left + kPictureStep * k, top});
+        create_panel_buttons(*e, kEntryLine, pictures, {left, top + kRowHeight * k});
         ++entry_count;
     }
     scroll_bar.set_range(1, std::max<i32>(entry_count, 1), 1);

@@ -79,6 +79,10 @@ const char* amount_text(const InventoryEntry& e) {
     return text;
 }
 
+// An inventory line's trash button, placed on its line where drawn.
+constexpr PanelButtonRow<ChefInfoPanel> kTrashRow = {
+    nullptr, {"trashU", "trashD", "trashO"}, 29, 0, "TrashInv", nullptr, nullptr};
+
 }  // namespace
 
 i32 ChefInfoPanel::quality_bar_width(i32 quality) {
@@ -97,11 +101,7 @@ void ChefInfoPanel::build_trash_buttons() {
     free_trash_buttons();
     trash_count = i16(chef->inventory.count);
     trash_buttons = staff_rows::new_rows<TrashRow>(trash_count);
-    for (i32 i = 0; i < trash_count; ++i) {
-        Button2D& b = trash_buttons[i].button;
-        b.create(29, 0, set_panel, "trashU", "trashD", "trashO", nullptr, {});
-        b.set_help_bitmap("TrashInv");
-    }
+    for (i32 i = 0; i < trash_count; ++i) create_button_from_row(trash_buttons[i].button, kTrashRow, set_panel, {0, 0});
     const i32 n = trash_count;
     inventory_slider.set_range(0, n > inventory_rows ? n - inventory_rows + 1 : 0, 0);
 }

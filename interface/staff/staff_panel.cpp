@@ -69,6 +69,30 @@ constexpr Layout kLayouts[] = {
 bool is_players(const Firm* f) { return f && f->group_id == kPlayerCompany; }
 
 void play_through_sound_man(const char* name) { sound_man.play_sound_effect(SoundEffect{name, 0.0f, 0.0f, 0.0f}); }
+
+// The lists' buttons, one per line, offset by the line; the panel reads
+// them itself. Lines alternate light and dark (row 0 for the even lines).
+using C = ChefInfoPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<C> kDivisionRows[2] = {
+    {nullptr, {"list_da", "list_d", "list_o"}, 24, kDivisionTop, nullptr, nullptr, nullptr},
+    {nullptr, {"list_li", "list_d", "list_o"}, 24, kDivisionTop, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<C> kHireRows[2] = {
+    {nullptr, {"hlBarLi", "hlBarD", "hlBarO"}, kHireRowX, kHireTop, nullptr, nullptr, nullptr},
+    {nullptr, {"hlBarDa", "hlBarD", "hlBarO"}, kHireRowX, kHireTop, nullptr, nullptr, nullptr},
+};
+// A job's expand and collapse toggles, in one place.
+constexpr PanelButtonRow<C> kHireHeader = {
+    nullptr, {"hlExU", "hlExD", "hlExO"}, kHireToggleX, 65, nullptr, nullptr, nullptr, kLatch};
+constexpr PanelButtonRow<C> kHireToggle = {
+    nullptr, {"hlReU", "hlReD", "hlReO"}, kHireToggleX, 65, nullptr, nullptr, nullptr, kLatch};
+constexpr PanelButtonRow<C> kTransferRows[2] = {
+    {nullptr, {"CLISTDA", "CLISTD", "CLISTO"}, kRestRowX, 257, nullptr, nullptr, nullptr},
+    {nullptr, {"CLISTLI", "CLISTD", "CLISTO"}, kRestRowX, 257, nullptr, nullptr, nullptr},
+};
+constexpr PanelButtonRow<C> kCityHeader = {
+    nullptr, {"LISTD_D", "LISTU_O", "LISTD_O"}, kRestHeaderX, 277, nullptr, nullptr, nullptr};
 }  // namespace
 
 void (*ChefInfoPanel::play_effect)(const char* name) = play_through_sound_man;
@@ -543,8 +567,8 @@ void ChefInfoPanel::build_division_lists() {
             }
             if (!best) break;
             DivisionRow& r = d.rows[filled];
-            r.button.create(24, i16(kDivisionTop + kRowHeight * (d.first_row + filled)), set_panel,
-                            filled % 2 ? "list_li" : "list_da", "list_d", "list_o", nullptr, {});
+            create_button_from_row(r.button, kDivisionRows[filled % 2], set_panel,
+                                   {0, kRowHeight * (d.first_row + filled)});
             r.unit_id = u16(best);
             r.staff_index = u16(best_index);
             last_id = best;
@@ -602,14 +626,12 @@ void ChefInfoPanel::build_hire_list() {
             if (s->job != k || !is_offered(i) || is_candidate_employed(i, k == UNIT_CHEF ? CHEF_JOBS : STAFF_JOBS))
                 continue;
             ++j;
-            g.rows[j].button.create(kHireRowX, i16(kHireTop + kHireRowHeight * j), set_hire_list,
-                                    j % 2 ? "hlBarDa" : "hlBarLi", "hlBarD", "hlBarO", nullptr, {});
+            create_button_from_row(g.rows[j].button, kHireRows[j % 2], set_hire_list, {0, kHireRowHeight * j});
             g.rows[j].candidate = u16(i);
         }
-        g.header.create(kHireToggleX, i16(65 + kHireRowHeight * k), set_hire_list, "hlExU", "hlExD", "hlExO", nullptr,
-                        {.release_mode = 1});
-        g.toggle.create(kHireToggleX, i16(65 + kHireRowHeight * k), set_hire_list, "hlReU", "hlReD", "hlReO", nullptr,
-                        {.release_mode = 1});
+        const PanelOrigin job_line = {0, kHireRowHeight * k};
+        create_button_from_row(g.header, kHireHeader, set_hire_list, job_line);
+        create_button_from_row(g.toggle, kHireToggle, set_hire_list, job_line);
         g.expanded = 0;
         if (k == kFirstHireJob)
             g.first_row = i16(g.count > 0 ? 0 : -1);
@@ -662,10 +684,8 @@ void ChefInfoPanel::build_rest_list() {
         g.count = i16(count);
         g.rows = new_rows<TransferRow>(count);
         for (i32 n = 0; n < count; ++n)
-            g.rows[n].button.create(kRestRowX, i16(n * kRowHeight + 257), set_panel, n % 2 ? "CLISTLI" : "CLISTDA",
-                                    "CLISTD", "CLISTO", nullptr, {});
-        g.header.create(kRestHeaderX, i16((l - 1) * kRowHeight + 277), set_panel, "LISTD_D", "LISTU_O", "LISTD_O",
-                        nullptr, {});
+            create_button_from_row(g.rows[n].button, kTransferRows[n % 2], set_panel, {0, n * kRowHeight});
+        create_button_from_row(g.header, kCityHeader, set_panel, {0, (l - 1) * kRowHeight});
         g.expanded = 0;
         g.header.down = 1;
         i32 row = 0;

@@ -586,8 +586,6 @@ bool confirm_linking(ChefInfoPanel& p) {
 // A refused item says nothing and leaves the input to the steps below.
 bool confirm_item(ChefInfoPanel& p) { return p.confirm_mystery_item(); }
 
-bool close_panel(ChefInfoPanel& p) { return p.close(), true; }
-
 // The skill filter: all recipes, or only those on the restaurant's menu;
 // off the chef page's plain view the click is dropped and the panel's
 // reading ends there.

@@ -69,6 +69,19 @@ void for_each_listed(const ChefInfoPanel& p, const UnitChef* chef, F f) {
     }
 }
 
+// The skill list's buttons, placed where drawn: a cuisine's expand and
+// collapse toggles, and a recipe's line, dark and light in turn.
+using C = ChefInfoPanel;
+constexpr ButtonOptions kLatch = {.release_mode = 1};
+constexpr PanelButtonRow<C> kCuisineHeader = {
+    nullptr, {"listd_d", "listd_d", "listd_o"}, 0, 0, nullptr, nullptr, nullptr, kLatch};
+constexpr PanelButtonRow<C> kCuisineToggle = {
+    nullptr, {"listu_d", "listu_d", "listu_o"}, 0, 0, nullptr, nullptr, nullptr, kLatch};
+constexpr PanelButtonRow<C> kSkillRows[2] = {
+    {nullptr, {"rskdark", "libox_d", "libox_o"}, 0, 0, nullptr, nullptr, nullptr},
+    {nullptr, {"rsklight", "libox_d", "libox_o"}, 0, 0, nullptr, nullptr, nullptr},
+};
+
 }  // namespace
 
 UnitChef* ChefInfoPanel::skill_chef() const {
@@ -109,15 +122,15 @@ void ChefInfoPanel::build_skill_list() {
     for (i32 t = 1; t <= kCuisineTypes; ++t) {
         SkillGroup& g = skill_groups[t];
         g.rows = staff_rows::new_rows<SkillRow>(counts[t]);
-        g.header.create(0, 0, set_panel, "listd_d", "listd_d", "listd_o", nullptr, {.release_mode = 1});
-        g.toggle.create(0, 0, set_panel, "listu_d", "listu_d", "listu_o", nullptr, {.release_mode = 1});
+        create_button_from_row(g.header, kCuisineHeader, set_panel, {0, 0});
+        create_button_from_row(g.toggle, kCuisineToggle, set_panel, {0, 0});
     }
     for_each_listed(*this, chef, [&](i32 recipe, float skill) {
         const i32 t = type_of(recipe);
         if (!t) return;
         SkillGroup& g = skill_groups[t];
         SkillRow& row = g.rows[g.count];
-        row.button.create(0, 0, set_panel, g.count % 2 ? "rsklight" : "rskdark", "libox_d", "libox_o", nullptr, {});
+        create_button_from_row(row.button, kSkillRows[g.count % 2], set_panel, {0, 0});
         row.recipe = u16(recipe);
         row.skill = i16(skill);
         ++g.count;
