@@ -20,6 +20,7 @@
 #include "interface/frontend/option_texts.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/interior/performance_panels.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -30,30 +31,38 @@ constexpr i32 kTextureKind = 1;
 constexpr u32 kBlack = 0xFF000000u;
 constexpr u32 kWhite = 0xFFFFFFFFu;
 
-// Where each button lies relative to the panel's corner.
-struct ButtonRow {
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* disabled;
-    bool from_ok_set;  // the OK and Cancel faces are the system menu's
-    u8 release_mode;
-    i16 x, y;
+bool confirm(GameOptionEX& p);
+bool cancel(GameOptionEX& p);
+bool apply(GameOptionEX& p);
+bool restore_defaults(GameOptionEX& p);
+template <i32 kTab>
+bool show_tab(GameOptionEX& p) {
+    p.select_tab(kTab);
+    return true;
+}
+
+// The buttons, each at its offset from the panel's corner, in Action and
+// Tab order; the help codes are those a player (and a test) finds them by.
+// OK and Cancel wear the system menu's faces; the tabs stay down once chosen.
+constexpr PanelButtonRow<GameOptionEX> kActionRows[GameOptionEX::kActionCount] = {
+    {nullptr, {"okU", "okD", "okH", nullptr}, 276, 657, "OpOK", nullptr, confirm, {.release_mode = 1}},
+    {nullptr, {"cancelU", "cancelD", "cancelH", nullptr}, 311, 657, "OpCancel", nullptr, cancel, {.release_mode = 1}},
+    {nullptr, {"app_b_D", "app_b_O", "app_b_N", "app_b_D"}, 202, 657, "OpApply", nullptr, apply, {.release_mode = 1}},
+    {nullptr,
+     {"de_b_D", "de_b_O", "de_b_N", "de_b_D"},
+     166,
+     657,
+     "OpDeflt",
+     nullptr,
+     restore_defaults,
+     {.release_mode = 1}},
 };
-constexpr ButtonRow kActionRows[GameOptionEX::kActionCount] = {
-    {"okU", "okD", "okH", nullptr, true, 1, 276, 657},
-    {"cancelU", "cancelD", "cancelH", nullptr, true, 1, 311, 657},
-    {"app_b_D", "app_b_O", "app_b_N", "app_b_D", false, 1, 202, 657},
-    {"de_b_D", "de_b_O", "de_b_N", "de_b_D", false, 1, 166, 657},
+constexpr PanelButtonRow<GameOptionEX> kTabRows[GameOptionEX::kTabCount] = {
+    {nullptr, {"vs_b_D", "vs_b_O", "vs_b_N", "vs_b_D"}, 166, 18, "OpVideo", nullptr, show_tab<0>},
+    {nullptr, {"ms_b_D", "ms_b_O", "ms_b_N", "ms_b_D"}, 232, 18, "OpAudio", nullptr, show_tab<1>},
+    {nullptr, {"is_b_D", "is_b_O", "is_b_N", "is_b_D"}, 298, 18, "OpGame", nullptr, show_tab<2>},
 };
-constexpr ButtonRow kTabRows[GameOptionEX::kTabCount] = {
-    {"vs_b_D", "vs_b_O", "vs_b_N", "vs_b_D", false, 0, 166, 18},
-    {"ms_b_D", "ms_b_O", "ms_b_N", "ms_b_D", false, 0, 232, 18},
-    {"is_b_D", "is_b_O", "is_b_N", "is_b_D", false, 0, 298, 18},
-};
-// The help codes a player (and a test) finds the buttons by.
-constexpr const char* kActionHelp[GameOptionEX::kActionCount] = {"OpOK", "OpCancel", "OpApply", "OpDeflt"};
-constexpr const char* kTabHelp[GameOptionEX::kTabCount] = {"OpVideo", "OpAudio", "OpGame"};
+constexpr ClickRead kTabClick = {.keep_down = 1};
 
 void release_texture(TextureBase*& texture) {
     if (texture) texture_manager.release(texture);
@@ -312,13 +321,10 @@ bool GameOptionEX::init() {
     frame_set = &performance_panel_res;
     button_set = &game_option_ex_res;
     ok_set = &game_option_res;
-    const auto make = [&](Button2D& b, const ButtonRow& row, const char* help) {
-        b.create(0, 0, row.from_ok_set ? ok_set : button_set, row.normal, row.pressed, row.over, row.disabled,
-                 {.release_mode = row.release_mode});
-        b.set_help_bitmap(help);
-    };
-    for (i32 i = 0; i < kActionCount; ++i) make(action_buttons[i], kActionRows[i], kActionHelp[i]);
-    for (i32 i = 0; i < kTabCount; ++i) make(tab_buttons[i], kTabRows[i], kTabHelp[i]);
+    // Made at their offsets; move_to places them at the panel's corner.
+    for (i32 i = 0; i < kActionCount; ++i)
+        create_button_from_row(action_buttons[i], kActionRows[i], i <= CANCEL ? ok_set : button_set, {0, 0});
+    for (i32 i = 0; i < kTabCount; ++i) create_button_from_row(tab_buttons[i], kTabRows[i], button_set, {0, 0});
     VideoTab* video_tab = mem_new<VideoTab>();
     AudioTab* audio_tab = mem_new<AudioTab>();
     GameplayTab* gameplay_tab = mem_new<GameplayTab>();
@@ -429,36 +435,43 @@ void save_option_files() {
     video_config.write("VCONFIG.DAT");
 }
 
+namespace {
+
+bool confirm(GameOptionEX& p) {
+    if (p.current_tab) p.current_tab->apply(true);
+    save_option_files();
+    p.close();
+    return true;
+}
+
+bool cancel(GameOptionEX& p) {
+    p.close();
+    return true;
+}
+
+bool apply(GameOptionEX& p) {
+    if (p.current_tab) {
+        p.current_tab->apply(true);
+        save_option_files();
+    }
+    return true;
+}
+
+bool restore_defaults(GameOptionEX& p) {
+    if (p.current_tab) {
+        game_config.detect_detail_level();
+        p.current_tab->load();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool GameOptionEX::detect(u8) {
     for (i32 i = 0; i < kTabCount; ++i)
-        if (tab_buttons[i].detect(0, 0, 255, 0, 1, 0)) {
-            select_tab(i);
-            return true;
-        }
-    if (action_buttons[OK].detect(0, 0, 255, 0, 0, 0)) {
-        if (current_tab) current_tab->apply(true);
-        save_option_files();
-        close();
-        return true;
-    }
-    if (action_buttons[CANCEL].detect(0, 0, 255, 0, 0, 0)) {
-        close();
-        return true;
-    }
-    if (action_buttons[APPLY].detect(0, 0, 255, 0, 0, 0)) {
-        if (current_tab) {
-            current_tab->apply(true);
-            save_option_files();
-        }
-        return true;
-    }
-    if (action_buttons[DEFAULT].detect(0, 0, 255, 0, 0, 0)) {
-        if (current_tab) {
-            game_config.detect_detail_level();
-            current_tab->load();
-        }
-        return true;
-    }
+        if (panel_clicked(tab_buttons[i], kTabClick) && kTabRows[i].act(*this)) return true;
+    for (i32 i = 0; i < kActionCount; ++i)
+        if (panel_clicked(action_buttons[i]) && kActionRows[i].act(*this)) return true;
     return current_tab ? current_tab->detect(0) != 0 : false;
 }
 

@@ -24,6 +24,7 @@
 #include "game/cityview/city_view.h"
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
+#include "interface/panel_layout.h"
 
 namespace {
 
@@ -51,19 +52,49 @@ constexpr i32 kCloseX = 39, kCloseY = 33;
 constexpr const char* kCityNames[MiniMap::kCityTextures] = {"Paris", "Rome", "Los Angeles", "Munich"};
 constexpr const char* kCityTextureNames[MiniMap::kCityTextures] = {"PARIS", "ROME", "LALV", "MUNICH"};
 
-struct ButtonRow {
-    const char* normal;
-    const char* pressed;
-    const char* over;
-    const char* help;
-};
+bool close_map(MiniMap& m) {
+    m.hide();
+    return true;
+}
+template <MiniMap::Filter kFilter>
+bool pick_filter(MiniMap& m) {
+    m.show_view(kFilter, MiniMap::Mode(m.mode));
+    return true;
+}
+template <MiniMap::Mode kMode>
+bool pick_mode(MiniMap& m) {
+    m.show_view(MiniMap::Filter(m.filter), kMode);
+    return true;
+}
 
-// Buttons 0..6: close, the three filters, the three modes.
-constexpr ButtonRow kButtonRows[MiniMap::FIRST_LANDMARK] = {
-    {"CLOSEU", "CLOSED", "CLOSEO", "CloseMap"},   {"ALLRESTU", "ALLRESTD", "ALLRESTO", "AllShow"},
-    {"MYRESTU", "MYRESTD", "MYRESTO", "MyShow"},  {"OPPRESTU", "OPPRESTD", "OPPRESTO", "ComShow"},
-    {"OWNERU", "OWNERD", "OWNERO", "OwnShow"},    {"PROFITU", "PROFITD", "PROFITO", "ProShow"},
-    {"LANDVAU", "LANDVAD", "LANDVAO", "ValShow"},
+// Buttons 0..6 (`buttons[id]`): close, the three filters, the three modes;
+// where each stands is worked out in place_buttons.
+constexpr PanelButtonRow<MiniMap> kButtonRows[MiniMap::FIRST_LANDMARK] = {
+    {nullptr, {"CLOSEU", "CLOSED", "CLOSEO", nullptr}, 0, 0, "CloseMap", nullptr, close_map},
+    {nullptr,
+     {"ALLRESTU", "ALLRESTD", "ALLRESTO", nullptr},
+     0,
+     0,
+     "AllShow",
+     nullptr,
+     pick_filter<MiniMap::FILTER_ALL>},
+    {nullptr, {"MYRESTU", "MYRESTD", "MYRESTO", nullptr}, 0, 0, "MyShow", nullptr, pick_filter<MiniMap::FILTER_MINE>},
+    {nullptr,
+     {"OPPRESTU", "OPPRESTD", "OPPRESTO", nullptr},
+     0,
+     0,
+     "ComShow",
+     nullptr,
+     pick_filter<MiniMap::FILTER_RIVALS>},
+    {nullptr, {"OWNERU", "OWNERD", "OWNERO", nullptr}, 0, 0, "OwnShow", nullptr, pick_mode<MiniMap::MODE_OWNER>},
+    {nullptr, {"PROFITU", "PROFITD", "PROFITO", nullptr}, 0, 0, "ProShow", nullptr, pick_mode<MiniMap::MODE_PROFIT>},
+    {nullptr,
+     {"LANDVAU", "LANDVAD", "LANDVAO", nullptr},
+     0,
+     0,
+     "ValShow",
+     nullptr,
+     pick_mode<MiniMap::MODE_LAND_VALUE>},
 };
 constexpr i32 kModeY[3] = {76, 108, 140};
 
@@ -194,8 +225,7 @@ void MiniMap::place_buttons() {
             b.move(i16(x), i16(y), i16(x + box_w - 1), i16(y + box_h - 1), 0);
             return;
         }
-        const ButtonRow& row = kButtonRows[id];
-        b.create(i16(x), i16(y), pictures, row.normal, row.pressed, row.over, nullptr, {});
+        create_button_from_row(b, kButtonRows[id], pictures, {x, y});
     };
     for (i32 m = 0; m < 3; ++m) place(SHOW_OWNER + m, panel_x + kModeX, kModeY[m], kModeBox, kModeBox);
     for (i32 f = 0; f < 3; ++f)
@@ -210,7 +240,6 @@ void MiniMap::place_buttons() {
         b.set_help_bitmap(kLandmarks[k].help);
     }
     if (!buttons[CLOSE].created) place(CLOSE, right_x + kCloseX, kCloseY, 0, 0);
-    for (i32 id = CLOSE; id < FIRST_LANDMARK; ++id) buttons[id].set_help_bitmap(kButtonRows[id].help);
     // The filters stay with whoever opened the map: the player cannot change them here.
     for (i32 id : {SHOW_ALL, SHOW_MINE, SHOW_RIVALS}) buttons[id].enabled = 0;
 }
@@ -395,22 +424,16 @@ void MiniMap::draw(i32 pass) {
     }
 }
 
+void MiniMap::show_view(Filter new_filter, Mode new_mode) {
+    filter = new_filter;
+    mode = new_mode;
+    release_map();
+    paint_map();
+}
+
 bool MiniMap::handle_input() {
     if (!open) return false;
-    if (buttons[CLOSE].detect(0, 0, 255, 0, 0, 0)) {
-        hide();
-        return true;
-    }
-    for (i32 id = SHOW_ALL; id <= SHOW_LAND_VALUE; ++id) {
-        if (!buttons[id].detect(0, 0, 255, 0, 0, 0)) continue;
-        if (id >= SHOW_OWNER)
-            mode = i16(id - SHOW_OWNER);
-        else
-            filter = i16(id - SHOW_ALL);
-        release_map();
-        paint_map();
-        return true;
-    }
+    if (dispatch_panel_click(*this, kButtonRows)) return true;
     if (city && input_device.is_button_down(0)) {
         const i32 x = input_device.left_button.press_x, y = input_device.left_button.press_y;
         const i32 left = panel_x + kMapX;

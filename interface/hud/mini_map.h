@@ -68,6 +68,8 @@ public:
     // Paints the picture again after buildings changed.
     void refresh();
     void paint_map();
+    // Shows the restaurants of `new_filter` coloured by `new_mode`, painted again.
+    void show_view(Filter new_filter, Mode new_mode);
     void draw(i32 pass);
     bool handle_input();
     void process();
