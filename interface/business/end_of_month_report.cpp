@@ -13,6 +13,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm_sites.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/occupier_array.h"
@@ -268,7 +269,7 @@ void EndOfMonthReport::draw_texts(i32 x0, i32 y0, const MonthFigures& f) {
     std::snprintf(month_year, sizeof month_year, "%s %d", t_basic_date_format(report_month, 0, 1), report_year);
     const Firm* firm = restaurant_page ? city_view.current_firm() : nullptr;
     std::snprintf(title, sizeof title, "%s %s", t_basic_endmonth_1(month_year),
-                  firm ? firm->get_name() : t_basic_endmonth_20());
+                  firm ? shown_firm_name(*firm) : t_basic_endmonth_20());
     f12o.center_text(x0, y0 + 20, x0 + kWidth, y0 + 35, title, kWhite, 0, kTint, {});
     label(304, 44, t_basic_endmonth_2(), f10, kWhite);
     label(470, 44, t_basic_endmonth_3(), f10, kWhite);

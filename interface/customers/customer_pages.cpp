@@ -13,6 +13,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm_sites.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
@@ -363,7 +364,7 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
         const i32 x = font_verdana_10.text_width(label, -1, 0, 0, 1.0f) + 28;
         text(font_verdana_10_bold, x, y, value, kWhite, 192);
     };
-    if (Firm* own = c->get_firm(); own && own->get_name()[0]) labelled(195, t_custin_custin_8(), own->get_name());
+    if (Firm* own = c->get_firm(); own && own->get_name()[0]) labelled(195, t_custin_custin_8(), shown_firm_name(*own));
     labelled(209, t_custin_custin_13(), meal_period_text(c->arrival_stamp));
     if (c->dish_count > 0) text(font_verdana_10_bold, 143, 315, misc.format_float(bill_amount(*c), kDollarStyle));
     if (!order || order->state < ORDER_SERVED) {

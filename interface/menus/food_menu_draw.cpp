@@ -9,6 +9,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm_sites.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
@@ -89,7 +90,7 @@ void FoodMenuPanel::draw_frame(i32 page, i32 pass) {
         if (pass == 1) put(m, y - 5, "cover", set);
         if (pass == 4 && f)
             food_menu_title_font(title_font)
-                .center_paragraph(m + 35, y + 45, m + 230, y + 125, f->get_name(), colour, {.modes = kTint});
+                .center_paragraph(m + 35, y + 45, m + 230, y + 125, shown_firm_name(*f), colour, {.modes = kTint});
         buttons[DISCOUNT_TOGGLE].disp(pass);
         const FoodMenu* menu = this->menu();
         const i16 discount = menu ? menu->discount : 0;
@@ -110,7 +111,7 @@ void FoodMenuPanel::draw_frame(i32 page, i32 pass) {
         if (pass == 1) put(m - 273, y - 5, "pageleft", set);
         if (pass == 4 && f)
             food_menu_title_font(title_font)
-                .center_paragraph(m - 248, y + 15, m, y + 75, f->get_name(), colour, {.modes = kTint});
+                .center_paragraph(m - 248, y + 15, m, y + 75, shown_firm_name(*f), colour, {.modes = kTint});
         return;
     }
     if (pass == 1) put(m - 1, y - 5, "pagerigh", set);

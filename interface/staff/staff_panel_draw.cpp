@@ -14,6 +14,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm_sites.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -337,7 +338,7 @@ void ChefInfoPanel::disp(i32 pass) {
     if (action == TRANSFER) disp_rest_list(pass);
     if (pass == 4) {
         if (current_firm && current_firm->get_name()[0])
-            font_verdana_10_bold.center_text(42, 80, 174, 96, current_firm->get_name(), kWhite, 0, {}, {});
+            font_verdana_10_bold.center_text(42, 80, 174, 96, shown_firm_name(*current_firm), kWhite, 0, {}, {});
         if (page == OVERVIEW_PAGE) text(font_verdana10_bold_outline, 24, 36, t_chefin_chefin_37());
         disp_member_block();
         disp_action_texts();
