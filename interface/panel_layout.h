@@ -85,18 +85,16 @@ struct ClickRead {
     i32 repeat = 0;
 };
 
-// True when the button was clicked (or, with `repeat`, is held and repeats).
-// A hidden or disabled button is never clicked.
-inline bool panel_clicked(Button2D& b, const ClickRead& read = {}) {
-    return b.detect(0, 0, 255, read.right_allowed, read.keep_down, read.repeat) != 0;
-}
-
 // How the button was clicked, for a panel whose action depends on it: 1 the
 // left button, 2 the right, 3 a key, 4 the controller; negated while a held
 // button repeats; 0 not clicked.
 inline i32 panel_click(Button2D& b, const ClickRead& read = {}) {
     return b.detect(0, 0, 255, read.right_allowed, read.keep_down, read.repeat);
 }
+
+// True when the button was clicked (or, with `repeat`, is held and repeats).
+// A hidden or disabled button is never clicked.
+inline bool panel_clicked(Button2D& b, const ClickRead& read = {}) { return panel_click(b, read) != 0; }
 
 // One button of a panel.
 // - `button`: the panel's member; null for a panel whose buttons stand in a
@@ -148,13 +146,7 @@ void create_button_from_row(Button2D& b, const PanelButtonRow<Panel>& r, BmpRes*
 template <class Panel, size_t N>
 void create_row_button(Panel& panel, const PanelButtonRow<Panel> (&rows)[N], size_t i, BmpRes* pictures,
                        PanelOrigin origin) {
-    const PanelButtonRow<Panel>& r = rows[i];
-    Button2D& b = row_button(panel, rows, i);
-    b.deinit();
-    b.create(i16(origin.x + r.x), i16(origin.y + r.y), pictures, r.faces[0], r.faces[1], r.faces[2], r.faces[3],
-             r.options);
-    if (r.help) b.set_help_bitmap(r.help);
-    if (r.disabled_help) b.set_disabled_help_bitmap(r.disabled_help);
+    create_button_from_row(row_button(panel, rows, i), rows[i], pictures, origin);
 }
 
 // Makes (again) every button of the table at `origin` plus its row's offset.
