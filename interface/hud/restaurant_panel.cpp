@@ -94,12 +94,31 @@ void value_text(Font2D& font, i32 y, const char* text) { font.put_text_right(kVa
 
 }  // namespace
 
-i32 RestaurantPanel::listed_count(i32 city) {
+bool RestaurantPanel::lists(const Firm* f) const {
+    if (!f) return false;
+    switch (list_filter) {
+    case RIVAL_RESTAURANTS: return !is_players(f);
+    case ALL_RESTAURANTS: return true;
+    default: return is_players(f);
+    }
+}
+
+i32 RestaurantPanel::listed_count(i32 city) const {
     const City* c = city_array.get_city(city);
     if (!c) return 0;
     i32 n = 0;
-    for (i32 k = 1; k <= c->list_count(City::FIRMS); ++k) n += is_players(c->get_firm(k));
+    for (i32 k = 1; k <= c->list_count(City::FIRMS); ++k) n += lists(c->get_firm(k));
     return n;
+}
+
+void RestaurantPanel::set_filter(ListFilter filter) {
+    list_filter = filter;
+    my_filter_button.down = u8(filter == MY_RESTAURANTS);
+    rival_filter_button.down = u8(filter == RIVAL_RESTAURANTS);
+    all_filter_button.down = u8(filter == ALL_RESTAURANTS);
+    // A row chosen under the old filter may not be listed under the new one.
+    clear_selection();
+    if (lists_built) layout_rows();
 }
 
 float RestaurantPanel::row_revenue(const Firm& f) { return kDaysInMonth * f.month_totals[FINANCE_SALES]; }
@@ -163,6 +182,12 @@ bool open_report(RestaurantPanel& p) {
 // The graph's switches take the click and change nothing.
 bool keep_graph(RestaurantPanel&) { return true; }
 
+template <RestaurantPanel::ListFilter kFilter>
+bool pick_filter(RestaurantPanel& p) {
+    p.set_filter(kFilter);
+    return true;
+}
+
 enum Row : size_t { CLOSE, SWITCH, BACK, NEXT, REPORT, PROFIT, REVENUE, MY_FILTER, RIVAL_FILTER, ALL_FILTER };
 
 using P = RestaurantPanel;
@@ -175,9 +200,28 @@ constexpr PanelButtonRow<P> kButtons[] = {
     {&P::report_button, {"reportU", "reportD", "reportO"}, 24, 395, "ResRepo", nullptr, open_report},
     {&P::profit_button, {"profitU", "profitD", "profitO"}, 131, 395, "ResProOn", nullptr, keep_graph, kDown},
     {&P::revenue_button, {"revenU", "revenD", "revenO"}, 163, 395, "ResRevOn", nullptr, keep_graph, kDown},
-    {&P::my_filter_button, {"myrestU", "myrestD", "myrestO"}, 200, 60, "ResMy", nullptr, nullptr, kDown},
-    {&P::rival_filter_button, {"opprestU", "opprestD", "opprestO"}, 200, 84, "ResOpp", nullptr, nullptr},
-    {&P::all_filter_button, {"allrestU", "allrestD", "allrestO"}, 200, 108, "ResAll", nullptr, nullptr},
+    {&P::my_filter_button,
+     {"myrestU", "myrestD", "myrestO"},
+     200,
+     60,
+     "ResMy",
+     nullptr,
+     pick_filter<P::MY_RESTAURANTS>,
+     kDown},
+    {&P::rival_filter_button,
+     {"opprestU", "opprestD", "opprestO"},
+     200,
+     84,
+     "ResOpp",
+     nullptr,
+     pick_filter<P::RIVAL_RESTAURANTS>},
+    {&P::all_filter_button,
+     {"allrestU", "allrestD", "allrestO"},
+     200,
+     108,
+     "ResAll",
+     nullptr,
+     pick_filter<P::ALL_RESTAURANTS>},
 };
 
 // The list's buttons, one per line, offset by the line: a restaurant's
@@ -190,13 +234,15 @@ constexpr PanelButtonRow<P> kCollapseRow = {nullptr, {"closU", "closD", "closO"}
 // The detail view's buttons in the order they are read; Next and Back
 // repeat while held.
 constexpr Row kDetailOrder[] = {SWITCH, NEXT, BACK, REPORT, PROFIT, REVENUE};
+// The list view's filter toggles.
+constexpr Row kFilterRows[] = {MY_FILTER, RIVAL_FILTER, ALL_FILTER};
 
 }  // namespace
 
 void RestaurantPanel::init() {
     deinit();
     view_mode = LIST_VIEW;
-    list_filter = 0;
+    list_filter = MY_RESTAURANTS;
     company = nullptr;
     hide_time = 0;
     visible = 0;
@@ -426,7 +472,7 @@ void RestaurantPanel::draw_list(i32 pass) {
         for (i32 p = 1; c && p <= g.row_count; ++p) {
             Firm* f = c->get_firm(p);
             Button2D& b = g.row_buttons[p - 1];
-            if (!is_players(f) || !g.expanded) {
+            if (!lists(f) || !g.expanded) {
                 b.enabled = 0;
                 continue;
             }
@@ -471,6 +517,7 @@ void RestaurantPanel::draw_list(i32 pass) {
         if (pass == 4 && c && c->record()) bold.put_text(29, y + 1, c->record()->title, kBlack, -1, 0, kTint, {});
     }
     scroll_bar.disp(pass);
+    for (Row row : kFilterRows) row_button(*this, kButtons, row).disp(pass);
 }
 
 void RestaurantPanel::draw_stars(const Firm& firm) {
@@ -614,6 +661,8 @@ void RestaurantPanel::go_to_restaurant(bool show_floor) {
 
 bool RestaurantPanel::detect_list() {
     if (!lists_built) return false;
+    for (Row row : kFilterRows)
+        if (click_row(*this, kButtons, row)) return true;
     if (scroll_bar.detect()) return true;
     for (i32 k = 1; k <= city_group_count; ++k) {
         RestaurantCityGroup& g = city_groups[k];

@@ -1,6 +1,7 @@
 #pragma once
 // The restaurant list: a tall panel at the left edge of the city view that
-// lists the player's restaurants city by city, each row with a revenue bar,
+// lists the player's restaurants city by city (or, by its filter toggles,
+// the rivals' or every restaurant), each row with a revenue bar,
 // a profit bar and its cuisine picture, and that shows one restaurant in
 // detail (address, place in the company, type, floors, size, stars,
 // attraction, satisfaction, capacity, occupancy and a graph of its monthly
@@ -36,6 +37,8 @@ struct RestaurantCityGroup {
 class RestaurantPanel {
 public:
     enum ViewMode : i16 { LIST_VIEW = 0, DETAIL_VIEW = 1 };
+    // Whose restaurants the list shows.
+    enum ListFilter : i16 { MY_RESTAURANTS = 0, RIVAL_RESTAURANTS = 1, ALL_RESTAURANTS = 2 };
     static constexpr i32 kRowHeight = 16, kListTop = 80;
     // A row's name from x kNameX, cut to end at kNameCut.
     static constexpr i32 kNameX = 54, kNameCut = 144;
@@ -75,8 +78,12 @@ public:
     // The restaurant shown in the detail view; a position beyond its city's
     // firms is taken as the first.
     Firm* shown_restaurant();
-    // The player's restaurants in city k.
-    static i32 listed_count(i32 city);
+    // Whether the list's filter shows `firm`; the restaurants it shows in city k.
+    bool lists(const Firm* firm) const;
+    i32 listed_count(i32 city) const;
+    // The list shows the restaurants of `filter`: its toggle alone is down,
+    // and the rows are laid out again.
+    void set_filter(ListFilter filter);
     // A row's figures: revenue, profit, and the bars' heights in pixels
     // (the profit's negative for a loss).
     static float row_revenue(const Firm& firm);
@@ -95,8 +102,8 @@ public:
     i16 city_index = 1;
     i16 view_mode = LIST_VIEW;
     Button2D switch_button;
-    // The list's filters (the player's, the rivals' and all restaurants):
-    // made, the first down, but neither drawn nor read.
+    // The list view's filters (the player's, the rivals' and all
+    // restaurants): one down at a time, the player's at first.
     Button2D my_filter_button, rival_filter_button, all_filter_button;
     Button2D close_button;
     Button2D back_button;
@@ -110,7 +117,7 @@ public:
     i16 visible_rows = 0;
     u8 visible = 0;
     u8 lists_built = 0;
-    i16 list_filter = 0;
+    i16 list_filter = MY_RESTAURANTS;
     GroupBase* company = nullptr;
     BmpRes* pictures = nullptr;
     TextureBase* panel_texture = nullptr;

@@ -1,7 +1,7 @@
 // The restaurant list's rows city by city (collapsing and expanding a city
-// moves the later ones), its scrolling, its layouts by display height, the
-// rows' revenue and profit bars, and a shown position beyond its city's
-// firms.
+// moves the later ones), its filters (the player's, the rivals' and every
+// restaurant), its scrolling, its layouts by display height, the rows'
+// revenue and profit bars, and a shown position beyond its city's firms.
 #include <gtest/gtest.h>
 
 #include "engine/device/display_mode.h"
@@ -84,6 +84,48 @@ TEST_F(RestaurantPanelTest, CitiesAreHeadersOverTheirRestaurantsAndCollapseShift
     panel().expand(a);
     EXPECT_EQ(g[b].first_row, 4);
     EXPECT_EQ(panel().total_rows, 6);
+}
+
+// The filter toggles, clicked in the list view: the rows each shows of a
+// city holding a rival's firm and two of the player's, one toggle down.
+TEST_F(RestaurantPanelTest, TheFilterTogglesListThePlayersTheRivalsOrEveryRestaurant) {
+    fill_city(city_id, 2);  // position 1 the rival's, 2 and 3 the player's
+    WidgetInput input;
+    city_view.mode = 0;
+    panel().view_mode = RestaurantPanel::LIST_VIEW;
+    panel().open();
+    panel().show();
+    RestaurantPanel& p = panel();
+    const RestaurantCityGroup& g = p.city_groups[city_id];
+    struct Case {
+        Button2D RestaurantPanel::*toggle;
+        i16 filter;
+        i32 rows[3];  // the row of each firm position, -1 when not listed
+    };
+    const Case cases[] = {
+        {&RestaurantPanel::all_filter_button, RestaurantPanel::ALL_RESTAURANTS, {1, 2, 3}},
+        {&RestaurantPanel::rival_filter_button, RestaurantPanel::RIVAL_RESTAURANTS, {1, -1, -1}},
+        {&RestaurantPanel::my_filter_button, RestaurantPanel::MY_RESTAURANTS, {-1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        for (i32 pass : {1, 2, 4}) p.draw(pass);
+        const Button2D& toggle = p.*c.toggle;
+        input.press(0, toggle.draw_rect[0] + 2, toggle.draw_rect[1] + 2);
+        EXPECT_TRUE(p.detect()) << c.filter;
+        input.idle();
+        EXPECT_EQ(p.list_filter, c.filter);
+        EXPECT_EQ(p.my_filter_button.down + p.rival_filter_button.down + p.all_filter_button.down, 1);
+        EXPECT_TRUE(toggle.down) << "the chosen toggle stays down";
+        p.draw(1);
+        for (i32 k = 0; k < 3; ++k) EXPECT_EQ(row_of(g.row_buttons[k]), c.rows[k]) << c.filter << " position " << k;
+    }
+    p.view_mode = RestaurantPanel::DETAIL_VIEW;
+    p.city_index = city_id;
+    for (i32 pass : {1, 2, 4}) p.draw(pass);
+    input.press(0, p.all_filter_button.draw_rect[0] + 2, p.all_filter_button.draw_rect[1] + 2);
+    p.detect();
+    input.idle();
+    EXPECT_EQ(p.list_filter, RestaurantPanel::MY_RESTAURANTS) << "the toggles belong to the list";
 }
 
 TEST_F(RestaurantPanelTest, TheLayoutFollowsTheDisplayHeight) {

@@ -2,7 +2,7 @@
 // in Paris with the player's new restaurant: the full map in its three
 // colourings (the restaurant in the player's colour, then in the profit and
 // land-value colours over the city's background, the view's outline in
-// yellow and red), the restaurant list and its detail view, and the
+// yellow and red), the restaurant list with its filters and its detail view, and the
 // satisfaction pop-up with its texts on the cream box. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
@@ -13,14 +13,18 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "game/business/firm.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "generated/texts/t_restin.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/interface/hud_gl/panel_pixels.h"
+#include "tests/support/panel_draw_log.h"
 
 namespace {
 
@@ -141,6 +145,26 @@ TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
     EXPECT_TRUE(near(at(px, 51, 99), kRowDark)) << std::hex << at(px, 51, 99);
     EXPECT_GT(count(px, 54, 97, 144, 111, bright), 15) << "the restaurant's name in white on its row";
     EXPECT_FALSE(near(at(px, 51, 99 + 16), kRowDark)) << "no second row";
+    // The filter toggles right of the scroll bar, each with its letter in
+    // white; the player's own (the first) down.
+    for (const Button2D* toggle : {&list.my_filter_button, &list.rival_filter_button, &list.all_filter_button}) {
+        const i16* r = toggle->draw_rect;
+        EXPECT_EQ(r[0], 200);
+        EXPECT_GT(count(px, r[0], r[1], r[2] - 1, r[1], [](u32 c) { return near(c, kStripGold); }), 15) << r[1];
+        EXPECT_GT(count(px, r[0] + 2, r[1] + 2, r[2] - 3, r[3] - 3, bright), 8) << "the letter, " << r[1];
+    }
+    EXPECT_TRUE(list.my_filter_button.down);
+    // Every restaurant of Paris: the rivals' rows follow the player's.
+    const i32 all = city_array.get_city(firm->city)->list_count(City::FIRMS);
+    ASSERT_GT(all, 1) << "Paris holds rivals' restaurants";
+    list.set_filter(RestaurantPanel::ALL_RESTAURANTS);
+    px = picture("restaurant_list_all");
+    EXPECT_EQ(list.total_rows, 1 + all);
+    for (i32 row = 1; row <= std::min(all, 5); ++row) {
+        const i32 y = 80 + 16 * row;
+        EXPECT_GT(count(px, 54, y + 1, 144, y + 15, bright), 15) << "a name in white on row " << row;
+    }
+    list.set_filter(RestaurantPanel::MY_RESTAURANTS);
 
     list.view_mode = RestaurantPanel::DETAIL_VIEW;
     list.city_index = firm->city;
@@ -157,6 +181,19 @@ TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
     EXPECT_GT(count(px, 140, 146, 191, 290, bright), 40) << "the figures";
     EXPECT_TRUE(near(at(px, 100, 340), kWell)) << std::hex << at(px, 100, 340) << ": the graph's box";
     EXPECT_GT(count(px, 32, 382, 184, 382, bright), 140) << "the graph's base line";
+    // The capacity line counts a day's customers (the restaurant's intake
+    // over its opening hours), not its seats: its label says which.
+    PanelDrawLog log;
+    draw_frames();
+    const PanelDrawLog::Entry* label = log.drew_text(t_restin_restin_8());
+    ASSERT_NE(label, nullptr) << log.describe();
+    EXPECT_EQ(label->top, 262);
+    EXPECT_NE(std::string(label->name).find("a day"), std::string::npos) << label->name;
+    const i32 daily = i32(float(firm->get_customer_capacity()) * firm->get_opening_hours() / 24.0f);
+    bool figure = false;
+    for (const PanelDrawLog::Entry& e : log.entries)
+        figure |= e.kind == PanelDrawLog::TEXT && e.top == 262 && e.name == std::to_string(daily);
+    EXPECT_TRUE(figure) << daily << "\n" << log.describe();
 }
 
 // Nine restaurants of the player seen from the street: the top bar's
