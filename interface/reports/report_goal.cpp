@@ -351,13 +351,25 @@ void ReportGoal::draw_score_texts() {
     draw_score_values();
 }
 
+namespace {
+
+// "(raw op factor)": the formula's parentheses, left off when a figure wears
+// its own (money and numbers show a negative in parentheses), so that a
+// loss reads "($610.03) / $50" rather than "(($610.03) / $50)".
+void put_formula(char (&out)[sizeof ScoreRowTexts::formula], const char* raw, char op, const char* factor) {
+    const bool own = raw[0] == '(' || factor[0] == '(';
+    std::snprintf(out, sizeof out, own ? "%s %c %s" : "(%s %c %s)", raw, op, factor);
+}
+
+}  // namespace
+
 ScoreRowTexts ReportGoal::score_row(ScoreRow row) {
     ScoreRowTexts t{};
     switch (row) {
     case RATING_ROW: {
         const Weight w = weight_of("FRATIMU_", "FRATIMUL");
         const char* raw = misc.format_float(game.reputation_value(1, false, 0), 1);
-        std::snprintf(t.formula, sizeof t.formula, "(%s %c %s)", raw, w.op, w.factor);
+        put_formula(t.formula, raw, w.op, w.factor);
         std::snprintf(t.value, sizeof t.value, "%s", misc.format_float(game.reputation_value(1, true, 0), 1));
         break;
     }
@@ -368,7 +380,7 @@ ScoreRowTexts ReportGoal::score_row(ScoreRow row) {
         const Weight w = revenue ? weight_of("MAXREVE_", "MAXREVEN") : weight_of("MAXPROF_", "MAXPROFI");
         // format_float and format_number keep separate buffers: one of each.
         const char* raw = misc.format_float(game.reputation_value(kind, false, 0), 2);
-        std::snprintf(t.formula, sizeof t.formula, "(%s %c %s)", raw, w.op, misc.format_number(std::atoi(w.factor), 2));
+        put_formula(t.formula, raw, w.op, misc.format_number(std::atoi(w.factor), 2));
         std::snprintf(t.value, sizeof t.value, "%s", misc.format_number(i32(game.reputation_value(kind, true, 0)), 1));
         break;
     }
@@ -379,7 +391,9 @@ ScoreRowTexts ReportGoal::score_row(ScoreRow row) {
     default: {
         const Weight w = weight_of("STARCHE_", "STARCHEF");
         const i32 chefs = i32(game.reputation_value(2, false, 0));
-        std::snprintf(t.formula, sizeof t.formula, "(%d %c %s)", chefs, w.op, w.factor);
+        char count[16];
+        std::snprintf(count, sizeof count, "%d", chefs);
+        put_formula(t.formula, count, w.op, w.factor);
         // The column shows the chefs times the factor whatever the operator;
         // the total follows the operator.
         std::snprintf(t.value, sizeof t.value, "%s", misc.format_number(chefs * std::atoi(w.factor), 1));

@@ -184,18 +184,23 @@ TEST_F(ReportGoalTest, ScoreRowsPrintTheFormulaAndTheWeightedValue) {
     add_restaurants(1);
     GroupBase* company = group_array.player();
     company->add_income(FINANCE_SALES, 150000, false);
+    company->add_expense(FINANCE_SALARIES, 150610.5f, false);
     company->next_month();
     // The sample table divides revenue by 100.
     ScoreRowTexts revenue = ReportGoal::score_row(ReportGoal::REVENUE_ROW);
     EXPECT_STREQ(revenue.formula, "($150,000 / $100)");
     EXPECT_STREQ(revenue.value, "1,500");
+    // A loss wears its own parentheses, and the formula none around it.
+    const ScoreRowTexts profit = ReportGoal::score_row(ReportGoal::PROFIT_ROW);
+    EXPECT_STREQ(profit.formula, "($610.50) / $50");
+    EXPECT_STREQ(profit.value, "(12)");
     // An operator that is none of X, x, * and / leaves the value raw, in
     // the row and in the total, and still shows in the formula.
     set_tuning("REPOGOAL", "MAXREVE_", "?");
     revenue = ReportGoal::score_row(ReportGoal::REVENUE_ROW);
     EXPECT_STREQ(revenue.formula, "($150,000 ? $100)");
     EXPECT_STREQ(revenue.value, "150,000");
-    EXPECT_GE(game.reputation_value(0, true, 0), 150000.0f);
+    EXPECT_GE(game.reputation_value(0, true, 0), 150000.0f - 13.0f) << "the raw revenue, less the loss's weighted 12";
     open_goals(ReportGoal::SCORE_PAGE);
     EXPECT_NE(text("($150,000 ? $100)"), nullptr) << driver->log.describe();
     EXPECT_NE(text("Total score"), nullptr);
