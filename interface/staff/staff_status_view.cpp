@@ -118,6 +118,9 @@ void ChefInfoPanel::disp_status() {
     help_system.set_help(63, 387, 163, 405, "ChStCt");
     put(63, 311, "stGuaBg", set_panel, {.right = 135, .bottom = 327});
     put(16, list_bottom_y - 23, "queueBot", set_panel);
+    // The dish box's texts are black: a pale ground under them, below the
+    // pale band of the view's heading.
+    put(20, 250, "stDishBg", set_panel, {.right = 163, .bottom = 306});
     const CurrentDish d = current_dish(chef_unit_id);
     if (d.recipe) {
         put(24, 264, "stPreBg", set_panel);

@@ -43,6 +43,7 @@ bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
 bool dark(u32 c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; }
 bool orange(u32 c) { return red(c) > 170 && green(c) > 90 && blue(c) < 80 && red(c) > green(c) + 30; }
 bool greenish(u32 c) { return green(c) > 120 && green(c) > red(c) + 40 && green(c) > blue(c) + 40; }
+bool pale(u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; }
 
 // The sample pictures' colours (data/src/pictures/staff.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, kRowLight = 0x3A4C6E;
@@ -251,7 +252,6 @@ TEST_P(StaffPanelGlTest, TheAssignmentHeadingReadsBlackOnAPaleBand) {
         const std::vector<u32> px = picture(row.picture);
         ASSERT_TRUE(chef_panel.assign_radio_1.enabled) << "the heading shows over the assignment's radios";
         // The heading's letters from (24, 239), and the ground they stand on.
-        auto pale = [](u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; };
         const i32 ink = count(px, 24, 239, 84, 248, dark);
         EXPECT_GT(ink, 25) << "the heading's black letters";
         EXPECT_GT(count(px, 24, 239, 84, 248, pale), 61 * 10 / 2) << "on a pale ground";
@@ -336,6 +336,23 @@ TEST_P(StaffPanelGlTest, TheChefPageListsTheChefsRecipesWithTheirSkills) {
     EXPECT_FALSE(near(at(px, 100, title + 16 * 3 + 1), kRowDark)) << "no third row";
 }
 
+// A line of black text in (x1, y1) - (x2, y2) and the pale ground it stands
+// on, with none of the panel's dark blue.
+void expect_black_on_pale(const std::vector<u32>& px, i32 width, i32 x1, i32 y1, i32 x2, i32 y2, i32 min_ink,
+                          const char* what) {
+    i32 ink = 0, ground = 0, blue_ground = 0;
+    for (i32 y = y1; y <= y2; ++y)
+        for (i32 x = x1; x <= x2; ++x) {
+            const u32 c = px[size_t(y) * size_t(width) + size_t(x)];
+            ink += dark(c);
+            ground += pale(c);
+            blue_ground += near(c, kPanelBlue, 12);
+        }
+    EXPECT_GT(ink, min_ink) << what << ": its black letters";
+    EXPECT_GT(ground, (x2 - x1 + 1) * (y2 - y1 + 1) / 2) << what << ": on a pale ground";
+    EXPECT_EQ(blue_ground, 0) << what << ": none of the panel's dark blue under it";
+}
+
 TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
     if (!on_gl) GTEST_SKIP();
     ChefInfoPanel& p = chef_panel;
@@ -343,6 +360,9 @@ TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
     draw_frames();
     ASSERT_GT(p.chef_unit_id, 0);
     UnitChef* chef = unit_array.get(p.chef_unit_id)->as_chef();
+    // Idle at the stove: the line saying so is black on the dish box's pale ground.
+    p.start_action(ChefInfoPanel::STATUS_VIEW);
+    expect_black_on_pale(picture("staff_status_idle"), width, 24, 253, 150, 263, 40, "the idle chef's line");
     const i16 recipe = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
     ASSERT_GT(recipe, 0);
     // The chef cooks one soup; three more wait, a beverage does not.
@@ -362,7 +382,7 @@ TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
     chef->current_order = i16(cooking);
     chef->current_order_stamp = 1.0f;
     chef->add_recipe(recipe_array.get(recipe)->definition, 100.0f);
-    p.start_action(ChefInfoPanel::STATUS_VIEW);
+    ASSERT_EQ(p.action, ChefInfoPanel::STATUS_VIEW);
     ASSERT_EQ(p.queue_count(), 3);
     std::vector<u32> px = picture("staff_status");
     const i32 skill = chef->get_dish_skill(recipe, false);
@@ -370,6 +390,8 @@ TEST_P(StaffPanelGlTest, TheStatusViewShowsTheDishBeingCookedAndTheQueue) {
     EXPECT_NEAR(gauge, ChefInfoPanel::gauge_width(skill), 2) << "skill " << skill;
     EXPECT_TRUE(near(at(px, 30, 268), kDishBox)) << std::hex << at(px, 30, 268);
     EXPECT_GT(count(px, 68, 268, 163, 308, dark), 15) << "the dish's name in black";
+    expect_black_on_pale(px, width, 24, 253, 100, 263, 25, "\"Now cooking:\"");
+    expect_black_on_pale(px, width, 68, 269, 140, 280, 25, "the dish's name");
     EXPECT_GT(count(px, 63, 387, 63 + 12 * 5, 398, bright), 20) << "at least one clock";
     // Three queue lines, light and dark in turn, each with its name; no fourth.
     for (i32 line = 0; line < 3; ++line) {
