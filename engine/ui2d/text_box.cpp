@@ -116,6 +116,9 @@ void TextBox2D::clamp_caret() {
 void TextBox2D::set_focus() {
     focus = 1;
     text_box_focus = this;
+    // The caret's blink phase is shared by every box: a box given the focus
+    // shows its caret at once, as after a key, so the player sees where to type.
+    restart_blink();
 }
 
 void TextBox2D::kill_focus() {

@@ -193,6 +193,7 @@ void TextBox2DMulti::clear() {
 void TextBox2DMulti::set_focus() {
     focus = 1;
     text_box_multi_focus = this;
+    restart_blink();  // the caret shows at once, as in the one-line box
 }
 
 void TextBox2DMulti::kill_focus() {

@@ -26,6 +26,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/scene/scene.h"
 #include "engine/ui2d/font.h"
+#include "engine/ui2d/text_box.h"
 #include "game/city/city.h"
 #include "game/city/decor.h"
 #include "game/res/city_res.h"
@@ -1276,7 +1277,26 @@ TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
     const Button2D& saved_row = *menu.row(2)->button;
     menu.name_box.set_prompt(t_gameop_gmoptiin_30());
     menu.name_box.set_field_text(entry->description);
-    menu.name_box.show();
+    menu.name_box.field.caret = menu.name_box.field.anchor = u16(menu.name_box.field.length());
+    {
+        // The box opens with the keyboard's focus in its field, the caret
+        // showing at once after the description, whatever the phase of the
+        // caret's blink that other boxes left (here its hidden half).
+        plat::use_virtual_clock(true);
+        plat::set_virtual_time(20000);
+        text_box_blink_start = 20000 - 100;
+        menu.name_box.show();
+        ASSERT_EQ(text_box_focus, &menu.name_box.field);
+        game_hooks.draw_view(GAME_MODE_CITY);
+        const std::vector<u32> shown = read_back_buffer(W, H, "system_menu_save_caret");
+        TextBox2D& field = menu.name_box.field;
+        const i32 caret_x = field.char_x(field.caret);
+        int ink = 0;
+        for (int y = field.top; y < field.top + field.font->font_height; ++y)
+            ink += dark(rgb(shown[size_t(y) * W + size_t(caret_x)]));
+        EXPECT_GE(ink, field.font->font_height - 2) << "the caret at x " << caret_x;
+        plat::use_virtual_clock(false);
+    }
     draw_frames();
     px = read_back_buffer(W, H, "system_menu_save");
     EXPECT_TRUE(near(at(saved_row.draw_rect[0] + 5, saved_row.draw_rect[1] + 12), 0x3B4F6B));
