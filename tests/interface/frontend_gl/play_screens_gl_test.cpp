@@ -54,6 +54,7 @@
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
 #include "game/state/panel_hooks.h"
 #include "interface/reports/report_goal.h"
 #include "platform/dinput.h"
@@ -461,6 +462,38 @@ TextArea text_area(const std::vector<u32>& px, int x1, int y1, int x2, int y2) {
         if (count >= 8 && contrast(colour, a.back) > contrast(a.ink, a.back)) a.ink = colour;
     for (const auto& [colour, count] : seen) a.inked += colour == a.ink ? count : 0;
     return a;
+}
+
+// The title's campaign choice: the open book with the two campaigns, each
+// button's face standing level with the other's on its page.
+TEST_F(PlayScreensGlTest, TheCampaignChoiceShowsBothCampaignsLevel) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    main_menu.hide();
+    select_campaign_panel.open();
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "campaign_choice");
+    select_campaign_panel.hide();
+    // Each face's gold frame: its top and bottom rows, down the middle of the button.
+    auto frame_rows = [&](const Button2D& b, int* top, int* bottom) {
+        const int x = (b.draw_rect[0] + b.draw_rect[2]) / 2;
+        *top = *bottom = -1;
+        for (int y = b.draw_rect[1]; y < b.draw_rect[3]; ++y)
+            if (near(rgb(px[size_t(y) * W + x]), 0xD9A441)) {
+                if (*top < 0) *top = y;
+                *bottom = y;
+            }
+    };
+    int top1, bottom1, top2, bottom2;
+    frame_rows(select_campaign_panel.campaign1_button, &top1, &bottom1);
+    frame_rows(select_campaign_panel.campaign2_button, &top2, &bottom2);
+    ASSERT_GE(top1, 0);
+    ASSERT_GE(top2, 0);
+    EXPECT_EQ(top1, top2) << "the boxes' tops";
+    EXPECT_EQ(bottom1, bottom2) << "the boxes' bottoms";
+    // Over the book's page: the parchment above campaign 2's box.
+    const Button2D& second = select_campaign_panel.campaign2_button;
+    EXPECT_TRUE(near(rgb(px[size_t(second.draw_rect[1] + 2) * W + size_t(second.draw_rect[0] + 40)]), kMenuCentre))
+        << std::hex << rgb(px[size_t(second.draw_rect[1] + 2) * W + size_t(second.draw_rect[0] + 40)]);
 }
 
 // The quit question of the in-game menu: its text reads clearly on its box.
