@@ -193,6 +193,9 @@ TEST_F(ReportHubGlTest, ThePolicyTabReadsOnItsBoxes) {
     EXPECT_GT(count(px, X + 13, Y + 4, X + 120, Y + 18, bright), 20) << "the hub's title";
     EXPECT_TRUE(near(at(px, X + 90, Y + 200), kPage)) << std::hex << at(px, X + 90, Y + 200);
     EXPECT_GT(count(px, X + 72, Y + 74, X + 250, Y + 90, dark), 20) << "the page's title in black on its strip";
+    // The strip reaches left of the title, whose first letter starts at X + 72.
+    EXPECT_EQ(count(px, X + 69, Y + 70, X + 71, Y + 98, [](u32 c) { return near(c, kLight); }), 3 * 29)
+        << "the strip's light left of the title";
     EXPECT_GT(count(px, X + 80, Y + 146, X + 200, Y + 158, bright), 20) << "the opening label in white";
     EXPECT_TRUE(near(at(px, X + 210, Y + 146), kLight)) << "the hour's box";
     EXPECT_GT(count(px, X + 210, Y + 145, X + 262, Y + 160, dark), 15) << "the opening hour in black on its box";
