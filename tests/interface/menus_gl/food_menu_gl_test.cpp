@@ -18,6 +18,7 @@
 #include "engine/scene/plane.h"
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
+#include "engine/ui2d/bitmap_set.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/menus/beverage_panel.h"
@@ -31,7 +32,7 @@ namespace {
 // CLASSIC background's cover and paper, the price frame, a star and the
 // steps' green; the text colour is the background's (FDMNBG).
 constexpr u32 kCover = 0x6E2A1E, kPaper = 0x4A2A22, kPriceFrame = 0xD9A441, kStar = 0xE0A010, kStepUp = 0x3A7D44;
-constexpr u32 kTick = 0x1F8F2A;
+constexpr u32 kTick = 0x1F8F2A, kCream = 0xF6E7B0;
 
 class FoodMenuGlTest : public PanelPictureTest {
 protected:
@@ -142,6 +143,17 @@ TEST_F(FoodMenuGlTest, TheBeveragePanelListsEveryBeverageWithItsTick) {
         << "every beverage's name in white";
     EXPECT_EQ(count(px, x + 16, y + 54, x + 24, y + 54 + 14 * rows + 26, [](u32 c) { return near(c, kTick); }), 25)
         << "one tick of 5 x 5: the cola's";
+    // The two column headings, each whole on its dark box: letters inside,
+    // the box's last column clear of them.
+    for (const char* heading : {"cost", "sgselpri"}) {
+        const BmpEntry* e = beverage_panel.pictures->find_bitmap(heading);
+        ASSERT_NE(e, nullptr) << heading;
+        const i32 hx = x + (heading[0] == 'c' ? 152 : 208), hy = y + 34;
+        const auto cream = [](u32 c) { return near(c, kCream); };
+        EXPECT_GT(count(px, hx, hy, hx + e->width - 1, hy + e->height - 1, cream), 25) << heading;
+        EXPECT_EQ(count(px, hx + e->width - 1, hy, hx + e->width - 1, hy + e->height - 1, cream), 0)
+            << heading << ": a letter cut at the box's edge";
+    }
 }
 
 // Opening the cover with the animation on: while the leaf rises it shows the
