@@ -187,6 +187,9 @@ bool pick_filter(RestaurantPanel& p) {
     p.set_filter(kFilter);
     return true;
 }
+constexpr auto kShowMine = pick_filter<RestaurantPanel::MY_RESTAURANTS>;
+constexpr auto kShowRivals = pick_filter<RestaurantPanel::RIVAL_RESTAURANTS>;
+constexpr auto kShowAll = pick_filter<RestaurantPanel::ALL_RESTAURANTS>;
 
 enum Row : size_t { CLOSE, SWITCH, BACK, NEXT, REPORT, PROFIT, REVENUE, MY_FILTER, RIVAL_FILTER, ALL_FILTER };
 
@@ -200,28 +203,9 @@ constexpr PanelButtonRow<P> kButtons[] = {
     {&P::report_button, {"reportU", "reportD", "reportO"}, 24, 395, "ResRepo", nullptr, open_report},
     {&P::profit_button, {"profitU", "profitD", "profitO"}, 131, 395, "ResProOn", nullptr, keep_graph, kDown},
     {&P::revenue_button, {"revenU", "revenD", "revenO"}, 163, 395, "ResRevOn", nullptr, keep_graph, kDown},
-    {&P::my_filter_button,
-     {"myrestU", "myrestD", "myrestO"},
-     200,
-     60,
-     "ResMy",
-     nullptr,
-     pick_filter<P::MY_RESTAURANTS>,
-     kDown},
-    {&P::rival_filter_button,
-     {"opprestU", "opprestD", "opprestO"},
-     200,
-     84,
-     "ResOpp",
-     nullptr,
-     pick_filter<P::RIVAL_RESTAURANTS>},
-    {&P::all_filter_button,
-     {"allrestU", "allrestD", "allrestO"},
-     200,
-     108,
-     "ResAll",
-     nullptr,
-     pick_filter<P::ALL_RESTAURANTS>},
+    {&P::my_filter_button, {"myrestU", "myrestD", "myrestO"}, 200, 60, "ResMy", nullptr, kShowMine, kDown},
+    {&P::rival_filter_button, {"opprestU", "opprestD", "opprestO"}, 200, 84, "ResOpp", nullptr, kShowRivals},
+    {&P::all_filter_button, {"allrestU", "allrestD", "allrestO"}, 200, 108, "ResAll", nullptr, kShowAll},
 };
 
 // The list's buttons, one per line, offset by the line: a restaurant's
