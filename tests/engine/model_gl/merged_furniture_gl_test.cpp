@@ -1,6 +1,6 @@
 // A room's still furniture on the GL device: a row of the sample chairs in a
 // group that lights its actors itself but has fewer lights than an actor
-// picks, under a warm directional light. Drawn from the group's merged copy
+// picks, under a warm directional light (and the fixture's white ambient). Drawn from the group's merged copy
 // and then each chair on its own, the two pictures are the same and show the
 // chairs lit by the group's light. With VANTRELLO_IMAGE_DIR set both
 // pictures are written there.
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/device/surface.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/merged_statics.h"
@@ -19,7 +18,7 @@
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/engine/model_gl/scene_gl_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
@@ -31,29 +30,20 @@ constexpr i32 kChairs = 5;
 // The group's one light: warm, so that a lit chair is redder than it is blue.
 constexpr ColorRGBA kWarm{240, 160, 80, 255};
 
-class MergedFurnitureGlTest : public GlDeviceTest {
+class MergedFurnitureGlTest : public scene_gl::SceneGlTest {
 protected:
     void prepare_files() override { datagen::sample_models(sample_source_dir(), tmp.path()); }
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        SceneGlTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         chair.load("MODEL\\", "CHAIR", 0, nullptr, nullptr, 0xF);
         ASSERT_NE(chair.model, nullptr);
-        back.attach(sys3d.back_buffer);
-        scene.reset();
-        scene.init();
-        view.reset();
-        view.init();
         scene_test::aim_view(&view, &scene, {0, 0, 20}, 0.3f, 0.5f, 260);
-        view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
         view.set_clear(1, 1, 0xFF000000u | kClearColour);
         const Box3 room{{-200, -200, -10}, {200, 200, 200}};
         group = scene.add_group();
         group->init(&room);
         group->light_actors = 1;
-        SceneLight* ambient = group->add_light();
-        ambient->set_kind(SceneLight::KIND_AMBIENT);
-        ambient->color = ColorRGBA{60, 60, 60, 255};
         SceneLight* sun = group->add_light();
         sun->set_kind(SceneLight::KIND_DIRECTIONAL);
         sun->color = kWarm;
@@ -79,19 +69,12 @@ protected:
                 a->free();
                 delete a;
             }
-            view.free();
-            scene.free();
-            back.release();
             chair.destroy();
         }
-        GlDeviceTest::TearDown();
+        SceneGlTest::TearDown();
     }
 
     ActorDef chair{};
-    Surface back;
-    int companion = 0;
-    Scene scene;
-    View view;
     SceneGroup* group = nullptr;
     std::vector<Actor*> row;
 };
