@@ -363,9 +363,12 @@ i32 SceneGroup::count_unmerged_statics(i32* waiting) const {
 
 MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
     // The copy stands for its members where each would draw alone with the
-    // group's own lights: not in a shadow map, not in a view that sorts or
-    // lights its actors itself, not while nothing is drawn.
-    if (pass != 1 || view->shadow_pass || View::picture_off || view->actor_sort_callback || light_actors)
+    // group's own lights: not in a shadow map, not in a view that sorts its
+    // actors itself, not while nothing is drawn, and not where each actor
+    // picks its own best lights of the group (a group with fewer lights than
+    // an actor may pick lights every actor with all of them).
+    if (pass != 1 || view->shadow_pass || View::picture_off || view->actor_sort_callback ||
+        (light_actors && num_lights >= Actor::kLightSlots))
         return nullptr;
     if (statics_dirty) {
         // Made again when more could join it than were left out when it was

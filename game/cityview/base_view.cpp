@@ -267,8 +267,13 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner, bool bu
     actor->set_event_callback(actor_event_callback);
     actor->owner = owner;
     if (owner) owner->kind = owner_kind;
-    // Set on every actor the list hands out, a reused one included.
-    actor->stays_put = stands_still(owner_kind) ? 1 : 0;
+    // Set on every actor the list hands out, a reused one included. A
+    // room's furniture stays where the player put it, but for the seat
+    // items, whose actors come and go: a piece moved, recoloured or
+    // animated later draws itself (the merged copy checks each frame), and
+    // one that joins a group makes the group's merged copy again.
+    const bool still_furniture = owner_kind == OWNER_ITEM && !comes_and_goes(owner_kind, owner);
+    actor->stays_put = stands_still(owner_kind) || still_furniture ? 1 : 0;
     if (shown) shown->add_actor(actor);
     if (Plane* mesh = actor->mesh) {
         if (mesh->shared) mesh->restore_arrays();

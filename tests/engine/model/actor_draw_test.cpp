@@ -1304,7 +1304,12 @@ TEST_F(MergedChairs, ShadowViewsAndUnmergeableActorsDrawAlone) {
     view.shadow_pass = 0;
     EXPECT_EQ(group->merged_statics_for(&view, 2), nullptr) << "only the opaque pass is merged";
     EXPECT_NE(group->merged_statics_for(&view, 1), nullptr);
+    // Where each actor picks its own best lights of the group it draws
+    // alone; with fewer lights than it may pick, every actor is lit by all
+    // of the group's, as the copy is.
     group->light_actors = 1;
+    EXPECT_NE(group->merged_statics_for(&view, 1), nullptr) << "fewer lights than an actor picks";
+    for (i32 i = 0; i < Actor::kLightSlots; i++) group->add_light();
     EXPECT_EQ(group->merged_statics_for(&view, 1), nullptr) << "actors that choose their own lights draw alone";
     group->light_actors = 0;
 }

@@ -264,12 +264,14 @@ TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor)
         i32 direction, x, y;
         float want_x, want_y;
         i8 shadow;
+        // Furniture stays put: its room may draw it from a merged copy.
+        u8 stays_put;
         const char* what;
     };
     const Case cases[] = {
-        {chair, 2, 4, 5, 16 * 4 + 8 + 8, 16 * 5 + 8, 10, "a chair facing +x stands 8 units that way"},
-        {chair, 0, 4, 7, 16 * 4 + 8, 16 * 7 + 8 - 8, 10, "a chair facing -y"},
-        {picture, 0, 3, 2, 16 * 3 + 8, 16 * 2 + 8, 0, "a wall item casts no shadow"},
+        {chair, 2, 4, 5, 16 * 4 + 8 + 8, 16 * 5 + 8, 10, 1, "a chair facing +x stands 8 units that way"},
+        {chair, 0, 4, 7, 16 * 4 + 8, 16 * 7 + 8 - 8, 10, 1, "a chair facing -y"},
+        {picture, 0, 3, 2, 16 * 3 + 8, 16 * 2 + 8, 0, 1, "a wall item casts no shadow"},
     };
     for (const Case& c : cases) {
         const i32 id = floor->add_item(c.info, c.direction, c.x, c.y, false, true);
@@ -285,6 +287,7 @@ TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor)
         EXPECT_NEAR(at.x, want.x, 0.01f) << c.what;
         EXPECT_NEAR(at.y, want.y, 0.01f) << c.what;
         EXPECT_EQ(actor->shadow_level, c.shadow) << c.what;
+        EXPECT_EQ(actor->stays_put, c.stays_put) << c.what;
     }
     // Asked again, the item keeps its actor.
     Item* first = floor->get_item(floor->all_items.count);
