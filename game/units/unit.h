@@ -231,6 +231,15 @@ public:
     // A story character's and a special chef's extra animation sets, loaded
     // and kept among the game's animated models while the unit is drawn.
     void keep_extra_animation_sets();
+    // The clock a person's doings are timed on: the game-time clock their
+    // clips play on, which runs at the game's speed and stands while the game
+    // stands, so that an action lasts its clip at any speed. The action
+    // start, the idle stamp, the task's start, the used items' starts, the
+    // greeted guest's wait and the porter's assignment time read it.
+    static u32 action_clock();
+    // The game milliseconds this step of the unit stands for: the tick's,
+    // or the share of it that a catch-up slice of movement takes.
+    static u32 step_game_ms();
     bool animation_done() const;
     bool is_free_for_task() const;
     void release_item(i32& item);

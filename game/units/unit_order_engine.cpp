@@ -317,7 +317,7 @@ void Unit::finish_order(i16 success) {
 
 i32 Unit::step_action() {
     if (!in_rules(action.id)) return 0;
-    const u32 now = misc.get_time_ms();
+    const u32 now = action_clock();
     switch (rules().step[size_t(action.id)]) {
     case STEP_CLIP: return animation_done();
     case STEP_IDLE_CLIP: return order.id == ORDER_MOVE || animation_done();
@@ -370,7 +370,7 @@ void Unit::set_action(UnitAction next, i32 extra) {
     const UnitAction before = action;
     prev_action = action;
     action = next;
-    action_start = misc.get_time_ms();
+    action_start = action_clock();
     if (look.model_class == 13 && partner == 0) action_start -= u32(misc.random(3000));
     anim_id = i16(next.id == ACTION_STOP ? 0 : next.id);
     anim_index = 0;
