@@ -326,7 +326,7 @@ i32 Unit::step_action() {
         // Above game speed 1 the firm hands out the tick's movement in
         // slices; a unit still under way asks for the next slice.
         const float forced = unit_array.movement_step;
-        const i32 r = walk_step(forced > 0 ? forced : walk_step_length());
+        const i32 r = forced > 0 ? walk_slice(forced) : walk_step(walk_step_length());
         if (forced > 0) {
             walk_again = u8(r == 0);
             extra_step = walk_again;

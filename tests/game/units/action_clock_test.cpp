@@ -96,12 +96,14 @@ TEST_F(ActionClockTest, TheWalkClipStandsWhileTheWalkerTurnsOnTheSpot) {
     EXPECT_NE(unit->facing.get(), before.get());
     EXPECT_LT(turning, 20) << "the walker set off once turned";
 
-    // A catch-up slice of a fast tick stands for its share of the tick.
+    // A step of a catch-up pass stands for its share of the tick's walk.
     sys.speed = 4;
-    unit_array.movement_step = unit_step_time() / 4;
-    EXPECT_EQ(Unit::step_game_ms(), kTickMs);
+    const float whole = unit->walk_speed();
+    unit_array.movement_step = whole;
+    EXPECT_EQ(unit->step_game_ms(whole / 4), kTickMs);
+    EXPECT_EQ(unit->step_game_ms(whole), kTickMs * 4);
     unit_array.movement_step = 0;
-    EXPECT_EQ(Unit::step_game_ms(), kTickMs * 4);
+    EXPECT_EQ(unit->step_game_ms(whole / 4), kTickMs * 4) << "outside a pass a step takes the tick";
 }
 
 }  // namespace
