@@ -8,13 +8,11 @@
 // has tables and chairs, and opens the doors at the restaurant's own hours.
 // The city runs at the game's normal speed (1) on 33 ms ticks of the
 // virtual clock from the seed given, for the months given: the speed a
-// player watches service at. The staff's and guests' actions last their
-// clips' real milliseconds whatever the speed, and only walking is caught
-// up above speed 1, so at a higher speed the kitchen and the dining room
-// fall behind the clock by the speed's factor; `--speed N` (1, 2, 4 or 12)
-// shows how far. After every month it prints
-// one line: the guests who walked in, those seated, those who paid, those
-// who went without paying by why (before the food came, before a table,
+// player watches service at; `--speed N` (1, 2, 4 or 12) runs it faster,
+// where the staff's and guests' actions still last their clips' game
+// milliseconds and only the tick's coarser grain costs service time. After
+// every month it prints one line: the guests who walked in, those seated,
+// those who paid, those who went without paying by why (before the food came, before a table,
 // before the order or the bill, nothing on the menu), the share of the
 // seats taken at lunch and at dinner (the game's meal hours, sampled every
 // tick while the doors are open), the restaurant's overall rating, and its

@@ -67,6 +67,12 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
                 put32(to, clock_age(v, save_clock_now()));
                 break;
             }
+            case SaveField::GAME_CLOCK: {
+                u32 v;
+                std::memcpy(&v, field, 4);
+                put32(to, clock_age(v, sys.game_time_ms));
+                break;
+            }
             case SaveField::TICKS: {
                 u32 v;
                 std::memcpy(&v, field, 4);
@@ -110,6 +116,11 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
                 break;
             case SaveField::CLOCK: {
                 const u32 v = clock_time(get32(from), load_clock_now());
+                std::memcpy(field, &v, 4);
+                break;
+            }
+            case SaveField::GAME_CLOCK: {
+                const u32 v = clock_time(get32(from), sys.game_time_ms);
                 std::memcpy(field, &v, 4);
                 break;
             }

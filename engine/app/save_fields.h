@@ -27,7 +27,7 @@
 #include "engine/base/types.h"
 
 struct SaveField {
-    enum Kind : u8 { VALUE, POINTER, ZERO, RECORD, CLOCK, TICKS };
+    enum Kind : u8 { VALUE, POINTER, ZERO, RECORD, CLOCK, TICKS, GAME_CLOCK };
 
     i32 at;         // offset in the saved image
     i32 width;      // bytes of one element in the image
@@ -50,7 +50,9 @@ constexpr bool fields_fit(const SaveField (&table)[N], i32 size) {
     for (const SaveField& f : table) {
         if (f.at != end || f.count < 0) return false;
         if (f.kind == SaveField::VALUE && f.width != 1 && f.width != 2 && f.width != 4) return false;
-        if ((f.kind == SaveField::POINTER || f.kind == SaveField::CLOCK || f.kind == SaveField::TICKS) && f.width != 4)
+        if ((f.kind == SaveField::POINTER || f.kind == SaveField::CLOCK || f.kind == SaveField::TICKS ||
+             f.kind == SaveField::GAME_CLOCK) &&
+            f.width != 4)
             return false;
         end += f.width * f.count;
     }
@@ -108,6 +110,13 @@ using Element = std::remove_all_extents_t<T>;
 #define SAVE_CLOCK(at, T, m) \
     SaveField { (at), 4, 1, offsetof(T, m), 4, SaveField::CLOCK }
 #define SAVE_PACKED_CLOCK(T, m) SAVE_CLOCK(i32(offsetof(T, m)), T, m)
+// A 32-bit time of the game-time clock (`Sys::game_time_ms`, which stands
+// while the game stands): it travels as its age at the save in the form of
+// SAVE_CLOCK, and comes back as that age before the loaded game's clock,
+// which the game's speed state brings back before any such time is read.
+#define SAVE_GAME_CLOCK(at, T, m) \
+    SaveField { (at), 4, 1, offsetof(T, m), 4, SaveField::GAME_CLOCK }
+#define SAVE_PACKED_GAME_CLOCK(T, m) SAVE_GAME_CLOCK(i32(offsetof(T, m)), T, m)
 // A 32-bit time of the frame tick clock (`Sys::last_tick_time`), which a
 // new run does not share either: it travels as its plain age at the save.
 #define SAVE_TICKS(at, T, m) \

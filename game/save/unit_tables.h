@@ -40,7 +40,7 @@ static_assert(fields_fit(kAppearance, kAppearanceBytes));
 
 constexpr i32 kTaskBytes = 19;
 inline constexpr SaveField kTask[] = {
-    SAVE_PACKED(UnitTask, id),    SAVE_PACKED(UnitTask, param),      SAVE_PACKED_CLOCK(UnitTask, start_time),
+    SAVE_PACKED(UnitTask, id),    SAVE_PACKED(UnitTask, param),      SAVE_PACKED_GAME_CLOCK(UnitTask, start_time),
     SAVE_PACKED(UnitTask, state), SAVE_PACKED(UnitTask, prev_state), SAVE_PACKED(UnitTask, retries),
 };
 static_assert(fields_fit(kTask, kTaskBytes));
@@ -72,7 +72,7 @@ constexpr i32 kUsedItemBytes = 10;
 inline constexpr SaveField kUsedItem[] = {
     SAVE_PACKED(UsedItem, item),
     SAVE_PACKED(UsedItem, animation),
-    SAVE_PACKED_CLOCK(UsedItem, start),
+    SAVE_PACKED_GAME_CLOCK(UsedItem, start),
 };
 static_assert(fields_fit(kUsedItem, kUsedItemBytes));
 
@@ -143,7 +143,7 @@ inline constexpr SaveField kUnit[] = {
     SAVE_FIELD(847, Unit, lean_target),
     SAVE_RECORDS(859, Unit, action, kAction, kActionBytes),
     SAVE_RECORDS(869, Unit, prev_action, kAction, kActionBytes),
-    SAVE_CLOCK(879, Unit, action_start),
+    SAVE_GAME_CLOCK(879, Unit, action_start),
     SAVE_RECORDS(883, Unit, order, kOrder, kOrderBytes),
     SAVE_RECORDS(897, Unit, pending_order, kOrder, kOrderBytes),
     SAVE_FIELD(911, Unit, skip_advance),
@@ -151,7 +151,7 @@ inline constexpr SaveField kUnit[] = {
     SAVE_FIELD(913, Unit, loiter_count),
     SAVE_RECORDS(914, Unit, used_items, kUsedItem, kUsedItemBytes),
     SAVE_FIELD(954, Unit, wait_stamp),
-    SAVE_CLOCK(958, Unit, idle_stamp),
+    SAVE_GAME_CLOCK(958, Unit, idle_stamp),
     SAVE_POINTER(962, Unit, clip_counters),
     SAVE_FIELD(966, Unit, clip_counter_count),
     SAVE_FIELD(968, Unit, clip_sequence),
@@ -288,11 +288,15 @@ static_assert(fields_fit(kDelivery, kWorkEntryBytes));
 // The porter's block: its work list's head, then its own fields.
 constexpr i32 kPorterBytes = 27;
 inline constexpr SaveField kPorter[] = {
-    SAVE_POINTER(0, UnitPorter, deliveries),     SAVE_FIELD(4, UnitPorter, delivery_count),
-    SAVE_FIELD(6, UnitPorter, capacity),         SAVE_FIELD(8, UnitPorter, dishes_in_hand),
-    SAVE_FIELD(10, UnitPorter, washing_item),    SAVE_FIELD(14, UnitPorter, pick_up_item),
-    SAVE_FIELD(18, UnitPorter, lift_item),       SAVE_FIELD(22, UnitPorter, assignment),
-    SAVE_CLOCK(23, UnitPorter, assignment_time),
+    SAVE_POINTER(0, UnitPorter, deliveries),
+    SAVE_FIELD(4, UnitPorter, delivery_count),
+    SAVE_FIELD(6, UnitPorter, capacity),
+    SAVE_FIELD(8, UnitPorter, dishes_in_hand),
+    SAVE_FIELD(10, UnitPorter, washing_item),
+    SAVE_FIELD(14, UnitPorter, pick_up_item),
+    SAVE_FIELD(18, UnitPorter, lift_item),
+    SAVE_FIELD(22, UnitPorter, assignment),
+    SAVE_GAME_CLOCK(23, UnitPorter, assignment_time),
 };
 static_assert(fields_fit(kPorter, kPorterBytes));
 

@@ -252,7 +252,7 @@ i32 Unit::order_greeting_process() {
 
 // The guest idles for the greeting's length, in ms from its wait stamp.
 void Unit::order_greeted_start(ItemPlacement&) {
-    wait_stamp = float(misc.get_time_ms());
+    wait_stamp = float(action_clock());
     turn_to_facing(*this);
 }
 

@@ -100,7 +100,7 @@ void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appeara
     if (const Floor* on = get_floor()) reserve_route(*on, false);
     if (get_story_character() == STORY_PELLO)
         attach_prop_to_hand(PROP_PELLOS_IDLE, 'l', kPropCountShown, nullptr, false, nullptr);
-    idle_stamp = misc.get_time_ms();
+    idle_stamp = action_clock();
     set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
     init_state = kInitialised;
 }
@@ -225,7 +225,7 @@ void Unit::release_cell() {
 void Unit::add_used_item(i32 item, i16 animation) {
     for (UsedItem& u : used_items)
         if (!u.item) {
-            u = UsedItem{item, animation, misc.get_time_ms()};
+            u = UsedItem{item, animation, action_clock()};
             return;
         }
 }
@@ -288,9 +288,8 @@ void Unit::update_used_item_actors(Actor* actor) {
                 if (!shown && !s.item) shown = &s;
         if (!shown) return;
         *shown = use;
-        // The use began on the millisecond clock; the actor runs on the game's.
-        const u32 since = misc.get_time_ms() - use.start;
-        item->play_action(use.animation, u32(sys.game_time_ms) - since, 0, kItemAnimationLoops, actor);
+        // The use began on the clock the item's actor runs on.
+        item->play_action(use.animation, use.start, 0, kItemAnimationLoops, actor);
         return;
     }
 }
@@ -484,7 +483,9 @@ void Unit::set_animation(i32 animation, i32 start, Actor* actor) {
     played_anim = i16(animation);
 }
 
-bool Unit::animation_done() const { return misc.get_time_ms() - action_start >= action_length_ms(); }
+u32 Unit::action_clock() { return sys.game_time_ms; }
+
+bool Unit::animation_done() const { return action_clock() - action_start >= action_length_ms(); }
 
 bool Unit::is_free_for_task() const {
     const bool idle_orders = (order.id == ORDER_STOP || order.id == ORDER_SIT_IDLE) &&

@@ -231,6 +231,16 @@ public:
     // A story character's and a special chef's extra animation sets, loaded
     // and kept among the game's animated models while the unit is drawn.
     void keep_extra_animation_sets();
+    // The clock a person's doings are timed on: the game-time clock their
+    // clips play on, which runs at the game's speed and stands while the game
+    // stands, so that an action lasts its clip at any speed. The action
+    // start, the idle stamp, the task's start, the used items' starts, the
+    // greeted guest's wait and the porter's assignment time read it.
+    static u32 action_clock();
+    // The game milliseconds a walking step of `step` world units stands
+    // for: the tick's, or in a catch-up pass the tick's share that the step
+    // covers of the unit's own walk of the tick.
+    u32 step_game_ms(float step) const;
     bool animation_done() const;
     bool is_free_for_task() const;
     void release_item(i32& item);
@@ -473,6 +483,12 @@ public:
     // ---- walking (unit_walk.cpp) ------------------------------------------------
     float walk_speed() const;
     float walk_step_length() const;
+    // The unit's walk in a catch-up slice of `slice` movement time: the
+    // slice's share of the unit's own walk of the tick, so that a member of
+    // staff who walks faster than a guest keeps that pace when the game runs
+    // fast, in steps of at most a step's length (no cell is skipped); as
+    // walk_step answers, from the last step taken.
+    i32 walk_slice(float slice);
     i32 walk_step(float step);
     i32 loiter_step();
     bool pick_loiter_cell(i32* x, i32* y);

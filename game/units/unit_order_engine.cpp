@@ -317,7 +317,7 @@ void Unit::finish_order(i16 success) {
 
 i32 Unit::step_action() {
     if (!in_rules(action.id)) return 0;
-    const u32 now = misc.get_time_ms();
+    const u32 now = action_clock();
     switch (rules().step[size_t(action.id)]) {
     case STEP_CLIP: return animation_done();
     case STEP_IDLE_CLIP: return order.id == ORDER_MOVE || animation_done();
@@ -326,7 +326,7 @@ i32 Unit::step_action() {
         // Above game speed 1 the firm hands out the tick's movement in
         // slices; a unit still under way asks for the next slice.
         const float forced = unit_array.movement_step;
-        const i32 r = walk_step(forced > 0 ? forced : walk_step_length());
+        const i32 r = forced > 0 ? walk_slice(forced) : walk_step(walk_step_length());
         if (forced > 0) {
             walk_again = u8(r == 0);
             extra_step = walk_again;
@@ -370,7 +370,7 @@ void Unit::set_action(UnitAction next, i32 extra) {
     const UnitAction before = action;
     prev_action = action;
     action = next;
-    action_start = misc.get_time_ms();
+    action_start = action_clock();
     if (look.model_class == 13 && partner == 0) action_start -= u32(misc.random(3000));
     anim_id = i16(next.id == ACTION_STOP ? 0 : next.id);
     anim_index = 0;

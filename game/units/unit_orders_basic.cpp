@@ -92,12 +92,12 @@ void stair_waypoint(const Item& stair, i32 table, i32 index, float out[3], u8* d
 // ---- standing and seated idles -----------------------------------------------------
 
 void Unit::order_stop_start(ItemPlacement&) {
-    idle_stamp = misc.get_time_ms();
+    idle_stamp = action_clock();
     set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
 }
 
 i32 Unit::order_stop_process() {
-    const u32 now = misc.get_time_ms();
+    const u32 now = action_clock();
     if (idle_stamp == 0 || idle_stamp > now) idle_stamp = now;
     const ModelUnique* m = model_res.unique(look.unique_model);
     if (m && m->idle_action >= 0 && m->time_ms != 0 && m->first_action >= 0 && action.id == ACTION_IDLE &&

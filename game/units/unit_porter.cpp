@@ -57,7 +57,7 @@ float UnitPorter::wash_dish_count(bool dishwasher) const {
 void UnitPorter::set_assignment(u8 value) {
     if (value == assignment) return;
     assignment = value;
-    assignment_time = i32(misc.get_time_ms());
+    assignment_time = i32(action_clock());
 }
 
 void UnitPorter::collect_lift_orders(DynArray& list) const {

@@ -56,7 +56,7 @@ i32 Unit::start_task(i32 task_id, i16 param) {
     task.clear();
     task.id = task_id;
     task.param = param;
-    task.start_time = misc.get_time_ms();
+    task.start_time = action_clock();
     task_start();
     return 1;
 }
@@ -110,7 +110,7 @@ void Unit::end_all_tasks() {
 
 void Unit::set_task(i32 id_value) {
     task.id = id_value;
-    task.start_time = misc.get_time_ms();
+    task.start_time = action_clock();
 }
 
 i32 Unit::start_script_order(const UnitOrder& given) {

@@ -166,9 +166,28 @@ float Unit::walk_speed() const {
     return speed * float(sys.elapsed_ms) / 1000.0f * float(sys.speed) * factor;
 }
 
+u32 Unit::step_game_ms(float step) const {
+    const u32 tick = sys.speed > 0 ? sys.elapsed_ms * u32(sys.speed) : 0;
+    const float whole = walk_speed();
+    // Outside a catch-up pass a step takes the whole tick, however short.
+    if (unit_array.movement_step <= 0 || whole <= 0 || step >= whole) return tick;
+    return u32(std::lround(float(tick) * step / whole));
+}
+
 float Unit::walk_step_length() const {
     const float s = walk_speed();
     return s > kMaxStep ? kMaxStep : s;
+}
+
+i32 Unit::walk_slice(float slice) {
+    const float whole = unit_step_time();
+    float left = whole > 0 ? slice * walk_speed() / whole : slice;
+    i32 r = 0;
+    do {
+        r = walk_step(left > kMaxStep ? kMaxStep : left);
+        left -= kMaxStep;
+    } while (r == 0 && left > 0);
+    return r;
 }
 
 // ---- footprint ------------------------------------------------------------------------------------
@@ -367,7 +386,7 @@ i32 Unit::walk_step(float s) {
     if (firm && firm->process_mode == FIRM_PROCESS_QUOTA) facing = toward;
     if (!facing.turn_toward(toward, kTurnStep)) {
         // The walk clip does not run on while the unit turns on the spot.
-        action_start += sys.elapsed_ms * u32(sys.speed > 0 ? sys.speed : 1);
+        action_start += step_game_ms(s);
         return 0;
     }
     const float nx = pos_x + s * facing.sin(), ny = pos_y - s * facing.cos();
@@ -394,8 +413,7 @@ i32 Unit::loiter_step() {
             return 2;
         }
     }
-    const i32 wait = sys.speed ? loiter_wait / sys.speed : loiter_wait;
-    if (i32(misc.get_time_ms() - action_start) < wait) return 0;
+    if (i32(action_clock() - action_start) < loiter_wait) return 0;
     const CellPoint* first = get_destination(1);
     Floor* floor = get_floor();
     if (first && floor && floor->is_area_open(first->x, first->y, first->x + 1, first->y + 1, false)) {

@@ -27,6 +27,7 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/clock.h"
+#include "tests/support/tick_clocks.h"
 
 namespace staffed_bistro {
 
@@ -130,11 +131,7 @@ inline Firm* open(float x, float y, const char** why) {
 // and animate) and its tick time moved on by one tick.
 inline void city_tick(u32 tick_ms, i16 speed) {
     sys.speed = speed;
-    sys.elapsed_ms = tick_ms;
-    sys.last_tick_time += tick_ms;
-    sys.tick_game_time_ms = i32(tick_ms) * speed;
-    sys.game_time_ms += u32(sys.tick_game_time_ms);
-    if (plat::virtual_clock_active()) plat::advance_virtual_clock(tick_ms);
+    advance_tick_clocks(tick_ms);
     game_hooks.clock_step();
     game_hooks.script_and_view_step(GAME_MODE_CITY);
     game_hooks.panels_and_tickers(GAME_MODE_CITY);

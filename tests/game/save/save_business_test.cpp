@@ -57,6 +57,7 @@ void expected_image(const SaveField* table, i32 fields, const u8* image, u8* out
             switch (field.kind) {
             case SaveField::VALUE:
             case SaveField::CLOCK:
+            case SaveField::GAME_CLOCK:
             case SaveField::TICKS: std::copy(image + at, image + at + field.width, out + at); break;
             case SaveField::ZERO: std::fill(out + at, out + at + field.width, 0); break;
             case SaveField::POINTER: put32(out + at, 1); break;

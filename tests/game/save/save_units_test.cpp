@@ -309,15 +309,16 @@ TEST_F(SaveUnitsTest, APortersWorkListAndFieldsComeBack) {
     EXPECT_FALSE(load(load_units, damaged));
 }
 
-// The program's millisecond clock starts afresh in every run: a unit's times
-// on it travel as their ages, so a game loaded into a run whose clock stands
-// far lower does not leave its people waiting out the old run's uptime.
-TEST_F(SaveUnitsTest, MillisecondTimesComeBackAsTheirAgesOnAnotherRunsClock) {
+// A unit's times are on the game-time clock, which a loaded game sets from
+// its saved speed state before the people come back: they travel as their
+// ages, so an action under way ends after the rest of its clip, and the ages
+// are the 4 bytes that the program-clock times of earlier saves were.
+TEST_F(SaveUnitsTest, GameTimesComeBackAsTheirAgesOnTheLoadedGamesClock) {
     unit_array.clear();
-    plat::set_virtual_time(50000000);
+    sys.game_time_ms = 50000000;
     UnitPorter* porter = hire<UnitPorter>(UNIT_PORTER, 14, 6);
-    const u32 then = misc.get_time_ms();
-    porter->action_start = then - 500;
+    const u32 then = Unit::action_clock();
+    porter->action_start = then - 400;
     porter->idle_stamp = then - 700;
     porter->task.start_time = then - 900;
     porter->last_task.start_time = 0;          // never: stays 0
@@ -326,14 +327,17 @@ TEST_F(SaveUnitsTest, MillisecondTimesComeBackAsTheirAgesOnAnotherRunsClock) {
     porter->assignment_time = i32(then - 1000);
     const i32 id = porter->id;
     const std::string first = save(save_units);
+    const u8* block = reinterpret_cast<const u8*>(first.data()) + kUnitAt;
+    EXPECT_EQ(get32(block + 879), 401u) << "the action's age, one up so that 0 stays \"never\"";
 
-    // A new run: its clock stands at a few seconds.
-    plat::set_virtual_time(8000);
+    // The loaded game's clock stands elsewhere, and the program's too.
+    sys.game_time_ms = 8000;
+    plat::set_virtual_time(123456);
     ASSERT_TRUE(load(load_units, first));
     UnitPorter* back = unit_array.get(id)->as_porter();
     ASSERT_NE(back, nullptr);
-    const u32 now = misc.get_time_ms();
-    EXPECT_EQ(now - back->action_start, 500u);
+    const u32 now = Unit::action_clock();
+    EXPECT_EQ(now - back->action_start, 400u);
     EXPECT_EQ(now - back->idle_stamp, 700u);
     EXPECT_EQ(now - back->task.start_time, 900u);
     EXPECT_EQ(u32{back->last_task.start_time}, 0u);
@@ -343,6 +347,15 @@ TEST_F(SaveUnitsTest, MillisecondTimesComeBackAsTheirAgesOnAnotherRunsClock) {
     EXPECT_EQ(now - u32(back->assignment_time), 1000u);
     // Saved again at once, the ages are the same bytes.
     EXPECT_TRUE(save(save_units, "U2.BIN") == first);
+
+    // The action has the rest of its clip to run, in game time only.
+    const u32 rest = back->action_length_ms() - 400;
+    plat::advance_virtual_clock(rest * 10);
+    EXPECT_FALSE(back->animation_done()) << "the program's clock alone ends no action";
+    sys.game_time_ms += rest - 1;
+    EXPECT_FALSE(back->animation_done());
+    sys.game_time_ms += 1;
+    EXPECT_TRUE(back->animation_done());
 }
 
 TEST_F(SaveUnitsTest, UnitBlockHoldsItsFieldsWhereTheLayoutPutsThem) {

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/support/heap_allocations.h"
+#include "tests/support/tick_clocks.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ protected:
     i16 guest = 0;
     i16 definition(i32 d) const { return recipe_array.get(dish_recipes[d])->definition; }
     static void tick(Unit* unit) {
-        plat::advance_virtual_clock(kChefTickMs);
+        advance_tick_clocks(kChefTickMs);
         game_clock.minute += 0.5f;
         unit->process();
     }
@@ -371,7 +372,7 @@ TEST_F(ChefTest, IdleChefsScanTheOrdersWithoutAllocating) {
     HeapAllocations heap;
     for (i32 t = 0; t < 50; ++t)
         for (UnitChef* c : idle) {
-            plat::advance_virtual_clock(kChefTickMs);
+            advance_tick_clocks(kChefTickMs);
             c->process();
         }
     EXPECT_EQ(heap.made(), 0u);

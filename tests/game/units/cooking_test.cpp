@@ -152,7 +152,7 @@ TEST_F(CookingChainTest, ATimedPhaseLastsItsDurationOrOnePassAtZero) {
         unit->wait_stamp = game_clock.minute;
         unit->set_action(UnitAction::set(128, 0, 0, 0), 0);
         EXPECT_EQ(unit->step_action(), 0) << duration;
-        plat::advance_virtual_clock(Unit::kDefaultClipMs);
+        advance_tick_clocks(Unit::kDefaultClipMs);
         EXPECT_EQ(unit->step_action(), duration == 0 ? 1 : 0) << "one pass is enough at 0; " << duration;
         game_clock.minute += 6;
         EXPECT_EQ(unit->step_action(), 1) << duration;

@@ -30,6 +30,7 @@
 #include "game/units/unit_classes.h"
 #include "platform/clock.h"
 #include "tests/game/business/restaurant_fixture.h"
+#include "tests/support/tick_clocks.h"
 
 class CustomerFixture : public RestaurantFixture {
 protected:
@@ -125,7 +126,7 @@ protected:
 
     // One tick of every unit; units that went are taken off their floor.
     void tick(bool captain = true, bool server = true) {
-        plat::advance_virtual_clock(kTickMs);
+        advance_tick_clocks(kTickMs);
         game_clock.minute += minutes_per_tick;
         for (i32 id = 1; id <= unit_array.size(); ++id) {
             Unit* u = unit_array.get(id);
@@ -307,7 +308,7 @@ protected:
     // units (with the catch-up slices above speed 1) and takes out those
     // who went.
     void firm_tick() {
-        plat::advance_virtual_clock(sys.elapsed_ms);
+        advance_tick_clocks(sys.elapsed_ms);
         game_clock.minute += float(sys.elapsed_ms) * float(sys.speed) / kMsPerMinute;
         firm->process(false);
     }

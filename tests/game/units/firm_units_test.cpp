@@ -12,6 +12,8 @@
 #include "game/business/firm_constants.h"
 #include "game/interior/room.h"
 #include "game/res/id_list.h"
+#include "game/res/staff_res.h"
+#include "game/units/unit_server.h"
 #include "tests/game/units/customer_fixture.h"
 
 namespace {
@@ -63,6 +65,12 @@ TEST_F(FirmUnitsTest, TheTickStepsEveryUnitWhileShownAndAShareOfAllLiveUnitsOthe
     for (Unit* c : chefs) EXPECT_FALSE(stepped(c));
 }
 
+// A server who only walks where it is sent.
+class SentServer : public UnitServer {
+public:
+    void start_default_task() override {}
+};
+
 TEST_F(FirmUnitsTest, AboveSpeedOneAWalkerCatchesUpTheWholeTicksMovement) {
     firm->set_interior_shown(true);
     // A strip of open floor 12 cells long to walk along.
@@ -73,28 +81,49 @@ TEST_F(FirmUnitsTest, AboveSpeedOneAWalkerCatchesUpTheWholeTicksMovement) {
     ASSERT_GE(sy, 0) << "room to walk";
     // The movement of one 250 ms tick at 64 units a second, times the speed:
     // at speed 1 one step of at most 15; at speed 4 all 64, in slices of 15.
+    // A server of the highest skill walks at 128 units a second, and keeps
+    // that pace in the slices: 64 at speed 2, in steps of at most 15.
+    const i32 skilled = staff_res.append();
+    staff_res.get(skilled)->skill = 100;
     struct Case {
         i16 speed;
+        i16 type;
         float moved;
         u8 under_way;
-    } cases[] = {{1, 15.0f, 0}, {4, 64.0f, 1}};
+    } cases[] = {
+        {1, UNIT_PLAYER, 15.0f, 0}, {4, UNIT_PLAYER, 64.0f, 1}, {1, UNIT_SERVER, 15.0f, 0}, {2, UNIT_SERVER, 64.0f, 1}};
     for (const Case& c : cases) {
         sys.speed = c.speed;
-        Unit* walker = hire(UNIT_PLAYER, i16(sx), i16(sy));
+        Unit* walker = nullptr;
+        if (c.type == UNIT_SERVER) {
+            SentServer* server = mem_new<SentServer>();
+            walker = server;
+            walker->id = u16(unit_array.units.add(&walker));
+            walker->unit_type = UNIT_SERVER;
+            floor()->attach_unit(i16(walker->id), true);
+            walker->init(UNIT_SERVER, i16(floor()->id), i16(sx), i16(sy), UnitAppearance{}, 0, 0, 0);
+            server->staff_id = i16(skilled);
+            walker->update_room();
+        } else {
+            walker = hire(c.type, i16(sx), i16(sy));
+        }
         ASSERT_NE(walker, nullptr);
         ASSERT_EQ(walker->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(sx + 10), i16(sy), 0)), ORDER_TAKEN);
-        firm->process_units();  // the first step plans the path
+        // Measured over the tick after the one it set off in.
+        const float standing = walker->pos_x;
+        for (i32 tick = 0; tick < 3 && walker->pos_x == standing; ++tick) firm->process_units();
         const float start = walker->pos_x;
         firm->process_units();
-        EXPECT_FLOAT_EQ(walker->pos_x - start, c.moved) << "speed " << c.speed;
-        EXPECT_EQ(walker->extra_step, c.under_way) << "speed " << c.speed;
+        EXPECT_FLOAT_EQ(walker->pos_x - start, c.moved) << "speed " << c.speed << ", type " << c.type;
+        EXPECT_EQ(walker->extra_step, c.under_way) << "speed " << c.speed << ", type " << c.type;
         // The slice that arrives asks for no more.
         for (i32 tick = 0; tick < 20 && walker->order.id == ORDER_MOVE; ++tick) firm->process_units();
-        EXPECT_EQ(walker->pos_x, float(sx + 10) * 16) << "speed " << c.speed;
-        EXPECT_EQ(walker->extra_step, 0) << "speed " << c.speed;
+        EXPECT_EQ(walker->pos_x, float(sx + 10) * 16) << "speed " << c.speed << ", type " << c.type;
+        EXPECT_EQ(walker->extra_step, 0) << "speed " << c.speed << ", type " << c.type;
         for (i32 i = floor()->units.count; i >= 1; --i)
             if (floor()->get_unit(i) == walker) floor()->remove_unit(i);
     }
+    staff_res.free();
     sys.speed = 1;
 }
 

@@ -65,7 +65,7 @@ protected:
     bool run_porter(UnitPorter& p, Done done) {
         for (i32 n = 0; n < kPorterTicks; ++n) {
             if (done()) return true;
-            plat::advance_virtual_clock(kTickMs);
+            advance_tick_clocks(kTickMs);
             game_clock.minute += kMinutesPerTick;
             p.process();
         }
@@ -357,7 +357,7 @@ TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOutA
     };
     bool stairs = false;
     for (i32 n = 0; n < kPorterTicks * 2 && order->state != ORDER_SERVED; ++n) {
-        plat::advance_virtual_clock(kTickMs);
+        advance_tick_clocks(kTickMs);
         game_clock.minute += kMinutesPerTick;
         porter->process();
         server->process();
@@ -387,7 +387,7 @@ TEST_F(TwoStoreyStaffTest, AServerFromTheKitchenCarriesTheDishUpTheStairs) {
     tall->set_interior_shown(true);
     std::vector<i32> server_orders;
     for (i32 n = 0; n < kPorterTicks * 2 && order->state != ORDER_SERVED; ++n) {
-        plat::advance_virtual_clock(kTickMs);
+        advance_tick_clocks(kTickMs);
         game_clock.minute += kMinutesPerTick;
         server->process();
         if (server->order.id != ORDER_STOP && (server_orders.empty() || server_orders.back() != server->order.id))

@@ -375,8 +375,7 @@ TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToThe
     constexpr u32 kFrameMs = 25;
     constexpr float kFrameRate = 40;
     constexpr i32 kTickLimit = 20000;
-    constexpr i32 kPatiencePhases = 5;
-    constexpr float kBoundMinutes = 720;
+    constexpr float kBoundMinutes = 240;
     ASSERT_NE(add_reception(), nullptr);
     only_tables_for_two();
     ASSERT_TRUE(staff_the_restaurant());
@@ -385,21 +384,16 @@ TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToThe
     sys.speed = kFastSpeed;
     sys.elapsed_ms = kFrameMs;
     sys.frame_rate = kFrameRate;
-    // From the lunch opening: at speed 12 the clips, which play in real
-    // time, take twelve times the game minutes they take at speed 1.
+    // From the lunch opening.
     game_clock.minute = firm->open_time;
     misc.set_random_seed(kStayingSeed);
     const float income = firm->get_month_figure(0);
     const float start = game_clock.minute;
 
+    // The guests keep the sample's patience of their class: the clips play
+    // on the game's clock, so a visit costs the game minutes it costs at
+    // speed 1.
     std::vector<UnitCustomer*> party = add_party(2);
-    // The clips play in real time at every speed (an action's animation is
-    // done by the tick clock, and only walking gets the catch-up steps), so
-    // at speed 12 each clip costs twelve times the game minutes it costs at
-    // speed 1, while the guests' patience is counted in game minutes. These
-    // guests keep the sample's patience of their class at that pace.
-    for (UnitCustomer* c : party)
-        for (i32 p = 1; p <= kPatiencePhases; ++p) c->budgets[p] *= float(kFastSpeed);
     const i16 ids[2] = {i16(party[0]->id), i16(party[1]->id)};
     bool greeted[2] = {}, seated[2] = {};
     i32 ticks = 0;

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "tests/game/interior/item_fixture.h"
 #include "tests/game/interior/path_finder_ready.h"
+#include "tests/support/tick_clocks.h"
 
 class UnitTest : public ItemTablesTest {
 protected:
@@ -75,7 +76,7 @@ protected:
 
     // One tick of the unit.
     static void tick(Unit* unit) {
-        plat::advance_virtual_clock(kTickMs);
+        advance_tick_clocks(kTickMs);
         unit->process();
     }
 
