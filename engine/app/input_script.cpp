@@ -130,6 +130,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
                 {"click_picture", CLICK_PICTURE, true},
                 {"click_text", CLICK_TEXT, true},
                 {"click_at", CLICK_AT, true},
+                {"double_click_at", DOUBLE_CLICK_AT, true},
                 {"right_click_at", RIGHT_CLICK_AT, true},
                 {"drag", DRAG, true},
                 {"type", TYPE, true},
@@ -154,6 +155,7 @@ bool InputScript::parse(const char* text, char* error, i32 error_size) {
             bool bad = false;
             switch (line.command) {
             case CLICK_AT:
+            case DOUBLE_CLICK_AT:
             case RIGHT_CLICK_AT: bad = std::sscanf(arg, "%d %d", &line.x, &line.y) != 2; break;
             case DRAG: {
                 // drag <x> <y>|<help code> to <x> <y> [steps]
@@ -304,11 +306,13 @@ bool InputScript::run_line(const Line& line) {
         return true;
     }
     case CLICK_AT:
+    case DOUBLE_CLICK_AT:
     case RIGHT_CLICK_AT: {
-        // A point of the scene, where no button lies (the floor of a room);
-        // a right click there is the player ending a tool.
+        // A point of the scene, where no button lies (the floor of a room, a
+        // building to go into); a right click there is the player ending a
+        // tool.
         const Shown point = {SHOWN_PICTURE, {}, line.x, line.y, line.x, line.y};
-        click_at(point, line.command == RIGHT_CLICK_AT ? 1 : 0, 1);
+        click_at(point, line.command == RIGHT_CLICK_AT ? 1 : 0, line.command == DOUBLE_CLICK_AT ? 2 : 1);
         return true;
     }
     case DRAG: return drag_step(line);

@@ -73,6 +73,7 @@ private:
         CLICK_PICTURE,
         CLICK_TEXT,
         CLICK_AT,
+        DOUBLE_CLICK_AT,
         RIGHT_CLICK_AT,
         DRAG,
         TYPE,

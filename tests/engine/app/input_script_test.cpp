@@ -29,6 +29,8 @@ TEST(InputScript, BadLinesAreRefusedByTheirNumberBeforeTheRun) {
         {"wait_until panel Recipes 10\n", "line 1: cannot read"},
         {"click_at 10\n", "line 1: cannot read \"click_at 10\""},
         {"right_click_at 600 300\n", ""},
+        {"double_click_at 600 300\n", ""},
+        {"double_click_at 600\n", "line 1: cannot read \"double_click_at 600\""},
         {"right_click_at 600\n", "line 1: cannot read \"right_click_at 600\""},
         {"drag 10 20 to 30 40\ndrag aroom_up to 300 200 12\n", ""},
         {"drag 10 20 30 40\n", "line 1: cannot read \"drag 10 20 30 40\""},

@@ -36,6 +36,7 @@
 #include "game/res/recipe_res.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
+#include "game/res/name_tables.h"
 #include "game/business/group.h"
 #include "game/state/messages.h"
 #include "engine/texts/text_special.h"
@@ -708,3 +709,35 @@ TEST_F(CampaignStartTest, BackToTheTitleThreeTimesLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// Every scenario of both campaigns, begun on a fresh world: each restaurant
+// its restaurant list names and each restaurant its win and lose goals are
+// measured at stands on one of its cities, so that no goal waits on a
+// restaurant the player can never have.
+TEST_F(CampaignStartTest, EveryRestaurantAScenarioNamesStandsInItsCities) {
+    finish_logo();
+    main_menu.hide();
+    for (i32 c = 1; c <= CmpgnRes::kCampaignCount; ++c) {
+        const ScenaRes* campaign = campaign_res.get(c);
+        ASSERT_NE(campaign, nullptr);
+        ASSERT_GT(campaign->scenario_count, 0);
+        for (i32 n = 1; n <= campaign->scenario_count; ++n) {
+            // The titles first: beginning a scenario builds a new world.
+            const std::string title = campaign_res.get(c)->get(n)->title;
+            SCOPED_TRACE(testing::Message() << "campaign " << c << ", " << title);
+            ASSERT_TRUE(begin_campaign_at(c, title.c_str()));
+            const ScenarioInfo* s = campaign_res.get(c)->get(n);
+            std::vector<std::string> named;
+            const ScenarioList& list = s->lists[ScenarioInfo::RESTAURANTS];
+            for (i32 i = 1; i <= list.count; ++i) named.push_back(list.get(i)->key);
+            for (const ScenarioConditions* goals : {&s->win, &s->lose})
+                for (i32 i = 1; i <= goals->count; ++i)
+                    if (const i16 r = goals->get(i)->restaurant) {
+                        const RestNameRecord* record = restaurant_name_res.get(r);
+                        ASSERT_NE(record, nullptr) << "goal " << i;
+                        named.push_back(record->name);
+                    }
+            for (const std::string& name : named) EXPECT_NE(find_firm_by_name(name.c_str()), nullptr) << name;
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene_group.h"
@@ -25,12 +26,14 @@
 #include "game/interior/rect_list.h"
 #include "game/placeview/place_view.h"
 #include "game/res/ingredient_array.h"
+#include "game/res/script_res.h"
 #include "game/script/func_vocabulary.h"
 #include "game/units/unit_names.h"
 #include "game/units/unit_player.h"
 #include "tests/game/script/script_test_support.h"
 #include "tests/game/units/unit_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tools/datagen/script_archive_writer.h"
 
 namespace {
 
@@ -525,6 +528,50 @@ TEST_F(ScriptPlaceTest, TheContestFunctionsActOnTheShownPlacesContest) {
         EXPECT_EQ(first_result(started.get()), p.started) << "phase " << p.phase;
         EXPECT_EQ(first_result(ended.get()), p.ended) << "phase " << p.phase;
     }
+}
+
+// A place's contents are rebuilt by its script each time the view shows it:
+// loading a game marks the place for that, the view clears it on entry and
+// the script starts again from its top. Its INIT block, which marks an area
+// once, has run before a save made while the place stood shown with that
+// area; after the load and the entry the place holds the area once, not the
+// saved one and a second from the script.
+TEST_F(ScriptPlaceTest, APlacesInitBlockBuildsItOnceAgainAfterALoad) {
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES", datagen::script_archive_image(
+                                          {{"Stall.txt", "\"stall\" { INIT { FUNC(\"add_area\", 2, 3, 3, 5, 5) } }"}}));
+    script_res.open();
+    const i32 id = place->id;
+    ASSERT_TRUE(place->set_script_name("Stall.txt"));
+    place_view.enter_floor(i16(id));
+    for (i32 tick = 0; tick < 3; ++tick) place->run_script();
+    ASSERT_EQ(place->get_area(2)->size(), 1) << "the INIT block ran once";
+
+    const std::string path = dir.file("PLACES.SAV");
+    {
+        File file;
+        ASSERT_TRUE(file.create(path.c_str(), false, true));
+        ASSERT_TRUE(floor_array.save(file));
+    }
+    unit_array.clear();
+    place_view.current_place = 0;
+    floor_array.deinit();
+    {
+        File file;
+        ASSERT_TRUE(file.open(path.c_str(), false, true));
+        ASSERT_TRUE(floor_array.load(file));
+    }
+    place = floor_array.get(id) ? floor_array.get(id)->as_place() : nullptr;
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->get_area(2)->size(), 1) << "the saved area";
+    place_view.enter_floor(i16(id));
+    for (i32 tick = 0; tick < 3; ++tick) place->run_script();
+    EXPECT_EQ(place->get_area(2)->size(), 1) << "built once by the script started again";
+    EXPECT_EQ(place->get_area(2)->total_area(), 9);
+    script_res.close();
 }
 
 }  // namespace

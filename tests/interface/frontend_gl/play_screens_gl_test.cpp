@@ -1537,4 +1537,67 @@ TEST_F(FurnishGlTest, ARoomBeingDraggedShowsItsVerdictsColour) {
     city_view.set_mode(CITY_MODE_INSPECT);
 }
 
+// The tutorial's bistro entered as lesson 1 has the player enter it (its
+// walls low, a double click from the street: the street storey shown and the
+// camera brought to it at a firm's distance) shows a room, not bare floor:
+// the floor's own colour, read at an open cell of the dining room, covers
+// under half of the scene, and a dining table stands in view, drawn apart
+// from the floor round it. The bistro stood empty before, and the camera at
+// that distance showed one floor colour over most of the screen.
+TEST_F(PlayScreensGlTest, TheTutorialsBistroOpensOnAFurnishedRoom) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1, kTutorialScenarioTitle));
+    Firm* bistro = find_firm_by_name("Treize \xe0 table");
+    ASSERT_NE(bistro, nullptr);
+    city_view.wall_display = 2;
+    city_view.show_firm_floor(bistro->id, bistro->get_main_floor_index());
+    city_view.focus_on_occupier(bistro, false, true);
+    if (city_view.cam_man->moving()) {
+        CameraParams to = city_view.cam_man->to;
+        city_view.apply_camera(&to, true);
+    }
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "tutorial_bistro_inside");
+    const Floor* floor = city_view.shown_floor();
+    ASSERT_NE(floor, nullptr);
+    // A cell's middle on the screen; false when it falls outside the scene
+    // between the two bars.
+    constexpr int kTop = 30, kBottom = H - 50;
+    auto on_screen = [&](float cx, float cy, int* sx, int* sy) {
+        const D3DVECTOR local{cx * 16.0f, cy * 16.0f, 0.0f};
+        D3DVECTOR world;
+        D3DXVec3TransformCoord(&world, &local, &floor->transform);
+        float depth = 0;
+        return city_view.view->project_point(&world, sx, sy, &depth) && *sx >= 8 && *sx < W - 8 && *sy >= kTop + 8 &&
+               *sy < kBottom - 8;
+    };
+    auto distance = [](u32 a, u32 b) {
+        return std::abs(ground_probes::red(a) - ground_probes::red(b)) +
+               std::abs(ground_probes::green(a) - ground_probes::green(b)) +
+               std::abs(ground_probes::blue(a) - ground_probes::blue(b));
+    };
+    // An open cell of the dining room, away from its tables and lamp.
+    int fx = 0, fy = 0;
+    ASSERT_TRUE(on_screen(28.5f, 22.5f, &fx, &fy)) << "the dining room's floor is in view";
+    const u32 floor_colour = rgb(px[size_t(fy) * W + size_t(fx)]);
+    int like_floor = 0, scene = 0;
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 0; x < W; ++x, ++scene)
+            like_floor += distance(rgb(px[size_t(y) * W + size_t(x)]), floor_colour) < 40;
+    EXPECT_LT(like_floor, scene / 2) << "of the scene's pixels have the floor's colour " << std::hex << floor_colour;
+    int tables_seen = 0;
+    for (i32 i = 1; i <= floor->all_items.count; ++i) {
+        const Item* item = floor->get_item(i);
+        int sx = 0, sy = 0;
+        if (!item || item->type != ITEM_TYPE_DINING_TABLE ||
+            !on_screen(0.5f * float(item->x1 + item->x2 + 1), 0.5f * float(item->y1 + item->y2 + 1), &sx, &sy))
+            continue;
+        int apart = 0;
+        for (int y = sy - 6; y <= sy + 6; ++y)
+            for (int x = sx - 6; x <= sx + 6; ++x)
+                apart += distance(rgb(px[size_t(y) * W + size_t(x)]), floor_colour) > 60;
+        tables_seen += apart > 40;
+    }
+    EXPECT_GT(tables_seen, 0) << "a dining table in view";
+}
+
 }  // namespace

@@ -13,10 +13,12 @@
 
 #include "game/business/firm.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game_hooks.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/tutorial/tutorial_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/ui2d/widget_input.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
 namespace {
@@ -44,10 +46,12 @@ protected:
     static bool bright(u32 c) { return channel(c, 16) > 200 && channel(c, 8) > 200 && channel(c, 0) > 200; }
     static bool red_arrow(u32 c) { return near(c, kArrow, 30); }
 
+    // The frame drawn; written as a picture unless `name` is empty.
     std::vector<u32> picture(const std::string& name) {
         draw_frames();
-        std::vector<u32> px =
-            read_back_buffer(width, height, name + "_" + std::to_string(width) + "x" + std::to_string(height));
+        const std::string file =
+            name.empty() ? name : name + "_" + std::to_string(width) + "x" + std::to_string(height);
+        std::vector<u32> px = read_back_buffer(width, height, file);
         for (u32& c : px) c &= 0xFFFFFFu;
         return px;
     }
@@ -123,6 +127,48 @@ TEST_P(TutorialPanelGlTest, LessonFivesStepTextStaysOnItsPage) {
     EXPECT_FALSE(w.next_button.visible) << "the step waits for the dish, not for Next";
     EXPECT_GT(count(px, w.left + 16, w.top + 16, w.right - 24, w.bottom - 36, dark), 150) << "the step's text";
     EXPECT_EQ(count(px, w.right - 20, w.top + 16, w.right - 8, w.bottom - 36, dark), 0) << "no text past the margin";
+    tutorial.quit_lesson();
+}
+
+// Lesson 1's first step asks for Next and points its arrows at it: at every
+// phase of the arrows' run towards Next's corners, no arrow pixel lies on the
+// button (its face and caption show), and a player's click on its centre,
+// read through the window's input as the view passes it on, goes to the
+// next step.
+TEST_P(TutorialPanelGlTest, LessonOnesArrowsFrameNextWithoutCoveringIt) {
+    if (!on_gl) GTEST_SKIP();
+    Firm* firm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_staffed_restaurant(firm));
+    ASSERT_TRUE(tutorial.start(1));
+    tutorial_panel.show();
+    tutorial_panel.process();
+    const TutorialPanel& w = tutorial_panel;
+    const Button2D& next = w.next_button;
+    ASSERT_TRUE(next.visible);
+    const i32 x1 = next.draw_rect[0], y1 = next.draw_rect[1], x2 = next.draw_rect[2], y2 = next.draw_rect[3];
+    for (i8 phase = 1; phase <= TutorialPanel::kArrowPhases; ++phase) {
+        SCOPED_TRACE(phase);
+        tutorial_panel.arrow_phase = phase;
+        const std::vector<u32> px = picture(phase == TutorialPanel::kArrowPhases ? "tutorial_lesson1_next" : "");
+        EXPECT_EQ(count(px, x1, y1, x2, y2, red_arrow), 0) << "an arrow over Next";
+        EXPECT_GT(count(px, x1 - 24, y1 - 24, x1 - 1, y1 - 1, red_arrow), 10) << "the top-left arrow";
+        EXPECT_GT(count(px, x2 + 1, y2 + 1, x2 + 24, y2 + 24, red_arrow), 10) << "the bottom-right arrow";
+        EXPECT_GT(count(px, x1, y1, x2, y2, bright), 20) << "Next's caption and face";
+    }
+
+    // The player's click, with the window asked first as the city view asks it.
+    const DisplayMode mode = current_display_mode;
+    WidgetInput input;
+    current_display_mode = mode;
+    const i32 cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    input.press(0, cx, cy);
+    game_hooks.view_input(GAME_MODE_CITY);
+    tutorial_panel.process();
+    input.release(0, cx, cy);
+    game_hooks.view_input(GAME_MODE_CITY);
+    tutorial_panel.process();
+    input.idle();
+    EXPECT_EQ(tutorial.current_step(), 1);
     tutorial.quit_lesson();
 }
 
