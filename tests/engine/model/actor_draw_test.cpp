@@ -1166,8 +1166,8 @@ TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
         list.remove(m, true);
         list.stock_spares();
         EXPECT_LT(kept_car->mesh->kept.least.nodes, man.model->mesh->node_count);
-        EXPECT_EQ(list.spares_of_kind(u8(sedan.model->kind)), 1);
-        EXPECT_EQ(list.spares_of_kind(u8(man.model->kind)), 1);
+        EXPECT_EQ(list.spares_in_room_of(&sedan), 1);
+        EXPECT_EQ(list.spares_in_room_of(&man), 1);
         ActorDef* order[] = {&chair, &man, &sedan, &chair, &man, &sedan};
         for (ActorDef* look : order) {
             HeapAllocations heap;
@@ -1181,6 +1181,53 @@ TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
             list.remove(at, true);
         }
     }
+    sedan.destroy();
+}
+
+// A look kept apart (a head beside the cars, here a chair beside a car of
+// the same model kind) has a room of its own: its kept actor is made up to
+// its own look, not to the car's vertices and materials, and each kept actor
+// serves its own look again without an allocation.
+TEST_F(ActorDraw, ALookKeptApartIsKeptInARoomOfItsOwn) {
+    ActorDef sedan{};
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    ASSERT_NE(sedan.model, nullptr);
+    ASSERT_EQ(sedan.model->kind, chair.model->kind);
+    auto vertices_kept = [](const Actor* a) {
+        i32 most = 0;
+        for (const i32 n : a->mesh->kept.least.vertices) most = n > most ? n : most;
+        return most;
+    };
+    const Plane* car_mesh = sedan.model->mesh->source ? sedan.model->mesh->source : sedan.model->mesh;
+    chair.kept_apart = 1;
+    {
+        ActorList list;
+        for (ActorDef* look : {&chair, &sedan}) list.take_in_look(look);
+        const i32 c = list.add(&chair);
+        Actor* kept_chair = list.get(c);
+        make_own(kept_chair, list.last_origin());
+        const i32 s = list.add(&sedan);
+        Actor* kept_car = list.get(s);
+        make_own(kept_car, list.last_origin());
+        list.remove(c, true);
+        list.remove(s, true);
+        list.stock_spares();
+        EXPECT_LT(vertices_kept(kept_chair), car_mesh->vertex_count) << "a chair kept in a car's storage";
+        EXPECT_GE(vertices_kept(kept_car), car_mesh->vertex_count);
+        EXPECT_EQ(list.spares_in_room_of(&chair), 1);
+        EXPECT_EQ(list.spares_in_room_of(&sedan), 1);
+        for (ActorDef* look : {&chair, &sedan, &chair, &sedan}) {
+            HeapAllocations heap;
+            const i32 at = list.add(look);
+            make_own(list.get(at), list.last_origin());
+            EXPECT_EQ(list.get(at), look == &chair ? kept_chair : kept_car);
+            EXPECT_EQ(heap.made(), 0u) << look->model->name;
+            list.remove(at, true);
+        }
+        EXPECT_LT(vertices_kept(kept_chair), car_mesh->vertex_count) << "grown when taken back";
+    }
+    chair.kept_apart = 0;
     sedan.destroy();
 }
 
