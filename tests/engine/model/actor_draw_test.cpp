@@ -894,14 +894,20 @@ void expect_same_copy(const Actor* fresh, const Actor* rebuilt, const char* pair
         const Plane* m = actor->mesh;
         const TransformNode* arrays[3] = {m->nodes, m->scale_nodes, m->unscale_nodes};
         for (i64 k = 0; k < 3; k++)
-            if (n >= arrays[k] && n < arrays[k] + m->node_count) return k * 1000 + (n - arrays[k]);
+            if (arrays[k] && n >= arrays[k] && n < arrays[k] + m->node_count) return k * 1000 + (n - arrays[k]);
         return -3;
     };
+    // Split arrays on both or neither.
+    EXPECT_EQ(a->scale_nodes != nullptr, b->scale_nodes != nullptr);
+    EXPECT_EQ(a->unscale_nodes != nullptr, b->unscale_nodes != nullptr);
+    const i32 arrays_held = a->scale_nodes && b->scale_nodes && a->unscale_nodes && b->unscale_nodes ? 3 : 1;
     for (i32 i = 0; i < a->node_count; i++) {
         EXPECT_EQ(std::memcmp(&a->nodes[i].local, &b->nodes[i].local, sizeof(D3DMATRIX)), 0) << "bone " << i;
-        const TransformNode* fresh_nodes[3] = {&a->nodes[i], &a->scale_nodes[i], &a->unscale_nodes[i]};
-        const TransformNode* rebuilt_nodes[3] = {&b->nodes[i], &b->scale_nodes[i], &b->unscale_nodes[i]};
-        for (i32 k = 0; k < 3; k++) {
+        const TransformNode* fresh_nodes[3] = {&a->nodes[i], arrays_held == 3 ? &a->scale_nodes[i] : nullptr,
+                                               arrays_held == 3 ? &a->unscale_nodes[i] : nullptr};
+        const TransformNode* rebuilt_nodes[3] = {&b->nodes[i], arrays_held == 3 ? &b->scale_nodes[i] : nullptr,
+                                                 arrays_held == 3 ? &b->unscale_nodes[i] : nullptr};
+        for (i32 k = 0; k < arrays_held; k++) {
             const TransformNode* x = fresh_nodes[k];
             const TransformNode* y = rebuilt_nodes[k];
             EXPECT_EQ(place_of(fresh, x->parent), place_of(rebuilt, y->parent)) << "node " << k << "/" << i;
