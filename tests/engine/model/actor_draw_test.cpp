@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -942,6 +944,24 @@ void make_own(Actor* actor, ActorList::Origin origin) {
     mesh->upload();
 }
 
+// A list told `looks` up front keeps one actor of `first` and one of
+// `second`, each with its own arrays, and makes its kept actors up to their
+// rooms; the two kept actors.
+std::pair<Actor*, Actor*> keep_two_stocked(ActorList& list, std::initializer_list<ActorDef*> looks, ActorDef* first,
+                                           ActorDef* second) {
+    for (ActorDef* look : looks) list.take_in_look(look);
+    const i32 a = list.add(first);
+    Actor* kept_first = list.get(a);
+    make_own(kept_first, list.last_origin());
+    const i32 b = list.add(second);
+    Actor* kept_second = list.get(b);
+    make_own(kept_second, list.last_origin());
+    list.remove(a, true);
+    list.remove(b, true);
+    list.stock_spares();
+    return {kept_first, kept_second};
+}
+
 }  // namespace
 
 // A kept actor of one look taken for a new actor of another is rebuilt as
@@ -1160,17 +1180,7 @@ TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
     ASSERT_NE(sedan.model->kind, man.model->kind);
     {
         ActorList list;
-        ActorDef* looks[] = {&chair, &sedan, &man};
-        for (ActorDef* look : looks) list.take_in_look(look);
-        const i32 c = list.add(&sedan);
-        Actor* kept_car = list.get(c);
-        make_own(kept_car, list.last_origin());
-        const i32 m = list.add(&man);
-        Actor* kept_person = list.get(m);
-        make_own(kept_person, list.last_origin());
-        list.remove(c, true);
-        list.remove(m, true);
-        list.stock_spares();
+        const auto [kept_car, kept_person] = keep_two_stocked(list, {&chair, &sedan, &man}, &sedan, &man);
         EXPECT_LT(kept_car->mesh->kept.least.nodes, man.model->mesh->node_count);
         EXPECT_EQ(list.spares_in_room_of(&sedan), 1);
         EXPECT_EQ(list.spares_in_room_of(&man), 1);
@@ -1209,16 +1219,7 @@ TEST_F(ActorDraw, ALookKeptApartIsKeptInARoomOfItsOwn) {
     chair.kept_apart = 1;
     {
         ActorList list;
-        for (ActorDef* look : {&chair, &sedan}) list.take_in_look(look);
-        const i32 c = list.add(&chair);
-        Actor* kept_chair = list.get(c);
-        make_own(kept_chair, list.last_origin());
-        const i32 s = list.add(&sedan);
-        Actor* kept_car = list.get(s);
-        make_own(kept_car, list.last_origin());
-        list.remove(c, true);
-        list.remove(s, true);
-        list.stock_spares();
+        const auto [kept_chair, kept_car] = keep_two_stocked(list, {&chair, &sedan}, &chair, &sedan);
         EXPECT_LT(vertices_kept(kept_chair), car_mesh->vertex_count) << "a chair kept in a car's storage";
         EXPECT_GE(vertices_kept(kept_car), car_mesh->vertex_count);
         EXPECT_EQ(list.spares_in_room_of(&chair), 1);
