@@ -944,6 +944,13 @@ void make_own(Actor* actor, ActorList::Origin origin) {
     mesh->upload();
 }
 
+// The sample car's look, a static model of more vertices and materials
+// than the chair.
+void load_sedan(ActorDef& sedan) {
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+}
+
 // A list told `looks` up front keeps one actor of `first` and one of
 // `second`, each with its own arrays, and makes its kept actors up to their
 // rooms; the two kept actors.
@@ -972,8 +979,7 @@ std::pair<Actor*, Actor*> keep_two_stocked(ActorList& list, std::initializer_lis
 // both looks, taking it for either allocates nothing.
 TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_GT(sedan.model->mesh->material_count, chair.model->mesh->material_count);
     ASSERT_GT(sedan.model->mesh->vertex_count, chair.model->mesh->vertex_count);
@@ -1067,8 +1073,7 @@ TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
 // and make the crowd's kept actors grow for days.
 TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     {
         ActorList list;
@@ -1112,8 +1117,7 @@ TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) 
 // body's bones.
 TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookOfTheKindsItHeld) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_NE(sedan.model->kind, man.model->kind);
     ASSERT_LT(sedan.model->mesh->node_count, man.model->mesh->node_count);
@@ -1174,8 +1178,7 @@ TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookOfTheKindsItHeld) {
 // from the very first rebuild; the car holds none of the person's bones.
 TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_NE(sedan.model->kind, man.model->kind);
     {
@@ -1206,8 +1209,7 @@ TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
 // serves its own look again without an allocation.
 TEST_F(ActorDraw, ALookKeptApartIsKeptInARoomOfItsOwn) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_EQ(sedan.model->kind, chair.model->kind);
     auto vertices_kept = [](const Actor* a) {
