@@ -64,6 +64,10 @@ public:
     enum : u8 { LOAD_MODEL = 11, LOAD_BONES = 12, LOAD_FINISH = 13, LOAD_CLEANUP = 14 };
     u8 loaded;
     u8 load_state;
+    // Set on a look much smaller than the others of its model kind (a
+    // person's head beside the cars): actor lists keep its actors in a room
+    // of their own rather than make them up to the kind's largest look.
+    u8 kept_apart;
     class AsyncFile* bone_request;
     AnimDef* anim;
     Model3d* model;

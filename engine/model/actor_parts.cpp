@@ -61,7 +61,9 @@ void Actor::build_parts() {
         Plane* m = new_part_mesh(part);
         part_mesh[n] = m;
         if (!skeleton_nodes) {
-            // The actor takes the first part's bones over as the skeleton.
+            // The actor takes the first part's bones over as the skeleton,
+            // with the arrays that let a bone be scaled.
+            m->make_split_nodes();
             skeleton_nodes = m->nodes;
             bone_override_nodes = m->scale_nodes;
             bone_inverse_nodes = m->unscale_nodes;

@@ -71,19 +71,14 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
             if (kept.nodes) delete_bone_nodes(kept.nodes, kept.scale_nodes, kept.unscale_nodes, kept.node_room);
             const i32 room = room_for(node_count, kept.least.nodes);
             nodes = new TransformNode[room];
-            scale_nodes = new TransformNode[room];
-            unscale_nodes = new TransformNode[room];
+            scale_nodes = unscale_nodes = nullptr;
             node_room = u8(room);
         }
         kept.nodes = kept.scale_nodes = kept.unscale_nodes = nullptr;
         kept.node_room = 0;
-        for (i32 i = 0; i < node_count; i++) {
-            nodes[i].set_callback(this, on_node_changed);
-            scale_nodes[i].set_callback(this, on_node_changed);
-            unscale_nodes[i].set_callback(this, on_node_changed);
-            scale_nodes[i].mode = TransformNode::MODE_SCALE;
-            unscale_nodes[i].mode = TransformNode::MODE_UNSCALE;
-        }
+        for (i32 i = 0; i < node_count; i++) nodes[i].set_callback(this, on_node_changed);
+        // Kept split arrays are set up again with the bones; none are made.
+        if (scale_nodes && unscale_nodes) prepare_split_nodes();
     }
 
     listener.init(on_device_event, this, 0);

@@ -113,6 +113,14 @@ public:
     // skeleton outside its meshes): bone i gets its scale node between it
     // and its parent and its unscale node between it and its children.
     static void split_bone_chains(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count);
+    // The scale and unscale nodes of a mesh that owns its nodes, made when
+    // a bone is first scaled, offset or turned (or a body of parts takes the
+    // mesh's bones over): most meshes never split a chain, and a person's
+    // twenty bones held two more arrays of them for nothing. False when the
+    // mesh borrows its nodes and has none.
+    bool make_split_nodes();
+    // The split arrays' callbacks and modes for the mesh's nodes.
+    void prepare_split_nodes();
     static void scale_bone_chain(TransformNode* scale, TransformNode* unscale, float sx, float sy, float sz,
                                  bool keep_children_unscaled);
     static void offset_bone_chain(TransformNode* scale, float x, float y, float z);

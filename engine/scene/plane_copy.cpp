@@ -97,6 +97,8 @@ TransformNode* mirror_node(TransformNode* node, const Plane* from, const Plane* 
 }
 
 void copy_nodes(Plane* mesh, const Plane* from) {
+    // Bones hung under split chains are hung under the copy's own.
+    if (from->nodes_split) mesh->make_split_nodes();
     i32 n = mesh->node_count < from->node_count ? mesh->node_count : from->node_count;
     for (i32 i = 0; i < n; i++) mesh->nodes[i].set_local(&from->nodes[i].local);
     for (i32 i = 0; i < n; i++) {

@@ -30,6 +30,7 @@ void refill(T* block, i32 count) {
 
 // Nodes as `new TransformNode[room]` makes them, out of every chain.
 void renew_nodes(TransformNode* array, i32 room) {
+    if (!array) return;
     for (i32 i = 0; i < room; i++) array[i].~TransformNode();
     for (i32 i = 0; i < room; i++) new (&array[i]) TransformNode();
 }
@@ -217,9 +218,9 @@ void Plane::stock_kept(bool own_arrays) {
     auto larger = [](i32 a, i32 b) { return a > b ? a : b; };
     if (room.nodes > larger(owns_nodes && nodes ? node_room : 0, kept.node_room)) {
         if (kept.nodes) delete_bone_nodes(kept.nodes, kept.scale_nodes, kept.unscale_nodes, kept.node_room);
+        // The split arrays are made only for a mesh that splits a chain.
         kept.nodes = new TransformNode[room.nodes];
-        kept.scale_nodes = new TransformNode[room.nodes];
-        kept.unscale_nodes = new TransformNode[room.nodes];
+        kept.scale_nodes = kept.unscale_nodes = nullptr;
         kept.node_room = room.nodes;
     }
     const i32 material_have = kept.materials ? kept.material_room : materials ? material_capacity : 0;

@@ -72,8 +72,27 @@ void Plane::rotate_bone_chain(TransformNode* scale, float heading, float pitch, 
     scale->touch();
 }
 
+void Plane::prepare_split_nodes() {
+    for (i32 i = 0; i < node_count; i++) {
+        scale_nodes[i].set_callback(this, on_node_changed);
+        unscale_nodes[i].set_callback(this, on_node_changed);
+        scale_nodes[i].mode = TransformNode::MODE_SCALE;
+        unscale_nodes[i].mode = TransformNode::MODE_UNSCALE;
+    }
+}
+
+bool Plane::make_split_nodes() {
+    if (scale_nodes && unscale_nodes) return true;
+    if (!owns_nodes || !nodes || node_room == 0) return false;
+    scale_nodes = new TransformNode[node_room];
+    unscale_nodes = new TransformNode[node_room];
+    prepare_split_nodes();
+    return true;
+}
+
 void Plane::set_node_scale(i32 n, float sx, float sy, float sz, bool keep_children_unscaled) {
     if (!nodes_split) {
+        if (!make_split_nodes()) return;
         split_bone_chains(nodes, scale_nodes, unscale_nodes, node_count);
         nodes_split = 1;
     }
@@ -82,10 +101,10 @@ void Plane::set_node_scale(i32 n, float sx, float sy, float sz, bool keep_childr
 
 void Plane::set_node_offset(i32 n, float x, float y, float z) {
     if (!nodes_split) set_node_scale(n, 1.0f, 1.0f, 1.0f, true);
-    offset_bone_chain(&scale_nodes[n], x, y, z);
+    if (nodes_split) offset_bone_chain(&scale_nodes[n], x, y, z);
 }
 
 void Plane::set_node_rotation(i32 n, float heading, float pitch, float roll) {
     if (!nodes_split) set_node_scale(n, 1.0f, 1.0f, 1.0f, true);
-    rotate_bone_chain(&scale_nodes[n], heading, pitch, roll);
+    if (nodes_split) rotate_bone_chain(&scale_nodes[n], heading, pitch, roll);
 }

@@ -37,7 +37,14 @@ Actor* ActorList::get(i32 k) const {
     return actor;
 }
 
-PlaneRoom& ActorList::room_of(const ActorDef* def) { return room_of_kind(u8(def->model->kind)); }
+i32 ActorList::room_index(const ActorDef* def) {
+    const u8 kind = u8(def->model->kind);
+    return (kind < kKinds ? kind : 0) + (def->kept_apart ? kKinds : 0);
+}
+
+PlaneRoom& ActorList::room_of_actor(const Actor* actor) {
+    return actor->def && actor->def->model ? room_of(actor->def) : room_of_kind(actor->model_kind);
+}
 
 Actor* ActorList::build(ActorDef* def) {
     Actor* actor = new Actor;
@@ -59,7 +66,7 @@ i32 ActorList::add(ActorDef* def) {
             // others of its kind now, not at its first rebuild as one of
             // them; a panel's figures, each kept for its own look, are not (a
             // later talk with looks seen before allocates nothing).
-            if (!keeps_removed) actor->keep_room_for(room_of_kind(actor->model_kind));
+            if (!keeps_removed) actor->keep_room_for(room_of_actor(actor));
             origin = KEPT;
         }
     if (!actor && spares > 0 && def && def->model && def->model->mesh) {
@@ -127,19 +134,29 @@ i32 ActorList::spares_of_kind(u8 kind) const {
     return n;
 }
 
+i32 ActorList::spares_in_room_of(const ActorDef* def) const {
+    const i32 room = room_index(def);
+    i32 n = 0;
+    for (i32 i = 0; i < spares; ++i) {
+        const ActorDef* last = spare[i]->def;
+        n += last && last->model ? room_index(last) == room : spare[i]->model_kind == u8(def->model->kind);
+    }
+    return n;
+}
+
 void ActorList::take_in_look(const ActorDef* def) {
     if (def && def->model && def->model->mesh) room_of(def).take_in(def->model->mesh);
 }
 
 void ActorList::stock_spares() {
-    for (i32 i = 0; i < spares; ++i) spare[i]->keep_room_for(room_of_kind(spare[i]->model_kind));
+    for (i32 i = 0; i < spares; ++i) spare[i]->keep_room_for(room_of_actor(spare[i]));
 }
 
 void ActorList::stock_held(i32 k) {
     Actor* actor = get(k);
     if (!actor || keeps_removed) return;
     // Before any look of its kind was taken in there is no room to make up to.
-    const PlaneRoom& room = room_of_kind(actor->model_kind);
+    const PlaneRoom& room = room_of_actor(actor);
     if (room.nodes > 0 || room.materials > 0 || room.triangles > 0) actor->keep_room_for(room);
 }
 

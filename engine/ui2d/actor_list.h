@@ -60,11 +60,15 @@ public:
     // The kept actors that would take an actor of `def` (with a model)
     // without growing.
     i32 spares_holding(const ActorDef* def) const;
-    // The kept actors last of a model of this kind (Actor::KIND_*).
+    // The kept actors last of a model of this kind (Actor::KIND_*), in any
+    // of its rooms.
     i32 spares_of_kind(u8 kind) const;
+    // The kept actors last of a look kept in the same room as `def`'s (with
+    // a model): its model kind's, or the kind's room apart.
+    i32 spares_in_room_of(const ActorDef* def) const;
     // Makes the room of `def`'s look (with a model) part of what every kept
-    // actor of its model kind is made up to, before any actor of it was kept
-    // or rebuilt here.
+    // actor of its room is made up to, before any actor of it was kept or
+    // rebuilt here.
     void take_in_look(const ActorDef* def);
     // Makes every kept actor up to the room of its kind now (storage and
     // device buffers of each vertex kind), so that none grows when it is
@@ -93,12 +97,17 @@ private:
     Origin origin = BUILT;
     // The room of every look this list has kept or rebuilt an actor of, by
     // model kind: a person's head is kept in a head's storage, not in that of
-    // a skinned body of eight times its vertices and its bones.
+    // a skinned body of eight times its vertices and its bones; and a look
+    // kept apart (ActorDef::kept_apart) in its kind's room apart, not in
+    // that of a car five times its size.
     static constexpr i32 kKinds = 3;
-    PlaneRoom kept_looks[kKinds];
+    PlaneRoom kept_looks[2 * kKinds];
+    static i32 room_index(const ActorDef* def);
     PlaneRoom& room_of_kind(u8 kind) { return kept_looks[kind < kKinds ? kind : 0]; }
-    // The kind's room, for a definition with a model.
-    PlaneRoom& room_of(const ActorDef* def);
+    // The look's room, for a definition with a model.
+    PlaneRoom& room_of(const ActorDef* def) { return kept_looks[room_index(def)]; }
+    // The room of the look an actor is (its kind's without a model).
+    PlaneRoom& room_of_actor(const Actor* actor);
     Actor* build(ActorDef* def);
 };
 

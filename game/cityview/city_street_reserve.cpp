@@ -1,8 +1,8 @@
 // What the street takes, made over the first frames a city is shown: every
 // pedestrian animation set, body and head and every car model is loaded, and as many kept
-// actors of each model kind (skinned bodies; static heads and cars) as the
+// actors of each room (skinned bodies; static heads; static cars) as the
 // city's busiest street can show at once are made and grown, each, to hold
-// the storage of every one of those looks of its kind; the walkers'
+// the storage of every one of those looks of its room; the walkers'
 // blocks, slots and follower lists, the groups' blocks and the cars' blocks
 // and curves are kept ahead for as many people and cars. Without them the
 // street built a body and a head, a walker and a group at each new high of
@@ -57,7 +57,7 @@ i64 size_of(const ActorDef* def) {
 
 u8 CityView::street_kind(const ActorDef* def) {
     const u8 kind = u8(def->model->kind);
-    return kind < kStreetKinds ? kind : u8(Actor::KIND_STATIC);
+    return u8((kind < kStreetKinds ? kind : u8(Actor::KIND_STATIC)) + (def->kept_apart ? kStreetKinds : 0));
 }
 
 void CityView::street_peak(City* city, i32* people, i32* cars) {
@@ -145,12 +145,15 @@ void CityView::reserve_street(City* city) {
     if (street_step <= loads + 1) {
         street_step = loads + 2;
         street_looks.clear();
-        // Which kinds of model the bodies, the heads and the cars are: each
-        // kind's kept actors are as many as the street shows of its looks.
+        // Which rooms the bodies, the heads and the cars are kept in: each
+        // room's kept actors are as many as the street shows of its looks.
         enum { BODIES, HEADS, CARS, kCategories };
-        bool shows[kCategories][kStreetKinds] = {};
+        bool shows[kCategories][kStreetRooms] = {};
         auto look = [&](ActorDef* def, i32 category) {
             if (!def || !def->model || !def->model->mesh) return;
+            // A head is a fifth of a car: kept in a room of its own, not
+            // made up to the cars' storage.
+            def->kept_apart = category == HEADS ? 1 : 0;
             street_looks.push_back(def);
             shows[category][street_kind(def)] = true;
         };
@@ -164,7 +167,7 @@ void CityView::reserve_street(City* city) {
             if (CarModel* m = car_res.get(n)) look(m->get_def(), CARS);
         const i32 counts[kCategories] = {street_people, street_people, street_cars};
         i32 left = kMaxReserved;
-        for (i32 k = 0; k < kStreetKinds; ++k) {
+        for (i32 k = 0; k < kStreetRooms; ++k) {
             i32 wanted = 0;
             for (i32 c = 0; c < kCategories; ++c) wanted += shows[c][k] ? counts[c] : 0;
             street_wanted[k] = std::min(wanted, left);
@@ -181,15 +184,15 @@ void CityView::reserve_street(City* city) {
         // it held.
         for (const ActorDef* def : street_looks) actors->take_in_look(def);
     }
-    // One round of a look that the kept actors of its kind do not hold yet
-    // per frame: the kind's missing kept actors are built as the look, and
+    // One round of a look that the kept actors of its room do not hold yet
+    // per frame: the room's missing kept actors are built as the look, and
     // then, when some still do not hold it, as many of the look are taken
-    // (the kind's kept actors first, being the best fits) and kept again.
+    // (the room's kept actors first, being the best fits) and kept again.
     for (i32 r = street_step - loads - 2; r < i32(street_looks.size()); ++r) {
         ActorDef* def = street_looks[size_t(r)];
         const u8 kind = street_kind(def);
         const i32 wanted = street_wanted[kind];
-        const i32 missing = wanted - actors->spares_of_kind(kind);
+        const i32 missing = wanted - actors->spares_in_room_of(def);
         if (missing <= 0 && actors->spares_holding(def) >= wanted) continue;
         Actor* made[kMaxReserved];
         for (i32 i = 0; i < missing; ++i) made[i] = add_actor(def, OWNER_NONE, nullptr, true);

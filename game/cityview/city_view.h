@@ -267,10 +267,14 @@ public:
     const City* street_reserved_city = nullptr;
     static constexpr i32 kStreetPrepared = -1;
     i32 street_step = 0;  // the next step, or kStreetPrepared
-    // The kept actors wanted, by model kind (Actor::KIND_*).
+    // The kept actors wanted, by model kind (Actor::KIND_*) and room.
     static constexpr i32 kStreetKinds = 3;
-    i32 street_wanted[kStreetKinds] = {};
+    // Each kind's room, and its room apart (ActorDef::kept_apart).
+    static constexpr i32 kStreetRooms = 2 * kStreetKinds;
+    i32 street_wanted[kStreetRooms] = {};
     i32 street_people = 0, street_cars = 0;
+    // The room a look's kept actors are counted in: its model kind's, or
+    // the kind's room apart.
     static u8 street_kind(const ActorDef* def);
     std::vector<ActorDef*> street_looks;
     // Pedestrians (city_walker_actors.cpp): part 0 the body, part 1 the head

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -609,6 +610,60 @@ TEST_F(D3DXTexture, APictureIsDecodedWhenFirstUsed) {
         }
         for (UINT level : c.order) EXPECT_EQ(pixels(later, level), pixels(now, level)) << "level " << level;
         EXPECT_EQ(dynamic_cast<plat::TextureImpl*>(later)->deferred, nullptr);
+        later->Release();
+    }
+    now->Release();
+}
+
+// A picture loaded from a file on disk keeps no copy of the file while it
+// waits: its first use reads the file again and makes what an immediate load
+// makes, the alpha mask included. A file changed or gone since then leaves
+// the levels empty rather than made from other bytes.
+TEST_F(D3DXTexture, AWaitingPictureReadsItsFileAgain) {
+    const Image picture = gradient(8);
+    const std::string tga = datagen::tga_file(picture, 32, true);
+    IDirect3DTexture9* now = load(bytes_of(tga));
+    ASSERT_NE(now, nullptr);
+    enum Then { KEPT, REWRITTEN, REMOVED };
+    struct Case {
+        const char* what;
+        Then then;
+        bool alpha_first;  // the alpha mask read before the pixels
+    };
+    const Case cases[] = {
+        {"file kept, pixels first", KEPT, false},
+        {"file kept, alpha mask first", KEPT, true},
+        {"file rewritten", REWRITTEN, false},
+        {"file removed", REMOVED, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("WAIT.TGA", tga);
+        IDirect3DTexture9* later = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device, path.c_str(), &later), D3D_OK);
+        auto* impl = dynamic_cast<plat::TextureImpl*>(later);
+        ASSERT_NE(impl->deferred, nullptr) << "the picture waits";
+        if (c.then == REWRITTEN) dir.write("WAIT.TGA", datagen::tga_file(gradient(4), 32, true));
+        if (c.then == REMOVED) std::remove(path.c_str());
+        if (c.alpha_first) {
+            std::vector<BYTE> mask(64, 7), expected(64, 7);
+            const HRESULT hr = plat::texture_alpha_mask(later, mask.data(), 8);
+            if (c.then == KEPT) {
+                ASSERT_EQ(hr, D3D_OK);
+                ASSERT_EQ(plat::texture_alpha_mask(now, expected.data(), 8), D3D_OK);
+                EXPECT_EQ(mask, expected);
+                EXPECT_NE(impl->deferred, nullptr) << "still waiting after the mask";
+            }
+        }
+        for (UINT level = 0; level < 4; ++level) {
+            const std::vector<std::uint32_t> got = pixels(later, level);
+            if (c.then == KEPT)
+                EXPECT_EQ(got, pixels(now, level)) << "level " << level;
+            else
+                EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](std::uint32_t p) { return p == 0; }))
+                    << "level " << level;
+        }
+        EXPECT_EQ(impl->deferred, nullptr);
         later->Release();
     }
     now->Release();

@@ -29,7 +29,10 @@ namespace plat {
 // Large blocks are mapped from the system as fresh zero pages of their own:
 // the C library keeps freed memory in the process (see gl/heap_policy.cpp)
 // and clears a reused block whole, which cost a headless start more than
-// anything it drew. Only growth without a value (resize) takes this path;
+// anything it drew. From 64 KB: a font's page or a panel's picture of that
+// size that is only measured, never drawn (as in a headless run), then holds
+// no memory at all, where a block reused from the C library's heap was
+// cleared whole. Only growth without a value (resize) takes this path;
 // assign and copies write as usual.
 template <class T>
 struct ZeroedAllocator {
@@ -37,7 +40,7 @@ struct ZeroedAllocator {
     ZeroedAllocator() = default;
     template <class U>
     ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    static constexpr std::size_t kFreshPages = 256 * 1024;  // bytes from which blocks are mapped
+    static constexpr std::size_t kFreshPages = 64 * 1024;  // bytes from which blocks are mapped
     T* allocate(std::size_t n) {
         if (n * sizeof(T) >= kFreshPages) {
             void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -1,7 +1,10 @@
 // Textures and cube textures from image files in memory or on disk.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -326,10 +329,30 @@ AlphaTest alpha_test(D3DFORMAT format, D3DCOLOR key) {
     return test;
 }
 
-// How a texture's levels are made from a picture file, kept with a copy of
-// the file until they are asked for. The top level comes alone (what a
-// lock of it needs); the smaller ones all at once, from the same picture, so
-// that every level is what an immediate load would have made.
+// A file's fingerprint: its bytes read a word at a time (a cheap check that
+// a file read again is the one the texture was planned from).
+std::uint64_t fingerprint(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; i++) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+
+// How a texture's levels are made from a picture file, kept until they are
+// asked for. The top level comes alone (what a lock of it needs); the
+// smaller ones all at once, from the same picture, so that every level is
+// what an immediate load would have made. A picture read from a file on
+// disk keeps no copy of its bytes meanwhile but the file's name and
+// fingerprint, and reads it again when it is first needed: a run that never
+// draws a texture (a headless one, or a decor never shown) holds none of its
+// bytes. A file changed or gone since leaves the levels as they are (zero),
+// said on the error stream.
 class DeferredPicture final : public DeferredPixels {
 public:
     struct Plan {
@@ -339,18 +362,25 @@ public:
         DWORD filter, mip_filter;
         D3DCOLOR key;
     };
-    DeferredPicture(const void* data, UINT size, const Plan& plan, const Source& probed)
-        : file(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size),
-          plan(plan),
-          file_width(probed.width),
-          file_height(probed.height) {}
+    DeferredPicture(const char* path, const void* data, UINT size, const Plan& plan, const Source& probed)
+        : plan(plan), file_width(probed.width), file_height(probed.height) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        if (path && *path) {
+            file_path = path;
+            file_size = size;
+            file_print = fingerprint(bytes, size);
+        } else {
+            file.assign(bytes, bytes + size);
+        }
+    }
 
     std::uint32_t write(UINT wanted, const LevelBytes* levels, UINT count) override {
         if (!decoded) {
             // The probe made sure the file decodes.
             Source src;
             src.single_use = true;
-            if (FAILED(decode(file.data(), UINT(file.size()), src)) || !flat_picture(src, plan.key, base))
+            if (!read_file_again() || FAILED(decode(file.data(), UINT(file.size()), src)) ||
+                !flat_picture(src, plan.key, base))
                 return ~std::uint32_t(0);
             if (base.width != plan.width || base.height != plan.height)
                 base = fit(base, plan.width, plan.height, plan.keep_pixels, plan.filter);
@@ -378,20 +408,41 @@ public:
         // A picture that has to be fitted to the level is told by the level.
         if (decoded || file_width != plan.width || file_height != plan.height || !can_convert(plan.format))
             return false;
-        return decode_tga_alpha(file.data(), file.size(), alpha_test(plan.format, plan.key), mask, pitch);
+        if (!read_file_again()) return false;
+        const bool told = decode_tga_alpha(file.data(), file.size(), alpha_test(plan.format, plan.key), mask, pitch);
+        if (!file_path.empty()) std::vector<std::uint8_t>().swap(file);
+        return told;
     }
 
 private:
+    // The file's bytes in `file`, read again when only its name was kept;
+    // false when it cannot be read or is no longer the file planned from.
+    bool read_file_again() {
+        if (!file.empty() || file_path.empty()) return !file.empty();
+        if (SUCCEEDED(read_whole_file(file_path.c_str(), file)) && file.size() == file_size &&
+            fingerprint(file.data(), file.size()) == file_print)
+            return true;
+        std::fprintf(stderr, "Texture file %s changed or cannot be read since it was loaded; its pixels stay empty\n",
+                     file_path.c_str());
+        std::vector<std::uint8_t>().swap(file);
+        return false;
+    }
+
     std::vector<std::uint8_t> file;
+    std::string file_path;
+    std::size_t file_size = 0;
+    std::uint64_t file_print = 0;
     Plan plan;
     UINT file_width, file_height;
     Picture base;
     bool decoded = false, top_written = false;
 };
 
+// `path`, when the bytes are a file's on disk: a picture decoded later reads
+// the file again then rather than keeping a copy.
 HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT size, UINT width, UINT height, UINT levels,
                             DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
-                            D3DXIMAGE_INFO* info, IDirect3DTexture9** out) {
+                            D3DXIMAGE_INFO* info, IDirect3DTexture9** out, const char* path = nullptr) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
@@ -417,7 +468,7 @@ HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT siz
     if (FAILED(hr)) return hr;
     if (later) {
         const DeferredPicture::Plan plan{f, w, h, lv, keep_pixels, filter, mip_filter, key};
-        if (defer_texture_pixels(texture, std::make_unique<DeferredPicture>(data, size, plan, src))) {
+        if (defer_texture_pixels(texture, std::make_unique<DeferredPicture>(path, data, size, plan, src))) {
             *out = texture;
             return D3D_OK;
         }
@@ -553,7 +604,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path,
     HRESULT hr = plat::d3dx::read_whole_file(path, bytes);
     if (FAILED(hr)) return hr;
     return texture_from_memory(device, bytes.data(), UINT(bytes.size()), width, height, levels, usage, format, pool,
-                               filter, mip_filter, color_key, source_info, texture);
+                               filter, mip_filter, color_key, source_info, texture, path);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -894,14 +896,20 @@ void expect_same_copy(const Actor* fresh, const Actor* rebuilt, const char* pair
         const Plane* m = actor->mesh;
         const TransformNode* arrays[3] = {m->nodes, m->scale_nodes, m->unscale_nodes};
         for (i64 k = 0; k < 3; k++)
-            if (n >= arrays[k] && n < arrays[k] + m->node_count) return k * 1000 + (n - arrays[k]);
+            if (arrays[k] && n >= arrays[k] && n < arrays[k] + m->node_count) return k * 1000 + (n - arrays[k]);
         return -3;
     };
+    // Split arrays on both or neither.
+    EXPECT_EQ(a->scale_nodes != nullptr, b->scale_nodes != nullptr);
+    EXPECT_EQ(a->unscale_nodes != nullptr, b->unscale_nodes != nullptr);
+    const i32 arrays_held = a->scale_nodes && b->scale_nodes && a->unscale_nodes && b->unscale_nodes ? 3 : 1;
     for (i32 i = 0; i < a->node_count; i++) {
         EXPECT_EQ(std::memcmp(&a->nodes[i].local, &b->nodes[i].local, sizeof(D3DMATRIX)), 0) << "bone " << i;
-        const TransformNode* fresh_nodes[3] = {&a->nodes[i], &a->scale_nodes[i], &a->unscale_nodes[i]};
-        const TransformNode* rebuilt_nodes[3] = {&b->nodes[i], &b->scale_nodes[i], &b->unscale_nodes[i]};
-        for (i32 k = 0; k < 3; k++) {
+        const TransformNode* fresh_nodes[3] = {&a->nodes[i], arrays_held == 3 ? &a->scale_nodes[i] : nullptr,
+                                               arrays_held == 3 ? &a->unscale_nodes[i] : nullptr};
+        const TransformNode* rebuilt_nodes[3] = {&b->nodes[i], arrays_held == 3 ? &b->scale_nodes[i] : nullptr,
+                                                 arrays_held == 3 ? &b->unscale_nodes[i] : nullptr};
+        for (i32 k = 0; k < arrays_held; k++) {
             const TransformNode* x = fresh_nodes[k];
             const TransformNode* y = rebuilt_nodes[k];
             EXPECT_EQ(place_of(fresh, x->parent), place_of(rebuilt, y->parent)) << "node " << k << "/" << i;
@@ -936,6 +944,31 @@ void make_own(Actor* actor, ActorList::Origin origin) {
     mesh->upload();
 }
 
+// The sample car's look, a static model of more vertices and materials
+// than the chair.
+void load_sedan(ActorDef& sedan) {
+    sedan.reset();
+    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+}
+
+// A list told `looks` up front keeps one actor of `first` and one of
+// `second`, each with its own arrays, and makes its kept actors up to their
+// rooms; the two kept actors.
+std::pair<Actor*, Actor*> keep_two_stocked(ActorList& list, std::initializer_list<ActorDef*> looks, ActorDef* first,
+                                           ActorDef* second) {
+    for (ActorDef* look : looks) list.take_in_look(look);
+    const i32 a = list.add(first);
+    Actor* kept_first = list.get(a);
+    make_own(kept_first, list.last_origin());
+    const i32 b = list.add(second);
+    Actor* kept_second = list.get(b);
+    make_own(kept_second, list.last_origin());
+    list.remove(a, true);
+    list.remove(b, true);
+    list.stock_spares();
+    return {kept_first, kept_second};
+}
+
 }  // namespace
 
 // A kept actor of one look taken for a new actor of another is rebuilt as
@@ -946,8 +979,7 @@ void make_own(Actor* actor, ActorList::Origin origin) {
 // both looks, taking it for either allocates nothing.
 TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_GT(sedan.model->mesh->material_count, chair.model->mesh->material_count);
     ASSERT_GT(sedan.model->mesh->vertex_count, chair.model->mesh->vertex_count);
@@ -1041,8 +1073,7 @@ TEST_F(ActorDraw, KeptActorRebuiltAsAnotherLookIsANewActorOfThatLook) {
 // and make the crowd's kept actors grow for days.
 TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     {
         ActorList list;
@@ -1086,8 +1117,7 @@ TEST_F(ActorDraw, KeptActorThatHoldsALookIsTakenBeforeOneOfItsKindThatMustGrow) 
 // body's bones.
 TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookOfTheKindsItHeld) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_NE(sedan.model->kind, man.model->kind);
     ASSERT_LT(sedan.model->mesh->node_count, man.model->mesh->node_count);
@@ -1148,26 +1178,15 @@ TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookOfTheKindsItHeld) {
 // from the very first rebuild; the car holds none of the person's bones.
 TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
     ActorDef sedan{};
-    sedan.reset();
-    sedan.load("ITEM\\OBJECT\\CAR\\", "SEDAN", 0, nullptr, nullptr, 0xF);
+    load_sedan(sedan);
     ASSERT_NE(sedan.model, nullptr);
     ASSERT_NE(sedan.model->kind, man.model->kind);
     {
         ActorList list;
-        ActorDef* looks[] = {&chair, &sedan, &man};
-        for (ActorDef* look : looks) list.take_in_look(look);
-        const i32 c = list.add(&sedan);
-        Actor* kept_car = list.get(c);
-        make_own(kept_car, list.last_origin());
-        const i32 m = list.add(&man);
-        Actor* kept_person = list.get(m);
-        make_own(kept_person, list.last_origin());
-        list.remove(c, true);
-        list.remove(m, true);
-        list.stock_spares();
+        const auto [kept_car, kept_person] = keep_two_stocked(list, {&chair, &sedan, &man}, &sedan, &man);
         EXPECT_LT(kept_car->mesh->kept.least.nodes, man.model->mesh->node_count);
-        EXPECT_EQ(list.spares_of_kind(u8(sedan.model->kind)), 1);
-        EXPECT_EQ(list.spares_of_kind(u8(man.model->kind)), 1);
+        EXPECT_EQ(list.spares_in_room_of(&sedan), 1);
+        EXPECT_EQ(list.spares_in_room_of(&man), 1);
         ActorDef* order[] = {&chair, &man, &sedan, &chair, &man, &sedan};
         for (ActorDef* look : order) {
             HeapAllocations heap;
@@ -1181,6 +1200,43 @@ TEST_F(ActorDraw, KeptActorsStockedForLooksTakenInUpFrontNeverGrow) {
             list.remove(at, true);
         }
     }
+    sedan.destroy();
+}
+
+// A look kept apart (a head beside the cars, here a chair beside a car of
+// the same model kind) has a room of its own: its kept actor is made up to
+// its own look, not to the car's vertices and materials, and each kept actor
+// serves its own look again without an allocation.
+TEST_F(ActorDraw, ALookKeptApartIsKeptInARoomOfItsOwn) {
+    ActorDef sedan{};
+    load_sedan(sedan);
+    ASSERT_NE(sedan.model, nullptr);
+    ASSERT_EQ(sedan.model->kind, chair.model->kind);
+    auto vertices_kept = [](const Actor* a) {
+        i32 most = 0;
+        for (const i32 n : a->mesh->kept.least.vertices) most = n > most ? n : most;
+        return most;
+    };
+    const Plane* car_mesh = sedan.model->mesh->source ? sedan.model->mesh->source : sedan.model->mesh;
+    chair.kept_apart = 1;
+    {
+        ActorList list;
+        const auto [kept_chair, kept_car] = keep_two_stocked(list, {&chair, &sedan}, &chair, &sedan);
+        EXPECT_LT(vertices_kept(kept_chair), car_mesh->vertex_count) << "a chair kept in a car's storage";
+        EXPECT_GE(vertices_kept(kept_car), car_mesh->vertex_count);
+        EXPECT_EQ(list.spares_in_room_of(&chair), 1);
+        EXPECT_EQ(list.spares_in_room_of(&sedan), 1);
+        for (ActorDef* look : {&chair, &sedan, &chair, &sedan}) {
+            HeapAllocations heap;
+            const i32 at = list.add(look);
+            make_own(list.get(at), list.last_origin());
+            EXPECT_EQ(list.get(at), look == &chair ? kept_chair : kept_car);
+            EXPECT_EQ(heap.made(), 0u) << look->model->name;
+            list.remove(at, true);
+        }
+        EXPECT_LT(vertices_kept(kept_chair), car_mesh->vertex_count) << "grown when taken back";
+    }
+    chair.kept_apart = 0;
     sedan.destroy();
 }
 

@@ -194,9 +194,15 @@ TEST_F(PlaneBuffersTest, DynamicAndSharedMeshesHoldNoBuffers) {
     copy.source = nullptr;
 }
 
+// A mesh holds its scale and unscale nodes only once a bone is scaled.
 TEST_F(PlaneBuffersTest, UploadBringsTheSplitChainsUpToDate) {
     Plane* p = make(1, 3, 1);
+    EXPECT_EQ(p->scale_nodes, nullptr);
+    EXPECT_EQ(p->unscale_nodes, nullptr);
     p->set_node_scale(0, 3, 3, 3, true);
+    ASSERT_NE(p->scale_nodes, nullptr);
+    EXPECT_EQ(p->scale_nodes[0].mode, TransformNode::MODE_SCALE);
+    EXPECT_EQ(p->unscale_nodes[0].mode, TransformNode::MODE_UNSCALE);
     p->upload();
     // Bone 0 hangs from a parentless scale node, which applies its scale twice.
     EXPECT_EQ(p->nodes[0].world._11, 9.0f);

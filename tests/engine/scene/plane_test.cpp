@@ -27,8 +27,9 @@ TEST(Plane, AllocSetsUpAnEmptyMesh) {
     Mesh m;
     EXPECT_EQ(m->node_count, 1);
     EXPECT_EQ(m->owns_nodes, 1);
-    EXPECT_EQ(m->scale_nodes[0].mode, TransformNode::MODE_SCALE);
-    EXPECT_EQ(m->unscale_nodes[0].mode, TransformNode::MODE_UNSCALE);
+    // The scale and unscale nodes come with the first scaled bone.
+    EXPECT_EQ(m->scale_nodes, nullptr);
+    EXPECT_EQ(m->unscale_nodes, nullptr);
     EXPECT_EQ(m->vertex_count, 0);
     EXPECT_EQ(m->vertex_capacity, 0);
     EXPECT_EQ(m->triangle_capacity, 0);
