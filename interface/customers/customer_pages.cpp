@@ -278,12 +278,14 @@ float order_stars(const FoodOrder& o, float* value) {
 
 void CustomerInfoPanel::disp_profile(i32 pass) {
     UnitCustomer* c = selected();
+    const FoodOrder* order = c ? c->get_current_food_order() : nullptr;
     if (pass == 2) {
+        // The ordered dish's line under its name and price, and the line over the budget.
+        if (order && order->state <= ORDER_SERVED) canvas.draw_line(64, 278, 198, 278, kWhite, kWhite);
         canvas.draw_line(24, 334, 192, 334, kWhite, kWhite);
         return;
     }
     if (!c) return;
-    const FoodOrder* order = c->get_current_food_order();
     const bool favourite = c->ordered_favourite_recipe() || offer_pending(*c);
     const RecipeInfo* fav = recipe_res.get_recipe(c->get_favourite_recipe());
     Firm* firm = city_view.current_firm();
