@@ -40,6 +40,9 @@ protected:
     // The chest of a seated person over its seat, of a standing one over
     // its feet.
     static constexpr float kSeatedChest = 40.0f, kStandingChest = 55.0f;
+    // Looking nearly straight down, no wall stands between the view and a
+    // person beside it.
+    static constexpr float kPitch = 1.45f;
 
     void SetUp() override {
         FreeGameGlTest::SetUp();
@@ -68,13 +71,14 @@ protected:
         if (chef_panel.shown) chef_panel.close();
         item_detail_panel.visible = 0;
     }
-    // A guest seated on a dining chair as a finished sit order leaves one:
+    // A guest seated on a free dining chair as a finished sit order leaves one:
     // on the chair's front use position (which puts its body over the seat),
     // facing the table, idle in its seat.
     Unit* seat_guest() {
         Item* chair = nullptr;
         for (i32 i = 1; i <= item_array.size() && !chair; ++i)
-            if (Item* item = item_array.get(i); item && item->floor == floor->id && item->as_dining_chair())
+            if (Item* item = item_array.get(i);
+                item && item->floor == floor->id && item->as_dining_chair() && !item->as_dining_chair()->customer)
                 chair = item;
         if (!chair) return nullptr;
         ItemPlacement seat;
@@ -178,8 +182,8 @@ TEST_F(CustomerPickGlTest, ADoubleClickOnAPersonOpensItsPanelAndASingleClickSele
         if (c.target != Target::BARE_FLOOR) {
             ASSERT_NE(unit, nullptr);
         }
-        // A steep view over the cut-open floor with the point in its middle.
-        aim_city_camera(point, 600, 1.2f);
+        // A view down onto the floor with the point in its middle.
+        aim_city_camera(point, 600, kPitch);
         draw_frames();
         read_back_buffer(width, height, std::string("customer_pick_") + c.name);
         i32 x = 0, y = 0;
