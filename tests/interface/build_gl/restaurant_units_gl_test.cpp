@@ -139,6 +139,15 @@ protected:
     Floor* open_floor() {
         return open_floor([](Floor&) {});
     }
+    // The street floor shown with the game running at speed 1, a tick a
+    // step; null when the game could not be set up.
+    Floor* open_running_floor() {
+        Floor* floor = open_floor();
+        if (!floor || HasFatalFailure()) return nullptr;
+        sys.elapsed_ms = kTickMs;
+        sys.speed = 1;
+        return floor;
+    }
     // The pixel where a floor point shows (0 when off the picture).
     u32 pixel_at(const std::vector<u32>& px, const D3DVECTOR& p) const {
         int sx = 0, sy = 0;
@@ -208,11 +217,8 @@ protected:
 };
 
 TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
 
     // A free 2 x 2 place near the floor's middle and a walk of 8 cells on x.
     i32 sx = 0, sy = 0;
@@ -299,11 +305,8 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
 }
 
 TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
     ASSERT_TRUE(floor->is_area_open(sx, sy, sx + 9, sy + 1, false)) << "room to walk";
@@ -346,11 +349,8 @@ TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
 }
 
 TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
 
     // A gas stove near the floor's middle, seen alone first.
     i32 sx = 0, sy = 0;
@@ -403,11 +403,8 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
 // top while it stands idle, show orange over its burners.
 TEST_F(RestaurantUnitsGlTest, AChefBakingAtTheStoveLightsItsFlames) {
     constexpr i16 kBakeMinutes = 5;
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
     const i16 stove_info = item_res.find_info_by_name("GasStove");
@@ -730,11 +727,8 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
 // after another, then the amount it paid shows in its colour on its dark
 // shadow, and after seven seconds everything is gone.
 TEST_F(RestaurantUnitsGlTest, APayingGuestShowsCoinsAndThenTheAmountOverItsHead) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 gx = 0, gy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &gx, &gy, -1, 10, false));
     Unit* unit = unit_array.get(floor->add_unit(UNIT_CUSTOMER, gx, gy, nullptr, 0, 0, 0));
@@ -810,11 +804,8 @@ TEST_F(RestaurantUnitsGlTest, APayingGuestShowsCoinsAndThenTheAmountOverItsHead)
 // Two guests of one table who stand up together: both amounts show whole,
 // the second moved up over the first where it would have covered it.
 TEST_F(RestaurantUnitsGlTest, TwoGuestsPayingTogetherShowBothAmounts) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 gx = 0, gy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &gx, &gy, -1, 10, false));
     // On one spot, as the worst case of heads close together.
@@ -1190,11 +1181,8 @@ TEST_F(RestaurantUnitsGlTest, StepsAndAStoveAtWorkAreHeardWhereTheyAre) {
     constexpr u32 kFrameMs = 25;
     constexpr i32 kFramesPerTick = i32(kTickMs / kFrameMs);
     sound_up();  // before the game reads its sounds
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
     Item* stove =
