@@ -403,14 +403,9 @@ void Firm::add_satisfaction_sample(float value) {
     satisfaction = clamp100(((n - 1.0f) * satisfaction + v) / n);
     calc_satisfaction_part();
     if (is_top_level() || v < kTop) return;
-    const bool stage_runs = game_record.scenario_number > 0;
-    const bool counts =
-        !stage_runs ||
-        (game_record.game_type == 1 && game_record.scenario_number >= firm_optional_keys().perfect_visit_stage) ||
-        game_record.game_type == 2;
-    if (!counts) return;
+    if (!game_record.stage_opened(firm_optional_keys().perfect_visit_stage)) return;
     ++perfect_visits;
-    if (stage_runs) ++stage_perfect_visits;
+    if (game_record.scenario_number > 0) ++stage_perfect_visits;
 }
 
 void Firm::record_satisfaction(bool share) {

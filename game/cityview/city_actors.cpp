@@ -377,10 +377,11 @@ void CityView::update_floor_units() {
 void CityView::draw_unit_labels() {
     Floor* shown = shown_floor();
     if (!shown) return;
+    Unit::LabelBoxes boxes;
     for (i32 i = 1; i <= shown->units.count; ++i) {
         Unit* unit = shown->get_unit(i);
         if (UnitCustomer* customer = unit && !unit->is_removed() ? unit->as_customer() : nullptr)
-            customer->draw_payment_popup();
+            customer->draw_payment_popup(&boxes);
     }
 }
 

@@ -74,6 +74,12 @@ struct GameRecord {
     bool full_firm_type_range() const { return game_type != 1; }
     bool full_staff_panel() const { return game_type != 1; }
     bool full_report_list() const { return game_type != 1; }
+    // Whether what the first campaign opens at `stage` is open: outside a
+    // campaign stage and in the second campaign always, in the first from
+    // that stage on.
+    bool stage_opened(i32 stage) const {
+        return scenario_number <= 0 || (game_type == 1 && scenario_number >= stage) || game_type == 2;
+    }
     bool debug_switch(const char*, const char*) const { return false; }
 
     // Pinned animation sets: their last use is renewed every tick.

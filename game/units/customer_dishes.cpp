@@ -6,6 +6,7 @@
 // paid, and the bill itself, booked into the firm's, its company's and its
 // franchise's books.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/misc.h"
@@ -336,17 +337,32 @@ bool UnitCustomer::payment_display(PaymentDisplay* out) {
     return true;
 }
 
-void UnitCustomer::draw_payment_popup() {
+void UnitCustomer::draw_payment_popup(LabelBoxes* boxes) {
     PaymentDisplay d;
     if (!payment_display(&d)) return;
+    NameLabel label;
+    label.bone_offset[2] = kLabelLift;
+    label.font = &font_futura_xblk_12_bold_shadow_crop;
+    i32 x = 0, y = 0;
+    if (!name_label_anchor(label, &x, &y)) return;
+    // Guests of one table pay together: where this amount would cover one
+    // already shown, it moves up above it (the coins stay, a coin over a
+    // coin hides nothing). Its place is kept from the first coin on, so
+    // nothing jumps when it shows.
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%s", misc.format_float(bill_amount, kAmountStyle));
+    i32 lift = 0;
+    if (boxes) {
+        const i32 ax = x + kAmountShiftX, ay = y + kAmountShiftY;
+        const i32 w = label.font->text_width(amount, -1, 0, 0, 1.0f), h = label.font->font_height;
+        lift = boxes->place({ax, ay, ax + w - 1, ay + h - 1});
+    }
     // The coins rise one after another above the head, each larger and
     // more solid than the one before.
     static constexpr u8 kCoinAlpha[kCoins] = {80, 160, 255};
     static constexpr float kCoinSize[kCoins] = {0.33f, 0.66f, 1.0f};
     static constexpr i32 kCoinShift[kCoins] = {0, -20, -40};
     auto argb = [](float alpha, u32 rgb) { return u32(std::clamp(alpha, 0.0f, 255.0f)) << 24 | rgb; };
-    NameLabel label;
-    label.bone_offset[2] = kLabelLift;
     for (i32 i = 0; i < kCoins; ++i) {
         if (!(d.coins & (1 << i))) continue;
         label.text = kCoinText;
@@ -354,16 +370,16 @@ void UnitCustomer::draw_payment_popup() {
         label.colour = argb(float(kCoinAlpha[i]) * d.fade, kGold);
         label.size = kCoinSize[i];
         label.dx = label.dy = kCoinShift[i];
-        draw_name_label(label);
+        put_name_label(label, x, y);
     }
     if (d.amount_alpha <= 0) return;
-    label.text = misc.format_float(bill_amount, kAmountStyle);
+    label.text = amount;
     label.font = &font_futura_xblk_12_bold_shadow_crop;
     label.colour = argb(d.amount_alpha * 255.0f, d.amount_green ? kAmountGreen : kAmountOrange);
     label.size = 1.0f;
     label.dx = kAmountShiftX;
-    label.dy = kAmountShiftY;
-    draw_name_label(label);
+    label.dy = kAmountShiftY + lift;
+    put_name_label(label, x, y);
 }
 
 // ---- the bill -----------------------------------------------------------------------------------------

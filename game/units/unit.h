@@ -362,9 +362,28 @@ public:
     // city view on the shown floor of the shown firm, any other unit in the
     // place view.
     bool name_label_shown() const;
-    // Draws the label when the unit is shown, has an actor and there is a
-    // canvas and a loaded font.
+    // Where the label's anchor (the head bone's point, before the label's
+    // pixel shift) lies on the screen; false when the label would not show:
+    // no canvas, no loaded font, the unit not shown or without an actor.
+    bool name_label_anchor(const NameLabel& label, i32* x, i32* y);
+    // Draws the label at that anchor, moved by its shift.
     void draw_name_label(const NameLabel& label);
+    void put_name_label(const NameLabel& label, i32 anchor_x, i32 anchor_y) const;
+    // The screen boxes of the labels put so far in one frame, so that a
+    // later label over a crowd moves up clear of the earlier ones; a fixed
+    // room, nothing allocated (boxes beyond it are not kept).
+    struct LabelBoxes {
+        static constexpr i32 kMax = 32;
+        struct Box {
+            i32 x1, y1, x2, y2;
+        };
+        Box boxes[kMax];
+        i32 count = 0;
+        // How far (0 or less) the box must move up to meet none of the
+        // boxes kept: just above the ones it would cover. The moved box is
+        // kept.
+        i32 place(Box box);
+    };
 
     // ---- orders (unit_orders_basic.cpp, unit_orders_table.cpp, unit_orders_story.cpp)
     void order_none_start(ItemPlacement&) {}

@@ -218,7 +218,9 @@ public:
         bool amount_green;
     };
     bool payment_display(PaymentDisplay* out);
-    void draw_payment_popup();
+    // Draws the display over the head; with `boxes`, its amount moved up
+    // clear of the amounts already shown this frame (and its place kept).
+    void draw_payment_popup(LabelBoxes* boxes = nullptr);
     void pay_bill();
 
     // ---- seated activities and table food (customer_table.cpp) -----------------

@@ -26,6 +26,7 @@
 #include "game/state/opinion_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
+#include "game/res/unit_constants.h"
 #include "game/units/unit_array.h"
 #include "game/units/customer_tuning.h"
 #include "game/units/unit_customer.h"
@@ -129,6 +130,17 @@ const char* CustomerInfoPanel::meal_period_text(float minute) {
     return nullptr;
 }
 
+i32 CustomerInfoPanel::shown_expectation(UnitCustomer& c) {
+    const i32 e = c.get_quality_expectation();
+    if (e != 0 || !c.is_special_customer()) return e;
+    // A guest an event script brought without one expects by who it is.
+    switch (c.get_story_character()) {
+    case STORY_ELSTAN: return 100;
+    case STORY_PELLO: return 80;
+    default: return 60;
+    }
+}
+
 bool CustomerInfoPanel::offer_pending(const UnitCustomer& c) {
     if (!c.repeat_dish || c.dish_count > 0 || c.phase != PHASE_STARTING) return false;
     Firm* firm = city_view.current_firm();
@@ -230,6 +242,7 @@ void CustomerInfoPanel::disp_header(i32 pass) {
         put(24, 176, "WHITLINE");
         help_system.set_help(24, 104, 96, 160, following ? "CustFlwN" : "CustFlw");
         const i32 state = offer_state();
+        offer_button.visible = u8(game_record.stage_opened(unit_constants.offescid));
         offer_button.enabled = u8(state == 1);
         if (state != 1) offer_button.set_disabled_help_text(t_help2_offerfd_1(), offer_refusal(state));
     }
@@ -278,12 +291,14 @@ float order_stars(const FoodOrder& o, float* value) {
 
 void CustomerInfoPanel::disp_profile(i32 pass) {
     UnitCustomer* c = selected();
+    const FoodOrder* order = c ? c->get_current_food_order() : nullptr;
     if (pass == 2) {
+        // The ordered dish's line under its name and price, and the line over the budget.
+        if (order && order->state <= ORDER_SERVED) canvas.draw_line(64, 278, 198, 278, kWhite, kWhite);
         canvas.draw_line(24, 334, 192, 334, kWhite, kWhite);
         return;
     }
     if (!c) return;
-    const FoodOrder* order = c->get_current_food_order();
     const bool favourite = c->ordered_favourite_recipe() || offer_pending(*c);
     const RecipeInfo* fav = recipe_res.get_recipe(c->get_favourite_recipe());
     Firm* firm = city_view.current_firm();
@@ -312,7 +327,7 @@ void CustomerInfoPanel::disp_profile(i32 pass) {
         const i32 budget = budget_icons(c->get_spending_level());
         for (i32 i = 0; i < budget; ++i) put(130 + 12 * i, 338, "BUDGETW");
         help_system.set_custom_help(130, 338, 178, 348, "", misc.format_float(c->get_budget(), kDollarStyle));
-        const i32 expectation = c->get_quality_expectation();
+        const i32 expectation = shown_expectation(*c);
         u8 half = 0;
         draw_stars(130, 353, 12, Game::rating_to_stars(float(expectation), &half), false);
         help_system.set_custom_help(130, 353, 178, 363, "", misc.format_number(expectation, kPlainStyle));

@@ -41,6 +41,8 @@ namespace {
 constexpr i32 kEscape = 27;
 constexpr i32 kTextureKind = 1;
 constexpr float kFollowDistance = 200.0f, kFollowPitch = 0.376f;
+// The lesson on guests, and its step in which the player picks one from the list.
+constexpr i32 kCustomersLesson = 6, kPickGuestStep = 27;
 // A customer's head sits a little behind the body's head bone unless the
 // head is one made for the person (staff_figure places those).
 constexpr float kCustomerHeadOffset = -0.3f;
@@ -442,6 +444,8 @@ bool CustomerInfoPanel::detect_list() {
         if (panel_clicked(row_buttons[k])) {
             row_buttons[k].down = 0;
             select_entry(i);
+            // The customers lesson has the player open a guest's order first.
+            if (tutorial.lesson == kCustomersLesson && tutorial.current_step() == kPickGuestStep) select_tab(ORDER);
             return true;
         }
     }

@@ -120,6 +120,9 @@ public:
     static bool took_set_meal(const UnitCustomer& c);
     // The meal period text of an arrival at `minute` of the day; null before breakfast begins.
     static const char* meal_period_text(float minute);
+    // The food expectation the profile shows: the customer's own, or for a
+    // guest an event script brought without one, its story character's.
+    static i32 shown_expectation(UnitCustomer& c);
     // A dish offered to the customer and not yet ordered, on the current restaurant's menu.
     static bool offer_pending(const UnitCustomer& c);
     // An ordered dish's stars: its rating, or its recipe's own stars while it has none.

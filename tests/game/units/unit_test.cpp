@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/units/unit.h"
 #include "game/units/unit_names.h"
 #include "game/res/unit_res.h"
 #include "tests/game/res/set_fixture.h"
@@ -244,6 +245,26 @@ TEST_F(UnitResTest, DamagedTablesNameTableAndRecord) {
             unit_res.load();
         },
         testing::ExitedWithCode(254), "Table UNIT is damaged");
+}
+
+// Labels over a crowd: a box meeting none keeps its place; one that would
+// cover another ends just above it, past any it would meet there.
+TEST(UnitLabelBoxesTest, ABoxMovesUpJustClearOfTheBoxesItWouldCover) {
+    using Box = Unit::LabelBoxes::Box;
+    Unit::LabelBoxes boxes;
+    EXPECT_EQ(boxes.place(Box{100, 100, 149, 117}), 0) << "the first keeps its place";
+    EXPECT_EQ(boxes.place(Box{200, 100, 249, 117}), 0) << "one beside it too";
+    const struct {
+        Box box;
+        i32 lift;
+    } kCases[] = {
+        {{100, 100, 149, 117}, -18},  // on the first: just above it
+        {{120, 100, 169, 117}, -36},  // on both: above the one above
+        {{110, 110, 159, 127}, -64},  // half a line lower: above all three
+        {{300, 100, 349, 117}, 0},    // clear of all
+    };
+    for (const auto& c : kCases) EXPECT_EQ(boxes.place(c.box), c.lift) << c.box.x1 << ", " << c.box.y1;
+    EXPECT_EQ(boxes.count, 6);
 }
 
 }  // namespace

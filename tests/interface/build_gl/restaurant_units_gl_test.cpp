@@ -139,6 +139,15 @@ protected:
     Floor* open_floor() {
         return open_floor([](Floor&) {});
     }
+    // The street floor shown with the game running at speed 1, a tick a
+    // step; null when the game could not be set up.
+    Floor* open_running_floor() {
+        Floor* floor = open_floor();
+        if (!floor || HasFatalFailure()) return nullptr;
+        sys.elapsed_ms = kTickMs;
+        sys.speed = 1;
+        return floor;
+    }
     // The pixel where a floor point shows (0 when off the picture).
     u32 pixel_at(const std::vector<u32>& px, const D3DVECTOR& p) const {
         int sx = 0, sy = 0;
@@ -208,11 +217,8 @@ protected:
 };
 
 TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
 
     // A free 2 x 2 place near the floor's middle and a walk of 8 cells on x.
     i32 sx = 0, sy = 0;
@@ -299,11 +305,8 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
 }
 
 TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
     ASSERT_TRUE(floor->is_area_open(sx, sy, sx + 9, sy + 1, false)) << "room to walk";
@@ -346,11 +349,8 @@ TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
 }
 
 TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
 
     // A gas stove near the floor's middle, seen alone first.
     i32 sx = 0, sy = 0;
@@ -403,11 +403,8 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
 // top while it stands idle, show orange over its burners.
 TEST_F(RestaurantUnitsGlTest, AChefBakingAtTheStoveLightsItsFlames) {
     constexpr i16 kBakeMinutes = 5;
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
     const i16 stove_info = item_res.find_info_by_name("GasStove");
@@ -730,11 +727,8 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
 // after another, then the amount it paid shows in its colour on its dark
 // shadow, and after seven seconds everything is gone.
 TEST_F(RestaurantUnitsGlTest, APayingGuestShowsCoinsAndThenTheAmountOverItsHead) {
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 gx = 0, gy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &gx, &gy, -1, 10, false));
     Unit* unit = unit_array.get(floor->add_unit(UNIT_CUSTOMER, gx, gy, nullptr, 0, 0, 0));
@@ -805,6 +799,56 @@ TEST_F(RestaurantUnitsGlTest, APayingGuestShowsCoinsAndThenTheAmountOverItsHead)
         << "the text's shadow";
     EXPECT_EQ(count_in(gone, coin_x1, coin_y1, coin_x2, coin_y2, gold), 0) << "gone after seven seconds";
     EXPECT_EQ(count_in(gone, text_x1, text_y1, text_x2, text_y2, amount_colour), 0);
+}
+
+// Two guests of one table who stand up together: both amounts show whole,
+// the second moved up over the first where it would have covered it.
+TEST_F(RestaurantUnitsGlTest, TwoGuestsPayingTogetherShowBothAmounts) {
+    Floor* floor = open_running_floor();
+    ASSERT_NE(floor, nullptr);
+    i32 gx = 0, gy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &gx, &gy, -1, 10, false));
+    // On one spot, as the worst case of heads close together.
+    UnitCustomer* guests[2] = {};
+    for (UnitCustomer*& g : guests) {
+        Unit* unit = unit_array.get(floor->add_unit(UNIT_CUSTOMER, gx, gy, nullptr, 0, 0, 0));
+        ASSERT_NE(unit, nullptr);
+        g = unit->as_customer();
+        g->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+        // The first frame of a display is behind them.
+        g->message_flags |= UnitCustomer::MSG_PAYMENT_SHOWN;
+    }
+    guests[0]->bill_amount = 23.5f;
+    guests[1]->bill_amount = 8.0f;
+    look_at(unit_point(*guests[0], kChestHeight));
+    const float per_ms = customer_tuning().prospeed / 1000.0f;
+    ASSERT_GT(per_ms, 0.0f);
+    const float stood_up = 12 * 60;
+    game_clock.minute = stood_up + 2000 * per_ms;  // the coins risen and the amounts whole
+    // Either amount colour, by how pleased its guest is.
+    auto amount_colour = [](u32 c) {
+        const bool green_text = green(c) > 200 && red(c) > 110 && red(c) < 200 && blue(c) < 80;
+        const bool orange_text = red(c) > 200 && green(c) > 120 && green(c) < 185 && blue(c) < 80;
+        return green_text || orange_text;
+    };
+    const std::vector<u32> plain = picture("payment_two_none");
+    // The pixels of the amounts' colours that the picture without payments
+    // did not have.
+    auto paying = [&](bool first, bool second, const char* name) {
+        guests[0]->stood_up_stamp = first ? stood_up : 0;
+        guests[1]->stood_up_stamp = second ? stood_up : 0;
+        const std::vector<u32> px = picture(name);
+        int n = 0;
+        for (size_t i = 0; i < px.size(); ++i) n += amount_colour(px[i]) && !amount_colour(plain[i]);
+        return n;
+    };
+    const int first = paying(true, false, "payment_two_first");
+    const int second = paying(false, true, "payment_two_second");
+    const int both = paying(true, true, "payment_two_together");
+    ASSERT_GT(first, 20);
+    ASSERT_GT(second, 20);
+    EXPECT_GE(both * 10, (first + second) * 9)
+        << "neither amount covers the other: " << first << " + " << second << " apart, " << both << " together";
 }
 
 // One guest's visit, picture by picture: at the lobby door, seated on its
@@ -1137,11 +1181,8 @@ TEST_F(RestaurantUnitsGlTest, StepsAndAStoveAtWorkAreHeardWhereTheyAre) {
     constexpr u32 kFrameMs = 25;
     constexpr i32 kFramesPerTick = i32(kTickMs / kFrameMs);
     sound_up();  // before the game reads its sounds
-    Floor* floor = open_floor();
+    Floor* floor = open_running_floor();
     ASSERT_NE(floor, nullptr);
-    if (HasFatalFailure()) return;
-    sys.elapsed_ms = kTickMs;
-    sys.speed = 1;
     i32 sx = 0, sy = 0;
     ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
     Item* stove =

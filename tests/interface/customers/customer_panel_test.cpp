@@ -37,7 +37,11 @@
 #include "interface/customers/offer_dish_panel.h"
 #include "interface/menus/recipe_menu.h"
 #include "interface/reports/report_list.h"
+#include "game/res/story_characters.h"
 #include "game/res/supplier_res.h"
+#include "game/res/unit_constants.h"
+#include "game/flow/game.h"
+#include "game/tutorial/tutorial.h"
 #include "platform/clock.h"
 #include "game/business/group.h"
 #include "game/city/visitor.h"
@@ -370,6 +374,80 @@ TEST_F(CustomerOrderTest, TheProfileSaysWhichMealTheGuestCameFor) {
         EXPECT_EQ(period->left, label->right - label->left + 28) << "4 pixels after the label";
     }
     EXPECT_EQ(CustomerInfoPanel::meal_period_text(t.bf_begin - 1), nullptr) << "nothing before breakfast";
+}
+
+// The profile's expectation: a guest an event script brought without one
+// expects by the story character it is.
+TEST_F(CustomerOrderTest, AScriptBroughtGuestWithoutAnExpectationExpectsByWhoItIs) {
+    Visitor* v = guest->get_visitor();
+    ASSERT_NE(v, nullptr);
+    const struct {
+        u8 expectation, scripted;
+        i16 character;
+        i32 shown;
+    } kCases[] = {{0, 0, STORY_ELSTAN, 0}, {0, 1, STORY_ELSTAN, 100}, {0, 1, STORY_PELLO, 80}, {0, 1, STORY_TOVIK, 60},
+                  {0, 1, 0, 60},           {45, 1, STORY_ELSTAN, 45}};
+    for (const auto& c : kCases) {
+        v->food_expectation = c.expectation;
+        v->scripted = c.scripted;
+        guest->story_character = c.character;
+        EXPECT_EQ(CustomerInfoPanel::shown_expectation(*guest), c.shown)
+            << i32(c.expectation) << ", scripted " << i32(c.scripted) << ", character " << c.character;
+        draw(CustomerInfoPanel::PROFILE);
+        EXPECT_EQ(log.drew_picture(&customer_panel_res, "STARW", 130, 353) != nullptr, c.shown > 0)
+            << "its stars, " << c.shown;
+    }
+    v->scripted = 0;
+}
+
+// The offer button shows outside a campaign stage, in the second campaign,
+// and in the first from the stage the customer tuning names.
+TEST_F(CustomerOrderTest, TheOfferButtonShowsFromTheCampaignStageThatOpensIt) {
+    const i16 opens = unit_constants.offescid;
+    ASSERT_GT(opens, 1);
+    const i16 saved_type = game_record.game_type, saved_stage = game_record.scenario_number;
+    const struct {
+        i16 game_type, stage;
+        bool shown;
+    } kCases[] = {{0, 0, true},     {1, 0, true}, {1, 1, false}, {1, i16(opens - 1), false},
+                  {1, opens, true}, {2, 1, true}};
+    for (const auto& c : kCases) {
+        game_record.game_type = c.game_type;
+        game_record.scenario_number = c.stage;
+        draw(CustomerInfoPanel::PROFILE);
+        EXPECT_EQ(p.offer_button.visible != 0, c.shown) << "campaign " << c.game_type << ", stage " << c.stage;
+    }
+    game_record.game_type = saved_type;
+    game_record.scenario_number = saved_stage;
+}
+
+// In the customers lesson's step where the player picks a guest from the
+// list, the guest's order shows first; at any other step its profile.
+TEST_F(CustomerPanelTest, TheCustomersLessonOpensAGuestPickedFromTheListOnItsOrder) {
+    ASSERT_NO_FATAL_FAILURE(have_customers(2));
+    const struct {
+        i8 lesson, step;
+        i16 sub_page;
+    } kCases[] = {{6, 27, CustomerInfoPanel::ORDER},
+                  {6, 26, CustomerInfoPanel::PROFILE},
+                  {5, 27, CustomerInfoPanel::PROFILE},
+                  {0, 0, CustomerInfoPanel::PROFILE}};
+    for (const auto& c : kCases) {
+        open_at_height(768);
+        p.select_tab(CustomerInfoPanel::PROFILE);
+        tutorial.lesson = c.lesson;
+        tutorial.step_index = c.step;
+        PanelDriver driver(
+            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+        const bool clicked = driver.click_help("VCust");
+        tutorial.lesson = 0;
+        tutorial.step_index = 0;
+        ASSERT_TRUE(clicked);
+        EXPECT_EQ(p.page, CustomerInfoPanel::CUSTOMER_PAGE);
+        EXPECT_EQ(p.sub_page, c.sub_page) << "lesson " << i32(c.lesson) << ", step " << i32(c.step);
+        EXPECT_EQ(p.order_tab.down != 0, c.sub_page == CustomerInfoPanel::ORDER);
+        EXPECT_EQ(p.profile_tab.down != 0, c.sub_page == CustomerInfoPanel::PROFILE);
+    }
 }
 
 }  // namespace

@@ -6,17 +6,26 @@
 // where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/base/misc.h"
 #include "engine/model/actor.h"
 #include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/font.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
+#include "game/interior/item.h"
 #include "game/interior/floor.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
 #include "game/business/company_recipe.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
+#include "generated/texts/t_custin.h"
 #include "interface/customers/chef_choice_panel.h"
 #include "interface/customers/customer_dialog_panel.h"
 #include "interface/customers/customer_panel.h"
@@ -158,6 +167,92 @@ TEST_F(CustomerPanelGlTest, TheOrderPageShowsTheDishesAndDrinksPictures) {
     EXPECT_GT(count(px, 21, 199, 67, 231, [](u32 c) { return near(c, kSteak, 16); }), 150) << "the steak";
     EXPECT_GT(count(px, 21, 199 + 47, 67, 231 + 47, [](u32 c) { return near(c, kBeer, 16); }), 80) << "the beer";
     EXPECT_GT(count(px, 68, 196, 198, 224, dark), 15) << "the dish's name";
+    recipe_preview_res.free();
+    beverage_preview_res.free();
+}
+
+// Whether a pixel of a text's box is the text drawn on the panel: the
+// panel's colour, the text's, or a blend of the two, and nothing else.
+bool text_on_panel(u32 c, u32 ink) {
+    const float d[3] = {float(red(ink) - red(kPanelNavy)), float(green(ink) - green(kPanelNavy)),
+                        float(blue(ink) - blue(kPanelNavy))};
+    const float p[3] = {float(red(c) - red(kPanelNavy)), float(green(c) - green(kPanelNavy)),
+                        float(blue(c) - blue(kPanelNavy))};
+    const float t =
+        std::clamp((p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0f, 1.0f);
+    float off = 0;
+    for (i32 k = 0; k < 3; ++k) off += (p[k] - t * d[k]) * (p[k] - t * d[k]);
+    return off <= 24.0f * 24.0f;
+}
+
+// The customer page's texts stand clear of its pictures: the profile's
+// heading beside the tabs, the label over the ordered dish's box beside
+// the dish's course tag, the order page's heading over the first dish's
+// tag; and each price keeps its dollar sign beside the dish's picture.
+TEST_F(CustomerPanelGlTest, TheCustomerPagesTextsStandClearOfItsPictures) {
+    if (!on_gl) GTEST_SKIP();
+    CustomerInfoPanel& p = customer_panel;
+    recipe_preview_res.load("RECIPREV");
+    beverage_preview_res.load("BEVEPREV");
+    ASSERT_EQ(staffed_bistro::furnish(firm), nullptr);
+    picture("texts_list_first");
+    p.select_entry(1);
+    UnitCustomer* guest = p.selected();
+    ASSERT_NE(guest, nullptr);
+    // Seated at a table with a dish of the menu served and a drink ordered.
+    Item* chair = nullptr;
+    for (i32 i = 1; i <= item_array.size() && !chair; ++i)
+        if (Item* item = item_array.get(i); item && item->as_dining_chair()) chair = item;
+    ASSERT_NE(chair, nullptr);
+    guest->target_items[UnitCustomer::kSeatItem] = chair->id;
+    guest->phase = PHASE_EATING;
+    const FoodMenuDish* dish = firm->get_food_menu()->get_dish(1);
+    ASSERT_NE(dish, nullptr);
+    const i16 beer = i16(beverage_res.find("BEER"));
+    guest->dish_count = 2;
+    guest->dishes[0] = DishEntry{dish->recipe_id, 4, 12.5f, 0, DishEntry::ORDERED, -1};
+    guest->dishes[1] = DishEntry{beer, DishEntry::kColdBeverage, 3.0f, 0, DishEntry::ORDERED, -1};
+    guest->current_food_order = guest->place_dish_order(1, 4);
+    FoodOrder* served = guest->get_current_food_order();
+    ASSERT_NE(served, nullptr);
+    served->state = ORDER_SERVED;
+
+    // A text's box: its width and the rows its letters take.
+    struct Label {
+        Font2D* font;
+        const char* text;
+        i32 x, y;
+        u32 ink;
+    };
+    auto check_clear = [this](const std::vector<u32>& px, const Label& l, const char* what) {
+        constexpr i32 kLetterRows = 9;
+        const i32 x2 = l.x + l.font->text_width(l.text, -1, 0, 0, 1.0f) - 1, y2 = l.y + kLetterRows - 1;
+        EXPECT_GT(count(px, l.x, l.y, x2, y2, [&](u32 c) { return near(c, l.ink, 40); }), 10) << what << " drawn";
+        EXPECT_EQ(count(px, l.x, l.y, x2, y2, [&](u32 c) { return !text_on_panel(c, l.ink); }), 0)
+            << what << ": something else in its box";
+    };
+    constexpr u32 kText = 0xFFFFFF, kInk = 0x000000, kSignGold = 0xD9A441;
+    auto gold = [](u32 c) { return near(c, kSignGold, 30); };
+    char price[16];
+
+    const std::vector<u32> profile = picture("customer_texts_profile");
+    check_clear(profile, {&font_verdana_10_bold, t_custin_custin_23(), 24, 66, kInk}, "the heading");
+    check_clear(profile, {&font_verdana_10, t_custin_custin_15(), 24, 223, kText}, "the ordered dish's label");
+    std::snprintf(price, sizeof price, "%s", misc.format_float(served->price, 1));
+    check_clear(profile, {&font_verdana_10, price, 80, 266, kInk}, "its price");
+    EXPECT_GE(count(profile, 64, 266, 79, 275, gold), 14) << "the price's whole dollar sign";
+
+    p.select_tab(CustomerInfoPanel::ORDER);
+    const std::vector<u32> order = picture("customer_texts_order");
+    check_clear(order, {&font_verdana_10_bold, t_custin_custin_18(), 24, 182, kInk}, "the order's heading");
+    for (i32 k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const i32 dy = CustomerInfoPanel::kOrderRowHeight * k;
+        std::snprintf(price, sizeof price, "%s", misc.format_float(guest->dishes[k].price, 1));
+        check_clear(order, {&font_verdana_10, price, 80, 222 + dy, kInk}, "the item's price");
+        EXPECT_GE(count(order, 64, 222 + dy, 79, 231 + dy, gold), 14) << "the price's whole dollar sign";
+    }
+    p.select_tab(CustomerInfoPanel::PROFILE);
     recipe_preview_res.free();
     beverage_preview_res.free();
 }
