@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "[Round9]\n<lose>,x\n[Team]\n[Team]\n[Team]\n[Team]\n[Team]",
         // A score past the 16 bits a competitor keeps it in.
         "[Team]\r\n<competitor>a,X,60570,70000,99999\r\n",
+        // A year past the calendar, whose day number would overflow.
+        "{GENERAL}\r\n<contest_date>5,7,2147483646\r\n",
     };
     fuzz::setup(argc, argv, seeds);
     return 0;

@@ -86,7 +86,7 @@ i32 DateInfo::julian_date(i32 year, i32 month, i32 day) {
 }
 
 i32 DateInfo::day_of_year(i32 year, i32 month, i32 day) {
-    if (year < 0 || month < 1 || month > 12 || day < 1) return -1;
+    if (year < 0 || year > kLastYear || month < 1 || month > 12 || day < 1) return -1;
     const i32 extra = is_leap(year) && month > 2 ? 1 : 0;
     const i32 length = kDaysBefore[month] - kDaysBefore[month - 1] + (is_leap(year) && month == 2 ? 1 : 0);
     if (day > length) return -1;

@@ -15,10 +15,13 @@ class DateInfo {
 public:
     static constexpr i32 kFirstDay = 1721425;
     static constexpr i32 kLastDay = 5373484;
+    // The year of kLastDay: a later year has no day number (and would
+    // overflow one).
+    static constexpr i32 kLastYear = 9999;
 
     // -1 when the date is invalid.
     i32 julian_date(i32 year, i32 month, i32 day);
-    // 1..366; -1 for a negative year, a month outside 1..12 or a day outside the month.
+    // 1..366; -1 for a year outside 0..kLastYear, a month outside 1..12 or a day outside the month.
     i32 day_of_year(i32 year, i32 month, i32 day);
     // Days from 1 January of year 1 to 1 January of the year.
     i32 days_before_year(i32 year);
