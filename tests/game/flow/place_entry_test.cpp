@@ -61,6 +61,7 @@
 #include "tests/support/campaign_scenario.h"
 #include "tests/support/null_sound.h"
 #include "tests/support/pickable_view.h"
+#include "tests/support/tick_clocks.h"
 
 namespace {
 
@@ -149,8 +150,7 @@ public:
     // logic step (the place's script, units and contest).
     void place_tick() {
         frame_regulator.last += kTickMs;
-        plat::advance_virtual_clock(kTickMs);
-        sys.elapsed_ms = kTickMs;
+        advance_tick_clocks(kTickMs);
         game_hooks.view_input(GAME_MODE_PLACE);
         game_hooks.script_and_view_step(GAME_MODE_PLACE);
     }
