@@ -85,11 +85,16 @@ bool SandBoxPanel::init() {
     for (i32 n = 0; n < kColours; ++n)
         colour_buttons[n].create(kColourRows[n].x, kColourButtonY, pictures, kColourRows[n].up, kColourRows[n].down,
                                  kColourRows[n].up, nullptr, {.down = u8(n == 0)});
-    player_name_box.create(13, 118, 203, nullptr, kPlayerNameLen, &font_verdana_10_bold, {.colour = kWhite});
+    // The name boxes' line stands on the bottom of their field (13, 118)-(203, 133): our fonts draw their
+    // capitals at the line's top and leave its last rows empty, so a line set at the field's top, or centred,
+    // left the letters against the field's upper edge. Dark on the light field.
+    constexpr TextBoxOptions kNameLine = {
+        .colour = kBlack, .modes = kTint, .alignment = TextBox2D::ALIGN_LEFT | TextBox2D::VALIGN_BOTTOM};
+    player_name_box.create_aligned(13, 118, 203, 133, nullptr, kPlayerNameLen, &font_verdana_10_bold, kNameLine);
     player_name_box.set_text(sandbox_text(13));
     std::snprintf(player_name, sizeof player_name, "%s", player_name_box.text ? player_name_box.text : "");
     static_assert(kCompanyNameTyped == GROUP_NAME_LEN, "the box takes what the company keeps");
-    company_name_box.create(13, 118, 203, nullptr, kCompanyNameTyped, &font_verdana_10_bold, {.colour = kWhite});
+    company_name_box.create_aligned(13, 118, 203, 133, nullptr, kCompanyNameTyped, &font_verdana_10_bold, kNameLine);
     name_scroll_bar.create(192, 162, 202, 322, kShownNames, draw_scroll_bar, 0, 1, 1);
     name_scroll_bar.set_range(1, firm_name_res.count > 0 ? firm_name_res.count : 1, 1);
     for (DynArray* list : {&name_buttons, &city_buttons, &theme_buttons})

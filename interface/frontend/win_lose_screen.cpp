@@ -39,8 +39,9 @@ constexpr DrawModes kTint = {2, 0, 0};
 constexpr i32 kTextureKind = 1;
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kYellow = 0xFFFFFF00u;
 constexpr i32 kBoxWidth = 536, kBoxHeight = 296;
-// The monthly title's place inside the box: right of its left edge and below its top one.
-constexpr i32 kTitleLeft = 8, kTitleTop = 2;
+// The monthly title's place inside the box: right of its left edge and below its two-pixel top
+// edge, with a clear band under that edge so that the letters do not touch it.
+constexpr i32 kTitleLeft = 8, kTitleTop = 5;
 constexpr i32 kGaugeWidth = 463, kGaugeHeight = 8;
 constexpr i32 kRowHeight = 32, kListGap = 104, kMinRows = 4;
 constexpr i32 kMonthlyWidth = 576, kMonthlyHeight = 380;

@@ -529,7 +529,7 @@ TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
         int x1, y1, x2, y2;  // from (cx, cy)
     };
     const Area areas[] = {
-        {"Monthly Goals", 0, 0, 120, 14},
+        {"Monthly Goals", 0, 0, 120, 16},
         {"the stage's heading", 8, 22, kCounterX - 2, 36},
         {"the goal counter", kCounterX, 23, 340, 36},
         {"the bonus goal counter", 156, 127, 340, 140},
@@ -543,11 +543,12 @@ TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
         EXPECT_GT(text.inked, 15) << a.what;
         EXPECT_GE(contrast(text.ink, text.back), 4.5) << a.what << ": " << std::hex << text.ink << " on " << text.back;
     }
-    // The title lies wholly inside the box: none of its white above the box's top edge or on it.
+    // The title lies wholly inside the box, clear of its top edge: none of its white above the box's
+    // top edge, on it, or in the two rows just under it.
     int above = 0;
-    for (int y = cy - 6; y <= cy + 1; ++y)
+    for (int y = cy - 6; y <= cy + 3; ++y)
         for (int x = cx; x <= cx + 130; ++x) above += bright(rgb(px[size_t(y) * W + x]));
-    EXPECT_EQ(above, 0) << "the title crosses the box's top edge";
+    EXPECT_EQ(above, 0) << "the title crosses or touches the box's top edge";
     // Along the heading's line the ink stops short of the counter: the two
     // columns just before it are bare, with letters on both sides.
     const TextArea line = text_area(px, cx + 8, cy + 22, cx + 340, cy + 36);
@@ -804,8 +805,8 @@ TEST_F(PlayScreensGlTest, TheTopBarTellsTheSandboxsNamesakesApart) {
 }
 
 // The sandbox set-up's two pages over the title world: the column's boxes
-// with their texts readable (white on the dark name box, black on the light
-// capital box), the chosen cuisine and the chef, animated, in the preview,
+// with their texts readable (dark on the light name fields, typed names in
+// the middle of theirs, black on the light capital box), the chosen cuisine and the chef, animated, in the preview,
 // and on page 2 the capital "500,000", the city list with Paris ticked and
 // the theme's building in the preview.
 TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
@@ -819,14 +820,28 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
             for (int x = x1; x <= x2; ++x) n += test(rgb(px[size_t(y) * W + x]));
         return n;
     };
+    // A typed name's letters stand in the middle of the name field (the
+    // picture (8, 116)-(207, 135) inside its one-pixel frame), not at its top.
+    auto expect_name_centred = [](const std::vector<u32>& px, const char* what) {
+        int first = -1, last = -1;
+        for (int y = 117; y <= 134; ++y)
+            for (int x = 14; x <= 200; ++x)
+                if (dark(rgb(px[size_t(y) * W + x]))) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        ASSERT_GE(first, 0) << what;
+        EXPECT_LE(std::abs((first - 117) - (134 - last)), 3) << what << ": rows " << first << " to " << last;
+    };
     draw_frames();
     std::vector<u32> page1 = read_back_buffer(W, H, "sandbox_page_1");
-    // The player's name in white on its box (13, 118)-(203, 133), the
+    // The player's name dark on its light field (13, 118)-(203, 133), the
     // bars black above and below, the chosen cuisine's button lit.
-    EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
-    // The name fields' box carries white names and the black chosen name: a mid tone both read on.
-    const TextArea player = text_area(page1, 14, 119, 200, 133);
-    EXPECT_GE(contrast(player.ink, player.back), 4.5) << std::hex << player.ink << " on " << player.back;
+    EXPECT_GT(count(page1, 14, 119, 120, 132, dark), 15) << "the player's name";
+    const TextArea player = text_area(page1, 14, 117, 200, 135);
+    EXPECT_GT(contrast(player.back, 0), 10.0) << "a light field: " << std::hex << player.back;
+    EXPECT_GE(contrast(player.ink, player.back), 7.0) << std::hex << player.ink << " on " << player.back;
+    expect_name_centred(page1, "the player's name");
     EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
     EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
     const Button2D& french = sand_box_panel.cuisine_buttons[1];
@@ -862,13 +877,15 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     const int check_y = 331 + 21 * (paris - 1) + 2;
     EXPECT_TRUE(near(rgb(page2[size_t(check_y + 7) * W + 15]), 0x2E8B3E))
         << std::hex << rgb(page2[size_t(check_y + 7) * W + 15]);
-    // The company name in white on its box and the chosen name in black on the name bar.
-    EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
+    // The company name and the chosen name, both dark on their light fields.
+    EXPECT_GT(count(page2, 14, 119, 200, 132, dark), 15) << "the company name";
     EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
-    for (const TextArea& text : {text_area(page2, 14, 119, 200, 133), text_area(page2, 26, 142, 190, 156)}) {
+    for (const TextArea& text : {text_area(page2, 14, 117, 200, 135), text_area(page2, 26, 142, 190, 156)}) {
         EXPECT_GT(text.inked, 15);
-        EXPECT_GE(contrast(text.ink, text.back), 4.5) << std::hex << text.ink << " on " << text.back;
+        EXPECT_GT(contrast(text.back, 0), 10.0) << "a light field: " << std::hex << text.back;
+        EXPECT_GE(contrast(text.ink, text.back), 7.0) << std::hex << text.ink << " on " << text.back;
     }
+    expect_name_centred(page2, "the company name");
     // The French theme's building in place of the chef: terracotta storeys
     // under a pale roof, the red awning on the ground storey's front.
     auto terracotta = [](u32 c) {
