@@ -126,11 +126,21 @@ bool step_month(MessagePanel& p) {
 // The panel's buttons; `Row` names them in the table's order.
 enum Row : size_t { CLOSE, GO, LIST_TAB, DETAIL_TAB, NEXT, PREV, LATER, EARLIER };
 
+// The page tabs stand a little inside the panel's two-pixel border, so that the tab's own frame does not
+// run into it.
+constexpr i16 kTabLeft = 6;
+
 constexpr PanelButtonRow<MessagePanel> kButtons[] = {
     {&MessagePanel::close_button, {"closeU", "closeD", "closeO"}, 335, 0, "CloseInt", nullptr, close_panel},
     {&MessagePanel::go_button, {"confirmo", "confirmd", "confirmh"}, 319, 211, "MessGo", nullptr, close_panel},
-    {&MessagePanel::list_tab, {"listo", "listd", "listh", "listn"}, 2, 13, "MessMess", nullptr, show_list},
-    {&MessagePanel::detail_tab, {"detailo", "detaild", "detailh", "detailn"}, 2, 13, "MessMess", nullptr, show_detail},
+    {&MessagePanel::list_tab, {"listo", "listd", "listh", "listn"}, kTabLeft, 13, "MessMess", nullptr, show_list},
+    {&MessagePanel::detail_tab,
+     {"detailo", "detaild", "detailh", "detailn"},
+     kTabLeft,
+     13,
+     "MessMess",
+     nullptr,
+     show_detail},
     {&MessagePanel::next_button, {"nextout", "nextdown", "nextover"}, 320, 18, "MessNext", nullptr, step_message<-1>},
     {&MessagePanel::prev_button, {"prevout", "prevdown", "prevover"}, 140, 18, "MessPrev", nullptr, step_message<1>},
     {&MessagePanel::later_button, {"nextout", "nextdown", "nextover"}, 160, 38, nullptr, nullptr, step_month<1>},
@@ -319,7 +329,8 @@ bool MessagePanel::disp(i32 pass) {
     }
     close_button.disp(pass);
     if (pass == 4) {
-        font_verdana10_bold_outline.put_text(w - 314, h - 286, t_basic_message_3(), kWhite, -1, 0, kTint, {});
+        // The title in black on the parchment head: a white outlined title did not read on the light paper.
+        font_verdana_10_bold.put_text(w - 314, h - 286, t_basic_message_3(), kBlack, -1, 0, kTint, {});
         char unread[48];
         std::snprintf(unread, sizeof unread, "%s %s", misc.format_number(unread_count, 1), t_basic_message_2());
         font_verdana_10.center_text(w - 195, h - 278, w - 50, h - 246, unread, kBlack, 0, kTint, {});

@@ -1,6 +1,6 @@
 // The message panel for real on the GL backend at 1024 x 768, over a free
-// game in Paris with the player's new restaurant on show: the day's three
-// messages on their alternating rows with red lights and black times, then
+// game in Paris with the player's new restaurant on show: the title in
+// black on the parchment, the day's three messages on their alternating rows with red lights and black times, then
 // the newest in detail, its white text on the dark strip and its light
 // turned green once read. The pictures go to VANTRELLO_IMAGE_DIR. Skipped
 // where no EGL device offers OpenGL 4.5 core.
@@ -50,8 +50,18 @@ TEST_F(MessagePanelGlTest, TheDaysMessagesAndOneInDetail) {
     ASSERT_EQ(message_panel.row_count, 3);
     const i32 x0 = W - 360, y0 = H - 290;
     EXPECT_TRUE(near(at(px, x0 + 40, y0 + 60), kParchment)) << std::hex << at(px, x0 + 40, y0 + 60);
-    EXPECT_GT(count(px, x0 + 46, y0 + 4, x0 + 140, y0 + 18, bright), 15) << "the title";
+    // The title black on the parchment head and inside it, clear of the head's top edge.
+    EXPECT_GT(count(px, x0 + 46, y0 + 4, x0 + 140, y0 + 18, dark), 15) << "the title";
+    EXPECT_EQ(count(px, x0 + 46, y0 + 2, x0 + 140, y0 + 3, [](u32 c) { return !near(c, kParchment); }), 0)
+        << "the rows between the head's top edge and the title";
+    EXPECT_EQ(count(px, x0 + 46, y0 + 4, x0 + 140, y0 + 18, bright), 0) << "no white letters on the paper";
     EXPECT_GT(count(px, x0 + 55, y0 + 28, x0 + 200, y0 + 44, dark), 15) << "the list day in black";
+    // The "Read" tab stands clear of the panel's left border: parchment between them, its navy face after.
+    EXPECT_EQ(count(px, x0 + 2, y0 + 13, x0 + 3, y0 + 28, [](u32 c) { return !near(c, kParchment); }), 0)
+        << "the rows between the border and the tab";
+    EXPECT_TRUE(near(at(px, x0 + 12, y0 + 16), kNavy)) << std::hex << at(px, x0 + 12, y0 + 16);
+    EXPECT_GT(count(px, x0 + 10, y0 + 15, x0 + 46, y0 + 27, [](u32 c) { return red(c) > 200 && green(c) > 200; }), 10)
+        << "the tab's label light on its face";
     // Rows from H - 187, 40 high: dark, light, dark.
     const i32 rx = W - 315;
     for (i32 k = 0; k < 3; ++k) {
