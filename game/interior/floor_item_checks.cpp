@@ -19,7 +19,6 @@
 namespace {
 
 constexpr i16 kCoveringType = 25;
-constexpr i16 kOneDoorRoomA = 2, kOneDoorRoomB = 3;
 
 // Only one food lift check runs at a time: the per-floor checks it starts
 // skip the lift step.
@@ -357,7 +356,8 @@ i16 Floor::can_place_door(i32 info, i32 direction, i32 x, i32 y) {
         const Room* named = a ? a : b;
         return place_refuse(t_inter_idoor_4(room_name(named->room_type)));
     }
-    if ((joined->room_type == kOneDoorRoomA || joined->room_type == kOneDoorRoomB) &&
+    // A restroom has one door.
+    if ((joined->room_type == Room::kMensRestroom || joined->room_type == Room::kLadiesRestroom) &&
         joined->find_item_of_class(ITEM_CLASS_DOOR))
         return place_refuse(t_inter_idoor_5());
     const CellBox under = along_x ? CellBox{r.x1 - 1, r.y1, r.x2 + 1, r.y2} : CellBox{r.x1, r.y1 - 1, r.x2, r.y2 + 1};

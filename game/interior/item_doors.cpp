@@ -86,7 +86,12 @@ void ItemLobbyDoor::start_state_animation() {
     if (!a) return;
     AnimDef* def = a->anim ? a->anim : get_anim_def();
     const char* name = get_action_anim_name(lobby_door_action(state), ACTION_KIND_ITEM, a, def);
-    a->play_animation(def, name, i32(state_time), 1, 0, 0.0f);
+    // The state began this tick: its clip begins now on the clock the actor
+    // plays on (the game-time clock, which runs ahead of the tick stamp above
+    // speed 1 and stands while the game is paused). The tick stamp read on
+    // that clock lies in the clip's past or future: the door showed open or
+    // shut at once, or held its last pose.
+    a->play_animation(def, name, a->clock_now(), 1, 0, 0.0f);
 }
 
 Walker* ItemLobbyDoor::get_walker(i32 n) {

@@ -19,8 +19,9 @@ struct ItemPlacement;
 
 class Room {
 public:
-    // Room types the game's rules name.
+    // Room types the game's rules name: the guests' restrooms by gender.
     static constexpr i16 kKitchen = 1;
+    static constexpr i16 kMensRestroom = 2, kLadiesRestroom = 3;
     static constexpr i16 kWithoutWalls = 4;
     // The firm type's texture slots (FIRM's WALL1, FLOOR1, ... columns):
     // the default wall and floor of a storey, the kitchen's, the other rooms'

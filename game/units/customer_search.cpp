@@ -19,7 +19,6 @@
 namespace {
 
 constexpr i32 kTableSizes[] = {2, 4};
-constexpr i16 kMenRoom = 2, kWomenRoom = 3;
 constexpr i32 kToiletClass = 20, kToiletType = 127;
 
 i32 free_chairs(const ItemDiningTable& table) {
@@ -103,7 +102,7 @@ i32 UnitCustomer::find_party_table(ItemPlacement* placement, i16* chairs) {
 i32 UnitCustomer::find_restroom_item(ItemPlacement* placement) {
     const Visitor* v = get_visitor();
     const i32 gender = v ? v->gender : get_gender();
-    const i16 room_type = gender == GENDER_MALE ? kMenRoom : kWomenRoom;
+    const i16 room_type = gender == GENDER_MALE ? Room::kMensRestroom : Room::kLadiesRestroom;
     Firm* firm = get_firm();
     const Floor* own = get_floor();
     if (!own) return 0;

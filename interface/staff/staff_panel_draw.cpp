@@ -47,6 +47,11 @@ constexpr i32 kDivisionTop = 112, kRowHeight = 16;
 constexpr i32 kHireTop = 80, kHireRowHeight = 20;
 constexpr i32 kRestTop = 273;
 constexpr i32 kFrameRight = 214;
+// The skill bar's label ("Job skill"), between the portrait frame (its gold
+// edge on row 208, round the portrait's view down to 206) and the bar at 220:
+// on row 207 its letters stood on the frame's edge; four rows lower they keep
+// two clear rows to the frame and two to the bar.
+constexpr i32 kSkillLabelY = 211;
 
 // The overview's division titles by division (unit type - 1).
 const char* division_title(i32 k) {
@@ -778,7 +783,7 @@ void ChefInfoPanel::disp_action_texts() {
         text(plain, 24, 261, t_chefin_chefin_54());
     }
     if (page == STAFF_PAGE) {
-        text(plain, 24, 207, t_chefin_chefin_55());
+        text(plain, 24, kSkillLabelY, t_chefin_chefin_55());
         text(plain, 130, 218, t_chefin_chefin_56());
     }
     if (page == STAFF_PAGE && action == NO_ACTION && assign_radio_1.enabled && m && m->as_porter()) {

@@ -60,10 +60,8 @@ constexpr i32 kAppetizerCourse = 1, kMainCourse = 3, kDessertCourse = 4;
 constexpr i16 kLiftClass = 9, kLiftType = 66, kDiningClass = 4, kTableType = 19, kCounterType = 14;
 constexpr i16 kChairClass = 3, kLightClass = 10, kDiningTableType = 123, kLampType = 71, kPlainLightType = 68;
 constexpr i16 kTableClass = 18, kAmenityType = 70;
-// A restroom's fittings and the doors of the men's and the ladies' rooms.
-constexpr i16 kToiletType = 127, kWashbasinType = 126, kMenDoorType = 59, kLadiesDoorType = 60;
-// Room types: the dining room, the two restrooms.
-constexpr i16 kDiningRoom = 1, kLadiesRoom = 2, kMenRoom = 3;
+// A restroom's fittings and the doors of the ladies' and the men's rooms.
+constexpr i16 kToiletType = 127, kWashbasinType = 126, kLadiesDoorType = 59, kMensDoorType = 60;
 // Catalogue codes the pointers are given.
 constexpr i32 kCategoryFurniture = 1, kSubSets = 1, kSubTableSets = 2;
 constexpr i32 kCategoryRaw = 4, kSubRooms = 8;
@@ -192,13 +190,13 @@ i32 TutorialPanel::lesson4_detect() {
     Firm* firm = city_view.current_firm();
     if (!lesson_world()) return 1;
     switch (tutorial.current_step()) {
-    case 0: return press_on_room_of_type(kDiningRoom);
+    case 0: return press_on_room_of_type(Room::kKitchen);
     case 1:
     case 2:
     case 3: return 1;
     case 4:
         if (firm->count_items(kDiningClass, kTableType) && on_floor_buttons()) return 0;
-        return press_on_room_of_type(kDiningRoom);
+        return press_on_room_of_type(Room::kKitchen);
     case 5:
     case 6:
     case 7:
@@ -208,7 +206,7 @@ i32 TutorialPanel::lesson4_detect() {
     case 11: return mouse_on(bar_button(ControlBar::FLOOR_DOWN)) ? 0 : 1;
     case 12:
         if (mouse_on(bar_button(ControlBar::FLOOR_DOWN)) || mouse_on(bar_button(ControlBar::FLOOR_UP))) return 0;
-        return press_on_room_of_type(kDiningRoom);
+        return press_on_room_of_type(Room::kKitchen);
     case 13:
     case 14: return 1;
     case 15:
@@ -341,7 +339,7 @@ i32 TutorialPanel::lesson4_process() {
     Firm* firm = city_view.current_firm();
     switch (tutorial.current_step()) {
     case 0:
-        if (selected_room_has_type(kDiningRoom)) {
+        if (selected_room_has_type(Room::kKitchen)) {
             city_view.place_direction = kFacingNorth;
             tutorial.next_step();
         }
@@ -377,7 +375,7 @@ i32 TutorialPanel::lesson4_process() {
             if (const Floor* floor = city_view.shown_floor())
                 for (i32 i = floor->rooms.count; i >= 1; --i)
                     if (const Room* room = room_array.get(*static_cast<const i16*>(floor->rooms.get(i)));
-                        room && room->room_type == kDiningRoom) {
+                        room && room->room_type == Room::kKitchen) {
                         city_view.select_room(i16(room->id));
                         break;
                     }
@@ -616,9 +614,9 @@ i32 restroom_counters_ok(const Firm& firm) {
     i32 counts[2][3] = {};
     for (i32 i = firm.room_count(); i >= 1; --i) {
         const Room* room = room_array.get(firm.get_room_id(i));
-        if (!room || (room->room_type != kMenRoom && room->room_type != kLadiesRoom)) continue;
-        const i32 k = room->room_type == kMenRoom ? 0 : 1;
-        const i16 door = k == 0 ? kMenDoorType : kLadiesDoorType;
+        if (!room || (room->room_type != Room::kLadiesRestroom && room->room_type != Room::kMensRestroom)) continue;
+        const i32 k = room->room_type == Room::kLadiesRestroom ? 0 : 1;
+        const i16 door = k == 0 ? kLadiesDoorType : kMensDoorType;
         for (i32 j = room->items.count; j >= 1; --j) {
             const Item* item = room->get_item(j);
             if (!item) continue;
@@ -646,7 +644,7 @@ bool removal_allowed() {
     for (i32 i = floor->rooms.count; i >= 1; --i) {
         Room* room = room_array.get(*static_cast<const i16*>(floor->rooms.get(i)));
         if (!room || cx < room->x1 || cx > room->x2 || cy < room->y1 || cy > room->y2) continue;
-        return floor->can_remove_room(room) && room->room_type == kMenRoom;
+        return floor->can_remove_room(room) && room->room_type == Room::kLadiesRestroom;
     }
     return false;
 }
@@ -756,12 +754,12 @@ i32 TutorialPanel::lesson6_disp_before(i32 pass) {
         break;
     case 3:
         hide_next();
-        interior([&] { point_at_catalogue_entry(kCategoryRaw, kSubRooms, kMenRoom, 0); });
+        interior([&] { point_at_catalogue_entry(kCategoryRaw, kSubRooms, Room::kLadiesRestroom, 0); });
         break;
     case 4:
         hide_next();
         if (city_view.mode != kPlaceRoomMode)
-            interior([&] { point_at_catalogue_entry(kCategoryRaw, kSubRooms, kMenRoom, 0); });
+            interior([&] { point_at_catalogue_entry(kCategoryRaw, kSubRooms, Room::kLadiesRestroom, 0); });
         break;
     case 5:
         hide_next();
@@ -951,8 +949,8 @@ i32 TutorialPanel::lesson6_process() {
     bool advance = false;
     switch (tutorial.current_step()) {
     case 0: advance = interior_panel.visible && interior_panel.category_kind() == kCategoryRaw; break;
-    case 3: advance = city_view.mode == kPlaceRoomMode && city_view.new_room_type == kMenRoom; break;
-    case 4: advance = firm_has_room_type(*firm, kMenRoom); break;
+    case 3: advance = city_view.mode == kPlaceRoomMode && city_view.new_room_type == Room::kLadiesRestroom; break;
+    case 4: advance = firm_has_room_type(*firm, Room::kLadiesRestroom); break;
     case 5: advance = city_view.mode == kAddRoomMode; break;
     case 7:
         if (next_pressed()) {

@@ -17,6 +17,7 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/item.h"
+#include "game/interior/item_doors.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
@@ -252,6 +253,45 @@ TEST_F(FirmViewTest, OnlyThePlayersRestaurantsGetTheirLobbyDoorOnTheStreetStorey
     const i32 id = my_door->actor;
     city_view.update_lobby_doors(city(city_id));
     EXPECT_EQ(my_door->actor, id);
+}
+
+// The door's step stamps its state with the tick's time, but its actor
+// plays on the game-time clock: the clip of a state it enters starts at
+// that clock's now, whether the game runs ahead of the tick stamp (above
+// speed 1) or behind it (after a pause), so that it plays from its first
+// frame.
+TEST_F(FirmViewTest, ALobbyDoorsClipStartsOnTheClockItsActorPlaysOn) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.update_lobby_doors(city(city_id));
+    ItemLobbyDoor* door = item_array.get(f->lobby_door_id)->as_lobby_door();
+    ASSERT_NE(door, nullptr);
+    Actor* actor = door->get_actor();
+    ASSERT_NE(actor, nullptr);
+    const u32 tick = sys.last_tick_time, game_time = sys.game_time_ms;
+    struct Case {
+        const char* what;
+        u32 tick, game_time;
+    };
+    const Case cases[] = {{"the game ahead at speed 4", 50000, 200000},
+                          {"the game behind after a pause", 300000, 200000}};
+    const i32 walker = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        door->state = ItemLobbyDoor::CLOSED;
+        door->walkers.clear(false);
+        door->walkers.append(&walker);
+        sys.last_tick_time = c.tick;
+        sys.game_time_ms = c.game_time;
+        door->process();
+        ASSERT_EQ(door->state, ItemLobbyDoor::OPENING);
+        EXPECT_EQ(door->state_time, c.tick) << "the state keeps the tick's stamp";
+        EXPECT_EQ(actor->anim_start, i32(c.game_time)) << "the clip starts on the actor's clock";
+        EXPECT_EQ(actor->anim_time, 0u) << "at its first frame";
+    }
+    door->walkers.clear(false);
+    sys.last_tick_time = tick;
+    sys.game_time_ms = game_time;
 }
 
 TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor) {

@@ -468,7 +468,9 @@ TEST_F(SampleDataTest, RestaurantTablesResolve) {
     // the men's and the ladies' restrooms, and the counter room without walls.
     const std::pair<i32, const char*> rooms[] = {{1, "KITCHEN"}, {2, "MENSWC"}, {3, "LADIESWC"}, {4, "COUNTER"}};
     for (const auto& [number, code] : rooms) EXPECT_STREQ(room_res.get(number)->code, code) << number;
-    const std::pair<i32, const char*> types[] = {{58, "Door"},         {59, "MensDoor"},       {60, "LadiesDoor"},
+    // The restroom doors: 59 the ladies' room's and 60 the men's, as the
+    // restroom lesson pairs them with room types 3 and 2.
+    const std::pair<i32, const char*> types[] = {{58, "Door"},         {59, "LadiesDoor"},     {60, "MensDoor"},
                                                  {65, "Dish"},         {66, "FoodLiftBottom"}, {67, "FoodLiftTop"},
                                                  {72, "LobbyDoor"},    {121, "Stairs"},        {122, "StairsTop"},
                                                  {123, "DiningTable"}, {141, "Window"}};

@@ -116,6 +116,10 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
     EXPECT_TRUE(near(at(px, 240, 290), kCream)) << std::hex << at(px, 240, 290);
     expect_readable(px, 250, 258, 362, 272, kCream, "the price");
     expect_readable(px, 250, 281, 362, 292, kCream, "the upkeep");
+    // Their captions, in a plain bold face, black on the cream: the price's
+    // says it adds up the land and the building.
+    expect_readable(px, 30, 258, 240, 272, kCream, "the price's caption");
+    expect_readable(px, 30, 281, 240, 294, kCream, "the upkeep's caption");
     EXPECT_EQ(count(px, 250, 250, 362, 255, [](u32 c) { return !near(c, kNavy); }), 0)
         << "the price keeps off the navy band above it";
     EXPECT_GT(count(px, 24, 78, 300, 92, dark), 30) << "the prompt in black on cream";

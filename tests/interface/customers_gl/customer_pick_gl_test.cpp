@@ -7,10 +7,12 @@
 // selects the room under it. Each picture shows the view at the press point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "engine/model/actor.h"
+#include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/cityview/city_view.h"
@@ -228,6 +230,68 @@ TEST_F(CustomerPickGlTest, ADoubleClickOnAPersonOpensItsPanelAndASingleClickSele
             }
         }
         close_panels();
+    }
+}
+
+// The pick takes the nearest thing on the ray, a wall or its top against a
+// person: a guest standing two cells before the wall between the dining
+// room and the kitchen, seen with the wall right behind its head, is picked
+// at every point of its head; a guest two cells behind that wall, which the
+// wall and its top hide from the view, gives way to the wall, which lies
+// nearer on the ray.
+TEST_F(CustomerPickGlTest, APersonsHeadBeforeAWallIsPickedAndAWallBeforeAPersonWins) {
+    if (!on_gl) GTEST_SKIP();
+    const i32 wall_y = floor->height / 2;  // the kitchen's top wall
+    struct Case {
+        const char* name;
+        i32 row;  // the guest's first row of its two
+        float pitch;
+        bool picked;
+    };
+    const Case cases[] = {
+        {"before_the_wall_low", wall_y - 2, 0.9f, true},
+        {"before_the_wall", wall_y - 2, 1.2f, true},
+        {"behind_the_wall", wall_y + 1, 1.2f, false},
+    };
+    i32 column = floor->width / 4 + 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        column += 3;  // each guest on cells of its own
+        Unit* guest = unit_array.get(floor->add_unit(UNIT_CUSTOMER, column, c.row, nullptr, 0, 0, 0));
+        ASSERT_NE(guest, nullptr);
+        city_view.update_actors();
+        draw_frames();
+        const Actor* head = BaseView::actors->get(guest->head.actor);
+        ASSERT_NE(head, nullptr);
+        float sphere[4];
+        head->get_world_point(sphere, true);
+        aim_city_camera({sphere[0], sphere[1], sphere[2]}, 600, c.pitch);
+        draw_frames();
+        read_back_buffer(width, height, std::string("customer_pick_head_") + c.name);
+        head->get_world_point(sphere, true);
+        const D3DVECTOR centre{sphere[0], sphere[1], sphere[2]};
+        i32 x = 0, y = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&centre, &x, &y, &depth));
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        CameraEyeTarget seen;
+        seen.from_params(camera);
+        const D3DVECTOR eye = seen.eye;
+        const auto distance = [&eye](const D3DVECTOR& p) {
+            return std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) +
+                             (p.z - eye.z) * (p.z - eye.z));
+        };
+        // The head's middle and the rows above it, up its face to its top.
+        for (const i32 up : {0, 3, 6}) {
+            Object* under = city_view.pick_owner(x, y - up);
+            const bool person = under && (under == guest || under == &guest->head);
+            EXPECT_EQ(person, c.picked) << up << " rows above the head's middle";
+            if (person) continue;
+            D3DVECTOR hit{};
+            ASSERT_NE(city_view.pick_model(x, y - up, &hit, ~0u, ~0u), nullptr);
+            EXPECT_LT(distance(hit), distance(centre) - sphere[3]) << "what was picked lies before the head";
+        }
     }
 }
 

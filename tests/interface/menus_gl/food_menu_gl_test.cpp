@@ -128,6 +128,43 @@ TEST_F(FoodMenuGlTest, ASpreadOfDishesAndTheSetsPage) {
         << "the set price's step";
 }
 
+// The control strip's divider closes its label's box and stands clear of
+// every control on the strip: no gold column of the strip runs above or below
+// a button inside the strip (the title tab stood on the divider), and one
+// stands between the label's box and the title font's left arrow. The tabs'
+// labels read inside their faces.
+TEST_F(FoodMenuGlTest, TheStripsDividerStandsClearOfItsControls) {
+    if (!on_gl) GTEST_SKIP();
+    FoodMenuPanel& book = food_menu_interface;
+    const std::vector<u32> px = picture("food_menu_strip");
+    const i32 x = FoodMenuPanel::x0(), top = y0() + 362, bottom = y0() + 411;  // inside the strip's edges
+    const auto gold = [](u32 c) { return near(c, kPriceFrame, 16); };
+    for (const FoodMenuPanel::ButtonId id :
+         {FoodMenuPanel::TITLE_TAB, FoodMenuPanel::TEXT_TAB, FoodMenuPanel::BACK_TAB, FoodMenuPanel::DETAIL,
+          FoodMenuPanel::BEVERAGES, FoodMenuPanel::ADD, FoodMenuPanel::DELETE, FoodMenuPanel::CLOSE}) {
+        const Button2D& b = book.buttons[id];
+        SCOPED_TRACE(b.draw_rect[0] - x);
+        ASSERT_TRUE(b.visible);
+        const i32 above =
+            b.draw_rect[1] > top ? count(px, b.draw_rect[0], top, b.draw_rect[2], b.draw_rect[1] - 1, gold) : 0;
+        const i32 below =
+            b.draw_rect[3] < bottom ? count(px, b.draw_rect[0], b.draw_rect[3] + 1, b.draw_rect[2], bottom, gold) : 0;
+        EXPECT_EQ(above + below, 0) << "a divider runs into the button";
+    }
+    i32 dividers = 0;
+    for (i32 col = x + 185; col < x + 196; ++col)
+        dividers += count(px, col, top, col, bottom, gold) == bottom - top + 1;
+    EXPECT_GT(dividers, 0) << "the divider between the label and the title font's arrow";
+    // Each tab's two letters in cream on its face, clear of its edges.
+    const auto cream = [](u32 c) { return near(c, kCream, 24); };
+    for (const FoodMenuPanel::ButtonId id :
+         {FoodMenuPanel::TITLE_TAB, FoodMenuPanel::TEXT_TAB, FoodMenuPanel::BACK_TAB}) {
+        const Button2D& b = book.buttons[id];
+        EXPECT_GT(count(px, b.draw_rect[0] + 2, b.draw_rect[1] + 2, b.draw_rect[2] - 2, b.draw_rect[3] - 2, cream), 12)
+            << "tab " << id;
+    }
+}
+
 TEST_F(FoodMenuGlTest, TheBeveragePanelListsEveryBeverageWithItsTick) {
     if (!on_gl) GTEST_SKIP();
     menu->set_beverage(i16(beverage_res.find("COLA")), 2.0f);

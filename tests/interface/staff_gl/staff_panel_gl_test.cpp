@@ -47,6 +47,7 @@ bool pale(u32 c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; }
 
 // The sample pictures' colours (data/src/pictures/staff.txt).
 constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, kRowLight = 0x3A4C6E;
+constexpr u32 kFrameGold = 0xD9A441;
 // The skill view's title strip and the icon of cuisine type 2, the sample set's soups.
 constexpr u32 kTitleStrip = 0x141B28, kSoupIcon = 0x30A050;
 // The status view's dish box.
@@ -228,14 +229,16 @@ TEST_P(StaffPanelGlTest, TheStaffPageOffersACaptainTheFloorsOfATwoStoreyRestaura
 
 // The staff page's assignment heading ("Serves:" over a captain's or a
 // server's floors, "Works on:" over a porter's) is black, as the layout
-// gives it: the panel's art under it is a pale band, so that it reads.
+// gives it: the panel's art under it is a pale band, so that it reads. The
+// skill bar's white label stands between the portrait frame and the bar,
+// with a clear row at either side: it stood on the frame's bottom edge.
 struct HeadingRow {
     const char* picture;
     bool porter;
 };
 const HeadingRow kHeadings[] = {{"staff_serves_heading", false}, {"staff_works_on_heading", true}};
 
-TEST_P(StaffPanelGlTest, TheAssignmentHeadingReadsBlackOnAPaleBand) {
+TEST_P(StaffPanelGlTest, TheAssignmentHeadingAndTheSkillLabelReadClearOfTheFrame) {
     if (!on_gl) GTEST_SKIP();
     for (const HeadingRow& row : kHeadings) {
         SCOPED_TRACE(row.picture);
@@ -257,6 +260,21 @@ TEST_P(StaffPanelGlTest, TheAssignmentHeadingReadsBlackOnAPaleBand) {
         EXPECT_GT(count(px, 24, 239, 84, 248, pale), 61 * 10 / 2) << "on a pale ground";
         EXPECT_EQ(count(px, 24, 239, 84, 248, [](u32 c) { return near(c, kPanelBlue, 12); }), 0)
             << "none of the panel's dark blue under it";
+        // The portrait frame's bottom edge (the last gold row above the bar),
+        // then the label's rows under it, down to the bar's top at 220.
+        i32 edge = -1, first = -1, last = -1;
+        for (i32 y = 200; y < 220; ++y)
+            if (count(px, 24, y, 80, y, [](u32 c) { return near(c, kFrameGold, 16); }) > 20) edge = y;
+        ASSERT_GE(edge, 0) << "the portrait frame's edge";
+        for (i32 y = edge + 1; y < 220; ++y)
+            if (count(px, 24, y, 90, y, bright) > 0) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        ASSERT_GE(first, 0) << "the skill label";
+        EXPECT_GT(count(px, 24, first, 90, last, bright), 20) << "the label's white letters";
+        EXPECT_GE(first, edge + 2) << "a clear row under the frame's edge at " << edge;
+        EXPECT_LE(last, 218) << "a clear row above the bar";
     }
 }
 

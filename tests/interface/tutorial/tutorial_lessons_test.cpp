@@ -23,6 +23,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
+#include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingred_res.h"
@@ -256,6 +257,58 @@ TEST_F(TutorialLessonsTest, LessonSixFinishesOnTheSampleLampAndAmenity) {
     tick();
     EXPECT_EQ(tutorial.current_step(), 14) << "the flowers are the amenity the lesson asks for";
     item_detail_panel.close();
+}
+
+// Lesson 6 offers Next at step 9 once each restroom holds a toilet, a
+// washbasin and its own door, placed where the placement rules let a player
+// place them: each door type fits only its own room, and the lesson asks
+// for the door type of each room the sample set lets that room take.
+TEST_F(TutorialLessonsTest, LessonSixStepNineOffersNextOnceEachRestroomHasItsOwnFittings) {
+    ASSERT_NO_FATAL_FAILURE(start_at(6, 9));
+    Floor* floor = city_view.shown_floor();
+    ASSERT_NE(floor, nullptr);
+    // Each restroom drawn where the floor takes a new room of the least span, 9 x 9 cells.
+    constexpr i32 kSpan = Floor::kMinRoomSpan + 1;
+    const i16 restroom_types[] = {Room::kMensRestroom, Room::kLadiesRestroom};
+    i16 restrooms[2] = {};
+    for (i32 r = 0; r < 2; ++r) {
+        for (i32 y = 0; y + kSpan < floor->height && !restrooms[r]; ++y)
+            for (i32 x = 0; x + kSpan < floor->width && !restrooms[r]; ++x)
+                if (floor->can_place_room(x, y, x + kSpan, y + kSpan, restroom_types[r], Floor::ROOM_EDIT_NEW, 0))
+                    restrooms[r] = floor->add_room(restroom_types[r], i16(x), i16(y), i16(x + kSpan), i16(y + kSpan));
+        ASSERT_NE(restrooms[r], 0) << "room type " << restroom_types[r];
+    }
+    // The first spot of the room where the floor takes the item, as the
+    // city view checks it: a door on the room's walls, opening into it.
+    auto place_in = [&](i16 room_id, const char* name) {
+        const Room* room = room_array.get(room_id);
+        const i32 info = item_res.find_info_by_name(name);
+        if (!room || info <= 0) return 0;
+        const bool door = item_res.get_info(info)->item_class == ITEM_CLASS_DOOR;
+        for (i32 y = room->y1; y <= room->y2; ++y)
+            for (i32 x = room->x1; x <= room->x2; ++x)
+                for (i32 dir = 0; dir < 8; dir += 2)
+                    if (door ? floor->can_place_door(info, dir, x, y) == room_id
+                             : floor->get_room_at(x, y) == room_id && floor->can_place_item(info, dir, x, y))
+                        return floor->add_item(info, dir, x, y, false, true);
+        return 0;
+    };
+    for (const i16 room : restrooms)
+        for (const char* fitting : {"Toilet", "Washbasin"}) ASSERT_GT(place_in(room, fitting), 0) << fitting;
+    tutorial_panel.lesson6_disp_before(kPictures);
+    EXPECT_FALSE(next_offered()) << "no door yet";
+    struct DoorRow {
+        i32 room;
+        const char* own;
+        const char* other;
+    };
+    for (const DoorRow& d : {DoorRow{0, "MensDoor", "LadiesDoor"}, DoorRow{1, "LadiesDoor", "MensDoor"}}) {
+        SCOPED_TRACE(d.own);
+        EXPECT_EQ(place_in(restrooms[d.room], d.other), 0) << "the other room's door does not fit";
+        ASSERT_GT(place_in(restrooms[d.room], d.own), 0);
+    }
+    tutorial_panel.lesson6_disp_before(kPictures);
+    EXPECT_TRUE(next_offered()) << "both restrooms fitted out";
 }
 
 // Lessons 7 and 11 fill their step texts as the lesson goes on.
