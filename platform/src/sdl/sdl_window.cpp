@@ -8,6 +8,7 @@
 
 #include "../gl/heap_policy.h"
 #include "../win32/window_core.h"
+#include "sdl_client_origin.h"
 #include "platform/clock.h"
 #include "platform/input_feed.h"
 #include "platform/msgbox.h"
@@ -55,9 +56,22 @@ public:
     void place_window(HWND window, const RECT& client) override {
         SDL_Window* native = find(window);
         if (!native) return;
-        SDL_SetWindowPosition(native, client.left, client.top);
+        // A window manager that takes the asked place as its frame's would
+        // move a window asked to stay where it is by the frame's size.
+        int x = 0, y = 0;
+        sdl_client_origin(native, &x, &y);
+        if (x != client.left || y != client.top) SDL_SetWindowPosition(native, client.left, client.top);
         SDL_SetWindowSize(native, std::max<LONG>(client.right - client.left, 1),
                           std::max<LONG>(client.bottom - client.top, 1));
+    }
+
+    bool client_origin(HWND window, POINT* origin) override {
+        SDL_Window* native = find(window);
+        if (!native) return false;
+        int x = 0, y = 0;
+        sdl_client_origin(native, &x, &y);
+        *origin = POINT{x, y};
+        return true;
     }
 
     void show_window(HWND window, int state) override {
