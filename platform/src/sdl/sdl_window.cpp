@@ -8,7 +8,7 @@
 
 #include "../gl/heap_policy.h"
 #include "../win32/window_core.h"
-#include "sdl_client_origin.h"
+#include "sdl_screen_query.h"
 #include "platform/clock.h"
 #include "platform/input_feed.h"
 #include "platform/msgbox.h"
@@ -127,7 +127,9 @@ public:
 
     void cursor_pos(POINT* point) override {
         int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
+        // Any window of ours reaches the display; none off this thread.
+        SDL_Window* any = pumps_here() && !by_handle.empty() ? by_handle.begin()->second : nullptr;
+        sdl_pointer_on_screen(any, &x, &y);
         *point = POINT{x, y};
     }
 
