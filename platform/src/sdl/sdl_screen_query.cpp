@@ -20,10 +20,13 @@ bool x11_of(SDL_Window* window, Display** display, Window* x_window) {
 }
 
 // libX11 is in the process whenever SDL runs on X11; its calls are looked up
-// at run time so that the platform library does not link it.
+// at run time so that the platform library does not link it. SDL may have
+// opened it privately: then its own handle is asked for (never loading it).
 template <class F>
 F x11_call(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    if (void* found = dlsym(RTLD_DEFAULT, name)) return reinterpret_cast<F>(found);
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
 }
 #endif
 
