@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -598,6 +599,33 @@ TEST_F(Win32Test, CursorPositionMapsToClientAreaAndStaysOnTheDesktop) {
     EXPECT_EQ(p.x, 1279);
     EXPECT_EQ(p.y, 1023);
     plat::set_headless_desktop(1920, 1080);
+}
+
+// A window manager moves windows without a word; what the layer does to the
+// window afterwards must start from where it really is, or it throws the
+// window back to where it was.
+TEST_F(Win32Test, AResizeOrARestackKeepsTheWindowWhereTheWindowSystemHasIt) {
+    HWND w = open_window();
+    auto corner = [&] {
+        POINT p{0, 0};
+        ClientToScreen(w, &p);
+        return std::pair<int, int>(int(p.x), int(p.y));
+    };
+    plat::place_headless_window(w, 300, 200);
+    plat::inject_user_resize(w, 1000, 400);  // the 4:3 rule answers 1000 x 750: the layer places the window
+    pump();
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.bottom, 750);
+    EXPECT_EQ(corner(), std::make_pair(300, 200));
+
+    plat::place_headless_window(w, 420, 260);
+    SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(corner(), std::make_pair(420, 260));
+    RECT frame;
+    GetWindowRect(w, &frame);
+    EXPECT_EQ(frame.left, 417) << "the frame around the client area";
+    EXPECT_EQ(frame.top, 238);
 }
 
 // ---- Clipboard ----

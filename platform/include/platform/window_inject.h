@@ -19,6 +19,9 @@ void inject_restore(HWND window);
 // The user dragged the right edge to this client size: WM_SIZING, whose
 // answer rectangle decides the final size, then WM_SIZE.
 void inject_user_resize(HWND window, int client_width, int client_height);
+// The window system reports the client area's top-left corner here (a move
+// report, which may be stale: see place_headless_window).
+void inject_moved(HWND window, int client_x, int client_y);
 // Part of the window was uncovered: it is invalid and erased (WM_PAINT).
 void inject_expose(HWND window);
 
@@ -31,6 +34,10 @@ void inject_mouse_wheel(int notches);
 
 // The desktop size the headless backend reports (default 1920 x 1080).
 void set_headless_desktop(int width, int height);
+// The headless window system puts the client area's top-left corner here on
+// its own, without a report, as a window manager that places windows or adds
+// its frame does. Until then a window is where it was last asked to be.
+void place_headless_window(HWND window, int client_x, int client_y);
 
 // Destroys every window without messages and clears queues, quit flags,
 // activation, the cursor counter and the clipboard state: a fresh start

@@ -16,6 +16,7 @@
 #include "../d3d9/front.h"
 #include "../egl/egl_context.h"
 #include "../ffp/ffp.h"
+#include "../sdl/sdl_screen_query.h"
 #include "gl_formats.h"
 #include "gl_present.h"
 #include "gl_program_interface.h"
@@ -442,12 +443,13 @@ public:
     };
 
     // The pointer as the window system has it (global, as the game's own
-    // reading of it is), relative to the window's client area.
+    // reading of it is), relative to the window's client area where the
+    // window system has it: the game's clicks land on the same spot.
     Pointer window_pointer() const {
         Pointer p;
         int global_x = 0, global_y = 0, left = 0, top = 0;
-        SDL_GetGlobalMouseState(&global_x, &global_y);
-        SDL_GetWindowPosition(window, &left, &top);
+        detail::sdl_pointer_on_screen(window, &global_x, &global_y);
+        detail::sdl_client_origin(window, &left, &top);
         SDL_GetWindowSize(window, &p.width, &p.height);
         p.x = global_x - left;
         p.y = global_y - top;

@@ -1,5 +1,6 @@
-// Windows without a window system: records only, a cursor inside a fixed
-// desktop, a clipboard in memory; and the queue of injected events.
+// Windows without a window system: records and where each client area is, a
+// cursor inside a fixed desktop, a clipboard in memory; and the queue of
+// injected events.
 #include <algorithm>
 #include <vector>
 
@@ -18,10 +19,36 @@ public:
     VideoBackend kind() const override { return VideoBackend::headless; }
     bool pumps_here() const override { return true; }
 
-    bool create_window(HWND, const char*, const RECT&, DWORD, DWORD) override { return true; }
-    void destroy_window(HWND) override {}
+    // A window system that puts every window where it is asked to, until
+    // a test places one elsewhere.
+    bool create_window(HWND window, const char*, const RECT& client, DWORD, DWORD) override {
+        place_window(window, client);
+        return true;
+    }
+    void destroy_window(HWND window) override {
+        std::lock_guard<std::mutex> guard(lock);
+        std::erase_if(origins, [&](const Origin& o) { return o.window == window; });
+    }
     void set_title(HWND, const char*) override {}
-    void place_window(HWND, const RECT&) override {}
+    void place_window(HWND window, const RECT& client) override { set_origin(window, client.left, client.top); }
+    bool client_origin(HWND window, POINT* origin) override {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const Origin& o : origins)
+            if (o.window == window) {
+                *origin = o.at;
+                return true;
+            }
+        return false;
+    }
+    void set_origin(HWND window, int x, int y) {
+        std::lock_guard<std::mutex> guard(lock);
+        for (Origin& o : origins)
+            if (o.window == window) {
+                o.at = POINT{x, y};
+                return;
+            }
+        origins.push_back({window, POINT{x, y}});
+    }
     void show_window(HWND, int) override {}
     void set_style(HWND, DWORD, DWORD) override {}
     void set_fullscreen(HWND, bool) override {}
@@ -71,10 +98,17 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         clip.clear();
         cursor = POINT{0, 0};
+        origins.clear();
     }
 
 private:
+    struct Origin {
+        HWND window;
+        POINT at;
+    };
+
     std::mutex lock;
+    std::vector<Origin> origins;  // client areas' top-left corners, per window
     int desktop_width = 1920;
     int desktop_height = 1080;
     POINT cursor{0, 0};
@@ -86,7 +120,7 @@ HeadlessBackend& headless() {
     return *b;
 }
 
-enum class Kind { close, focus, minimize, restore, resize, expose, key, motion, button, wheel };
+enum class Kind { close, focus, minimize, restore, resize, moved, expose, key, motion, button, wheel };
 
 struct Injected {
     Kind kind;
@@ -140,6 +174,7 @@ void translate(const Injected& e) {
         native_focus(e.window, true);
         break;
     case Kind::resize: native_user_resized(e.window, e.a, e.b); break;
+    case Kind::moved: native_moved(e.window, e.a, e.b); break;
     case Kind::expose: native_exposed(e.window); break;
     case Kind::key: plat::feed_key(e.a, e.b != 0, now); break;
     case Kind::motion: {
@@ -193,6 +228,7 @@ void inject_restore(HWND window) { push({Kind::restore, window, 0, 0}); }
 void inject_user_resize(HWND window, int client_width, int client_height) {
     push({Kind::resize, window, client_width, client_height});
 }
+void inject_moved(HWND window, int client_x, int client_y) { push({Kind::moved, window, client_x, client_y}); }
 void inject_expose(HWND window) { push({Kind::expose, window, 0, 0}); }
 void inject_key(int sdl_scancode, bool down) { push({Kind::key, nullptr, sdl_scancode, down ? 1 : 0}); }
 void inject_mouse_motion(int dx, int dy) { push({Kind::motion, nullptr, dx, dy}); }
@@ -200,6 +236,10 @@ void inject_mouse_button(int button, bool down) { push({Kind::button, nullptr, b
 void inject_mouse_wheel(int notches) { push({Kind::wheel, nullptr, notches, 0}); }
 
 void set_headless_desktop(int width, int height) { headless().set_desktop(width, height); }
+
+void place_headless_window(HWND window, int client_x, int client_y) {
+    headless().set_origin(window, client_x, client_y);
+}
 
 void reset_windows() {
     {

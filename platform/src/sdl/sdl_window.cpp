@@ -8,6 +8,7 @@
 
 #include "../gl/heap_policy.h"
 #include "../win32/window_core.h"
+#include "sdl_screen_query.h"
 #include "platform/clock.h"
 #include "platform/input_feed.h"
 #include "platform/msgbox.h"
@@ -55,9 +56,22 @@ public:
     void place_window(HWND window, const RECT& client) override {
         SDL_Window* native = find(window);
         if (!native) return;
-        SDL_SetWindowPosition(native, client.left, client.top);
+        // A window manager that takes the asked place as its frame's would
+        // move a window asked to stay where it is by the frame's size.
+        int x = 0, y = 0;
+        sdl_client_origin(native, &x, &y);
+        if (x != client.left || y != client.top) SDL_SetWindowPosition(native, client.left, client.top);
         SDL_SetWindowSize(native, std::max<LONG>(client.right - client.left, 1),
                           std::max<LONG>(client.bottom - client.top, 1));
+    }
+
+    bool client_origin(HWND window, POINT* origin) override {
+        SDL_Window* native = find(window);
+        if (!native) return false;
+        int x = 0, y = 0;
+        sdl_client_origin(native, &x, &y);
+        *origin = POINT{x, y};
+        return true;
     }
 
     void show_window(HWND window, int state) override {
@@ -113,7 +127,9 @@ public:
 
     void cursor_pos(POINT* point) override {
         int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
+        // Any window of ours reaches the display; none off this thread.
+        SDL_Window* any = pumps_here() && !by_handle.empty() ? by_handle.begin()->second : nullptr;
+        sdl_pointer_on_screen(any, &x, &y);
         *point = POINT{x, y};
     }
 

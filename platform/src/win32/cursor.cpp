@@ -96,6 +96,7 @@ BOOL SetCursorPos(int x, int y) {
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
+    follow_client_origin(window);
     CoreState& s = core();
     std::lock_guard<std::mutex> guard(s.lock);
     Window* w = find_locked(s, window);
@@ -107,6 +108,7 @@ BOOL ScreenToClient(HWND window, POINT* point) {
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
+    follow_client_origin(window);
     CoreState& s = core();
     std::lock_guard<std::mutex> guard(s.lock);
     Window* w = find_locked(s, window);

@@ -213,6 +213,8 @@ void native_maximized(HWND window) {
 }
 
 void native_user_resized(HWND window, int client_width, int client_height) {
+    // The dragged rectangle keeps the window where it really is.
+    follow_client_origin(window);
     RECT dragged;
     RECT ext;
     std::uint32_t thread;
@@ -272,7 +274,11 @@ void native_size_changed(HWND window, int client_width, int client_height) {
     invalidate(window, true);
 }
 
-void native_moved(HWND window, int client_x, int client_y) {
+namespace {
+
+// Moves the record so that its client area starts at `origin`; the frame
+// and the size stay.
+void set_client_origin(HWND window, POINT origin) {
     CoreState& s = core();
     std::lock_guard<std::mutex> guard(s.lock);
     Window* w = find_locked(s, window);
@@ -280,10 +286,23 @@ void native_moved(HWND window, int client_x, int client_y) {
     RECT ext = frame_extents(w->style, w->ex_style, false);
     LONG width = w->rect.right - w->rect.left;
     LONG height = w->rect.bottom - w->rect.top;
-    w->rect.left = client_x - ext.left;
-    w->rect.top = client_y - ext.top;
+    w->rect.left = origin.x - ext.left;
+    w->rect.top = origin.y - ext.top;
     w->rect.right = w->rect.left + width;
     w->rect.bottom = w->rect.top + height;
+}
+
+}  // namespace
+
+void native_moved(HWND window, int client_x, int client_y) {
+    POINT origin{client_x, client_y};
+    backend().client_origin(window, &origin);
+    set_client_origin(window, origin);
+}
+
+void follow_client_origin(HWND window) {
+    POINT origin;
+    if (backend().client_origin(window, &origin)) set_client_origin(window, origin);
 }
 
 void native_exposed(HWND window) {
@@ -575,6 +594,8 @@ HWND GetFocus() {
 }
 
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+    // A window asked to stay stays where it really is, not where it was.
+    if (flags & SWP_NOMOVE) follow_client_origin(window);
     CoreState& s = core();
     bool size_changed, style_changed = false, show = false, hide = false, minimized;
     RECT client;
@@ -696,6 +717,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
+    follow_client_origin(window);
     CoreState& s = core();
     std::lock_guard<std::mutex> guard(s.lock);
     Window* w = find_locked(s, window);

@@ -96,8 +96,13 @@ void native_maximized(HWND window);
 void native_user_resized(HWND window, int client_width, int client_height);
 // The client area has this size now (for whatever reason).
 void native_size_changed(HWND window, int client_width, int client_height);
-// The client area's top-left corner is here now (screen coordinates).
+// The window system reports the client area's top-left corner here
+// (screen coordinates). Such reports come late and out of order under a
+// reparenting window manager: where the backend can tell where the window
+// really is, that answer is taken instead.
 void native_moved(HWND window, int client_x, int client_y);
+// Brings the record's client origin to where the window system has it now.
+void follow_client_origin(HWND window);
 void native_exposed(HWND window);
 
 // How the layer reaches a window system. Window operations and pumping are
@@ -114,6 +119,10 @@ public:
     virtual void destroy_window(HWND window) = 0;
     virtual void set_title(HWND window, const char* title) = 0;
     virtual void place_window(HWND window, const RECT& client) = 0;
+    // Where the window system has the client area's top-left corner now, in
+    // screen coordinates; false (and `origin` untouched) when it cannot say,
+    // for instance on another thread than the backend's.
+    virtual bool client_origin(HWND window, POINT* origin) = 0;
     // 0 hidden, 1 normal, 2 minimised, 3 maximised.
     virtual void show_window(HWND window, int state) = 0;
     virtual void set_style(HWND window, DWORD style, DWORD ex_style) = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/config.h"
+#include "engine/device/sys3d.h"
 #include "platform/clock.h"
 #include "platform/dinput.h"
 #include "platform/input_feed.h"
@@ -447,6 +448,73 @@ TEST(InputDeviceWindowed, FollowsTheWindowCursorScaledToTheDisplayWithoutClampin
     EXPECT_EQ(dev.y, 240);
 
     dev.deinit();
+    plat::reset_windows();
+    plat::reset_input();
+}
+
+// The game switched to a window (full screen, then the centred window of a
+// 1024 x 768 mode on a 1280 x 1024 desktop, client area asked at 128, 128)
+// under a window manager that places the window itself and reports its
+// moves late and out of order. A pointer 300, 200 into the client area, where
+// it really is, must reach the game there, and the record must say so.
+TEST(InputDeviceWindowed, ThePointerLandsWhereTheWindowReallyIsWhateverTheMoveReportsSaid) {
+    struct Spot {
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        Spot placed;                // where the window manager put the client area
+        std::vector<Spot> reports;  // the move reports, in the order they came
+    } cases[] = {
+        {"left where it was asked", {128, 128}, {{128, 128}}},
+        {"put elsewhere and reported there", {0, 54}, {{0, 54}}},
+        {"put elsewhere, an older report last", {0, 54}, {{0, 54}, {128, 182}}},
+        {"framed by the manager, never reported", {131, 150}, {}},
+        {"dragged while playing, the last report behind", {400, 300}, {{128, 128}, {390, 296}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plat::select_video_backend(plat::VideoBackend::headless));
+        plat::reset_windows();
+        plat::reset_input();
+        plat::set_headless_desktop(1280, 1024);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = plain_proc;
+        wc.lpszClassName = "INPUTTEST";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        HWND w = CreateWindowExA(WS_EX_APPWINDOW, "INPUTTEST", "Vantrello 2", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                                 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        sys3d.fit_window(RECT{0, 0, 1024, 768}, RECT{0, 0, 1280, 1024}, true);
+        RECT asked;
+        ASSERT_TRUE(GetWindowRect(w, &asked));
+        ASSERT_EQ(asked.left, 125) << "the centred window with its caption";
+        ASSERT_EQ(asked.top, 106);
+
+        plat::place_headless_window(w, c.placed.x, c.placed.y);
+        for (const Spot& r : c.reports) plat::inject_moved(w, r.x, r.y);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+
+        DisplayMode mode = *get_display_mode(2);  // 1024 x 768: one display pixel per client pixel
+        const u8 windowed = 1;
+        InputDevice dev;
+        dev.display_mode = &mode;
+        dev.windowed_flag = &windowed;
+        dev.init(nullptr, w);
+        SetCursorPos(c.placed.x + 300, c.placed.y + 200);
+        plat::feed_mouse_motion(2, 2, 1000);
+        dev.poll();
+        EXPECT_EQ(dev.x, 300);
+        EXPECT_EQ(dev.y, 200);
+
+        POINT origin{0, 0};
+        ClientToScreen(w, &origin);
+        EXPECT_EQ(origin.x, c.placed.x);
+        EXPECT_EQ(origin.y, c.placed.y);
+        dev.deinit();
+    }
+    plat::set_headless_desktop(1920, 1080);
     plat::reset_windows();
     plat::reset_input();
 }
