@@ -24,7 +24,7 @@ constexpr i32 kAdventureCue = 5;
 constexpr i32 kRestaurantPieces = 6;
 constexpr i32 kAdventurePieces = 3;
 constexpr i32 kCarKind = 28;
-constexpr i32 kItemKind = 2;
+constexpr i32 kItemKind = SoundMan::kItemEffectKind;
 constexpr i32 kUnitKind = 10;
 constexpr i32 kWalkerKind = 38;
 constexpr i32 kModelNameChars = 10;
@@ -326,8 +326,10 @@ void SoundMan::play_actor_sound(i32 entry, i32 n, const ActorSound& a) {
 }
 
 void SoundMan::try_play_sound(const ActorSound& a) {
-    const i32 e = pick_actor_sound(a);
-    const i32 n = find_effect_voice(a.actor);
+    play_picked_sound(a, pick_actor_sound(a), find_effect_voice(a.actor));
+}
+
+void SoundMan::play_picked_sound(const ActorSound& a, i32 e, i32 n) {
     if (e > 0) {
         if (n == 0) {
             const i32 free_voice = allocate_effect_voice(a.point);
@@ -335,9 +337,13 @@ void SoundMan::try_play_sound(const ActorSound& a) {
         } else {
             voices[n - 1].source->set_position(a.point);
         }
-    } else if (n > 0 && voices[n - 1].source->looping) {
-        release_effect_voice(n);
+    } else {
+        release_unwanted_loop(n);
     }
+}
+
+void SoundMan::release_unwanted_loop(i32 n) {
+    if (n > 0 && voices[n - 1].source->looping) release_effect_voice(n);
 }
 
 // ---- the voice ----
