@@ -272,8 +272,16 @@ void SoundMan::stop_actor_sound(Actor* actor) { release_effect_voice(find_effect
 i32 SoundMan::pick_actor_sound(const ActorSound& a) {
     if (a.owner_kind == kItemKind) {
         if (!can_play_ambience() || !a.item_model) return 0;
+        // The model's name cut to the table's name length, without its
+        // extension (copied by hand: a formatted copy cost more than the
+        // lookup, for every shown effect every frame).
         char name[kModelNameChars + 1];
-        std::snprintf(name, sizeof name, "%s", a.item_model);
+        i32 length = 0;
+        while (length < kModelNameChars && a.item_model[length]) {
+            name[length] = a.item_model[length];
+            ++length;
+        }
+        name[length] = 0;
         if (char* dot = std::strrchr(name, '.')) *dot = 0;
         SoundEntry* e = sound_res_find(name);
         if (!e || (sys.speed > 1 && !e->fast())) return 0;
@@ -289,11 +297,18 @@ i32 SoundMan::pick_actor_sound(const ActorSound& a) {
     const char group = sound_group(a.owner_kind);
     const i16 length16 = i16(length);
     if (length16 == 0) return 0;
-    const i32 phase = i32(std::fmod(double(a.anim_clock_ms - a.anim_start_ms), double(length16)));
+    // The phase is worked out at the first entry of the frame's name: most
+    // frames have none.
+    bool phase_known = false;
+    i32 phase = 0;
     for (i32 n = 1; n <= sound_res.count; ++n) {
         const SoundEntry* e = sound_res.entry(n);
         if (e->group != group || (!e->fast() && sys.speed > 1)) continue;
         if (std::strcmp(e->anim_name, a.frame_name) != 0) continue;
+        if (!phase_known) {
+            phase = i32(std::fmod(double(a.anim_clock_ms - a.anim_start_ms), double(length16)));
+            phase_known = true;
+        }
         if (e->window_start <= phase && phase <= e->window_end) return n;
     }
     return 0;
