@@ -54,16 +54,19 @@ bool holds_quad_triangles(const Plane& mesh, i32 t, i32 material, i32 first) {
            i[1] == first + 1 && i[2] == first + 2 && i[3] == first + 2 && i[4] == first + 1 && i[5] == first + 3;
 }
 
-// Bit for bit, word by word: a short compare the library's call would cost
-// more than.
+// Bit for bit, eight bytes at a time: a short compare the library's call
+// would cost more than.
 bool same_quad(const ShadowVertex* a, const ShadowVertex* b) {
-    constexpr i32 kWords = i32(sizeof(ShadowVertex)) * kQuadVertices / 4;
-    u32 wa[kWords], wb[kWords];
-    std::memcpy(wa, a, sizeof wa);
-    std::memcpy(wb, b, sizeof wb);
-    u32 differ = 0;
-    for (i32 i = 0; i < kWords; ++i) differ |= wa[i] ^ wb[i];
-    return differ == 0;
+    constexpr size_t kWords = sizeof(ShadowVertex) * kQuadVertices / sizeof(u64);
+    const char* pa = reinterpret_cast<const char*>(a);
+    const char* pb = reinterpret_cast<const char*>(b);
+    for (size_t i = 0; i < kWords; ++i) {
+        u64 wa, wb;
+        std::memcpy(&wa, pa + i * sizeof wa, sizeof wa);
+        std::memcpy(&wb, pb + i * sizeof wb, sizeof wb);
+        if (wa != wb) return false;
+    }
+    return true;
 }
 
 Plane* new_shadow_mesh() {
