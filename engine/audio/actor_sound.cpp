@@ -6,14 +6,15 @@
 #include "engine/model/actor.h"
 #include "engine/model/anim_def.h"
 
-void fill_actor_sound(Actor* actor, ActorSound* out) {
+namespace {
+
+// Everything of the record but the actor's point, which only a sound that
+// plays or moves needs.
+void fill_actor_frame(Actor* actor, ActorSound* out) {
     *out = ActorSound{};
     out->actor = actor;
     if (!actor) return;
     out->owner_kind = actor->owner ? actor->owner->kind : 0;
-    float sphere[4];
-    actor->get_world_point(sphere, true);
-    out->point = D3DVECTOR{sphere[0], sphere[1], sphere[2]};
     AnimDef* anim = actor->anim;
     if (!anim) return;
     out->has_anim = true;
@@ -28,11 +29,36 @@ void fill_actor_sound(Actor* actor, ActorSound* out) {
     out->anim_clock_ms = u32(actor->clock_now());
 }
 
+D3DVECTOR actor_point(const Actor* actor) {
+    float sphere[4];
+    actor->get_world_point(sphere, true);
+    return D3DVECTOR{sphere[0], sphere[1], sphere[2]};
+}
+
+}  // namespace
+
+void fill_actor_sound(Actor* actor, ActorSound* out) {
+    fill_actor_frame(actor, out);
+    if (actor) out->point = actor_point(actor);
+}
+
 void SoundMan::update_actor_sound(Actor* actor, bool male, const char* item_model) {
     if (!actor) return;
+    // The views ask this of every shown actor every frame, and most make no
+    // sound. Without an animation frame only an item's effect can pick one
+    // (by its item's model): any other actor can only let go of a loop it
+    // still holds.
+    if (!actor->anim && !(actor->owner && actor->owner->kind == kItemEffectKind)) {
+        release_unwanted_loop(find_effect_voice(actor));
+        return;
+    }
     ActorSound sound;
-    fill_actor_sound(actor, &sound);
+    fill_actor_frame(actor, &sound);
     sound.male = male;
     sound.item_model = item_model;
-    try_play_sound(sound);
+    const i32 entry = pick_actor_sound(sound);
+    const i32 n = find_effect_voice(actor);
+    // Where the actor stands is worked out only for a sound that plays.
+    if (entry > 0) sound.point = actor_point(actor);
+    play_picked_sound(sound, entry, n);
 }

@@ -24,7 +24,7 @@ constexpr i32 kAdventureCue = 5;
 constexpr i32 kRestaurantPieces = 6;
 constexpr i32 kAdventurePieces = 3;
 constexpr i32 kCarKind = 28;
-constexpr i32 kItemKind = 2;
+constexpr i32 kItemKind = SoundMan::kItemEffectKind;
 constexpr i32 kUnitKind = 10;
 constexpr i32 kWalkerKind = 38;
 constexpr i32 kModelNameChars = 10;
@@ -272,8 +272,16 @@ void SoundMan::stop_actor_sound(Actor* actor) { release_effect_voice(find_effect
 i32 SoundMan::pick_actor_sound(const ActorSound& a) {
     if (a.owner_kind == kItemKind) {
         if (!can_play_ambience() || !a.item_model) return 0;
+        // The model's name cut to the table's name length, without its
+        // extension (copied by hand: a formatted copy cost more than the
+        // lookup, for every shown effect every frame).
         char name[kModelNameChars + 1];
-        std::snprintf(name, sizeof name, "%s", a.item_model);
+        i32 length = 0;
+        while (length < kModelNameChars && a.item_model[length]) {
+            name[length] = a.item_model[length];
+            ++length;
+        }
+        name[length] = 0;
         if (char* dot = std::strrchr(name, '.')) *dot = 0;
         SoundEntry* e = sound_res_find(name);
         if (!e || (sys.speed > 1 && !e->fast())) return 0;
@@ -289,11 +297,18 @@ i32 SoundMan::pick_actor_sound(const ActorSound& a) {
     const char group = sound_group(a.owner_kind);
     const i16 length16 = i16(length);
     if (length16 == 0) return 0;
-    const i32 phase = i32(std::fmod(double(a.anim_clock_ms - a.anim_start_ms), double(length16)));
+    // The phase is worked out at the first entry of the frame's name: most
+    // frames have none.
+    bool phase_known = false;
+    i32 phase = 0;
     for (i32 n = 1; n <= sound_res.count; ++n) {
         const SoundEntry* e = sound_res.entry(n);
         if (e->group != group || (!e->fast() && sys.speed > 1)) continue;
         if (std::strcmp(e->anim_name, a.frame_name) != 0) continue;
+        if (!phase_known) {
+            phase = i32(std::fmod(double(a.anim_clock_ms - a.anim_start_ms), double(length16)));
+            phase_known = true;
+        }
         if (e->window_start <= phase && phase <= e->window_end) return n;
     }
     return 0;
@@ -326,8 +341,10 @@ void SoundMan::play_actor_sound(i32 entry, i32 n, const ActorSound& a) {
 }
 
 void SoundMan::try_play_sound(const ActorSound& a) {
-    const i32 e = pick_actor_sound(a);
-    const i32 n = find_effect_voice(a.actor);
+    play_picked_sound(a, pick_actor_sound(a), find_effect_voice(a.actor));
+}
+
+void SoundMan::play_picked_sound(const ActorSound& a, i32 e, i32 n) {
     if (e > 0) {
         if (n == 0) {
             const i32 free_voice = allocate_effect_voice(a.point);
@@ -335,9 +352,13 @@ void SoundMan::try_play_sound(const ActorSound& a) {
         } else {
             voices[n - 1].source->set_position(a.point);
         }
-    } else if (n > 0 && voices[n - 1].source->looping) {
-        release_effect_voice(n);
+    } else {
+        release_unwanted_loop(n);
     }
+}
+
+void SoundMan::release_unwanted_loop(i32 n) {
+    if (n > 0 && voices[n - 1].source->looping) release_effect_voice(n);
 }
 
 // ---- the voice ----

@@ -59,6 +59,9 @@ void fill_actor_sound(Actor* actor, ActorSound* out);
 
 class SoundMan {
 public:
+    // The owner kind of an item's effect, whose sound is named by its item's
+    // model rather than by an animation frame.
+    static constexpr i32 kItemEffectKind = 2;
     enum Slot { RESERVED_1, RESERVED_2, CAR_AMBIENCE, CONTEST_AMBIENCE, VOICE, MOVIE, SLOT_COUNT };
     static constexpr i32 kVoiceCount = 11;
     static constexpr i32 kCueCount = 29;
@@ -77,9 +80,15 @@ public:
     void release_finished_voice();
 
     void try_play_sound(const ActorSound& a);
+    // What try_play_sound does once the entry (0: none) and the actor's
+    // voice (0: none) are known.
+    void play_picked_sound(const ActorSound& a, i32 entry, i32 voice);
+    // The actor's voice `n` (0: none) let go when it plays a loop.
+    void release_unwanted_loop(i32 n);
     // The actor's own sound follows it: its frame record read, with what the
     // view knows of its owner (the gender, an effect's item model), then
     // started, moved or stopped by try_play_sound.
+    // Only a sound that plays or moves works out where the actor stands.
     void update_actor_sound(Actor* actor, bool male, const char* item_model);
     void stop_actor_sound(Actor* actor);
     i32 find_effect_voice(Actor* actor) const;

@@ -155,8 +155,10 @@ public:
     // The lowest shadow setting draws no shadow maps: people, furniture and
     // a place's decor get a flat quad of the shadow table under them instead.
     static bool fake_shadows_on();
-    // The frame's quads are made anew: the scene's are dropped first.
+    // The frame's quads are laid between these two; the mesh changes only
+    // where they differ from the last frame's, and drops those not laid again.
     void begin_fake_shadows();
+    void end_fake_shadows();
     // The quad of the record between two corners (on the floor when a floor
     // matrix is given, else in the world), in the colour (0xAARRGGBB).
     void add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour);

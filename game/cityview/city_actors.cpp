@@ -397,6 +397,7 @@ void CityView::update_actors() {
     update_upgrades(city);
     update_place_buildings(city);
     update_floor_units();
+    end_fake_shadows();
     update_cars(city);
     update_walkers(city);
     update_item_sounds();

@@ -1,9 +1,11 @@
 // Fake shadows: at the lowest shadow setting no shadow maps are drawn, and
 // each person, piece of furniture and decor of a place that was in the last
 // drawn frame gets a flat quad of the shadow texture under it instead. The
-// quads live in the scene's fake-shadow mesh for one frame: the view empties
-// it before it brings its actors up to date, so the mesh keeps its arrays
-// and a steady frame allocates nothing.
+// quads are laid into the scene's fake-shadow mesh every frame as the view
+// brings its actors up to date; the mesh keeps its arrays and changes only
+// where a quad differs from the last frame's (an item moved, turned or
+// faded, another model, the texture come in), so a still room's shadows
+// cost no change of the mesh and a steady frame allocates nothing.
 #include "engine/app/config.h"
 #include "engine/model/actor.h"
 #include "game/cityview/base_view.h"
@@ -31,7 +33,9 @@ constexpr float kItemShadowRise = 2.0f;
 
 bool BaseView::fake_shadows_on() { return game_config.shadow_detail_threshold == 0; }
 
-void BaseView::begin_fake_shadows() { ShadowRes::clear_fake_shadows(scene()); }
+void BaseView::begin_fake_shadows() { shadow_res.begin_fake_shadows(scene()); }
+
+void BaseView::end_fake_shadows() { shadow_res.end_fake_shadows(scene()); }
 
 void BaseView::add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour) {
     Scene* s = scene();
@@ -63,6 +67,6 @@ void BaseView::add_item_fake_shadow(const Item& item, const Actor& actor) {
 void BaseView::add_unit_fake_shadow(const Unit& unit, const Actor& body, const Floor& floor) {
     if (!fake_shadows_on() || !body.drawn) return;
     const float z = unit.pos_z + kPersonShadowRise;
-    add_fake_shadow(shadow_res.find(kPersonShadow), &floor.transform, D3DVECTOR{unit.pos_x, unit.pos_y, z},
+    add_fake_shadow(shadow_res.find_kept(kPersonShadow), &floor.transform, D3DVECTOR{unit.pos_x, unit.pos_y, z},
                     D3DVECTOR{unit.pos_x + kFootprint, unit.pos_y + kFootprint, z}, 0xFF000000u | kWhite);
 }

@@ -255,6 +255,7 @@ void PlaceView::pre_render() {
         if (!CityView::world_actor(decor->actor_index)) add_decor_actor(decor);
         add_decor_fake_shadow(*decor);
     }
+    end_fake_shadows();
     update_item_sounds();
 }
 

@@ -1,5 +1,6 @@
 #include "game/res/shadow_res.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -37,6 +38,36 @@ struct ShadowVertex {
     float u, v;
 };
 static_assert(sizeof(ShadowVertex) == 24, "the fake-shadow vertex layout is 24 bytes");
+
+constexpr i32 kQuadVertices = 4, kQuadTriangles = 2;
+
+// A quad's two triangles over its four vertices from `first`.
+void set_quad_triangles(Plane* mesh, i32 t, i32 material, i32 first) {
+    const u16 i0 = u16(first);
+    mesh->set_triangle(t, material, i0, u16(i0 + 1), u16(i0 + 2));
+    mesh->set_triangle(t + 1, material, u16(i0 + 2), u16(i0 + 1), u16(i0 + 3));
+}
+
+bool holds_quad_triangles(const Plane& mesh, i32 t, i32 material, i32 first) {
+    const u16* i = &mesh.indices[t * 3];
+    return mesh.triangle_materials[t] == material && mesh.triangle_materials[t + 1] == material && i[0] == first &&
+           i[1] == first + 1 && i[2] == first + 2 && i[3] == first + 2 && i[4] == first + 1 && i[5] == first + 3;
+}
+
+// Bit for bit, eight bytes at a time: a short compare the library's call
+// would cost more than.
+bool same_quad(const ShadowVertex* a, const ShadowVertex* b) {
+    constexpr size_t kWords = sizeof(ShadowVertex) * kQuadVertices / sizeof(u64);
+    const char* pa = reinterpret_cast<const char*>(a);
+    const char* pb = reinterpret_cast<const char*>(b);
+    for (size_t i = 0; i < kWords; ++i) {
+        u64 wa, wb;
+        std::memcpy(&wa, pa + i * sizeof wa, sizeof wa);
+        std::memcpy(&wb, pb + i * sizeof wb, sizeof wb);
+        if (wa != wb) return false;
+    }
+    return true;
+}
 
 Plane* new_shadow_mesh() {
     Plane* mesh = mem_new<Plane>();
@@ -87,9 +118,20 @@ void ShadowRes::init() {
     deinit();
     load_records("SHADOW", kSourceSize, read_shadow);
     loaded = 1;
+    ++loads;
 }
 
 i16 ShadowRes::find(const char* name) const { return i16(find_text(name, offsetof(ShadowInfo, name), true)); }
+
+i16 ShadowRes::find_kept(const char* name) {
+    if (kept_load == loads && kept_record <= count && std::strcmp(kept_name, name) == 0) return kept_record;
+    const i16 record = find(name);
+    if (std::strlen(name) >= sizeof kept_name) return record;
+    std::strcpy(kept_name, name);
+    kept_record = record;
+    kept_load = loads;
+    return record;
+}
 
 i16 ShadowRes::find_by_shape(float width, float depth, u8 kind) const {
     const float target = width / depth;
@@ -124,6 +166,23 @@ void ShadowRes::clear_fake_shadows(Scene* scene) {
     mesh->invalidate(Plane::CHANGE_ALL);
 }
 
+void ShadowRes::begin_fake_shadows(Scene* scene) {
+    frame_scene = scene;
+    frame_quads = 0;
+}
+
+void ShadowRes::end_fake_shadows(Scene* scene) {
+    Plane* mesh = scene && scene == frame_scene ? scene->shadow_mesh : nullptr;
+    frame_scene = nullptr;
+    if (!mesh) return;
+    const i32 vertices = frame_quads * kQuadVertices, triangles = frame_quads * kQuadTriangles;
+    if (mesh->vertex_count <= vertices && mesh->triangle_count <= triangles) return;
+    mesh->vertex_count = std::min(mesh->vertex_count, vertices);
+    mesh->triangle_count = std::min(mesh->triangle_count, triangles);
+    mesh->invalidate(Plane::CHANGE_ALL);
+    mesh->sort_triangles_by_material(1);
+}
+
 void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
                                  u32 stage_mode) {
     if (!tuning_read) read_tuning();
@@ -140,16 +199,33 @@ void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, 
     if (a->x < b->x) std::swap(a->x, b->x);
     if (a->y < b->y) std::swap(a->y, b->y);
     const float z = a->z;
-    const i32 first = mesh->reserve_vertices(4, Plane::kVertexExtra);
-    ShadowVertex* v = static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first;
-    v[0] = {{a->x, a->y, z}, colour, uv[0], uv[1]};
-    v[1] = {{b->x, a->y, z}, colour, uv[0], uv[3]};
-    v[2] = {{a->x, b->y, z}, colour, uv[2], uv[1]};
-    v[3] = {{b->x, b->y, z}, colour, uv[2], uv[3]};
-    const i32 t = mesh->reserve_triangles(2, Plane::kTriangleExtra);
-    const u16 i0 = u16(first);
-    mesh->set_triangle(t, material, i0, u16(i0 + 1), u16(i0 + 2));
-    mesh->set_triangle(t + 1, material, u16(i0 + 2), u16(i0 + 1), u16(i0 + 3));
+    const ShadowVertex quad[kQuadVertices] = {{{a->x, a->y, z}, colour, uv[0], uv[1]},
+                                              {{b->x, a->y, z}, colour, uv[0], uv[3]},
+                                              {{a->x, b->y, z}, colour, uv[2], uv[1]},
+                                              {{b->x, b->y, z}, colour, uv[2], uv[3]}};
+    // In a frame being laid, the quad's place is the one it had in the last
+    // frame; one the mesh already holds as it is stays untouched.
+    if (scene == frame_scene) {
+        const i32 slot = frame_quads++;
+        const i32 first = slot * kQuadVertices, t = slot * kQuadTriangles;
+        if (first + kQuadVertices <= mesh->vertex_count && t + kQuadTriangles <= mesh->triangle_count) {
+            ShadowVertex* v = static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first;
+            if (same_quad(v, quad) && holds_quad_triangles(*mesh, t, material, first)) return;
+            std::memcpy(v, quad, sizeof quad);
+            set_quad_triangles(mesh, t, material, first);
+            mesh->invalidate(Plane::CHANGE_ALL);
+            mesh->sort_triangles_by_material(1);
+            return;
+        }
+        // Quads are laid in order: a slot past the mesh's end is its next.
+        if (mesh->vertex_count != first || mesh->triangle_count != t) {
+            mesh->vertex_count = std::min(mesh->vertex_count, first);
+            mesh->triangle_count = std::min(mesh->triangle_count, t);
+        }
+    }
+    const i32 first = mesh->reserve_vertices(kQuadVertices, Plane::kVertexExtra);
+    std::memcpy(static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first, quad, sizeof quad);
+    set_quad_triangles(mesh, mesh->reserve_triangles(kQuadTriangles, Plane::kTriangleExtra), material, first);
     mesh->invalidate(Plane::CHANGE_ALL);
     mesh->sort_triangles_by_material(1);
 }

@@ -29,6 +29,9 @@ public:
     void init();
     // Ignoring case; 0 when none.
     i16 find(const char* name) const;
+    // As find, kept for the last name asked until the table is loaded again:
+    // the people's round shadow is asked for every person every frame.
+    i16 find_kept(const char* name);
     // Of that kind, the record whose footprint proportions come nearest to
     // width / depth (the higher number of two equally near); 0 when none.
     i16 find_by_shape(float width, float depth, u8 kind) const;
@@ -41,9 +44,16 @@ public:
     void make_fake_shadow(Scene* scene, float distance, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
                           u32 stage_mode);
     // Empties the scene's fake-shadow mesh of its quads, keeping its arrays
-    // and its material: the views make their shadows again every frame, and
-    // a steady frame then allocates nothing.
+    // and its material.
     static void clear_fake_shadows(Scene* scene);
+    // The views lay their shadows again every frame, between these two: a
+    // quad made in between is compared with the one the mesh holds in its
+    // place from the frame before and written (and the mesh marked changed)
+    // only when it differs, and the end drops the quads past the frame's
+    // last. A frame that lays what the last one laid changes nothing of the
+    // mesh, and a steady frame allocates nothing.
+    void begin_fake_shadows(Scene* scene);
+    void end_fake_shadows(Scene* scene);
 
     // The "SHADOW" tuning of the game-play table, read by the first fake
     // shadow and kept for the rest of the run.
@@ -54,6 +64,15 @@ public:
 
 private:
     void read_tuning();
+
+    // The last name find_kept looked up, in the load it was found in.
+    char kept_name[16] = {};
+    i16 kept_record = 0;
+    u32 kept_load = 0;
+    u32 loads = 0;
+    // The scene whose frame of shadows is being laid, and its quads so far.
+    Scene* frame_scene = nullptr;
+    i32 frame_quads = 0;
 };
 
 extern ShadowRes shadow_res;

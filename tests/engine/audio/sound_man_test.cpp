@@ -6,9 +6,11 @@
 #include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
+#include "engine/app/world_object.h"
 #include "engine/base/error.h"
 #include "engine/base/config_file.h"
 #include "engine/audio/sound_res.h"
+#include "engine/model/actor.h"
 #include "platform/openal.h"
 #include "platform/video.h"
 #include "tests/engine/app/sys_test_support.h"
@@ -261,6 +263,44 @@ TEST_F(SoundManTest, AnActorKeepsItsVoiceAndLosesALoopItNoLongerWants) {
     sound_man.try_play_sound(item);
     EXPECT_EQ(sound_man.find_effect_voice(actor), 0);
     EXPECT_FALSE(busy(n));
+}
+
+// An actor without an animation frame (a still item's own actor) can start
+// no sound: its frame update only lets go of a loop it still holds, keeps a
+// sound that ends by itself, and never asks where the actor stands (this
+// actor has no model or node to ask).
+TEST_F(SoundManTest, AnActorWithoutAnimationOnlyLetsGoOfItsLoop) {
+    Object owner;
+    owner.kind = 1;
+    Actor actor{};
+    actor.owner = &owner;
+    ActorSound loop{};
+    loop.actor = &actor;
+    loop.owner_kind = SoundMan::kItemEffectKind;
+    loop.item_model = "AMB_CAR";
+    loop.point = D3DVECTOR{10, 20, 30};
+    sound_man.try_play_sound(loop);
+    const i32 n = sound_man.find_effect_voice(&actor);
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(sound_man.voices[n - 1].source->looping);
+    sound_man.update_actor_sound(&actor, false, nullptr);
+    EXPECT_EQ(sound_man.find_effect_voice(&actor), 0);
+    EXPECT_FALSE(busy(n));
+
+    ActorSound step{};
+    step.actor = &actor;
+    step.owner_kind = 38;
+    step.has_anim = true;
+    step.frame_name = "walk";
+    step.frame_end = 500;
+    step.anim_clock_ms = 100;
+    sound_man.try_play_sound(step);
+    const i32 m = sound_man.find_effect_voice(&actor);
+    ASSERT_GT(m, 0);
+    ASSERT_FALSE(sound_man.voices[m - 1].source->looping);
+    sound_man.update_actor_sound(&actor, false, nullptr);
+    EXPECT_EQ(sound_man.find_effect_voice(&actor), m) << "a step ends by itself";
+    sound_man.stop_actor_sound(&actor);
 }
 
 TEST_F(SoundManTest, ListenerGainFollowsTheVolume) {

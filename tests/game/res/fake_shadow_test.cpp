@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "engine/app/config.h"
@@ -153,6 +154,82 @@ TEST_F(FakeShadowTest, FaintColourAddsNothingAndTuningIsReadOnce) {
     shadow_res.make_fake_shadow(&scene, 0.0f, kSquare, &a, &b, 0x10FFFFFFu, kStageMode);
     ASSERT_NE(scene.shadow_mesh, nullptr);
     EXPECT_EQ(scene.shadow_mesh->vertex_count, 4);
+}
+
+// People ask for their round shadow by name every frame: the number is kept
+// until the table is emptied or loaded again.
+TEST_F(FakeShadowTest, AKeptNameFollowsTheTablesLoads) {
+    start(true);
+    EXPECT_EQ(shadow_res.find_kept("round_c"), 1);
+    EXPECT_EQ(shadow_res.find_kept("square_r"), 2);
+    EXPECT_EQ(shadow_res.find_kept("square_r"), 2);
+    shadow_res.deinit();
+    EXPECT_EQ(shadow_res.find_kept("square_r"), 0) << "an emptied table names nothing";
+    shadow_res.init();
+    EXPECT_EQ(shadow_res.find_kept("square_r"), 2);
+    EXPECT_EQ(shadow_res.find_kept("none_such"), 0);
+}
+
+// The views lay their shadows every frame: a frame that lays what the last
+// one laid leaves the mesh as it is (not marked changed), a quad that moved
+// or faded is written where it stands, and quads no longer laid are dropped.
+TEST_F(FakeShadowTest, AFrameChangesTheMeshOnlyWhereItsQuadsDiffer) {
+    start(true);
+    struct Quad {
+        float x0, y0, x1, y1;
+        u32 colour;
+    };
+    auto lay = [&](std::initializer_list<Quad> quads) {
+        shadow_res.begin_fake_shadows(&scene);
+        for (const Quad& q : quads) {
+            D3DVECTOR a{q.x0, q.y0, 5}, b{q.x1, q.y1, 5};
+            shadow_res.make_fake_shadow(&scene, 0.0f, kSquare, &a, &b, q.colour, kStageMode);
+        }
+        shadow_res.end_fake_shadows(&scene);
+        Plane* mesh = scene.shadow_mesh;
+        const bool changed = mesh->dirty != 0;
+        mesh->dirty = 0;  // as the draw leaves it
+        return changed;
+    };
+    const Quad table{0, 0, 10, 20, kShadowColour}, chair{30, 0, 40, 10, kShadowColour};
+    EXPECT_TRUE(lay({table, chair}));
+    Plane* mesh = scene.shadow_mesh;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(lay({table, chair})) << "the same quads again change nothing";
+    EXPECT_EQ(mesh->vertex_count, 8);
+    EXPECT_EQ(mesh->triangle_count, 4);
+
+    struct Case {
+        const char* what;
+        std::initializer_list<Quad> quads;
+        i32 laid;
+        i32 chair_slot;  // where the chair's quad lies, -1 none
+        float chair_x;
+    };
+    const Quad moved{50, 0, 60, 10, kShadowColour}, faded{30, 0, 40, 10, 0x40FFFFFFu};
+    const Case cases[] = {
+        {"the chair moved", {table, moved}, 2, 1, 60},
+        {"the chair faded", {table, faded}, 2, 1, 40},
+        {"the chair gone", {table}, 1, -1, 0},
+        {"the chair back", {table, chair}, 2, 1, 40},
+        {"a faint quad takes no place", {{0, 0, 1, 1, 0x0FFFFFFFu}, chair}, 1, 0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(lay(c.quads));
+        ASSERT_EQ(mesh->vertex_count, 4 * c.laid);
+        ASSERT_EQ(mesh->triangle_count, 2 * c.laid);
+        if (c.chair_slot < 0) continue;
+        const ShadowVertex& corner = vertices()[4 * c.chair_slot];
+        EXPECT_EQ(corner.x, c.chair_x);
+        u32 colour;
+        std::memcpy(&colour, corner.colour, 4);
+        EXPECT_EQ(colour, c.quads.begin()[c.quads.size() - 1].colour);
+        const u16 first = u16(4 * c.chair_slot);
+        const u16 expected[6] = {first, u16(first + 1), u16(first + 2), u16(first + 2), u16(first + 1), u16(first + 3)};
+        for (i32 i = 0; i < 6; ++i) EXPECT_EQ(mesh->indices[6 * c.chair_slot + i], expected[i]) << "index " << i;
+    }
+    EXPECT_FALSE(lay({{0, 0, 1, 1, 0x0FFFFFFFu}, chair})) << "and the same again changes nothing";
 }
 
 }  // namespace
