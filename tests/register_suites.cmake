@@ -10,8 +10,17 @@
 # state that cannot be put back: signal dispositions, the crash handler,
 # once-per-process flags) is its own ctest test, named <group>.<Suite>.<Test>.
 #
+# Suites of cheap tests share a process: with BATCH above 0, consecutive
+# suites run together until they hold BATCH tests, as one ctest test named
+# after all of them (<group>.<Suite>,<Suite>,...), so `ctest -R <Suite>`
+# still finds a suite. Starting a sanitized test binary costs about a second
+# of processor time, more than most unit suites take to run, and the test
+# command started a thousand of them. A suite that is disabled whole, or
+# whose tests go alone, is registered as before.
+#
 # Inputs (-D): EXE the test binary, GROUP the name prefix, LABEL the ctest
-# label, WORKDIR the tests' working folder, OUT the file to write.
+# label, WORKDIR the tests' working folder, OUT the file to write, BATCH
+# (optional, 0 by default) the tests a shared process gathers.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -46,12 +55,42 @@ macro(register name filter disabled)
   string(APPEND script ")\n")
 endmacro()
 
-# The suite under way: its name, whether each test goes alone, and whether
-# every test seen so far is disabled.
+if(NOT DEFINED BATCH)
+  set(BATCH 0)
+endif()
+
+# The batch being gathered: its suites' names and filters, and its tests.
+set(batch_names "")
+set(batch_filters "")
+set(batch_tests 0)
+macro(flush_batch)
+  if(NOT batch_names STREQUAL "")
+    string(REPLACE ";" "," name "${batch_names}")
+    string(REPLACE ";" ":" filter "${batch_filters}")
+    set(batch_disabled FALSE)
+    register("${GROUP}.${name}" "${filter}" batch_disabled)
+  endif()
+  set(batch_names "")
+  set(batch_filters "")
+  set(batch_tests 0)
+endmacro()
+
+# The suite under way: its name, its tests, whether each test goes alone,
+# and whether every test seen so far is disabled.
 set(suite "")
+set(suite_tests 0)
 macro(finish_suite)
   if(NOT suite STREQUAL "" AND NOT alone)
-    register("${GROUP}.${suite}" "${suite}.*" suite_disabled)
+    if(BATCH GREATER 0 AND NOT suite_disabled)
+      list(APPEND batch_names "${suite}")
+      list(APPEND batch_filters "${suite}.*")
+      math(EXPR batch_tests "${batch_tests} + ${suite_tests}")
+      if(batch_tests GREATER_EQUAL BATCH)
+        flush_batch()
+      endif()
+    else()
+      register("${GROUP}.${suite}" "${suite}.*" suite_disabled)
+    endif()
   endif()
 endmacro()
 
@@ -63,6 +102,7 @@ foreach(line ${lines})
   if(line MATCHES "^  +([^ ]+)$")
     # A test of the current suite.
     set(test "${CMAKE_MATCH_1}")
+    math(EXPR suite_tests "${suite_tests} + 1")
     set(test_disabled FALSE)
     if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
       set(test_disabled TRUE)
@@ -76,6 +116,7 @@ foreach(line ${lines})
     finish_suite()
     set(suite "${CMAKE_MATCH_1}")
     set(suite_disabled TRUE)
+    set(suite_tests 0)
     # Typed suites carry their type's index: "Suite/0".
     if(suite MATCHES "(Death|DeathTest|Isolated)(/[0-9]+)?$")
       set(alone TRUE)
@@ -87,6 +128,7 @@ foreach(line ${lines})
   endif()
 endforeach()
 finish_suite()
+flush_batch()
 
 # A binary without tests yet (fixtures only) registers nothing.
 file(WRITE "${OUT}" "${script}")

@@ -4,7 +4,8 @@
 # suite each; a test each for death and isolated suites; parameters, types
 # and disabled suites), and what ctest then reports: the planted failure by
 # its own test name, a suite of skipped tests as skipped, a suite with a skip
-# beside a pass as passed. A filter that selects nothing fails the run.
+# beside a pass as passed; then the same probe registered in batches of
+# suites. A filter that selects nothing fails the run.
 # Usage: register_suites_test.sh <cmake> <ctest> <register_suites.cmake> <probe binary>
 set -uo pipefail
 cmake=$1
@@ -72,8 +73,45 @@ grep -q '^\[  FAILED  \] Fails.ThisOneFails$' <<<"$report" || fail "the failing 
 if none=$("$probe" --gtest_filter='NoSuchSuite.*' 2>&1); then fail "an empty selection passed"; fi
 grep -q 'selects no test' <<<"$none" || fail "an empty selection is not explained: $none"
 
+# Batched: suites gathered until they hold three tests, named after all of
+# them; tests that go alone and a suite disabled whole stay as they were.
+batched=$dir/batched
+mkdir -p "$batched"
+if ! out=$("$cmake" -DEXE="$probe" -DGROUP=probe -DLABEL=unit -DWORKDIR="$batched" -DOUT="$batched/suites.cmake" \
+    -DBATCH=3 -P "$script" 2>&1); then
+    fail "the batched registration refused the probe: $out"
+fi
+expected_batched="probe.Passes,Fails
+probe.Skips,Mixed
+probe.DeathTestHelpers,Typed/0,Typed/1
+probe.PartlyOff,Few/Param
+probe.ExitsDeathTest.WithThree
+probe.ExitsDeathTest.WithFour
+probe.ExitsDeath.WithFive
+probe.StateIsolated.AloneInItsProcess
+probe.TypedDeathTest/0.Exits
+probe.TypedDeathTest/1.Exits
+probe.DISABLED_Off"
+names=$(sed -n 's/^add_test(\[==\[\([^]]*\)\]==\].*/\1/p' "$batched/suites.cmake" | sort)
+if [[ "$names" != "$(sort <<<"$expected_batched")" ]]; then
+    fail "batched names differ:"
+    diff <(sort <<<"$expected_batched") <(echo "$names")
+fi
+echo "include(suites.cmake)" >"$batched/CTestTestfile.cmake"
+batched_report=$(cd "$batched" && "$ctest" --output-on-failure 2>&1)
+bverdict() {  # bverdict <name> <ctest's word>
+    if ! grep -Eq "Test +#[0-9]+: $1 \.+ *(\*\*\*)?$2" <<<"$batched_report"; then fail "batched $1 is not reported as $2"; fi
+}
+bverdict 'probe\.Passes,Fails' Failed
+bverdict 'probe\.Skips,Mixed' Passed
+bverdict 'probe\.PartlyOff,Few/Param' Passed
+bverdict 'probe\.DISABLED_Off' "Not Run \(Disabled\)"
+grep -q '^\[  FAILED  \] Fails.ThisOneFails$' <<<"$batched_report" || fail "the batched failing test is not named"
+grep -q '^\[       OK \] Passes.Two ' <<<"$batched_report" || fail "a batch did not run its first suite"
+
 if [[ $failures -ne 0 ]]; then
     echo "$report"
+    echo "$batched_report"
     exit 1
 fi
 echo "registration and reports as expected"
