@@ -103,7 +103,7 @@ bool Actor::fade_step_due() {
     return true;
 }
 
-i32 Actor::cull(View* view, i32 pass) {
+i32 Actor::cull_in_pass(View* view, i32 pass) {
     if (pass != 1) {
         if (pass == 3 && hdr_pass == kGlowPass && !has_glow(view)) return 0;
         return drawn;
