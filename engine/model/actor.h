@@ -134,8 +134,10 @@ public:
     // the distance fade's step per tick.
     static constexpr i32 kGraceCulls = 10;
     static constexpr i32 kFadeStep = 15;
-    // Pass 1 runs the full test; other passes answer from its result.
-    i32 cull(View* view, i32 pass);
+    // Pass 1 runs the full test; other passes answer from its result (the
+    // translucent pass, once per actor and tier walk, without a call).
+    i32 cull(View* view, i32 pass) { return pass == 2 ? drawn : cull_in_pass(view, pass); }
+    i32 cull_in_pass(View* view, i32 pass);
     bool is_drawable() const;
     bool passes_levels(const View* view) const;
     void set_mesh_level(i32 i, i32 value, bool clear);

@@ -103,7 +103,7 @@ bool Actor::fade_step_due() {
     return true;
 }
 
-i32 Actor::cull(View* view, i32 pass) {
+i32 Actor::cull_in_pass(View* view, i32 pass) {
     if (pass != 1) {
         if (pass == 3 && hdr_pass == kGlowPass && !has_glow(view)) return 0;
         return drawn;
@@ -141,9 +141,12 @@ i32 Actor::cull(View* view, i32 pass) {
     depth = plane_dot_coord(&view->frustum_planes[0], &sphere.centre);
 
     if (has_limit) {
-        D3DVECTOR to_camera;
-        vec3_sub(&to_camera, &sphere.centre, &view->camera.target);
-        const float d = length(&to_camera) + view->distance_offset - sphere.radius;
+        // The length of the way to the camera's target, worked out here as
+        // the maths module's length() does (a call a culled actor saves).
+        const float dx = sphere.centre.x - view->camera.target.x;
+        const float dy = sphere.centre.y - view->camera.target.y;
+        const float dz = sphere.centre.z - view->camera.target.z;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz) + view->distance_offset - sphere.radius;
         const u8 fade = alpha_factor[factor_slot(kDistanceFactor)];
         if (d <= limit) {
             grace = kGraceCulls;

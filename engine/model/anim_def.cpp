@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -21,27 +22,65 @@
 
 // Every posed bone of every visible person comes through here each tick, so
 // the rotation and the translation are written straight into the matrix
-// rather than built as a rotation and then multiplied by a translation.
+// rather than built as a rotation and then multiplied by a translation, a
+// row at a time in four lanes. Each lane does one element's steps in the
+// written order (a product, a sum, a doubling, one minus it on the
+// diagonal), so the matrix holds the bits the element by element form gave:
+// a - b is a + (-b), and 2 * s is s + s, exactly.
 namespace {
 
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = i32 __attribute__((vector_size(16)));
+
+Lanes load_lanes(const float* p) {
+    Lanes v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+void store_lanes(float* p, Lanes v) { __builtin_memcpy(p, &v, sizeof(v)); }
+
+Lanes flip_signs(Lanes v, LaneBits signs) { return Lanes(LaneBits(v) ^ signs); }
+
+constexpr i32 kSign = i32(0x80000000u);
+
+// A rotation row: each lane the doubled sum of p1 * p2 and of r1 * r2
+// (negated where `signs` says), lane `diagonal` one minus it, lane 3 zero.
+template <int A0, int A1, int A2, int B0, int B1, int B2, int C0, int C1, int C2, int D0, int D1, int D2>
+Lanes rotation_row(Lanes q, LaneBits signs, LaneBits on_diagonal) {
+    const Lanes p = __builtin_shufflevector(q, q, A0, A1, A2, 3) * __builtin_shufflevector(q, q, B0, B1, B2, 3);
+    const Lanes r = __builtin_shufflevector(q, q, C0, C1, C2, 3) * __builtin_shufflevector(q, q, D0, D1, D2, 3);
+    const Lanes sum = p + flip_signs(r, signs);
+    const Lanes twice = sum + sum;
+    const Lanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const LaneBits off_diagonal = ~on_diagonal & LaneBits{-1, -1, -1, 0};
+    return Lanes((LaneBits(one - twice) & on_diagonal) | (LaneBits(twice) & off_diagonal));
+}
+
+// q holds x, y, z, w; t the translation in lanes 1 to 3 (lane 0 unused).
+[[gnu::always_inline]] inline void write_pose_lanes(Lanes q, Lanes t, D3DMATRIX* out) {
+    // _11 = 1 - 2(yy + zz), _12 = 2(xy + zw), _13 = 2(xz - yw)
+    store_lanes(out->m[0],
+                rotation_row<1, 0, 0, 1, 1, 2, 2, 2, 1, 2, 3, 3>(q, LaneBits{0, 0, kSign, 0}, LaneBits{-1, 0, 0, 0}));
+    // _21 = 2(xy - zw), _22 = 1 - 2(xx + zz), _23 = 2(yz + xw)
+    store_lanes(out->m[1],
+                rotation_row<0, 0, 1, 1, 0, 2, 2, 2, 0, 3, 2, 3>(q, LaneBits{kSign, 0, 0, 0}, LaneBits{0, -1, 0, 0}));
+    // _31 = 2(xz + yw), _32 = 2(yz - xw), _33 = 1 - 2(xx + yy)
+    store_lanes(out->m[2],
+                rotation_row<0, 1, 0, 2, 2, 0, 1, 0, 1, 3, 3, 1>(q, LaneBits{0, kSign, 0, 0}, LaneBits{0, 0, -1, 0}));
+    const Lanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    store_lanes(out->m[3], __builtin_shufflevector(t, one, 1, 2, 3, 4));
+}
+
+// A key's rotation (x, y, z, w) and, from the same 16 bytes at its end,
+// w and the translation: both loads stay inside the key.
+static_assert(offsetof(AnimKey, rotation) == 4 && offsetof(AnimKey, translation) == 20);
+Lanes key_rotation(const AnimKey& k) { return load_lanes(&k.rotation.x); }
+Lanes key_translation(const AnimKey& k) { return load_lanes(&k.rotation.w); }
+
 void write_pose(const D3DXQUATERNION& rotation, const D3DVECTOR& translation, D3DMATRIX* out) {
-    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
-    out->_11 = 1.0f - 2.0f * (y * y + z * z);
-    out->_12 = 2.0f * (x * y + z * w);
-    out->_13 = 2.0f * (x * z - y * w);
-    out->_14 = 0.0f;
-    out->_21 = 2.0f * (x * y - z * w);
-    out->_22 = 1.0f - 2.0f * (x * x + z * z);
-    out->_23 = 2.0f * (y * z + x * w);
-    out->_24 = 0.0f;
-    out->_31 = 2.0f * (x * z + y * w);
-    out->_32 = 2.0f * (y * z - x * w);
-    out->_33 = 1.0f - 2.0f * (x * x + y * y);
-    out->_34 = 0.0f;
-    out->_41 = translation.x;
-    out->_42 = translation.y;
-    out->_43 = translation.z;
-    out->_44 = 1.0f;
+    const Lanes t = {0.0f, translation.x, translation.y, translation.z};
+    write_pose_lanes(load_lanes(&rotation.x), t, out);
 }
 
 // The pose between two keys as interpolate() gives it, written straight into
@@ -49,7 +88,7 @@ void write_pose(const D3DXQUATERNION& rotation, const D3DVECTOR& translation, D3
 // slerp terms, only the sines of the fraction are left to work out, by the
 // same steps as D3DXQuaternionSlerp, so the floats are its floats.
 void write_pose_between(const AnimKey& a, const AnimKey& b, float f, const SlerpTerms* terms, D3DMATRIX* out) {
-    D3DXQUATERNION rotation;
+    Lanes rotation;
     if (terms) {
         float wa = 1.0f - f, wb = f;
         if (terms->wide && f != 0.0f) {
@@ -57,15 +96,16 @@ void write_pose_between(const AnimKey& a, const AnimKey& b, float f, const Slerp
             wb = std::sin(f * terms->theta) / terms->sine;
         }
         wb *= terms->sign;
-        rotation = D3DXQUATERNION(wa * a.rotation.x + wb * b.rotation.x, wa * a.rotation.y + wb * b.rotation.y,
-                                  wa * a.rotation.z + wb * b.rotation.z, wa * a.rotation.w + wb * b.rotation.w);
+        const Lanes va = {wa, wa, wa, wa}, vb = {wb, wb, wb, wb};
+        rotation = va * key_rotation(a) + vb * key_rotation(b);
     } else {
-        D3DXQuaternionSlerp(&rotation, &a.rotation, &b.rotation, f);
+        D3DXQUATERNION q;
+        D3DXQuaternionSlerp(&q, &a.rotation, &b.rotation, f);
+        rotation = load_lanes(&q.x);
     }
-    const D3DVECTOR translation{a.translation.x + (b.translation.x - a.translation.x) * f,
-                                a.translation.y + (b.translation.y - a.translation.y) * f,
-                                a.translation.z + (b.translation.z - a.translation.z) * f};
-    write_pose(rotation, translation, out);
+    const Lanes from = key_translation(a);
+    const Lanes vf = {f, f, f, f};
+    write_pose_lanes(rotation, from + (key_translation(b) - from) * vf, out);
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ public:
     u8 get_shadow_use() const { return shadow_receive; }
 
     // ---- matrices (view_camera.cpp); each getter updates first ---------------
-    // 1 when it recomputed, 0 otherwise (also while rendering).
-    i32 update_matrices();
+    // 1 when it recomputed, 0 otherwise (also while rendering: the frame
+    // being drawn keeps the matrices it started with, and every cull of the
+    // frame asks, so that answer costs no call).
+    i32 update_matrices() { return rendering ? 0 : refresh_matrices(); }
     TransformNode* get_camera_node() { return camera_node; }
     const D3DMATRIX* get_camera_matrix();
     const D3DMATRIX* get_view_matrix();
@@ -312,6 +314,8 @@ public:
     i32 batch_skipped;
 
 private:
+    // update_matrices outside a frame being drawn.
+    i32 refresh_matrices();
     void recompute_frustum();
     // The box against the extra clip planes and the frustum planes from
     // `first_frustum_plane` on: 0 outside, 1 crossing, 2 inside.

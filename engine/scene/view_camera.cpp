@@ -12,10 +12,7 @@
 #include "engine/scene/view.h"
 #include "platform/vmath.h"
 
-i32 View::update_matrices() {
-    // The frame being drawn keeps the matrices it started with.
-    if (rendering) return 0;
-
+i32 View::refresh_matrices() {
     camera_node->update_world(1);
     matrix_get_translation(&camera_position, &camera_node->world);
     if (!changed) return 0;

@@ -123,6 +123,62 @@ TEST_F(AnimDefTest, BoneMapsRouteTracksAndSkipMissingBones) {
     EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 0);
 }
 
+// A key's matrix is the maths module's rotation matrix of its quaternion
+// with its translation in the last row, bit for bit, for turns about every
+// axis and mixed, negative parts and zeros; and a pose between two keys is
+// that matrix of the interpolated key (each element is its own formula, so
+// a mixed-up element shows).
+TEST_F(AnimDefTest, KeyMatricesAreTheRotationOfTheirQuaternionBitForBit) {
+    const D3DXQUATERNION turns[] = {
+        {0, 0, 0, 1},
+        {0.3826834f, 0, 0, 0.9238795f},
+        {0, -0.7071068f, 0, 0.7071068f},
+        {0, 0, 0.9659258f, -0.258819f},
+        {0.1825742f, -0.3651484f, 0.5477226f, 0.7302967f},
+        {-0.5f, 0.5f, -0.5f, -0.5f},
+        {0.8660254f, 0, -0.5f, 0},
+    };
+    const D3DVECTOR places[] = {{0, 0, 0}, {1.5f, -2.25f, 100.0f}, {-0.001f, 3e4f, -7.0f}};
+    auto expected_of = [](const AnimKey& k) {
+        D3DMATRIX m;
+        D3DXMatrixRotationQuaternion(&m, &k.rotation);
+        m._41 = k.translation.x;
+        m._42 = k.translation.y;
+        m._43 = k.translation.z;
+        return m;
+    };
+    for (const D3DXQUATERNION& q : turns)
+        for (const D3DVECTOR& p : places) {
+            AnimKey key{};
+            key.rotation = q;
+            key.translation = p;
+            D3DMATRIX got;
+            key.to_matrix(&got);
+            const D3DMATRIX expected = expected_of(key);
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof(D3DMATRIX)), 0)
+                << "quaternion " << q.x << " " << q.y << " " << q.z << " " << q.w << ", place " << p.x;
+        }
+
+    // Two keys a wide turn apart and two close together, posed half way
+    // and a fifth of the way.
+    AnimationSource s;
+    s.animations = {{"turn", 0, 0, 1000}};
+    s.tracks = {{datagen::rotation_x_key(0, 0.2f, {1, 2, 3}), datagen::rotation_x_key(1000, 2.6f, {-4, 8, 0.5f})},
+                {datagen::rotation_x_key(0, 1.0f, {0, 0, 0}), datagen::rotation_x_key(1000, 1.001f, {0, 1, 0})}};
+    write_source("TURN", s);
+    def.load("ANIM\\", "TURN", false);
+    make_mesh(2);
+    for (float time : {500.0f, 200.0f}) {
+        def.apply_to_mesh(&mesh, {.animation = 1, .time = time});
+        for (i32 i = 0; i < 2; i++) {
+            const AnimKey pose = AnimKey::interpolate(def.tracks[i].keys[0], def.tracks[i].keys[1], time / 1000.0f);
+            const D3DMATRIX expected = expected_of(pose);
+            EXPECT_EQ(std::memcmp(&mesh.nodes[i].local, &expected, sizeof(D3DMATRIX)), 0)
+                << "track " << i << " at " << time;
+        }
+    }
+}
+
 // Poses made through the keys an actor found last time must be the very
 // floats a search from scratch gives, wherever the clock goes: forward by
 // less than a key, onto a key, across several keys, back, round a loop, past
