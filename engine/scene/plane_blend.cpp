@@ -45,6 +45,8 @@ bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
 }  // namespace
 
 bool PlaneBlend::device_blending = true;
+const Plane* PlaneBlend::runs_mesh = nullptr;
+bool PlaneBlend::bones_held = false;
 
 bool PlaneBlend::device_can_blend() {
     // With vertex shaders in use the commit binds a program that ignores the
@@ -189,9 +191,18 @@ void PlaneBlend::apply(const Plane* mesh) const {
     // Only as many matrices per vertex as its most influenced vertex needs.
     sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS));
     sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    if (bones_held && mesh == runs_mesh) {
+        if (bone_count > 0) {
+            D3DMATRIX first;
+            matrix_multiply(&first, &inverse_bind[0], &mesh->nodes[0].world);
+            device->SetTransform(D3DTS_WORLDMATRIX(0), &first);
+        }
+        return;
+    }
     D3DMATRIX bones[kMaxBones];
     bone_matrices(mesh->nodes, bones);
     for (i32 b = 0; b < bone_count; b++) device->SetTransform(D3DTS_WORLDMATRIX(u32(b)), &bones[b]);
+    bones_held = mesh == runs_mesh;
 }
 
 void PlaneBlend::finish() {

@@ -67,6 +67,15 @@ public:
     // expects it.
     void apply(const Plane* mesh) const;
     static void finish();
+    // Around one mesh's runs of draws (Plane::draw_runs): a person drawn in
+    // several materials is in one pose for all of them, and nothing between
+    // its runs sets the blend matrices but `finish`, which gives matrix 0
+    // back to the world. Its runs after the first set matrix 0 again alone.
+    static void begin_runs(const Plane* mesh) {
+        runs_mesh = mesh;
+        bones_held = false;
+    }
+    static void end_runs() { begin_runs(nullptr); }
     // For draws that read the mesh's own vertices (sorted or picked): the
     // pose deformed on the processor after all.
     void deform_on_processor(Plane* mesh) const;
@@ -79,6 +88,13 @@ public:
     i32 triangle_count;
     u8 written;
     D3DMATRIX* inverse_bind;
+
+private:
+    static const Plane* runs_mesh;
+    // Set while the device holds the bone matrices of `runs_mesh`'s pose.
+    static bool bones_held;
+
+public:
     IDirect3DVertexBuffer9* vertex_buffer;
     IDirect3DIndexBuffer9* index_buffer;
 };

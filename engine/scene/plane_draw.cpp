@@ -394,6 +394,7 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
     Material default_material;
     bool default_made = false;
 
+    PlaneBlend::begin_runs(this);
     for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
         const DrawRun run = find_run(cursor);
         const i32 m = run.material;
@@ -405,6 +406,7 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
         }
         cursor = run.end;
     }
+    PlaneBlend::end_runs();
 
     if (default_made) default_material.release_textures();
 }

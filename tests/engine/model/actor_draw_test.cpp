@@ -784,6 +784,69 @@ TEST_F(ActorDraw, TheFirstDeviceBlendedPoseOfALoadedLookAllocatesNothing) {
     EXPECT_NE(drawn[0], drawn[1]) << "the main mesh and a detail level";
 }
 
+// A person the device blends is drawn a run per material, all in one pose:
+// within one mesh's runs the runs after the first send only bone 0 again
+// (the world takes its place between runs); any other blend sends them all.
+TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    Actor* a = make(man, &anim);
+    a->play_animation(&anim, "walk", 0, 1, 0, 0);
+    // As the first device-blended pose test does: a pose on the processor first.
+    PlaneBlend::device_blending = false;
+    prepare(a);
+    PlaneBlend::device_blending = true;
+    sys.game_time_ms += 40;
+    prepare(a);
+    const Plane* mesh = a->draw_mesh;
+    ASSERT_NE(mesh->blend, nullptr);
+    const PlaneBlend& blend = *mesh->blend;
+    ASSERT_GT(blend.bone_count, 1);
+    D3DMATRIX posed[PlaneBlend::kMaxBones];
+    blend.bone_matrices(mesh->nodes, posed);
+    auto transforms = [] { return plat::d3d_call_count(plat::D3DCall::SetTransform); };
+    auto device_holds_the_pose = [&] {
+        for (i32 b = 0; b < blend.bone_count; ++b) {
+            D3DMATRIX held;
+            sys3d.device->GetTransform(D3DTS_WORLDMATRIX(u32(b)), &held);
+            if (!matrix_bits_equal(&held, &posed[b])) return false;
+        }
+        return true;
+    };
+
+    plat::d3d_reset_log();
+    PlaneBlend::begin_runs(mesh);
+    blend.apply(mesh);
+    EXPECT_EQ(transforms(), unsigned(blend.bone_count));
+    EXPECT_TRUE(device_holds_the_pose());
+    PlaneBlend::finish();
+    plat::d3d_reset_log();
+    blend.apply(mesh);
+    EXPECT_EQ(transforms(), 1u) << "bone 0 alone";
+    EXPECT_TRUE(device_holds_the_pose());
+    PlaneBlend::finish();
+    PlaneBlend::end_runs();
+
+    // Outside a mesh's runs (another mesh may have blended since): all of them.
+    plat::d3d_reset_log();
+    blend.apply(mesh);
+    EXPECT_EQ(transforms(), unsigned(blend.bone_count));
+    PlaneBlend::finish();
+    PlaneBlend::begin_runs(nullptr);
+    plat::d3d_reset_log();
+    blend.apply(mesh);
+    EXPECT_EQ(transforms(), unsigned(blend.bone_count));
+    PlaneBlend::finish();
+
+    // Drawn whole: its run is drawn with every bone of the pose.
+    ASSERT_EQ(sys3d.device->BeginScene(), D3D_OK);
+    plat::d3d_reset_log();
+    a->draw(&view, 1);
+    sys3d.device->EndScene();
+    ASSERT_GE(draws(), 1);
+    for (i32 b = 0; b < blend.bone_count; ++b)
+        EXPECT_TRUE(matrix_bits_equal(&plat::d3d_draw(0)->world[b], &posed[b])) << b;
+}
+
 TEST_F(ActorDraw, WorldBoxCarriesTheCornersOver) {
     Actor* a = make(chair);
     a->set_position_xyz(100, 0, 0);
