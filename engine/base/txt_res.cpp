@@ -122,10 +122,14 @@ TxtResEntry::~TxtResEntry() {
     text = nullptr;
 }
 
+u32 TxtRes::tables_changed = 0;
+
 void TxtRes::init() {
     loaded = 0;
     count = 0;
     entries = nullptr;
+    index = nullptr;
+    index_size = 0;
 }
 
 void TxtRes::deinit() {
@@ -133,24 +137,71 @@ void TxtRes::deinit() {
         for (i32 i = 0; i < count; ++i) entries[i].~TxtResEntry();
         MEM_DEL(entries);
     }
+    if (index) MEM_DEL(index);
+    index = nullptr;
+    index_size = 0;
     entries = nullptr;
     count = 0;
     loaded = 0;
+    ++tables_changed;
+}
+
+u32 TxtRes::hash_of(const char* key, i32 number) {
+    // FNV-1a over the key's bytes, then the number mixed in.
+    u32 h = 2166136261u;
+    for (const char* p = key; *p; ++p) h = (h ^ u8(*p)) * 16777619u;
+    h ^= u32(number) * 2654435761u;
+    return h ^ (h >> 15);
+}
+
+void TxtRes::build_index() {
+    if (index) MEM_DEL(index);
+    index = nullptr;
+    index_size = 0;
+    if (count <= 0) return;
+    i32 size = 16;
+    while (size < 2 * count) size *= 2;
+    index = static_cast<i32*>(MEM_ALLOC_ZERO(size * i32(sizeof(i32))));
+    index_size = size;
+    const u32 mask = u32(size - 1);
+    for (i32 i = 0; i < count; ++i) {
+        const TxtResEntry& e = entries[i];
+        for (u32 slot = hash_of(e.key, e.number) & mask;; slot = (slot + 1) & mask) {
+            if (index[slot] == 0) {
+                index[slot] = i + 1;
+                break;
+            }
+            // A later entry of the same key and number is never found.
+            const TxtResEntry& there = entries[index[slot] - 1];
+            if (there.number == e.number && std::strcmp(there.key, e.key) == 0) break;
+        }
+    }
 }
 
 void TxtRes::load(const char* path) {
     deinit();
     FileTxt txt;
     txt.open(path);
-    if (read_table(*this, txt, path))
+    if (read_table(*this, txt, path)) {
         loaded = 1;
-    else
+        ++tables_changed;
+        build_index();
+    } else {
         deinit();
+    }
     txt.close();
 }
 
 const TxtResEntry* TxtRes::find(const char* key, i32 number) const {
     if (!key) return nullptr;
+    if (index) {
+        const u32 mask = u32(index_size - 1);
+        for (u32 slot = hash_of(key, number) & mask; index[slot] != 0; slot = (slot + 1) & mask) {
+            const TxtResEntry& e = entries[index[slot] - 1];
+            if (e.number == number && std::strcmp(e.key, key) == 0) return &e;
+        }
+        return nullptr;
+    }
     for (i32 i = 0; i < count; ++i)
         if (entries[i].number == number && std::strcmp(entries[i].key, key) == 0) return &entries[i];
     return nullptr;

@@ -42,6 +42,10 @@ public:
     const char* get_text_by_id(i32 id, const A&... args) {
         return format_entry(find_id(id), args...);
     }
+    // Changes whenever any table is read or freed (a language read anew), so
+    // that a text kept formatted knows to be made again.
+    static u32 generation() { return tables_changed; }
+
     // The entry's own text, unformatted.
     const char* get_raw(const char* key, i32 number);
     const char* get_raw_by_id(i32 id);
@@ -51,6 +55,17 @@ public:
     TxtResEntry* entries;
 
 private:
+    // The entries by key and number, so that a lookup (the bars ask for
+    // their texts every frame) does not walk the whole table: an
+    // open-addressed table of `index_size` slots (a power of two), each the
+    // 1-based number of the first entry in file order with its key and
+    // number, 0 for an empty slot. Made when the table is read.
+    i32* index;
+    i32 index_size;
+    static u32 tables_changed;
+    void build_index();
+    static u32 hash_of(const char* key, i32 number);
+
     template <class... A>
     static const char* format_entry(const TxtResEntry* e, const A&... args) {
         return e ? format_text_args(e->text, args...) : kNothing;

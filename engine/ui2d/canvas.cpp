@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/base/mem.h"
@@ -132,6 +133,7 @@ bool Canvas2D::recreate(BatchRoom room) {
     box.max = D3DVECTOR{float(w), float(h), far_orthographic};
     group->init(&box);
 
+    ++batch_generation;
     Plane* plane = mem_new<Plane>(4, 1);
     plane->alloc(0, 0, 0, 1);
     if (room == BatchRoom::interface_frame) {
@@ -149,6 +151,7 @@ bool Canvas2D::recreate(BatchRoom room) {
 }
 
 bool Canvas2D::free() {
+    ++batch_generation;
     View::free();
     if (own_scene) {
         own_scene->destroy();
@@ -162,9 +165,20 @@ bool Canvas2D::free() {
 bool Canvas2D::can_render() { return is_valid(); }
 
 bool Canvas2D::render() {
-    View::render(1);
+    // A layer that added nothing this frame (no primitive, no actor) leaves
+    // the device alone: rendering it would set the view's transforms and
+    // open and close a scene for no pixel.
+    if (!batch_is_empty()) View::render(1);
     clear_batch();
     return true;
+}
+
+bool Canvas2D::batch_is_empty() const {
+    const Plane* plane = batch();
+    if (!plane) return false;
+    const SceneGroup* group = own_scene->get_group(1);
+    return plane->vertex_count == 0 && plane->triangle_count == 0 && !group->oldest_actor && !group->group_actor &&
+           own_scene->billboard_count == 0;
 }
 
 void Canvas2D::add_actor(i32 x, i32 y, i32 unused, ModelHolder* holder, float heading, float pitch, float roll,
@@ -180,6 +194,7 @@ void Canvas2D::add_actor(i32 x, i32 y, i32 unused, ModelHolder* holder, float he
 }
 
 bool Canvas2D::clear_batch() {
+    ++batch_generation;
     Plane* plane = batch();
     if (plane) {
         plane->clear();
@@ -216,6 +231,21 @@ i32 Canvas2D::use_material(Plane* plane, const Material* m) {
     return n;
 }
 
+i32 Canvas2D::material_for(Plane* plane, TextureBase* texture, DrawModes modes, i32 blend) {
+    // The batch's last material is still the one these arguments made when
+    // nothing was added to or taken from the materials since: a panel's
+    // pictures of one texture come one after another.
+    LastMaterial& l = last_material;
+    if (l.batch == batch_generation && l.count == plane->material_count && l.texture == texture &&
+        l.modes.a == modes.a && l.modes.b == modes.b && l.modes.c == modes.c && l.blend == blend)
+        return l.count - 1;
+    Material m;
+    build_material(&m, texture, modes, blend);
+    const i32 n = use_material(plane, &m);
+    l = {batch_generation, plane->material_count, texture, modes, blend};
+    return n;
+}
+
 bool Canvas2D::has_room(const Plane* plane, i32 vertices, i32 primitives) {
     return plane->vertex_count + vertices <= kMaxVertices && plane->triangle_count + primitives <= kMaxPrimitives;
 }
@@ -223,9 +253,7 @@ bool Canvas2D::has_room(const Plane* plane, i32 vertices, i32 primitives) {
 bool Canvas2D::draw_point(i16 x, i16 y, u32 colour) {
     Plane* plane = batch();
     if (!plane || !has_room(plane, 1, 1)) return false;
-    Material m;
-    build_material(&m, nullptr, {}, 3);
-    const i32 mat = use_material(plane, &m);
+    const i32 mat = material_for(plane, nullptr, {}, 3);
     const i32 v = take_vertices(plane, 1);
     set_vertex(&vertex_array(plane)[v], float(x) - half_width(), float(y) - half_height(), colour, 0.0f, 0.0f);
     plane->set_point(take_primitives(plane, 1), mat, u16(v));
@@ -237,9 +265,7 @@ bool Canvas2D::draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour
     if (!draw_point(x2, y2, colour2)) return false;
     Plane* plane = batch();
     if (!has_room(plane, 2, 1)) return false;
-    Material m;
-    build_material(&m, nullptr, {}, 3);
-    const i32 mat = use_material(plane, &m);
+    const i32 mat = material_for(plane, nullptr, {}, 3);
     const i32 v = take_vertices(plane, 2);
     CanvasVertex* verts = vertex_array(plane);
     const float hw = half_width(), hh = half_height();
@@ -252,9 +278,7 @@ bool Canvas2D::draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour
 bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32 colour1, u32 colour2, u32 colour3) {
     Plane* plane = batch();
     if (!plane || !has_room(plane, 3, 1)) return false;
-    Material m;
-    build_material(&m, nullptr, {}, 3);
-    const i32 mat = use_material(plane, &m);
+    const i32 mat = material_for(plane, nullptr, {}, 3);
 
     const i16 xs[3] = {x1, x2, x3};
     const i16 ys[3] = {y1, y2, y3};
@@ -292,6 +316,7 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
 bool Canvas2D::put_effect_quad(const EffectQuad& q) {
     Plane* plane = batch();
     if (!plane || !has_room(plane, 4, 2)) return false;
+    ++batch_generation;
     const i32 mat = take_material(plane);
     Material* m = &plane->materials[mat];
     m->shade_mode = i32(q.blend_mode);
@@ -391,9 +416,7 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
         }
         return all;
     }
-    Material m;
-    build_material(&m, texture, modes, blend);
-    const i32 mat = use_material(plane, &m);
+    const i32 mat = material_for(plane, texture, modes, blend);
     const i32 v0 = take_vertices(plane, 4 * count);
     const i32 t0 = take_primitives(plane, 2 * count);
     CanvasVertex* verts = vertex_array(plane);
@@ -417,7 +440,8 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
     return true;
 }
 
-bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend) {
+bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend,
+                           CanvasQuadVertices* laid_out) {
     Plane* plane = batch();
     if (!plane) return false;
     if (texture && !texture->is_ready()) return false;
@@ -429,9 +453,7 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
 
     if (!has_room(plane, 4, 2)) return false;
 
-    Material m;
-    build_material(&m, texture, image.modes, blend);
-    const i32 mat = use_material(plane, &m);
+    const i32 mat = material_for(plane, texture, image.modes, blend);
 
     float cx[4] = {left, right, right, left};
     float cy[4] = {top, top, bottom, bottom};
@@ -457,8 +479,32 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture,
         const i32 corner = (i + image.rotation) & 3;
         set_vertex(&verts[v + i], cx[i], cy[i], image.colour, tex_u[corner], tex_v[corner]);
     }
+    static_assert(sizeof(CanvasQuadVertices::bytes) == 4 * sizeof(CanvasVertex), "a kept quad holds four vertices");
+    if (laid_out) std::memcpy(laid_out->bytes, &verts[v], sizeof laid_out->bytes);
     const i32 t = take_primitives(plane, 2);
     plane->restore_arrays();
     set_quad_triangles(plane->indices, plane->triangle_materials, t, mat, v);
+    return true;
+}
+
+bool Canvas2D::put_quads_again(TextureBase* texture, const CanvasQuadVertices* quads, i32 count, DrawModes modes,
+                               i32 blend) {
+    Plane* plane = batch();
+    if (!plane || count <= 0) return false;
+    if (texture && !texture->is_ready()) return false;
+    if (!has_room(plane, 4 * count, 2 * count)) {
+        // Each quad needs the same room: those that fit, as put_texture
+        // would have taken them one by one.
+        bool all = true;
+        for (i32 i = 0; i < count; ++i) all = put_quads_again(texture, &quads[i], 1, modes, blend) && all;
+        return all;
+    }
+    const i32 mat = material_for(plane, texture, modes, blend);
+    const i32 v0 = take_vertices(plane, 4 * count);
+    std::memcpy(&vertex_array(plane)[v0], quads, size_t(count) * sizeof(CanvasQuadVertices));
+    const i32 t0 = take_primitives(plane, 2 * count);
+    plane->restore_arrays();
+    for (i32 i = 0; i < count; ++i)
+        set_quad_triangles(plane->indices, plane->triangle_materials, t0 + 2 * i, mat, v0 + 4 * i);
     return true;
 }

@@ -68,6 +68,12 @@ struct TextureQuad {
     i16 src_x1, src_y1, src_x2, src_y2;
 };
 
+// The four vertices of a quad as the batch holds them, handed back by
+// `put_texture` to a caller that keeps them and puts the same quad again.
+struct CanvasQuadVertices {
+    alignas(4) unsigned char bytes[96];
+};
+
 class Canvas2D : public View {
 public:
     static constexpr i32 kVirtualWidth = 640;
@@ -94,6 +100,8 @@ public:
     bool can_render();
     // Draws the batch and empties it.
     bool render();
+    // Nothing was added since the batch was last emptied.
+    bool batch_is_empty() const;
     bool clear_batch();
     // Places the holder's actor in the canvas group for this frame, at (x, y)
     // on the view, turned by the three angles and scaled.
@@ -111,7 +119,13 @@ public:
     // side) with the source rectangle of the texture, turned by the
     // options' quarter turns of the texture and by their angle in radians
     // about its centre (clockwise on the screen).
-    bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend);
+    // With `laid_out`, the four vertices it added are copied there too.
+    bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend,
+                     CanvasQuadVertices* laid_out = nullptr);
+    // Quads `put_texture` laid out before, added again as they were with
+    // those calls' texture, modes and blend; refused where it refuses (no
+    // batch, the texture not ready, no room: as many as fit are added).
+    bool put_quads_again(TextureBase* texture, const CanvasQuadVertices* quads, i32 count, DrawModes modes, i32 blend);
     // The quads one after another as `put_texture` adds each, unturned,
     // with one colour, modes and blend: the same vertices and materials,
     // the material compared once. A line of text laid out earlier is
@@ -185,7 +199,23 @@ private:
     // when it equals `m`, else a new one appended after it, so that the
     // materials keep the order of the calls.
     static i32 use_material(Plane* plane, const Material* m);
+    // The material index for a primitive drawn with these arguments, as
+    // build_material and use_material find it.
+    i32 material_for(Plane* plane, TextureBase* texture, DrawModes modes, i32 blend);
     static bool has_room(const Plane* plane, i32 vertices, i32 primitives);
+
+    // What made the batch's last material, while `batch` is the batch's
+    // generation (changed whenever its materials may change otherwise than
+    // by material_for) and `count` its number of materials.
+    struct LastMaterial {
+        u32 batch = 0;
+        i32 count = -1;
+        const TextureBase* texture = nullptr;
+        DrawModes modes{};
+        i32 blend = 0;
+    };
+    LastMaterial last_material;
+    u32 batch_generation = 1;
 };
 
 extern Canvas2D canvas;

@@ -1,8 +1,10 @@
 // The canvas calls built on put_texture: outlines, whole textures, bitmaps
 // of bitmap sets and nine-piece boxes.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/device/display_mode.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -30,6 +32,66 @@ TextureBase* entry_texture(const BmpEntry* bitmap, BmpHandle* handle) {
     return handle->texture;
 }
 
+// The pictures put through a handle, each kept with the key of everything
+// its quad is worked out from (the bitmap's place in its texture, the
+// texture and its size, the call's place and options, the screen's size and
+// mode) and the vertices it came to: the bars put the same pictures every
+// frame and copy them instead of working them out again. The key is whole,
+// so a change of any input lays the quad out afresh and nothing needs to be
+// dropped. Two ways a set, the one drawn longest ago giving way.
+struct PictureKey {
+    const BmpHandle* handle;
+    const BmpEntry* bitmap;
+    const TextureBase* texture;
+    ImageOptions image;
+    i32 texture_width, texture_height;
+    i32 screen_width, screen_height, screen_mode;
+    i16 left, top, right, bottom, rotate;
+    i16 x, y;
+    i16 scaled;
+};
+// Every byte is a field's, each one set before a key is compared.
+static_assert(sizeof(PictureKey) == 104, "a picture's key has no padding: it is compared byte for byte");
+
+// Plain bytes, so that the table costs no memory until it is used.
+struct KeptPicture {
+    unsigned char key[sizeof(PictureKey)];
+    ScreenRect dest;
+    CanvasQuadVertices quad;
+    u32 used;
+    bool filled;
+};
+
+constexpr i32 kPictureSets = 128;
+constexpr i32 kPictureWays = 2;
+KeptPicture kept_pictures[kPictureSets][kPictureWays];
+u32 kept_picture_clock = 0;
+
+KeptPicture* picture_set(const PictureKey& key) {
+    u32 h = u32(reinterpret_cast<uintptr_t>(key.handle) >> 3) * 2654435761u;
+    h ^= u32(key.x) * 31u + u32(key.y) * 131u;
+    h ^= h >> 15;
+    return kept_pictures[h % kPictureSets];
+}
+
+KeptPicture* find_picture(const PictureKey& key) {
+    KeptPicture* ways = picture_set(key);
+    for (i32 i = 0; i < kPictureWays; ++i)
+        if (ways[i].filled && std::memcmp(ways[i].key, &key, sizeof key) == 0) {
+            ways[i].used = ++kept_picture_clock;
+            return &ways[i];
+        }
+    return nullptr;
+}
+
+KeptPicture* picture_slot(const PictureKey& key) {
+    KeptPicture* ways = picture_set(key);
+    KeptPicture* slot = &ways[0];
+    for (i32 i = 1; i < kPictureWays; ++i)
+        if (ways[i].used < slot->used) slot = &ways[i];
+    return slot;
+}
+
 bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* bitmap, const BmpRes* set,
                 const char* name, const ImageOptions& image, BmpHandle* handle = nullptr) {
     if (!bitmap) {
@@ -41,6 +103,34 @@ bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* b
     if (!texture || !texture->is_ready()) {
         if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
         return false;
+    }
+
+    PictureKey key;
+    KeptPicture* slot = nullptr;
+    if (handle) {
+        key.handle = handle;
+        key.bitmap = bitmap;
+        key.texture = texture;
+        key.image = image;
+        key.texture_width = texture->width;
+        key.texture_height = texture->height;
+        key.screen_width = current_display_mode.width;
+        key.screen_height = current_display_mode.height;
+        key.screen_mode = current_display_mode.mode;
+        key.left = bitmap->left;
+        key.top = bitmap->top;
+        key.right = bitmap->right;
+        key.bottom = bitmap->bottom;
+        key.rotate = bitmap->rotate;
+        key.x = x;
+        key.y = y;
+        key.scaled = scaled;
+        if (const KeptPicture* kept = find_picture(key)) {
+            const ScreenRect& d = kept->dest;
+            if (draw_log) draw_log->picture(set, name, d.left, d.top, d.right, d.bottom, image.colour, true);
+            return canvas2d->put_quads_again(texture, &kept->quad, 1, image.modes, kPlainBlend);
+        }
+        slot = picture_slot(key);
     }
 
     const i32 left = bitmap->left == -1 ? 0 : bitmap->left;
@@ -72,7 +162,14 @@ bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* b
         Canvas2D::scale_rect(in, &sx, &sy, &dest);
     }
     if (draw_log) draw_log->picture(set, name, dest.left, dest.top, dest.right, dest.bottom, image.colour, true);
-    return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend);
+    if (!slot) return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend);
+    if (!canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend, &slot->quad))
+        return false;
+    std::memcpy(slot->key, &key, sizeof key);
+    slot->dest = dest;
+    slot->used = ++kept_picture_clock;
+    slot->filled = true;
+    return true;
 }
 
 bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,

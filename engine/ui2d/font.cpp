@@ -145,6 +145,9 @@ struct TextLine {
     i32 measured_lines = 0;
     i32 quad_count = 0;
     TextureQuad quads[kMaxQuads];
+    // Every glyph's vertices were kept too (a line of at most
+    // kVertexQuads glyphs, each drawn): put again by copying them.
+    bool vertices_kept = false;
 
     u32 used = 0;         // the table's clock when last drawn
     bool usable = false;  // a whole layout was recorded
@@ -153,6 +156,12 @@ struct TextLine {
 constexpr i32 kLineSets = 16;
 constexpr i32 kLineWays = 4;
 TextLine text_lines[kLineSets][kLineWays];
+// The glyphs' vertices of each kept line, apart from the lines so that they
+// take memory only once used.
+constexpr i32 kVertexQuads = 40;
+CanvasQuadVertices line_vertices[kLineSets * kLineWays][kVertexQuads];
+
+CanvasQuadVertices* vertices_of(const TextLine& line) { return line_vertices[&line - &text_lines[0][0]]; }
 u32 text_line_clock = 0;
 // Counts text_width's calls, so a recording knows whether one ran.
 u32 text_width_runs = 0;
@@ -241,6 +250,7 @@ TextLine* start_line(const LineKey& key) {
     line->logged = false;
     line->measured = false;
     line->quad_count = 0;
+    line->vertices_kept = true;
     line->used = ++text_line_clock;
     line->usable = true;
     return line;
@@ -259,7 +269,9 @@ i32 finish_line(TextLine* line, u32 width_runs, i32 result) {
 // Draws a kept line again: its quads, its line count, its note to the draw
 // log, its answer.
 i32 replay_line(const TextLine& line, const Font2D* font, const char* text) {
-    if (line.quad_count > 0)
+    if (line.quad_count > 0 && line.vertices_kept)
+        canvas.put_quads_again(font->texture, vertices_of(line), line.quad_count, line.modes, kTextBlend);
+    else if (line.quad_count > 0)
         canvas.put_texture_run(font->texture, line.quads, line.quad_count, line.colour, line.modes, kTextBlend);
     if (line.measured) Font2D::last_line_count = line.measured_lines;
     if (draw_log && line.logged)
@@ -461,16 +473,24 @@ bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes mo
     i32 w = scaled(g.width, scale.h);
     i32 h = scaled(g.height, scale.v);
     i32 top = y + scaled(g.y_offset, scale.v);
+    CanvasQuadVertices* laid_out = nullptr;
     if (recording) {
         if (recording->quad_count < TextLine::kMaxQuads)
             recording->quads[recording->quad_count++] = {i16(x), i16(top), i16(x + w - 1), i16(top + h - 1),
                                                          g.x1,   g.y1,     g.x2,           g.y2};
         else
             recording->usable = false;
+        if (recording->quad_count <= kVertexQuads)
+            laid_out = &vertices_of(*recording)[recording->quad_count - 1];
+        else
+            recording->vertices_kept = false;
     }
-    return canvas.put_texture(
+    const bool drawn = canvas.put_texture(
         i16(x), i16(top), i16(x + w - 1), i16(top + h - 1), texture,
-        {.colour = colour, .modes = modes, .src_x1 = g.x1, .src_y1 = g.y1, .src_x2 = g.x2, .src_y2 = g.y2}, kTextBlend);
+        {.colour = colour, .modes = modes, .src_x1 = g.x1, .src_y1 = g.y1, .src_x2 = g.x2, .src_y2 = g.y2}, kTextBlend,
+        laid_out);
+    if (recording && !drawn) recording->vertices_kept = false;
+    return drawn;
 }
 
 i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,

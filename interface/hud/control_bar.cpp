@@ -42,6 +42,7 @@
 #include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/panel_layout.h"
+#include "interface/panel_text.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/reports/report_panel.h"
@@ -662,9 +663,14 @@ void ControlBar::disp(i32 pass) {
         buttons[FLOOR_UP].disp(1);
         buttons[FLOOR_DOWN].disp(1);
     } else if (pass == 4) {
-        char date[48], time[32];
-        date_text(date, sizeof date, game_clock.month, game_clock.month_day, game_clock.year);
-        time_text(time, sizeof time, game_clock.minute);
+        // Both change once a game day and minute: kept formatted in between.
+        static KeptText<3> date_shown;
+        static KeptText<1> time_shown;
+        const i32 month = game_clock.month, day = game_clock.month_day, year = game_clock.year;
+        const float minute = game_clock.minute;
+        const char* date =
+            date_shown.get({month, day, year}, [&](char* out, size_t size) { date_text(out, size, month, day, year); });
+        const char* time = time_shown.get({i32(minute)}, [&](char* out, size_t size) { time_text(out, size, minute); });
         const i32 x0 = clock_x(spacing);
         font_verdana_10.center_text(x0 + 75, h - 32, x0 + 147, h - 20, date, kWhite, 0, {}, {});
         font_verdana_10.center_text(x0 + 75, h - 20, x0 + 147, h - 8, time, kWhite, 0, {}, {});

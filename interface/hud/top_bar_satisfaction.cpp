@@ -2,6 +2,8 @@
 // restaurant on show, drawn under the bar's right end. It is here, while the
 // restaurant is shown, that a restaurant with enough points rises: every
 // level its points pay for at once, with one fanfare and one pop-up.
+#include <cstdio>
+
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/audio/sound_man.h"
@@ -17,6 +19,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/panel_layout.h"
+#include "interface/panel_text.h"
 
 namespace {
 
@@ -26,6 +29,8 @@ constexpr i32 kPercentStyle = 3;
 constexpr i32 kPopupWidth = 400, kPopupHeight = 305;
 // Text drawn in its colour rather than the glyphs' own white.
 constexpr DrawModes kTint = {2, 0, 0};
+// The indicator's back, found in the bar's set once.
+BmpHandle indicator_back;
 
 struct Origin {
     i32 x, y;
@@ -64,7 +69,7 @@ void TopMenuBar::draw_satisfaction(i32 pass) {
     const i32 x1 = w - 120, y1 = 65, x2 = w - 16, y2 = 97;
     const bool top = f->is_top_level();
     if (pass == 1) {
-        canvas.put_bitmap(i16(x1), i16(y1), "CUSTSAT", pictures, {});
+        canvas.put_bitmap(i16(x1), i16(y1), indicator_back, "CUSTSAT", pictures, {});
         help_system.set_help(x1, y1, x2, y2, top ? "MaxCSat" : "CustSat");
     } else if (pass == 4) {
         Font2D& font = font_verdana12_bold_outline;
@@ -73,8 +78,12 @@ void TopMenuBar::draw_satisfaction(i32 pass) {
         } else {
             // Just risen, the level reached shows full.
             const i16 reached = i16(Firm::level_target_of(f->satisfaction_level - 1));
-            const char* text = popup_open ? t_basic_topbar_1(reached, reached)
-                                          : t_basic_topbar_1(f->perfect_visits, i16(f->level_target()));
+            const i16 visits = popup_open ? reached : i16(f->perfect_visits);
+            const i16 target = popup_open ? reached : i16(f->level_target());
+            static KeptText<2> progress;
+            const char* text = progress.get({visits, target}, [&](char* out, size_t size) {
+                std::snprintf(out, size, "%s", t_basic_topbar_1(visits, target));
+            });
             font.center_text(w - 78, 65, w - 20, 92, text, kWhite, 0, {}, {});
         }
     }

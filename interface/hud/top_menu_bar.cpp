@@ -1,5 +1,6 @@
 #include "interface/hud/top_menu_bar.h"
 
+#include <cstdio>
 #include <iterator>
 #include <new>
 
@@ -35,6 +36,7 @@
 #include "interface/menus/recipe_menu.h"
 #include "interface/menus/supplier_panel.h"
 #include "interface/panel_layout.h"
+#include "interface/panel_text.h"
 #include "interface/staff/chef_assignment_panel.h"
 
 namespace {
@@ -146,10 +148,16 @@ float TopMenuBar::last_month_profit() {
     return company ? company->get_profit(FinancePeriod::LAST_MONTH) : 0.0f;
 }
 
-const char* TopMenuBar::cash_text() {
+namespace {
+
+i32 shown_cash() {
     const GroupBase* company = group_array.player();
-    return misc.format_number(company ? i32(company->get_cash()) : 0, kNumberStyle);
+    return company ? i32(company->get_cash()) : 0;
 }
+
+}  // namespace
+
+const char* TopMenuBar::cash_text() { return misc.format_number(shown_cash(), kNumberStyle); }
 
 void TopMenuBar::init() {
     deinit();
@@ -339,11 +347,18 @@ void TopMenuBar::draw(i32 pass) {
     } else if (pass == 4) {
         Font2D& font = font_verdana_10_bold;
         const i32 bottom = kTextTop + font.font_height;
-        font.center_text(segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom, cash_text(), kWhite, 0, {},
+        // The figures change now and then; their texts are kept in between.
+        static KeptText<1> cash_shown, profit_shown;
+        const char* cash_figure =
+            cash_shown.get({shown_cash()}, [](char* out, size_t size) { std::snprintf(out, size, "%s", cash_text()); });
+        font.center_text(segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom, cash_figure, kWhite, 0, {},
                          {});
         const i32 profit = i32(last_month_profit());
-        font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom,
-                         misc.format_number(profit, kNumberStyle), profit < 0 ? kLossRed : kWhite, 0, kTint, {});
+        const char* profit_figure = profit_shown.get({profit}, [&](char* out, size_t size) {
+            std::snprintf(out, size, "%s", misc.format_number(profit, kNumberStyle));
+        });
+        font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom, profit_figure,
+                         profit < 0 ? kLossRed : kWhite, 0, kTint, {});
         if (const Firm* f = city_view.current_firm()) {
             const i32 occupancy = i32(f->get_seat_occupancy() * kPercent);
             font.center_text(segment_x[2] + kOccupancyFrom, kTextTop, segment_x[2] + kOccupancyTo, bottom,

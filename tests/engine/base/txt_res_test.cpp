@@ -111,6 +111,40 @@ TEST(TxtRes, ReadsWhatTheWriterWrites) {
     }
 }
 
+// Lookups go through an index of the entries made when a table is read: a
+// table with many keys that collide in it, each key and number written twice,
+// still answers the first in file order, and a table read again (another
+// language) answers only from the new file.
+TEST(TxtRes, EveryKeyFindsItsFirstEntryAndAReadTableReplacesTheOld) {
+    TempDir dir;
+    std::vector<datagen::TxrEntry> first, second;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int k = 0; k < 60; ++k)
+            for (int n = -1; n <= 3; ++n)
+                first.push_back({int(first.size()), "K" + std::to_string(k), n,
+                                 (copy ? "later " : "first ") + std::to_string(k) + "/" + std::to_string(n)});
+    second.push_back({1, "K7", 2, "another language"});
+    datagen::write_txr(dir.file("T_MANY.TXR"), first);
+    datagen::write_txr(dir.file("T_OTHER.TXR"), second);
+
+    TxtRes t;
+    t.load(dir.file("T_MANY.TXR").c_str());
+    ASSERT_EQ(t.count, 600);
+    for (int k = 0; k < 60; ++k)
+        for (int n = -1; n <= 3; ++n) {
+            const std::string key = "K" + std::to_string(k);
+            EXPECT_EQ(t.get_raw(key.c_str(), n), "first " + std::to_string(k) + "/" + std::to_string(n));
+        }
+    EXPECT_STREQ(t.get_raw("K60", 1), "");
+    EXPECT_STREQ(t.get_raw("K1", 4), "");
+    EXPECT_STREQ(t.get_raw("", 1), "");
+
+    t.load(dir.file("T_OTHER.TXR").c_str());
+    EXPECT_STREQ(t.get_raw("K7", 2), "another language");
+    EXPECT_STREQ(t.get_raw("K8", 2), "");
+    EXPECT_STREQ(t.get_raw("K7", 1), "");
+}
+
 TEST(TxtRes, SampleTable) {
     TempDir dir;
     datagen::sample_text_tables(sample_source_dir(), dir.path());

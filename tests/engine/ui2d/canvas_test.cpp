@@ -189,10 +189,20 @@ TEST_F(CanvasTest, RenderDrawsTheBatchAndEmptiesIt) {
     EXPECT_EQ(plane->vertex_count, 0);
     EXPECT_EQ(plane->triangle_count, 0);
     EXPECT_EQ(plane->material_count, 0);
-    // An empty batch draws nothing.
+    // An empty batch draws nothing and leaves the device alone; one point
+    // is enough to render the layer.
     plat::d3d_reset_log();
+    ASSERT_TRUE(c.batch_is_empty());
     ASSERT_TRUE(c.render());
     EXPECT_EQ(plat::d3d_draw_count(), 0u);
+    EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::BeginScene), 0u);
+    EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::SetTransform), 0u);
+    ASSERT_TRUE(c.draw_point(5, 5, 0xFFFFFFFFu));
+    EXPECT_FALSE(c.batch_is_empty());
+    ASSERT_TRUE(c.render());
+    EXPECT_EQ(plat::d3d_draw_count(), 1u);
+    EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::BeginScene), 1u);
+    EXPECT_TRUE(c.batch_is_empty());
 
     ASSERT_TRUE(c.free());
     EXPECT_EQ(c.own_scene, nullptr);
@@ -596,6 +606,49 @@ TEST_F(CanvasTest, AHandlesTextureFollowsTheTexturesAndTheSet) {
     set.entries_changed();
     ASSERT_TRUE(draw());
     expect_quad_covers(0, 10, 20, 25, 35);
+}
+
+// A picture put through a handle is kept with what it came to and put
+// again from there. Each change below must lay it out afresh: the kept
+// quad, drawn first, must equal the quad of the same call by name (never
+// kept), drawn after it.
+TEST_F(CanvasTest, AKeptPictureIsLaidOutAfreshWhenAnythingItCameFromChanges) {
+    add_bitmap("pic", "wide", 4, 2, 35, 17, 0, 32, 16);
+    set.entries_changed();
+    BmpHandle handle;
+    auto same_as_by_name = [&](const char* what, i16 x, i16 y, const ImageOptions& image) {
+        SCOPED_TRACE(what);
+        for (int frame = 0; frame < 2; ++frame) {
+            c.clear_batch();
+            ASSERT_TRUE(c.put_bitmap(x, y, handle, "pic", &set, image));
+            ASSERT_TRUE(c.put_bitmap(x, y, "pic", &set, image));
+            ASSERT_EQ(plane->vertex_count, 8);
+            EXPECT_EQ(std::memcmp(verts(), verts() + 4, 4 * sizeof(Vtx)), 0) << "frame " << frame;
+            EXPECT_EQ(plane->material_count, 1) << "frame " << frame;
+        }
+    };
+    same_as_by_name("first", 10, 20, {});
+    same_as_by_name("moved", 11, 20, {});
+    same_as_by_name("moved down", 11, 24, {});
+    same_as_by_name("another colour", 11, 24, {.colour = 0x80FF0000u});
+    same_as_by_name("other modes", 11, 24, {.modes = {1, 0, 2}});
+    same_as_by_name("a part of it", 11, 24, {.src_x1 = 2, .src_y1 = 1, .src_x2 = 9, .src_y2 = 7});
+    same_as_by_name("turned", 11, 24, {.rotation = 1});
+    same_as_by_name("stretched", 11, 24, {.right = 200, .bottom = 90});
+    same_as_by_name("at an angle", 11, 24, {.angle = 0.5f});
+
+    set.entries[0].left = 8;
+    set.entries[0].rotate = 2;
+    set.entries_changed();
+    same_as_by_name("its place in the texture", 11, 24, {});
+    std::strcpy(set.entries[0].texture, "other");
+    set.entries_changed();
+    same_as_by_name("another texture", 11, 24, {});
+
+    select_display_mode(1);
+    ASSERT_TRUE(c.recreate());
+    plane = c.batch();
+    same_as_by_name("another screen size", 11, 24, {});
 }
 
 TEST_F(CanvasTest, ScaledBitmapScalesItsSettledRectangle) {

@@ -431,6 +431,9 @@ TEST_F(FontTest, ALineDrawnAgainMatchesAFreshLayoutAndFollowsEveryChange) {
         {{CENTRED, "AB", 0, kInk}, {CENTRED, "ABCD", 0, kInk}},
         {{CENTRED, "A\nB", 0, kInk}, {CENTRED, "A\nBQ", 0, kInk}},
         {{RIGHT, "AB", 30, kInk}, {RIGHT, "AQB", 30, kInk}},
+        // Longer than the lines whose glyphs' vertices are kept.
+        {{AT, "ABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCD", 10, kInk},
+         {AT, "ABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDA", 10, kInk}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0].text + std::string(" then ") + c[1].text);

@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include <initializer_list>
+#include <string>
 
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/state/game_clock.h"
 #include "game/tutorial/tutorial.h"
 #include "interface/hud/control_bar.h"
 #include "tests/support/one_restaurant.h"
@@ -38,6 +40,32 @@ protected:
 
     panel_test::PanelDriver* driver = nullptr;
 };
+
+// The date and time are kept formatted between frames: each move of the
+// game clock (a minute, a day, a month, a year) shows at the next frame.
+TEST_F(ControlBarTest, TheClockShowsEachMoveOfTheGameClock) {
+    struct Row {
+        i32 month, day, year;
+        float minute;
+    };
+    std::string last_date, last_time;
+    for (const Row& row : {Row{1, 5, 2002, 750.0f}, Row{1, 5, 2002, 751.5f}, Row{1, 6, 2002, 751.5f},
+                           Row{2, 6, 2002, 751.5f}, Row{2, 6, 2003, 751.5f}, Row{2, 6, 2003, 1439.0f}}) {
+        game_clock.month = row.month;
+        game_clock.month_day = row.day;
+        game_clock.year = row.year;
+        game_clock.minute = row.minute;
+        driver->frame();
+        char date[48], time[32];
+        ControlBar::date_text(date, sizeof date, row.month, row.day, row.year);
+        ControlBar::time_text(time, sizeof time, row.minute);
+        EXPECT_NE(driver->log.drew_text(date), nullptr) << date << "\n" << driver->log.describe();
+        EXPECT_NE(driver->log.drew_text(time), nullptr) << time << "\n" << driver->log.describe();
+        EXPECT_TRUE(date != last_date || time != last_time) << "each row moves the clock";
+        last_date = date;
+        last_time = time;
+    }
+}
 
 TEST_F(ControlBarTest, TheOpenSwitchOffersOnlyCloseOpenOrReopen) {
     struct Row {
