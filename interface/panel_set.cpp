@@ -801,6 +801,11 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
     return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
 }
 
+bool InterfacePanels::over_lesson_window(i32 x, i32 y) {
+    const TutorialPanel& w = tutorial_panel;
+    return w.opened && w.visible && x >= w.left && x <= w.right && y >= w.top && y <= w.bottom;
+}
+
 bool InterfacePanels::covers_scene(i32 x, i32 y) {
     // The staff panel covers its frame, and the hire list while hiring.
     // The customer panel covers its frame.

@@ -42,6 +42,7 @@ public:
     bool system_menu_open() override;
     bool in_game_menu_shown() override;
     bool over_bars(i32 x, i32 y) override;
+    bool over_lesson_window(i32 x, i32 y) override;
     bool covers_scene(i32 x, i32 y) override;
     bool wheel_taken() override;
     bool interior_shown() override;

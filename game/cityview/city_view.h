@@ -361,6 +361,9 @@ public:
     static bool shortcuts_locked() { return false; }
     // A lesson of the tutorial runs.
     static bool tutorial_running();
+    // While a lesson runs: whether the mode's handler gets this pass's input
+    // (`used`: a panel or the lesson took it).
+    bool lesson_lets_mode_input(bool used);
     // The key code of the tick's key press, as process_shortcuts reads it.
     static i32 shortcut_key();
     // Shift+Alt and Ctrl+Alt keys, tested after every handled key.
@@ -583,6 +586,8 @@ public:
     // under a panel that took the click, leave its right click alone (as
     // they leave one on a panel or bar).
     u8 panel_took_input = 0;
+    // The last left press fell on the lesson window: its release is the window's too.
+    u8 lesson_window_press = 0;
     Firm* current_firm_cache = nullptr;
     i16 last_valid_selection = 0;
     i16 city_index = 0;

@@ -41,6 +41,8 @@
 
 namespace {
 
+constexpr i32 kLeftButton = 0;
+
 // While the month's statement shows under a conversation, a left press
 // that does not land on the conversation's window is the statement's.
 bool statement_takes_press(bool on_conversation) {
@@ -122,11 +124,46 @@ u8 CityView::process_input() {
         process_shortcuts();
     // Room drawing and adjusting go on under a panel that took the click.
     if (used && !tutorial_running() && mode != CITY_MODE_ADD_ROOM && mode != CITY_MODE_ADJUST_ROOM) return 0;
+    // Held back by a lesson, the pass still shows the held item or the
+    // arrow as the cursor's place asks.
+    if (tutorial_running() && !lesson_lets_mode_input(used)) {
+        update_placement_cursor();
+        return 0;
+    }
     update_placement_cursor();
     panel_took_input = u8(used);
     dispatch_mode();
     panel_took_input = 0;
     return 0;
+}
+
+bool CityView::lesson_lets_mode_input(bool used) {
+    const i32 lesson = lesson_hooks.running_lesson(), step = lesson_hooks.current_step();
+    const i32 x = input_device.x, y = input_device.y;
+    PanelHooks& p = panels();
+    // A click on the lesson's window is the window's alone, wherever the
+    // button is let go: Next moves the window on its press, and the release
+    // reached the tool below (a held picture hung a second time).
+    const InputButton& left = input_device.left_button;
+    if (input_device.press_count(kLeftButton) != 0)
+        lesson_window_press = u8(p.over_lesson_window(left.press_x, left.press_y));
+    if (p.over_lesson_window(x, y)) return false;
+    if (lesson_window_press && input_device.release(kLeftButton)) {
+        lesson_window_press = 0;
+        return false;
+    }
+    // A lesson's own detect swallows the input it does not want the panels
+    // to see; the furniture and room tools still get it, the steps that
+    // teach them need it.
+    if (mode < (used ? CITY_MODE_ADD_ITEM : CITY_MODE_SELECT) || mode > CITY_MODE_ADJUST_ROOM) return false;
+    const bool deleting_taught = (lesson == 4 && step == 2) || (lesson == 3 && step == 6) || lesson >= 6;
+    if (mode == CITY_MODE_DELETE_ITEM && !deleting_taught) return false;
+    if (mode == CITY_MODE_DELETE_ROOM && !(lesson == 6 && (!used || step != 8))) return false;
+    if (mode != CITY_MODE_ADD_ROOM && mode != CITY_MODE_ADJUST_ROOM && !p.in_game_menu_shown() && p.over_bars(x, y))
+        return false;
+    // Lesson 1 takes the player inside and out by clicks in the street only
+    // at the steps that ask for them.
+    return !(mode == CITY_MODE_SELECT && lesson == 1 && (step < 8 || step > 10));
 }
 
 void CityView::dispatch_mode() {

@@ -9,6 +9,8 @@
 struct LessonHooks {
     // The running lesson, 0 while none runs.
     i32 (*running_lesson)();
+    // The running lesson's step, from 0.
+    i32 (*current_step)();
     // Starts lesson 1..12; false (nothing changes) for any other number.
     bool (*start_lesson)(i32 lesson);
 };

@@ -95,6 +95,8 @@ public:
     virtual bool credits_shown() { return false; }
     // Whether the screen point lies on the top or the control bar.
     virtual bool over_bars(i32 /*x*/, i32 /*y*/) { return false; }
+    // Whether the screen point lies on the shown lesson window.
+    virtual bool over_lesson_window(i32 /*x*/, i32 /*y*/) { return false; }
     // Whether a panel lies over the city's scene at the screen point, so the
     // view neither picks there nor zooms with the wheel.
     virtual bool covers_scene(i32 /*x*/, i32 /*y*/) { return false; }

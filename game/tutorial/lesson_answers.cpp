@@ -5,5 +5,6 @@
 
 const LessonHooks lesson_hooks = {
     .running_lesson = []() -> i32 { return tutorial.lesson; },
+    .current_step = []() -> i32 { return tutorial.current_step(); },
     .start_lesson = [](i32 lesson) { return tutorial.start(lesson); },
 };

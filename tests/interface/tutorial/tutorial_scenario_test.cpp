@@ -288,22 +288,21 @@ protected:
         game_hooks.view_input(GAME_MODE_CITY);
     }
 
-    // The wall picture held from the catalogue hung on the first wall spot
-    // of the shown storey where the game allows it and the player sees the
-    // wall's face from the room (the wall pick under that screen point finds
-    // the spot), clicked on the face.
-    void hang_picture() {
-        ASSERT_EQ(city_view.mode, CITY_MODE_ADD_ITEM) << "the catalogue's picture is held for placing";
-        Floor* floor = city_view.shown_floor();
-        ASSERT_NE(floor, nullptr);
-        const i32 picture = city_view.held_item, storey = city_view.shown_floor_number();
+    // The first wall spot of the shown storey where the held picture may
+    // hang and the player sees the wall's face from the room (the wall pick
+    // under that screen point finds the spot): its cell, facing and screen
+    // point; cx stays -1 when there is none.
+    struct WallSpot {
+        i32 cx = -1, cy = -1, facing = -1, x = 0, y = 0;
+    };
+    WallSpot find_wall_spot(Floor& floor, i32 picture, i32 storey) {
         draw_city();
         const float cell = float(BaseView::kCellSize);
-        i32 cx = -1, cy = -1, facing = -1, x = 0, y = 0;
-        for (i32 j = 0; j < floor->height && cx < 0; ++j)
-            for (i32 i = 0; i < floor->width && cx < 0; ++i)
-                for (i32 d = 0; d < 8 && cx < 0; d += 2) {
-                    if (!floor->can_place_wall_item(picture, d, i, j)) continue;
+        WallSpot spot;
+        for (i32 j = 0; j < floor.height && spot.cx < 0; ++j)
+            for (i32 i = 0; i < floor.width && spot.cx < 0; ++i)
+                for (i32 d = 0; d < 8 && spot.cx < 0; d += 2) {
+                    if (!floor.can_place_wall_item(picture, d, i, j)) continue;
                     // The face looks at the front cell: direction 0 at -y,
                     // 2 at +x, 4 at +y, 6 at -x.
                     const float fx = d == 2 ? 1.0f : d == 6 ? -1.0f : 0.0f, fy = d == 4 ? 1.0f : d == 0 ? -1.0f : 0.0f;
@@ -311,30 +310,41 @@ protected:
                     const D3DVECTOR local{(float(i) + 0.5f) * cell + fx * out, (float(j) + 0.5f) * cell + fy * out,
                                           kWallAimHeight};
                     D3DVECTOR world;
-                    D3DXVec3TransformCoord(&world, &local, &floor->transform);
+                    D3DXVec3TransformCoord(&world, &local, &floor.transform);
                     i32 sx = 0, sy = 0, px = 0, py = 0, pd = 0;
                     if (!on_scene(world, &sx, &sy) ||
                         !city_view.pick_wall_cell(sx, sy, &px, &py, &pd, item_res.get_info(picture)->item_class, storey,
                                                   nullptr) ||
                         px != i || py != j || pd != d)
                         continue;
-                    cx = i, cy = j, facing = d, x = sx, y = sy;
+                    spot = {i, j, d, sx, sy};
                 }
-        ASSERT_GE(cx, 0) << "the room shows a wall's face where the picture may hang";
+        return spot;
+    }
+
+    // The wall picture held from the catalogue hung on the first wall spot
+    // the player sees, clicked on the face.
+    void hang_picture() {
+        ASSERT_EQ(city_view.mode, CITY_MODE_ADD_ITEM) << "the catalogue's picture is held for placing";
+        Floor* floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        const i32 picture = city_view.held_item;
+        const WallSpot spot = find_wall_spot(*floor, picture, city_view.shown_floor_number());
+        ASSERT_GE(spot.cx, 0) << "the room shows a wall's face where the picture may hang";
         const i32 items = floor->all_items.count;
-        hover(x, y);
-        EXPECT_EQ(city_view.place_x, cx);
-        EXPECT_EQ(city_view.place_y, cy);
-        EXPECT_EQ(city_view.place_direction, facing);
-        click_at(x, y);
+        hover(spot.x, spot.y);
+        EXPECT_EQ(city_view.place_x, spot.cx);
+        EXPECT_EQ(city_view.place_y, spot.cy);
+        EXPECT_EQ(city_view.place_direction, spot.facing);
+        click_at(spot.x, spot.y);
         tick();
         ASSERT_EQ(floor->all_items.count, items + 1) << "the picture hangs";
         const Item* hung = floor->get_item(floor->all_items.count);
         ASSERT_NE(hung, nullptr);
         EXPECT_EQ(hung->info, picture);
-        EXPECT_EQ(hung->x1, cx);
-        EXPECT_EQ(hung->y1, cy);
-        EXPECT_EQ(hung->direction, facing);
+        EXPECT_EQ(hung->x1, spot.cx);
+        EXPECT_EQ(hung->y1, spot.cy);
+        EXPECT_EQ(hung->direction, spot.facing);
     }
 
     // The first entry of an interior list whose code passes, clicked.
@@ -564,6 +574,54 @@ TEST_F(TutorialScenarioTest, NextStaysUnderTheCursorFromStepToStep) {
         }
     }
     tutorial.quit_lesson();
+}
+
+// A click on the lesson's window is the window's alone. At lesson 1's step
+// 16 the player holds the catalogue's picture; Next, lying where the
+// picture could hang, moves the lesson on and hangs nothing (the click also
+// reached the placing tool, which hung and charged a second picture).
+TEST_F(TutorialScenarioTest, NextOverAHeldPictureHangsNothing) {
+    script_frame();
+    ASSERT_EQ(tutorial.lesson, 1);
+    // In by the top bar's arrow, out by Leave, in again by a double click.
+    while (tutorial.current_step() < 8) tutorial.next_step();
+    ASSERT_NO_FATAL_FAILURE(act({8, CLICK_HELP, "NextRest"}));
+    ASSERT_NO_FATAL_FAILURE(act({9, CLICK_HELP, "Leave"}));
+    ASSERT_EQ(tutorial.current_step(), 10);
+    ASSERT_NO_FATAL_FAILURE(double_click_restaurant());
+    ASSERT_EQ(tutorial.current_step(), 11) << "inside the restaurant";
+    tutorial.next_step();
+    ASSERT_TRUE(click_named("BInter"));
+    tick();
+    ASSERT_NO_FATAL_FAILURE(
+        click_entry(InteriorPanel::CATEGORY_LIST, [](i32 id) { return id == CATEGORY_DECORATION; }));
+    ASSERT_EQ(tutorial.current_step(), 14);
+    tutorial.next_step();
+    ASSERT_NO_FATAL_FAILURE(act({15, CATALOGUE_ENTRY}));
+    ASSERT_EQ(tutorial.current_step(), 16);
+    ASSERT_EQ(city_view.mode, CITY_MODE_ADD_ITEM);
+
+    Floor* floor = city_view.shown_floor();
+    ASSERT_NE(floor, nullptr);
+    const WallSpot spot = find_wall_spot(*floor, city_view.held_item, city_view.shown_floor_number());
+    ASSERT_GE(spot.cx, 0);
+    // The player drags the window so that Next lies over that wall.
+    frame();
+    const Button2D& next = tutorial_panel.next_button;
+    const i32 nx = (next.draw_rect[0] + next.draw_rect[2]) / 2, ny = (next.draw_rect[1] + next.draw_rect[3]) / 2;
+    tutorial_panel.set_rect(tutorial_panel.left + spot.x - nx, tutorial_panel.top + spot.y - ny, tutorial_panel.width,
+                            tutorial_panel.height);
+    frame();
+    ASSERT_EQ((next.draw_rect[0] + next.draw_rect[2]) / 2, spot.x);
+    ASSERT_EQ((next.draw_rect[1] + next.draw_rect[3]) / 2, spot.y);
+    const i32 items = floor->all_items.count;
+    const float cash = group_array.player()->get_cash();
+    hover(spot.x, spot.y);
+    click_at(spot.x, spot.y);
+    tick();
+    EXPECT_EQ(tutorial.current_step(), 17) << "Next moved the lesson on";
+    EXPECT_EQ(floor->all_items.count, items) << "the click on Next hung a picture";
+    EXPECT_EQ(group_array.player()->get_cash(), cash);
 }
 
 // The player reaches the cooking hall's contest as the README says: Adv on
