@@ -21,12 +21,37 @@ fail() {
     failures=$((failures + 1))
 }
 
-if ! out=$("$cmake" -DEXE="$probe" -DGROUP=probe -DLABEL=unit -DWORKDIR="$dir" -DOUT="$dir/suites.cmake" \
-    -P "$script" 2>&1); then
-    echo "FAIL: the registration refused the probe:"
-    echo "$out"
-    exit 1
-fi
+# Registers the probe into folder $1 (extra -D options after it) and makes
+# the folder a ctest tree; stops the test if the registration refuses.
+register_into() {
+    local into=$1
+    shift
+    mkdir -p "$into"
+    if ! out=$("$cmake" -DEXE="$probe" -DGROUP=probe -DLABEL=unit -DWORKDIR="$into" -DOUT="$into/suites.cmake" \
+        "$@" -P "$script" 2>&1); then
+        echo "FAIL: the registration refused the probe:"
+        echo "$out"
+        exit 1
+    fi
+    echo "include(suites.cmake)" >"$into/CTestTestfile.cmake"
+}
+
+# Compares the names registered in folder $1 with the list $2, in any order.
+expect_names() {
+    local names
+    names=$(sed -n 's/^add_test(\[==\[\([^]]*\)\]==\].*/\1/p' "$1/suites.cmake" | sort)
+    if [[ "$names" != "$(sort <<<"$2")" ]]; then
+        fail "registered names differ in $1:"
+        diff <(sort <<<"$2") <(echo "$names")
+    fi
+}
+
+# verdict_in <ctest's report> <name pattern> <ctest's word>
+verdict_in() {
+    if ! grep -Eq "Test +#[0-9]+: $2 \.+ *(\*\*\*)?$3" <<<"$1"; then fail "$2 is not reported as $3"; fi
+}
+
+register_into "$dir"
 
 # The names registered (in any order).
 expected="probe.Passes
@@ -45,20 +70,13 @@ probe.TypedDeathTest/0.Exits
 probe.TypedDeathTest/1.Exits
 probe.DISABLED_Off
 probe.PartlyOff"
-names=$(sed -n 's/^add_test(\[==\[\([^]]*\)\]==\].*/\1/p' "$dir/suites.cmake" | sort)
-if [[ "$names" != "$(sort <<<"$expected")" ]]; then
-    fail "registered names differ:"
-    diff <(sort <<<"$expected") <(echo "$names")
-fi
+expect_names "$dir" "$expected"
 
 # ctest's verdict on each, through the generated file.
-echo "include(suites.cmake)" >"$dir/CTestTestfile.cmake"
 report=$(cd "$dir" && "$ctest" --output-on-failure 2>&1)
 if [[ $? -eq 0 ]]; then fail "ctest passed a run with a failing test"; fi
 
-verdict() {  # verdict <name> <ctest's word>
-    if ! grep -Eq "Test +#[0-9]+: $1 \.+ *(\*\*\*)?$2" <<<"$report"; then fail "$1 is not reported as $2"; fi
-}
+verdict() { verdict_in "$report" "$@"; }
 while read -r name; do
     case $name in
         probe.Fails) verdict "$name" Failed ;;
@@ -76,11 +94,7 @@ grep -q 'selects no test' <<<"$none" || fail "an empty selection is not explaine
 # Batched: suites gathered until they hold three tests, named after all of
 # them; tests that go alone and a suite disabled whole stay as they were.
 batched=$dir/batched
-mkdir -p "$batched"
-if ! out=$("$cmake" -DEXE="$probe" -DGROUP=probe -DLABEL=unit -DWORKDIR="$batched" -DOUT="$batched/suites.cmake" \
-    -DBATCH=3 -P "$script" 2>&1); then
-    fail "the batched registration refused the probe: $out"
-fi
+register_into "$batched" -DBATCH=3
 expected_batched="probe.Passes,Fails
 probe.Skips,Mixed
 probe.DeathTestHelpers,Typed/0,Typed/1
@@ -92,16 +106,9 @@ probe.StateIsolated.AloneInItsProcess
 probe.TypedDeathTest/0.Exits
 probe.TypedDeathTest/1.Exits
 probe.DISABLED_Off"
-names=$(sed -n 's/^add_test(\[==\[\([^]]*\)\]==\].*/\1/p' "$batched/suites.cmake" | sort)
-if [[ "$names" != "$(sort <<<"$expected_batched")" ]]; then
-    fail "batched names differ:"
-    diff <(sort <<<"$expected_batched") <(echo "$names")
-fi
-echo "include(suites.cmake)" >"$batched/CTestTestfile.cmake"
+expect_names "$batched" "$expected_batched"
 batched_report=$(cd "$batched" && "$ctest" --output-on-failure 2>&1)
-bverdict() {  # bverdict <name> <ctest's word>
-    if ! grep -Eq "Test +#[0-9]+: $1 \.+ *(\*\*\*)?$2" <<<"$batched_report"; then fail "batched $1 is not reported as $2"; fi
-}
+bverdict() { verdict_in "$batched_report" "$@"; }
 bverdict 'probe\.Passes,Fails' Failed
 bverdict 'probe\.Skips,Mixed' Passed
 bverdict 'probe\.PartlyOff,Few/Param' Passed
