@@ -10,9 +10,11 @@
 
 namespace pixels {
 
-inline i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-inline i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-inline i32 blue(u32 c) { return i32(c & 0xFF); }
+// The channel `shift` bits up: 16 red, 8 green, 0 blue.
+inline i32 channel(u32 c, i32 shift) { return i32((c >> shift) & 0xFF); }
+inline i32 red(u32 c) { return channel(c, 16); }
+inline i32 green(u32 c) { return channel(c, 8); }
+inline i32 blue(u32 c) { return channel(c, 0); }
 
 // Every channel of `a` within `tolerance` of `b`'s.
 inline bool near(u32 a, u32 b, i32 tolerance) {

@@ -8,11 +8,13 @@
 
 #include "engine/app/comm_event_set.h"
 #include "engine/app/comm_framing.h"
+#include "tests/engine/app/comm_frames.h"
 #include "tests/engine/app/net_peer.h"
 
 namespace {
 
 using net_test::bytes;
+using net_test::frame1;
 using net_test::LogCapture;
 using net_test::RawConnection;
 using net_test::RawListener;
@@ -29,15 +31,6 @@ void disconnect_on_receive(CommClient* client, u8* data, i32 length) {
     on_receive(client, data, length);
     EXPECT_EQ(client->request_disconnect(), 1);
     EXPECT_EQ(client->get_state(), CommClient::CONNECTED);  // not yet
-}
-
-// A framing-1 frame built by hand from the wire rules.
-std::string frame1(const std::string& message) {
-    u16 n = u16(message.size());
-    std::string body = message;
-    u16 c = u16(comm_check_value(n, body.data()));
-    comm_scramble(n, body.data(), body.data(), c);
-    return bytes({n & 0xFF, n >> 8}) + body + bytes({c & 0xFF, c >> 8});
 }
 
 // A framing-2 frame carrying `stored` (compressed or not) for a message of n bytes.

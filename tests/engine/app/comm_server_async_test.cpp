@@ -26,21 +26,21 @@ struct AsyncSeen {
     std::vector<i32> disconnected;
     std::vector<std::string> messages;
     std::vector<std::string> client_messages;
-} seen;
+} async_seen;
 
-void on_connect(CommAsyncServer*, i32 id, i32) { seen.connected.push_back(id); }
-void on_disconnect(CommAsyncServer*, i32 id, i32, i32) { seen.disconnected.push_back(id); }
+void on_connect(CommAsyncServer*, i32 id, i32) { async_seen.connected.push_back(id); }
+void on_disconnect(CommAsyncServer*, i32 id, i32, i32) { async_seen.disconnected.push_back(id); }
 void on_receive(CommAsyncServer*, i32, u8* data, i32 length) {
-    seen.messages.emplace_back(reinterpret_cast<char*>(data), size_t(length));
+    async_seen.messages.emplace_back(reinterpret_cast<char*>(data), size_t(length));
 }
-void on_client_receive(CommClient*, u8* data, i32 length) {
-    seen.client_messages.emplace_back(reinterpret_cast<char*>(data), size_t(length));
+void on_async_client_receive(CommClient*, u8* data, i32 length) {
+    async_seen.client_messages.emplace_back(reinterpret_cast<char*>(data), size_t(length));
 }
 
 class CommAsyncServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        seen = AsyncSeen();
+        async_seen = AsyncSeen();
         thread_log.clear();
         caller_log.clear();
         clients[0] = &client;
@@ -72,9 +72,9 @@ TEST_F(CommAsyncServerTest, TrafficGoesThroughTheServerThread) {
     EXPECT_EQ(server.user_value, 99u);
     i32 port = thread_log.number_after("[success binding TCP port ");
     ASSERT_GT(port, 0);
-    ASSERT_NE(client.connect(&set, "127.0.0.1", u16(port), &on_client_receive, 0, kCommFramingPlain), 0);
-    ASSERT_TRUE(pump([&] { return seen.connected.size() == 1 && client.get_state() == CommClient::CONNECTED; }));
-    const i32 id = seen.connected[0];
+    ASSERT_NE(client.connect(&set, "127.0.0.1", u16(port), &on_async_client_receive, 0, kCommFramingPlain), 0);
+    ASSERT_TRUE(pump([&] { return async_seen.connected.size() == 1 && client.get_state() == CommClient::CONNECTED; }));
+    const i32 id = async_seen.connected[0];
     EXPECT_TRUE(server.is_player(id));
     EXPECT_TRUE(caller_log.has("[a connection start, player id : " + std::to_string(id) + "]"));
     u32 address = 0;
@@ -87,18 +87,18 @@ TEST_F(CommAsyncServerTest, TrafficGoesThroughTheServerThread) {
     std::string long_text(3000, 'w');
     for (size_t i = 0; i < long_text.size(); i += 5) long_text[i] = char('A' + i % 26);
     ASSERT_EQ(client.write(long_text.data(), u16(long_text.size())), 1);
-    ASSERT_TRUE(pump([&] { return seen.messages.size() == 1; }));
-    EXPECT_EQ(seen.messages[0], long_text.substr(0, 2048));
+    ASSERT_TRUE(pump([&] { return async_seen.messages.size() == 1; }));
+    EXPECT_EQ(async_seen.messages[0], long_text.substr(0, 2048));
     ASSERT_EQ(server.write(id, long_text.data(), i32(long_text.size())), 1);
-    ASSERT_TRUE(pump([&] { return seen.client_messages.size() == 1; }));
-    EXPECT_EQ(seen.client_messages[0], long_text.substr(0, 2048));
+    ASSERT_TRUE(pump([&] { return async_seen.client_messages.size() == 1; }));
+    EXPECT_EQ(async_seen.client_messages[0], long_text.substr(0, 2048));
     EXPECT_TRUE(pump([&] { return server.sends_completed.load() >= 1; }));
 
     EXPECT_EQ(server.write(id + 1, "x", 1), 0);
     EXPECT_TRUE(caller_log.has("[cannot write, unknown player id " + std::to_string(id + 1) + "]"));
 
     client.close();
-    ASSERT_TRUE(pump([&] { return seen.disconnected.size() == 1; }));
+    ASSERT_TRUE(pump([&] { return async_seen.disconnected.size() == 1; }));
     EXPECT_FALSE(server.is_player(id));
     EXPECT_TRUE(caller_log.has("[client disconnect]"));
 }
@@ -108,15 +108,15 @@ TEST_F(CommAsyncServerTest, DisconnectFromTheCallersSideAndStop) {
     i32 port = thread_log.number_after("[success binding TCP port ");
     net_test::RawConnection a = net_test::raw_connect(u16(port));
     net_test::RawConnection b = net_test::raw_connect(u16(port));
-    ASSERT_TRUE(pump([&] { return seen.connected.size() == 2; }));
-    ASSERT_EQ(server.disconnect_player(seen.connected[0]), 1);
-    EXPECT_EQ(seen.disconnected, std::vector<i32>{seen.connected[0]});
+    ASSERT_TRUE(pump([&] { return async_seen.connected.size() == 2; }));
+    ASSERT_EQ(server.disconnect_player(async_seen.connected[0]), 1);
+    EXPECT_EQ(async_seen.disconnected, std::vector<i32>{async_seen.connected[0]});
     EXPECT_EQ(server.connections, 1);
     EXPECT_TRUE(a.wait_closed());
-    EXPECT_EQ(server.disconnect_player(seen.connected[0]), 0);
+    EXPECT_EQ(server.disconnect_player(async_seen.connected[0]), 0);
     // Stopping reports the remaining player as closing and ends the thread.
     server.stop();
-    EXPECT_EQ(seen.disconnected.size(), 2u);
+    EXPECT_EQ(async_seen.disconnected.size(), 2u);
     EXPECT_EQ(server.active, 0);
     EXPECT_TRUE(b.wait_closed());
     EXPECT_EQ(set.get_handle(set.find_async(&server)) != nullptr, true);

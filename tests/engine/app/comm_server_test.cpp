@@ -11,11 +11,13 @@
 #include "engine/app/comm_event_set.h"
 #include "engine/app/comm_framing.h"
 #include "platform/net.h"
+#include "tests/engine/app/comm_frames.h"
 #include "tests/engine/app/net_peer.h"
 
 namespace {
 
 using net_test::bytes;
+using net_test::frame1;
 using net_test::LogCapture;
 using net_test::RawConnection;
 
@@ -45,14 +47,6 @@ void on_client_receive(CommClient*, u8* data, i32 length) {
 
 i64 fake_now = 1000000;
 i64 fake_clock() { return fake_now; }
-
-std::string frame1(const std::string& message) {
-    u16 n = u16(message.size());
-    std::string body = message;
-    u16 c = u16(comm_check_value(n, body.data()));
-    comm_scramble(n, body.data(), body.data(), c);
-    return bytes({n & 0xFF, n >> 8}) + body + bytes({c & 0xFF, c >> 8});
-}
 
 class CommServerTest : public ::testing::Test {
 protected:

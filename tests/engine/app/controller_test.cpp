@@ -6,8 +6,8 @@
 
 namespace {
 
-int window_record;
-const HWND window = reinterpret_cast<HWND>(&window_record);
+int pad_window_record;
+const HWND pad_window = reinterpret_cast<HWND>(&pad_window_record);
 
 struct Event {
     i32 type;
@@ -43,7 +43,7 @@ protected:
         }
         return true;
     }
-    void start() { set.init(di, window, collect, &events); }
+    void start() { set.init(di, pad_window, collect, &events); }
     std::vector<Event> poll() {
         events.clear();
         set.begin_tick();

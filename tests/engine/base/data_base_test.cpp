@@ -8,8 +8,11 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/dbf_writer.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
+
+using test_bytes::patch;
 
 using datagen::DbfColumn;
 using datagen::DbfRow;
@@ -24,12 +27,6 @@ std::string descriptor(const std::string& name, char type, u32 displacement, u8 
     std::string d(11, '\0');
     d.replace(0, name.size(), name);
     return d + type + le(displacement, 4) + char(length) + char(decimals) + std::string(14, '\0');
-}
-
-void patch(const std::string& path, size_t offset, const std::string& bytes) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(std::streamoff(offset));
-    f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 const std::vector<DbfColumn> kColumns = {{"NAME", 'C', 5, 0}, {"QTY", 'N', 3, 0}};

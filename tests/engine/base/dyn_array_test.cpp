@@ -9,14 +9,11 @@
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(char(b));
-    return s;
-}
+using test_bytes::bytes;
 
 i32 at_i32(const DynArray& a, i32 n) {
     i32 v;

@@ -11,14 +11,11 @@
 #include "engine/base/error.h"
 #include "platform/msgbox.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s.push_back(char(b));
-    return s;
-}
+using test_bytes::bytes;
 
 std::string pattern(int n, int seed) {
     std::string s;

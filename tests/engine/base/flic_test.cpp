@@ -11,8 +11,11 @@
 #include "engine/base/mem.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/flic_writer.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
+
+using test_bytes::bytes_of;
 
 using Bytes = std::vector<u8>;
 
@@ -33,8 +36,6 @@ protected:
     }
     std::string last_message() const { return messages.empty() ? "" : messages.back(); }
 };
-
-Bytes bytes_of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // The 128-byte header of a FLIC with 8-bit pixels, written out by hand.
 std::string hand_header(u8 width, u8 height, u8 frames, u8 depth = 8) {

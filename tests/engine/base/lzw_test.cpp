@@ -10,8 +10,11 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/lzw_writer.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
+
+using test_bytes::bytes_of;
 
 std::string random_bytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
@@ -48,8 +51,6 @@ std::string engine_unpack(Lzw& coder, const std::vector<u8>& packed) {
     EXPECT_EQ(coder.expand_from(in.data(), i32(in.size()), out.data(), n), n);
     return std::string(out.begin(), out.begin() + n);
 }
-
-std::vector<u8> bytes_of(const std::string& s) { return std::vector<u8>(s.begin(), s.end()); }
 
 TEST(Lzw, RoundTripsBothPackersAtEverySize) {
     Lzw coder;

@@ -11,18 +11,14 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/dbf_writer.h"
 #include "tools/datagen/res_writer.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
 
-std::string u32le(u32 v) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-    return s;
-}
+using test_bytes::text;
+using test_bytes::u32le;
 
-std::string text(const u8* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
-
-const std::vector<std::string> kItems = {"arrow", "", "hand pointing", std::string(300, 'w')};
+const std::vector<std::string> kDbItems = {"arrow", "", "hand pointing", std::string(300, 'w')};
 
 TEST(ResDbFormat, ImageByHand) {
     std::vector<u32> offsets;
@@ -34,7 +30,7 @@ TEST(ResDb, ReadsByOffsetInEveryMode) {
     TempDir dir;
     std::vector<u32> offsets;
     std::string path = dir.file("CURSOR.RES");
-    datagen::write_res_db(path, kItems, &offsets);
+    datagen::write_res_db(path, kDbItems, &offsets);
     struct Mode {
         bool whole, shared;
     };
@@ -44,10 +40,10 @@ TEST(ResDb, ReadsByOffsetInEveryMode) {
         db.open(path.c_str(), m.whole, m.shared);
         EXPECT_EQ(db.file.is_open(), !m.whole);
         // Largest last, so the item buffer has to grow.
-        for (size_t i = 0; i < kItems.size(); ++i) {
+        for (size_t i = 0; i < kDbItems.size(); ++i) {
             u8* p = db.read(offsets[i]);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(text(p, kItems[i].size()), kItems[i]);
+            EXPECT_EQ(text(p, kDbItems[i].size()), kDbItems[i]);
             if (m.whole) {
                 EXPECT_EQ(p, db.data + offsets[i] + 4);
             }

@@ -9,31 +9,21 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/res_writer.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
 
-using datagen::ResItem;
+using test_bytes::patch;
+using test_bytes::text;
+using test_bytes::u32le;
 
-std::string u32le(u32 v) {
-    std::string s;
-    for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-    return s;
-}
+using datagen::ResItem;
 
 std::string name_field(const std::string& name, size_t width) {
     std::string f(width, '\0');
     f.replace(0, name.size(), name);
     return f;
 }
-
-// Overwrites bytes of a file in place, so that an open container sees them.
-void patch(const std::string& path, size_t offset, const std::string& bytes) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(std::streamoff(offset));
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string text(const u8* p, i32 n) { return std::string(reinterpret_cast<const char*>(p), size_t(n)); }
 
 // Items in file order, deliberately not sorted by name.
 const std::vector<ResItem> kItems = {

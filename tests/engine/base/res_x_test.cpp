@@ -6,16 +6,17 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/res_writer.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
+
+using test_bytes::text;
 
 std::string le_bytes(u32 v, int bytes) {
     std::string s;
     for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
     return s;
 }
-
-std::string text(const u8* p, i32 n) { return std::string(reinterpret_cast<const char*>(p), size_t(n)); }
 
 TEST(ResXFormat, EmptyContainerIs15Bytes) {
     const std::string hand = le_bytes(0, 2) + std::string(9, '\0') + le_bytes(15, 4);

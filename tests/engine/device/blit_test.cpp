@@ -12,8 +12,6 @@
 
 namespace {
 
-const PixelImage* as_image(const std::vector<u8>& block) { return reinterpret_cast<const PixelImage*>(block.data()); }
-
 // Every 8-bit member by pixel size, whole and windowed.
 using Blit8 = void (*)(u8*, i32, int, int, const PixelImage*, const Palettes&);
 using Blit8Window = void (*)(u8*, i32, int, int, const PixelImage*, PixelWindow, const Palettes&);

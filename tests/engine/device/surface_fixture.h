@@ -6,6 +6,7 @@
 
 #include "engine/base/types.h"
 #include "engine/device/pixel_access.h"
+#include "engine/device/pixel_format.h"
 
 struct TestSurface {
     static constexpr int kGuard = 6;
@@ -51,4 +52,10 @@ inline std::vector<u8> image_block(int w, int h, const std::vector<u8>& pixels) 
     std::vector<u8> b = {u8(w), u8(w >> 8), u8(h), u8(h >> 8)};
     b.insert(b.end(), pixels.begin(), pixels.end());
     return b;
+}
+
+// A block of image bytes (header and codes, as the image writers lay them
+// out) seen as the image the blitters read.
+inline const PixelImage* as_image(const std::vector<u8>& block) {
+    return reinterpret_cast<const PixelImage*>(block.data());
 }

@@ -9,6 +9,7 @@
 #include "engine/device/palette.h"
 #include "engine/device/pixel_format.h"
 #include "engine/device/pixel_rect.h"
+#include "tests/engine/device/surface_fixture.h"
 #include "tests/engine/device/texture_fixture.h"
 
 namespace {
@@ -33,8 +34,6 @@ std::vector<u8> image(u16 w, u16 h, std::vector<u8> codes) {
     v.insert(v.end(), codes.begin(), codes.end());
     return v;
 }
-
-const PixelImage* as_image(const std::vector<u8>& v) { return reinterpret_cast<const PixelImage*>(v.data()); }
 
 // A 32-bit map whose entry i is 0x100 + i, so a drawn index is easy to read back.
 std::vector<u32> index_map32() {

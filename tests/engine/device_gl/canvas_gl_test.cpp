@@ -24,7 +24,8 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace canvas_gl {
 
 constexpr int W = 640, H = 480;
 
@@ -102,4 +103,4 @@ TEST_F(CanvasGlTest, RectangleAndTexturedQuadLandOnTheirPixels) {
     texture_manager.release(t);
 }
 
-}  // namespace
+}  // namespace canvas_gl

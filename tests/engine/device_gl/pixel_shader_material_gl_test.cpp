@@ -20,7 +20,8 @@
 #include "tests/support/sample_source.h"
 #include "tools/datagen/pso_writer.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace pixel_shader_material_gl {
 
 constexpr int kTolerance = 2;
 constexpr u32 kNoPixelShader = 0x10000;
@@ -143,4 +144,4 @@ TEST_F(PixelShaderMaterialGlTest, ThePoolsShaderDrawsAsTheFixedFunctionStages) {
     texture->Release();
 }
 
-}  // namespace
+}  // namespace pixel_shader_material_gl

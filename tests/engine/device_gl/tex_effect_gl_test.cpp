@@ -17,7 +17,8 @@
 #include "tools/datagen/tex_script_writer.h"
 #include "tools/datagen/texture_writer.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace tex_effect_gl {
 
 constexpr u32 kColumns[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
 constexpr u32 kBlendOpaque = 0;
@@ -116,4 +117,4 @@ TEST_F(TexEffectGlTest, TheShiftMovesTheTextureOverTime) {
     texture_manager.release(texture);
 }
 
-}  // namespace
+}  // namespace tex_effect_gl

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr u32 kBackground = 0xFF000000u;
+constexpr u32 kBillboardBackground = 0xFF000000u;
 constexpr u32 kRed = 0xFFE02020u, kBlue = 0xFF2040E0u;
 // Unlit, without depth, no blending: the quad shows its texture as it is.
 constexpr i32 kPlainShade = 2;
@@ -54,7 +54,7 @@ protected:
         camera = scene_test::aim_view(&view, &scene, {0, 0, 100}, 0.6f, 0.5f, 800);
         view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
         view.set_depth_params(10, 20000, 20000);
-        view.set_clear(1, 1, kBackground);
+        view.set_clear(1, 1, kBillboardBackground);
         view.update_matrices();
     }
     void TearDown() override {
@@ -145,8 +145,8 @@ TEST_F(BillboardGlTest, SkyAndOrdinaryBillboardsFaceTheCamera) {
     ASSERT_LT(near.left, sky.right);
     EXPECT_TRUE(near_colour(at(near.left + 3, (near.top + near.bottom) / 2), kRed));
     // Outside both, the background.
-    EXPECT_TRUE(near_colour(at(near.right + 4, (near.top + near.bottom) / 2), kBackground));
-    EXPECT_TRUE(near_colour(at(sky.left - 4, (sky.top + sky.bottom) / 2), kBackground));
+    EXPECT_TRUE(near_colour(at(near.right + 4, (near.top + near.bottom) / 2), kBillboardBackground));
+    EXPECT_TRUE(near_colour(at(sky.left - 4, (sky.top + sky.bottom) / 2), kBillboardBackground));
 }
 
 }  // namespace

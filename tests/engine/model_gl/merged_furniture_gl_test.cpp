@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr u32 kClearColour = 0x203040u;
+constexpr u32 kFurnitureClearColour = 0x203040u;
 constexpr i32 kChairs = 5;
 // The group's one light: warm, so that a lit chair is redder than it is blue.
 constexpr ColorRGBA kWarm{240, 160, 80, 255};
@@ -39,7 +39,7 @@ protected:
         chair.load("MODEL\\", "CHAIR", 0, nullptr, nullptr, 0xF);
         ASSERT_NE(chair.model, nullptr);
         scene_test::aim_view(&view, &scene, {0, 0, 20}, 0.3f, 0.5f, 260);
-        view.set_clear(1, 1, 0xFF000000u | kClearColour);
+        view.set_clear(1, 1, 0xFF000000u | kFurnitureClearColour);
         const Box3 room{{-200, -200, -10}, {200, 200, 200}};
         group = scene.add_group();
         group->init(&room);
@@ -97,7 +97,7 @@ TEST_F(MergedFurnitureGlTest, TheMergedCopyDrawsTheRoomAsEachChairDrawsItself) {
     int drawn = 0, warm = 0, differing = 0, worst = 0;
     for (size_t i = 0; i < alone.size(); i++) {
         const u32 p = alone[i] & 0xFFFFFFu;
-        if (p != kClearColour) {
+        if (p != kFurnitureClearColour) {
             drawn++;
             if (int(p >> 16 & 0xFF) > int(p & 0xFF)) warm++;
         }

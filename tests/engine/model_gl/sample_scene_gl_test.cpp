@@ -45,7 +45,8 @@
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace sample_scene_gl {
 
 constexpr u32 kClockStart = 1000;
 constexpr float kSkySize = 2000;
@@ -423,4 +424,4 @@ TEST_F(SampleSceneGlTest, BetweenTwoTimesOnlyThePersonMoves) {
     EXPECT_GT(changed, 100) << "the walk moves the person";
 }
 
-}  // namespace
+}  // namespace sample_scene_gl

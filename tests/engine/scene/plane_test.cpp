@@ -10,10 +10,10 @@
 namespace {
 
 // A kind-1 mesh with one node; freed at the end of the test.
-struct Mesh {
+struct Kind1Mesh {
     Plane p{1, 0};
-    Mesh(i32 vertices = 0, i32 triangles = 0, i32 materials = 0) { p.alloc(vertices, triangles, materials, 1); }
-    ~Mesh() { p.free(); }
+    Kind1Mesh(i32 vertices = 0, i32 triangles = 0, i32 materials = 0) { p.alloc(vertices, triangles, materials, 1); }
+    ~Kind1Mesh() { p.free(); }
     Plane* operator->() { return &p; }
 };
 
@@ -24,7 +24,7 @@ std::vector<u16> materials_of(const Plane& p) {
 }  // namespace
 
 TEST(Plane, AllocSetsUpAnEmptyMesh) {
-    Mesh m;
+    Kind1Mesh m;
     EXPECT_EQ(m->node_count, 1);
     EXPECT_EQ(m->owns_nodes, 1);
     // The scale and unscale nodes come with the first scaled bone.
@@ -47,7 +47,7 @@ TEST(Plane, AllocSetsUpAnEmptyMesh) {
 }
 
 TEST(Plane, ReservesGrowToTheNeedPlusTheExtra) {
-    Mesh m;
+    Kind1Mesh m;
     EXPECT_EQ(m->reserve_vertices(10, 31), 0);
     EXPECT_EQ(m->vertex_count, 10);
     EXPECT_EQ(m->vertex_capacity, 41);
@@ -63,7 +63,7 @@ TEST(Plane, ReservesGrowToTheNeedPlusTheExtra) {
     EXPECT_EQ(m->reserve_triangles(7, 7), 3);
     EXPECT_EQ(m->triangle_capacity, 10);
 
-    Mesh filled(6, 2, 3);
+    Kind1Mesh filled(6, 2, 3);
     EXPECT_EQ(filled->vertex_capacity, 37);
     EXPECT_EQ(filled->triangle_capacity, 9);
     EXPECT_EQ(filled->material_capacity, 4);
@@ -71,7 +71,7 @@ TEST(Plane, ReservesGrowToTheNeedPlusTheExtra) {
 }
 
 TEST(Plane, NewMaterialsStartFresh) {
-    Mesh m;
+    Kind1Mesh m;
     EXPECT_EQ(m->reserve_materials(1), 0);
     EXPECT_EQ(m->material_capacity, 2);
     const Material& mat = m->materials[0];
@@ -93,7 +93,7 @@ TEST(Plane, NewMaterialsStartFresh) {
 }
 
 TEST(Plane, DrawOrderIdsMoveToABlockPastFourMaterials) {
-    Mesh m(0, 0, 3);
+    Kind1Mesh m(0, 0, 3);
     EXPECT_EQ(m->sort_slots, nullptr);
     m->sort_slots_ready = 1;
     m->sort_slot_ids[0] = 5;
@@ -132,7 +132,7 @@ TEST(Plane, VertexArrayAndSizeByKind) {
     EXPECT_EQ(size, 0);
     screen.free();
 
-    Mesh source(4);
+    Kind1Mesh source(4);
     Plane copy(1, 0);
     copy.shared = 1;
     copy.source = &source.p;
@@ -140,7 +140,7 @@ TEST(Plane, VertexArrayAndSizeByKind) {
 }
 
 TEST(Plane, PrimitivesStoreTheirIndices) {
-    Mesh m(8, 3, 1);
+    Kind1Mesh m(8, 3, 1);
     m->set_triangle(0, 0, 1, 2, 3);
     EXPECT_EQ(m->has_lines, 0);
     m->set_line(1, 0, 3, 7);
@@ -151,13 +151,13 @@ TEST(Plane, PrimitivesStoreTheirIndices) {
 }
 
 TEST(Plane, HasPassByMaterials) {
-    Mesh bare(3, 1, 0);
+    Kind1Mesh bare(3, 1, 0);
     EXPECT_TRUE(bare->has_pass(1));
     EXPECT_FALSE(bare->has_pass(2));
-    Mesh empty;
+    Kind1Mesh empty;
     EXPECT_FALSE(empty->has_pass(1));
 
-    Mesh m(3, 1, 1);
+    Kind1Mesh m(3, 1, 1);
     m->materials[0].material_flags = Material::MATERIAL_TRANSLUCENT;
     EXPECT_TRUE(m->has_pass(1));
     EXPECT_FALSE(m->has_pass(2));
@@ -170,7 +170,7 @@ TEST(Plane, HasPassByMaterials) {
 }
 
 TEST(Plane, InvalidateBits) {
-    Mesh m(3, 2, 2);
+    Kind1Mesh m(3, 2, 2);
     m->set_triangle(0, 1, 0, 1, 2);
     m->set_triangle(1, 0, 0, 1, 2);
     m->sort_triangles_by_material(1);
@@ -195,7 +195,7 @@ TEST(Plane, InvalidateBits) {
 }
 
 TEST(Plane, SortByMaterialIsStableWithinAMaterial) {
-    Mesh m(10, 6, 3);
+    Kind1Mesh m(10, 6, 3);
     // (material, first index) per primitive; the first index tells them apart.
     const u16 input[6][2] = {{2, 0}, {0, 1}, {2, 2}, {1, 3}, {0, 4}, {2, 5}};
     for (int t = 0; t < 6; t++) m->set_triangle(t, input[t][0], input[t][1], u16(input[t][1] + 1), 9);
@@ -217,7 +217,7 @@ TEST(Plane, SortByMaterialIsStableWithinAMaterial) {
 }
 
 TEST(Plane, SortWithoutReorderOnlyMarksTheEnds) {
-    Mesh m(6, 4, 3);
+    Kind1Mesh m(6, 4, 3);
     const u16 mats[4] = {0, 0, 2, 2};
     for (int t = 0; t < 4; t++) m->set_triangle(t, mats[t], u16(t), u16(t + 1), u16(t + 2));
     u16* before = m->indices;
@@ -232,7 +232,7 @@ TEST(Plane, SortWithoutReorderOnlyMarksTheEnds) {
     EXPECT_EQ(m->material_vertex_ranges[2].high, 5);
 
     // One material: the tables go and the list is drawn whole.
-    Mesh one(3, 2, 1);
+    Kind1Mesh one(3, 2, 1);
     one->set_triangle(0, 0, 0, 1, 2);
     one->set_triangle(1, 0, 0, 1, 2);
     one->material_ends = static_cast<u16*>(MEM_ALLOC(8));
@@ -241,7 +241,7 @@ TEST(Plane, SortWithoutReorderOnlyMarksTheEnds) {
 }
 
 TEST(Plane, SortKeepsPrimitivesOfUnknownMaterialsLast) {
-    Mesh m(3, 3, 2);
+    Kind1Mesh m(3, 3, 2);
     m->set_triangle(0, 7, 0, 1, 2);
     m->set_triangle(1, 1, 0, 1, 2);
     m->set_triangle(2, 0, 0, 1, 2);
@@ -251,11 +251,11 @@ TEST(Plane, SortKeepsPrimitivesOfUnknownMaterialsLast) {
 }
 
 TEST(Plane, ReadinessAndDetailFilter) {
-    Mesh empty;
+    Kind1Mesh empty;
     EXPECT_FALSE(empty->is_ready());
-    Mesh no_primitives(3);
+    Kind1Mesh no_primitives(3);
     EXPECT_FALSE(no_primitives->is_ready());
-    Mesh m(3, 1, 1);
+    Kind1Mesh m(3, 1, 1);
     EXPECT_TRUE(m->is_ready());
     Plane copy(1, 0);
     copy.shared = 1;
@@ -284,7 +284,7 @@ TEST(Plane, ReadinessAndDetailFilter) {
 }
 
 TEST(Plane, ClearKeepsTheArrays) {
-    Mesh m(5, 4, 2);
+    Kind1Mesh m(5, 4, 2);
     m->set_line(0, 0, 1, 2);
     i32 vertex_capacity = m->vertex_capacity, triangle_capacity = m->triangle_capacity;
     m->dirty = 0;
@@ -302,7 +302,7 @@ TEST(Plane, ClearKeepsTheArrays) {
 }
 
 TEST(Plane, InitLikeTakesTheSettingsOnly) {
-    Mesh m(3, 1, 1);
+    Kind1Mesh m(3, 1, 1);
     m->flags_a = 0xFF;
     m->flags_b = 0xFF;
     m->effect_index = 4;
@@ -319,7 +319,7 @@ TEST(Plane, InitLikeTakesTheSettingsOnly) {
 }
 
 TEST(Plane, LevelMeshBorrowsItsParentsNodes) {
-    Mesh parent(3, 1, 1);
+    Kind1Mesh parent(3, 1, 1);
     Plane level(1, 0);
     level.lod_parent = &parent.p;
     level.alloc(3, 1, 1, 0);

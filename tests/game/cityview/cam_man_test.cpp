@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kHalfTurn = 3.14159265f;
+constexpr float kCamHalfTurn = 3.14159265f;
 constexpr u32 kStart = 100000;
 
 class CamManTest : public ::testing::Test {
@@ -90,18 +90,19 @@ TEST_F(CamManTest, YawTurnsTheShorterWayRound) {
     struct Case {
         float from, to, x, expected;
     } cases[] = {
-        {3.0f, -3.0f, 0.25f, 3.0f + (2 * kHalfTurn - 6.0f) / 4},  // towards pi, not through zero
-        {-3.0f, 3.0f, 0.25f, -3.0f - (2 * kHalfTurn - 6.0f) / 4},
-        {3.0f, -3.0f, 0.75f, 3.0f + (2 * kHalfTurn - 6.0f) * 0.75f - 2 * kHalfTurn},  // past pi: wrapped into range
-        {0.5f, -0.5f, 0.5f, 0.0f},                                                    // within half a turn: straight
+        {3.0f, -3.0f, 0.25f, 3.0f + (2 * kCamHalfTurn - 6.0f) / 4},  // towards pi, not through zero
+        {-3.0f, 3.0f, 0.25f, -3.0f - (2 * kCamHalfTurn - 6.0f) / 4},
+        {3.0f, -3.0f, 0.75f,
+         3.0f + (2 * kCamHalfTurn - 6.0f) * 0.75f - 2 * kCamHalfTurn},  // past pi: wrapped into range
+        {0.5f, -0.5f, 0.5f, 0.0f},                                      // within half a turn: straight
         {3.0f, -3.0f, 1.0f, -3.0f},
         {1.0f, 2.0f, 0.25f, 1.25f},
     };
     for (const Case& c : cases) {
         const float got = CamMan::lerp_angle(c.from, c.to, c.x);
         EXPECT_NEAR(got, c.expected, 1e-4f) << c.from << " -> " << c.to << " at " << c.x;
-        EXPECT_GT(got, -kHalfTurn - 1e-4f);
-        EXPECT_LT(got, kHalfTurn + 1e-4f);
+        EXPECT_GT(got, -kCamHalfTurn - 1e-4f);
+        EXPECT_LT(got, kCamHalfTurn + 1e-4f);
     }
     // A whole move from 3.0 to -3.0 never passes near zero.
     from.heading = 3.0f;
@@ -119,15 +120,15 @@ TEST_F(CamManTest, EyeAndTargetFormsConvertBothWays) {
     p.init();
     p.projection = 7;
     p.target = D3DVECTOR{100.0f, 200.0f, 10.0f};
-    p.heading = kHalfTurn / 2;
-    p.pitch = kHalfTurn / 6;
+    p.heading = kCamHalfTurn / 2;
+    p.pitch = kCamHalfTurn / 6;
     p.distance = 400.0f;
     p.zoom = 1.5f;
     CameraEyeTarget et;
     et.from_params(p);
     // Looking along +y and down by 30 degrees: the eye is behind and above.
     EXPECT_NEAR(et.eye.x, 100.0f, 1e-3f);
-    EXPECT_NEAR(et.eye.y, 200.0f - 400.0f * std::cos(kHalfTurn / 6), 1e-2f);
+    EXPECT_NEAR(et.eye.y, 200.0f - 400.0f * std::cos(kCamHalfTurn / 6), 1e-2f);
     EXPECT_NEAR(et.eye.z, 10.0f + 200.0f, 1e-2f);
     CameraParams back;
     back.init();

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kOverlayPi = 3.14159265f;
 constexpr ColorRGBA kRed{200, 10, 20, 128};
 constexpr ColorRGBA kBlue{0, 0, 255, 255};
 
@@ -333,17 +333,17 @@ TEST_F(ViewOverlaysTest, ScriptedCameraMovesSetAtOnceOrStartAMove) {
     EXPECT_FALSE(view.camera_moving());
     EXPECT_NEAR(v.camera.target.y, 200.0f, 1e-3f);
     EXPECT_NEAR(v.camera.distance, 1000.0f, 1e-2f);
-    EXPECT_NEAR(v.camera.pitch, kPi / 2, 1e-3f);
+    EXPECT_NEAR(v.camera.pitch, kOverlayPi / 2, 1e-3f);
 
     struct Case {
         float facing, building, offset;
         i32 aim;
         float yaw, z;
     };
-    const Case cases[] = {{0, 0, 0, 0, kPi / 2, 70},
-                          {kPi, 0, 0, 1, -kPi / 2, 20},
-                          {kPi / 2, 0, 0, 0, kPi, 70},
-                          {0, 40 * kPi, 0.25f, 0, kPi / 2 + 0.25f, 70}};
+    const Case cases[] = {{0, 0, 0, 0, kOverlayPi / 2, 70},
+                          {kOverlayPi, 0, 0, 1, -kOverlayPi / 2, 20},
+                          {kOverlayPi / 2, 0, 0, 0, kOverlayPi, 70},
+                          {0, 40 * kOverlayPi, 0.25f, 0, kOverlayPi / 2 + 0.25f, 70}};
     for (const Case& c : cases) {
         D3DVECTOR target;
         float yaw = 0;

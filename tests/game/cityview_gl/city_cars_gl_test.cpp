@@ -27,10 +27,13 @@
 #include "game/roads/road_network.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
-constexpr u32 kStepMs = 33;
+using pixels::channel;
+
+constexpr u32 kCarStepMs = 33;
 // Half a car's body height: the probe sits on its roof's middle.
 constexpr float kBodyMiddle = 14.0f;
 // The asphalt of the sample roads; a car's paint stands off it.
@@ -40,7 +43,6 @@ constexpr int kNightMargin = 30;
 // Pixels round a probe searched for a car's paint.
 constexpr int kProbeReach = 4;
 
-int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
 int brightness_sum(u32 c) { return channel(c, 16) + channel(c, 8) + channel(c, 0); }
 int off_asphalt(u32 c) {
     return std::abs(channel(c, 16) - kAsphalt[0]) + std::abs(channel(c, 8) - kAsphalt[1]) +
@@ -79,9 +81,9 @@ protected:
     // fourth step is drawn, so that the view marks what it sees.
     void drive(i32 steps) {
         for (i32 i = 0; i < steps; ++i) {
-            sys.last_tick_time += kStepMs;
-            sys.game_time_ms += kStepMs;
-            sys.tick_game_time_ms = i32(kStepMs);
+            sys.last_tick_time += kCarStepMs;
+            sys.game_time_ms += kCarStepMs;
+            sys.tick_game_time_ms = i32(kCarStepMs);
             game_hooks.panels_and_tickers(GAME_MODE_CITY);
             car_array.process();
             if (i % 4 == 0) game_hooks.draw_view(GAME_MODE_CITY);

@@ -31,8 +31,13 @@
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
+
+using pixels::blue;
+using pixels::green;
+using pixels::red;
 
 constexpr float kPi = 3.14159265f;
 // The lamps of the sample lights stand in front of the body (local -y),
@@ -45,10 +50,6 @@ constexpr float kWalkerLampHeight[] = {118, 102};
 constexpr int kLit = 180, kMargin = 80;
 constexpr float kGlowProbeRise = 22.0f;
 constexpr float kHalfCell = 128.0f;
-
-int red(u32 c) { return int((c >> 16) & 0xFF); }
-int green(u32 c) { return int((c >> 8) & 0xFF); }
-int blue(u32 c) { return int(c & 0xFF); }
 
 class CityRoadsGlTest : public CityGlTest {
 protected:

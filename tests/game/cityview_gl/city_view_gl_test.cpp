@@ -45,8 +45,14 @@
 #include "platform/clock.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
+
+using pixels::blue;
+using pixels::green;
+using pixels::near;
+using pixels::red;
 
 // The sample tree (data/src/models/decor/tree.txt): the middle of its lower
 // crown stands this high over its foot, and it is coloured 60, 130, 60.
@@ -64,13 +70,6 @@ constexpr u32 kSkyZenith = 0x5A82D2u, kSkyHorizon = 0xAAC8EBu;
 constexpr int kGroundTolerance = 12;
 
 u32 rgb(u32 c) { return c & 0xFFFFFFu; }
-int red(u32 c) { return int((c >> 16) & 0xFF); }
-int green(u32 c) { return int((c >> 8) & 0xFF); }
-int blue(u32 c) { return int(c & 0xFF); }
-bool near(u32 a, u32 b, int tolerance) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
 // Each channel between the zenith's and the horizon's.
 bool is_sky_side(u32 c) {
     auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };

@@ -28,8 +28,11 @@
 #include "game/res/model_res.h"
 #include "game/state/game_clock.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
+
+using pixels::channel;
 
 // The sample person's chest stands this high over its feet (120 cm at half
 // a unit a centimetre).
@@ -40,7 +43,6 @@ constexpr int kChanged = 40;
 constexpr int kGreySpread = 40;
 constexpr u32 kStepMs = 100;
 
-int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
 int difference(u32 a, u32 b) {
     int most = 0;
     for (int shift : {0, 8, 16}) most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));

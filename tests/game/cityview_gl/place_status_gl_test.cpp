@@ -12,8 +12,11 @@
 #include "game/flow/game_hooks.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
+
+using pixels::channel;
 
 constexpr int kBarTop = 24;
 // A column right of the text, where the bar lies over the city alone.
@@ -22,7 +25,6 @@ constexpr int kProbeX = kScreenWidth - 4;
 // The middle of the rating picture: the cross of "bad" (E04030).
 constexpr int kPictureX = 12, kPictureY = kBarTop + 12;
 
-int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
 int brightness(u32 c) { return channel(c, 16) + channel(c, 8) + channel(c, 0); }
 
 class PlaceStatusGlTest : public CityGlTest {

@@ -19,7 +19,7 @@ constexpr int kScancodeF11 = 68;
 constexpr int kScancodeShift = 225;
 // The city editor's column: item n (from 0) of the root, and item m of its
 // sub-menu beside it.
-constexpr i32 kColumnX = 30, kSubColumnX = 115, kFirstY = 40, kStep = 27;
+constexpr i32 kSwitchColumnX = 30, kSwitchSubColumnX = 115, kSwitchFirstY = 40, kSwitchStep = 27;
 
 using EditorSwitchTest = EditorCityViewTest;
 
@@ -38,13 +38,13 @@ TEST_F(EditorSwitchTest, F11ShowsTheMenuWhoseItemsRunTheirCommands) {
     ASSERT_NE(place_edit_menu.root, nullptr);
 
     // "Scene" is the third item of the column, "New box" the first beside it.
-    click(kColumnX, kFirstY + 2 * kStep);
-    click(kSubColumnX, kFirstY + 2 * kStep);
+    click(kSwitchColumnX, kSwitchFirstY + 2 * kSwitchStep);
+    click(kSwitchSubColumnX, kSwitchFirstY + 2 * kSwitchStep);
     EXPECT_EQ(city_view.mode, CITY_MODE_NEW_CITY_BOX);
 
     // "Del all boxes", the fourth item of the sub-menu.
     city_box_array.add(city_id, {{0, 0, 0}, {256, 256, 100}});
-    click(kSubColumnX, kFirstY + 5 * kStep);
+    click(kSwitchSubColumnX, kSwitchFirstY + 5 * kSwitchStep);
     EXPECT_EQ(city(city_id)->list_count(City::CITY_BOXES), 0);
 
     // Switched off, the same click goes to the view.
@@ -52,7 +52,7 @@ TEST_F(EditorSwitchTest, F11ShowsTheMenuWhoseItemsRunTheirCommands) {
     key(kScancodeF11, false);
     EXPECT_EQ(sys.developer_mode, 0);
     city_box_array.add(city_id, {{0, 0, 0}, {256, 256, 100}});
-    click(kSubColumnX, kFirstY + 5 * kStep);
+    click(kSwitchSubColumnX, kSwitchFirstY + 5 * kSwitchStep);
     EXPECT_EQ(city(city_id)->list_count(City::CITY_BOXES), 1);
 }
 
@@ -60,11 +60,11 @@ TEST_F(EditorSwitchTest, BoxDrawnThroughTheMenuIsSavedAndReadBack) {
     key(kScancodeF11, true);
     key(kScancodeF11, false);
     ASSERT_EQ(sys.developer_mode, 1);
-    click(kColumnX, kFirstY + 2 * kStep);     // "Scene"
-    click(kSubColumnX, kFirstY + 2 * kStep);  // "New box"
+    click(kSwitchColumnX, kSwitchFirstY + 2 * kSwitchStep);     // "Scene"
+    click(kSwitchSubColumnX, kSwitchFirstY + 2 * kSwitchStep);  // "New box"
     ASSERT_EQ(city_view.mode, CITY_MODE_NEW_CITY_BOX);
     // Close the sub-menu so that the view takes the mouse.
-    click(kColumnX, kFirstY + 2 * kStep);
+    click(kSwitchColumnX, kSwitchFirstY + 2 * kSwitchStep);
 
     // The base dragged backwards, then the mouse 100 pixels up and a click.
     constexpr i32 kFromX = 520, kFromY = 330, kToX = 420, kToY = 260, kRaise = 100;
@@ -90,10 +90,10 @@ TEST_F(EditorSwitchTest, BoxDrawnThroughTheMenuIsSavedAndReadBack) {
     {
         PresetEditorHost preset("(new file)|TESTVILLE3|TESTVILLE3.MAP");
         EditorHost* kept = set_editor_host(&preset);
-        click(kColumnX, kFirstY);
-        click(kSubColumnX, kFirstY + 5 * kStep);
+        click(kSwitchColumnX, kSwitchFirstY);
+        click(kSwitchSubColumnX, kSwitchFirstY + 5 * kSwitchStep);
         EXPECT_STREQ(preset.status_text, "File CITY\\TESTVILLE3.MAP saved");
-        click(kSubColumnX, kFirstY + 3 * kStep);
+        click(kSwitchSubColumnX, kSwitchFirstY + 3 * kSwitchStep);
         set_editor_host(kept);
     }
     City* back = city_view.current_city();

@@ -14,17 +14,12 @@
 #include "game/editor/edit_menu.h"
 #include "game/editor/edit_menus.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
-int colour_channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
-
-// Within `tolerance` of the opaque colour on every channel.
-bool near_colour(u32 c, u32 want, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(colour_channel(c, shift) - colour_channel(want, shift)) > tolerance) return false;
-    return true;
-}
+using pixels::channel;
+using pixels::near;
 
 // A point of item n's fill (left of its caption) in the column at x.
 constexpr int kFillDx = 4, kFillDy = 4;
@@ -59,27 +54,26 @@ TEST_F(EditMenuGlTest, MenuColumnOverTheCityInItsColours) {
     input_device.y = kTop + kFillDy;
     const std::vector<u32> px = draw("edit_menu_on");
 
-    EXPECT_TRUE(near_colour(at(px, kColumnLeft + kFillDx, kTop + kFillDy), EditMenuItem::kOverColour, 6))
+    EXPECT_TRUE(near(at(px, kColumnLeft + kFillDx, kTop + kFillDy), EditMenuItem::kOverColour, 6))
         << std::hex << at(px, kColumnLeft + kFillDx, kTop + kFillDy);
-    EXPECT_TRUE(
-        near_colour(at(px, kColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy), EditMenuItem::kSelectedColour, 6))
+    EXPECT_TRUE(near(at(px, kColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy), EditMenuItem::kSelectedColour, 6))
         << std::hex << at(px, kColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy);
     // An idle item: green laid at about half strength over the city.
     for (int y : {kTop + kStep + kFillDy, kTop + 3 * kStep + kFillDy}) {
         const u32 c = at(px, kColumnLeft + kFillDx, y), under = at(plain, kColumnLeft + kFillDx, y);
-        EXPECT_GT(colour_channel(c, 8), colour_channel(under, 8) + 40) << y;
-        EXPECT_LT(colour_channel(c, 16), colour_channel(under, 16) + 10) << y;
+        EXPECT_GT(channel(c, 8), channel(under, 8) + 40) << y;
+        EXPECT_LT(channel(c, 16), channel(under, 16) + 10) << y;
     }
     // The open sub-menu beside it, idle green; the frame's black corner.
     const u32 sub = at(px, kSubColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy);
-    EXPECT_GT(colour_channel(sub, 8), colour_channel(sub, 16) + 60) << std::hex << sub;
-    EXPECT_TRUE(near_colour(at(px, kColumnLeft, kTop + kStep), 0xFF000000, 10));
+    EXPECT_GT(channel(sub, 8), channel(sub, 16) + 60) << std::hex << sub;
+    EXPECT_TRUE(near(at(px, kColumnLeft, kTop + kStep), 0xFF000000, 10));
     // Captions in dark blue on every fill: under the mouse, chosen (light
     // blue, where white letters could not be read), idle, and in the sub-menu.
     const auto caption_pixels = [&](int left, int top, u32 want) {
         int n = 0;
         for (int y = top + 1; y < top + EditMenuItem::kHeight; ++y)
-            for (int x = left + 1; x < left + EditMenuItem::kWidth; ++x) n += near_colour(at(px, x, y), want, 40);
+            for (int x = left + 1; x < left + EditMenuItem::kWidth; ++x) n += near(at(px, x, y), want, 40);
         return n;
     };
     constexpr int kSomeLetters = 15;
@@ -92,7 +86,7 @@ TEST_F(EditMenuGlTest, MenuColumnOverTheCityInItsColours) {
     }
     // Nothing of it without the switch.
     for (int y : {kTop + kFillDy, kTop + 2 * kStep + kFillDy})
-        EXPECT_FALSE(near_colour(at(plain, kColumnLeft + kFillDx, y), EditMenuItem::kSelectedColour, 6));
+        EXPECT_FALSE(near(at(plain, kColumnLeft + kFillDx, y), EditMenuItem::kSelectedColour, 6));
 }
 
 }  // namespace

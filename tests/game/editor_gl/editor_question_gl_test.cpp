@@ -14,22 +14,18 @@
 #include "engine/ui2d/font.h"
 #include "game/editor/editor_question.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
-int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
-
-bool near_colour(u32 c, u32 want, int tolerance) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(channel(c, shift) - channel(want, shift)) > tolerance) return false;
-    return true;
-}
+using pixels::channel;
+using pixels::near;
 
 // Pixels of the rectangle (inclusive) within `tolerance` of `want`.
 int count_near(const std::vector<u32>& px, int w, int l, int t, int r, int b, u32 want, int tolerance) {
     int n = 0;
     for (int y = t; y <= b; ++y)
-        for (int x = l; x <= r; ++x) n += near_colour(px[size_t(y) * size_t(w) + size_t(x)], want, tolerance);
+        for (int x = l; x <= r; ++x) n += near(px[size_t(y) * size_t(w) + size_t(x)], want, tolerance);
     return n;
 }
 
@@ -76,7 +72,7 @@ TEST_F(EditorQuestionGlTest, ChooserRowsAndTitleAreReadableOnTheirFills) {
     const int rh = EditorQuestion::kRowHeight;
 
     // The box's own fill between the title and the first row, at its edge.
-    EXPECT_TRUE(near_colour(px[size_t(l.body - 2) * W + size_t(l.left + 3)], EditorQuestion::kBoxColour, 12))
+    EXPECT_TRUE(near(px[size_t(l.body - 2) * W + size_t(l.left + 3)], EditorQuestion::kBoxColour, 12))
         << std::hex << px[size_t(l.body - 2) * W + size_t(l.left + 3)];
     // The highlighted row: mostly its blue, with white letters on it.
     const int row1 = l.body + rh;

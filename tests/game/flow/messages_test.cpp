@@ -13,7 +13,7 @@
 
 namespace {
 
-enum Row : u16 { HOURLY = 1, MONTHLY, KEPT, ODD };
+enum MessageRow : u16 { HOURLY = 1, MONTHLY, KEPT, ODD };
 
 class MessagesTest : public SampleTuningTest {
 protected:

@@ -66,7 +66,7 @@
 namespace {
 
 // Ticks of this many milliseconds on the tick clock.
-constexpr u32 kTickMs = 100;
+constexpr u32 kEntryTickMs = 100;
 // Height of the market's roof, where the clicks aim.
 constexpr float kMarketRoof = 262.0f;
 // Just under the cooking hall's flat roof.
@@ -134,7 +134,7 @@ public:
     }
     // A tick of the loop's steps that the entry lives on.
     void tick() {
-        frame_regulator.last += kTickMs;
+        frame_regulator.last += kEntryTickMs;
         if (sys.game_mode == GAME_MODE_CITY) game_hooks.view_input(GAME_MODE_CITY);
         game_hooks.cues_and_transitions(sys.game_mode);
     }
@@ -149,8 +149,8 @@ public:
     // A tick of the place view: its input pass (the camera's moves) and its
     // logic step (the place's script, units and contest).
     void place_tick() {
-        frame_regulator.last += kTickMs;
-        advance_tick_clocks(kTickMs);
+        frame_regulator.last += kEntryTickMs;
+        advance_tick_clocks(kEntryTickMs);
         game_hooks.view_input(GAME_MODE_PLACE);
         game_hooks.script_and_view_step(GAME_MODE_PLACE);
     }

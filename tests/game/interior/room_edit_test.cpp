@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr u8 kPlace = ITEM_FLAG_PLACEABLE;
+constexpr u8 kPlaceable = ITEM_FLAG_PLACEABLE;
 constexpr D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 class RoomEditTest : public PlacementTest {
 protected:
     void SetUp() override {
         PlacementTest::SetUp();
-        door = define_sized({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', kPlace | ITEM_FLAG_SETS_CELLS, 2, 1});
-        shelf = define_sized({13, 38, 'W', kPlace, 1, 1});
-        bench = define_sized({13, 33, 'G', kPlace, 2, 1});
+        door = define_sized({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', kPlaceable | ITEM_FLAG_SETS_CELLS, 2, 1});
+        shelf = define_sized({13, 38, 'W', kPlaceable, 1, 1});
+        bench = define_sized({13, 33, 'G', kPlaceable, 2, 1});
         item_res.types[33 - 1].against_wall = 1;
     }
     bool exists(i32 id) const { return item_array.get(id) != nullptr; }

@@ -14,7 +14,7 @@ namespace {
 
 using datagen::RoadLaneText;
 
-const RoadLaneText kCross = {
+const RoadLaneText kBigCrossing = {
     "ITEM\\ROAD\\BIG_CROSSING.SMO",
     {{"CAR", -10, 2, 0}, {"car", 10, 2, 0}, {"WALKER", -10, 6, 0}, {"Walker", 10, 6, 0.25f}},
     true,
@@ -34,12 +34,12 @@ protected:
 };
 
 TEST_F(RoadLaneTest, ReadsPointsLightsAndSets) {
-    RoadLaneText plain = kCross;
+    RoadLaneText plain = kBigCrossing;
     plain.model.clear();
     plain.with_lights = false;
     plain.lights.clear();
     plain.sets[0].lights.clear();
-    load({{"ITEM\\ROAD\\CROSS.TXT", datagen::road_lane_text(kCross)},
+    load({{"ITEM\\ROAD\\CROSS.TXT", datagen::road_lane_text(kBigCrossing)},
           {"A_VERY_LONG_ROAD_ITEM_NAME.TXT", datagen::road_lane_text(plain)}});
     ASSERT_EQ(road_res_2.count, 2);
 
@@ -78,9 +78,9 @@ TEST_F(RoadLaneTest, ReadsPointsLightsAndSets) {
 }
 
 TEST_F(RoadLaneTest, WritesWhatItReads) {
-    load({{"CROSS.TXT", datagen::road_lane_text(kCross)}});
+    load({{"CROSS.TXT", datagen::road_lane_text(kBigCrossing)}});
     const std::string written = road_lane_write_text(*road_res_2.get(1));
-    RoadLaneText expected = kCross;
+    RoadLaneText expected = kBigCrossing;
     expected.model = "BIG_CROSSING";
     for (auto& p : expected.points) p.type = p.type == "car" ? "CAR" : p.type == "Walker" ? "WALKER" : p.type;
     expected.sets[1].lights.clear();
@@ -126,7 +126,7 @@ TEST_F(RoadLaneTest, NumbersOutsideTheirTablesAreFatal) {
 }
 
 TEST_F(RoadLaneTest, EditingKeepsNumbersConsistent) {
-    load({{"CROSS.TXT", datagen::road_lane_text(kCross)}});
+    load({{"CROSS.TXT", datagen::road_lane_text(kBigCrossing)}});
     RoadLaneRecord& r = *road_res_2.get(1);
     const int boxes = plat::message_box_count();
     testing::internal::CaptureStderr();

@@ -21,11 +21,14 @@
 #include "generated/texts/t_error.h"
 #include "tests/game/save/title_save_fixture.h"
 #include "tests/support/staffed_bistro.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
 
-constexpr i32 kTicksAfter = 300;
-constexpr u32 kTickMs = 33;
+using test_bytes::bits_of;
+
+constexpr i32 kDamageTicksAfter = 300;
+constexpr u32 kDamageTickMs = 33;
 
 class SaveDamageTest : public TitleSaveTest {
 protected:
@@ -34,7 +37,7 @@ protected:
         if (HasFatalFailure()) return;
         // The world in play, ticked a while, so walkers are out.
         main_menu.hide();
-        for (i32 i = 0; i < 60; ++i) staffed_bistro::city_tick(kTickMs, 1);
+        for (i32 i = 0; i < 60; ++i) staffed_bistro::city_tick(kDamageTickMs, 1);
     }
 
     // Every marker's position in a save, in file order.
@@ -68,12 +71,6 @@ void put16_at(std::string& bytes, size_t at, u16 value) {
 
 void put32_at(std::string& bytes, size_t at, u32 value) {
     for (size_t i = 0; i < 4; ++i) bytes[at + i] = char(value >> (8 * i));
-}
-
-u32 bits_of(float value) {
-    u32 bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
 }
 
 TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
@@ -168,7 +165,7 @@ TEST_F(SaveDamageTest, EveryDamageKeepsTheGameOrGoesToTheTitleWithItsReason) {
 
         testing::internal::CaptureStderr();
         ASSERT_TRUE(load("SAVE\\KQ0000.SAV")) << game_file_array.last_error;
-        for (i32 i = 0; i < kTicksAfter; ++i) staffed_bistro::city_tick(kTickMs, 1);
+        for (i32 i = 0; i < kDamageTicksAfter; ++i) staffed_bistro::city_tick(kDamageTickMs, 1);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_THAT(said, testing::Not(testing::HasSubstr("error"))) << said;
         EXPECT_EQ(city_array.count(), cities);

@@ -17,11 +17,14 @@
 #include "game/city/decor.h"
 #include "game/save/flow_tables.h"
 #include "game/save/world_tables.h"
+#include "tests/support/byte_strings.h"
 
 using namespace flow_tables;
 using namespace world_tables;
 
 namespace {
+
+using test_bytes::bits_of;
 
 struct Expected {
     i32 at;
@@ -45,12 +48,6 @@ std::vector<u8> image_of(const SaveField (&table)[N], i32 bytes, const T& record
     std::vector<u8> image(size_t(bytes), 0xEE);
     to_image(table, &record, image.data());
     return image;
-}
-
-u32 bits_of(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
 }
 
 TEST(SaveRecordImages, ImagesAreTheHandLaidBytes) {

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr i16 kKitchenClass = 3;
-constexpr i16 kSinkType = 21;
+constexpr i16 kOrderSinkType = 21;
 
 class ServiceOrderTest : public UnitTest {
 protected:
@@ -20,7 +20,7 @@ protected:
         UnitTest::SetUp();
         floor = plain_floor(16, 16);
         for (i16 type : {137, 138, 92, 95, 100, 113, 81}) define({kKitchenClass, type, 'G', ITEM_FLAG_HOLDABLE});
-        sink = floor->add_item(define({kKitchenClass, kSinkType}), 0, 8, 8, false, true);
+        sink = floor->add_item(define({kKitchenClass, kOrderSinkType}), 0, 8, 8, false, true);
         ASSERT_NE(sink, 0);
         unit = place(UNIT_PLAYER, floor, 8, 6);
     }

@@ -30,8 +30,13 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/support/city_camera.h"
+#include "tests/support/pixels.h"
 
 namespace {
+
+using pixels::blue;
+using pixels::green;
+using pixels::red;
 
 constexpr int kCell = 16;
 // Half the side of the square of pixels counted around a point.
@@ -41,9 +46,6 @@ constexpr int kRatingX = 12, kRatingY = 36;
 // A press held this long turns what is being placed.
 constexpr u32 kLongPressMs = 300;
 
-int red(u32 c) { return int((c >> 16) & 0xFF); }
-int green(u32 c) { return int((c >> 8) & 0xFF); }
-int blue(u32 c) { return int(c & 0xFF); }
 // The footprint colours over the floor, however the floor shades them; the
 // table's brown and the floor's planks pass neither.
 bool footprint_green(u32 c) { return green(c) > red(c) + 60 && green(c) > blue(c) + 60; }

@@ -62,8 +62,13 @@
 #include "tests/support/null_sound.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/support/city_camera.h"
+#include "tests/support/pixels.h"
 
 namespace {
+
+using pixels::blue;
+using pixels::green;
+using pixels::red;
 
 // The sample person's chest over its feet, standing and seated (model units:
 // half a unit a centimetre).
@@ -95,9 +100,6 @@ constexpr i16 kFryMinutes = 5;
 // The frying action (the pan held over the stove) and the pan's item type.
 constexpr i32 kFryingAction = 131;
 constexpr i32 kPanType = 75;
-int red(u32 c) { return int((c >> 16) & 0xFF); }
-int green(u32 c) { return int((c >> 8) & 0xFF); }
-int blue(u32 c) { return int(c & 0xFF); }
 int lum(u32 c) { return red(c) + green(c) + blue(c); }
 
 class RestaurantUnitsGlTest : public FreeGameGlTest {

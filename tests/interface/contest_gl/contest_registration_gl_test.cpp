@@ -43,7 +43,7 @@ bool dark_text(u32 c) { return red(c) < 90 && green(c) < 90 && blue(c) < 90; }
 bool white(u32 c) { return red(c) > 220 && green(c) > 220 && blue(c) > 220; }
 
 // The sample pictures' colours (data/src/pictures/contest.txt).
-constexpr u32 kFrame = 0x16202E, kCream = 0xF3EDDC, kInner = 0x3B4F6B;
+constexpr u32 kFrame = 0x16202E, kFormCream = 0xF3EDDC, kInner = 0x3B4F6B;
 
 class ContestRegistrationGlTest : public PanelPictureTest {
 protected:
@@ -79,7 +79,7 @@ TEST_F(ContestRegistrationGlTest, StepOneShowsTheContestOnItsPanel) {
     EXPECT_TRUE(near(at(px, X + 60, Y + 200), kFrame)) << std::hex << at(px, X + 60, Y + 200);
     EXPECT_TRUE(near(at(px, X + 124, Y + 285), kInner)) << std::hex << at(px, X + 124, Y + 285);
     // The requirements box: cream with black texts on it.
-    const i32 cream = count(px, X + 140, Y + 75, X + 590, Y + 150, [](u32 c) { return near(c, kCream); });
+    const i32 cream = count(px, X + 140, Y + 75, X + 590, Y + 150, [](u32 c) { return near(c, kFormCream); });
     const i32 text = count(px, X + 140, Y + 56, X + 590, Y + 150, dark_text);
     EXPECT_GT(cream, 450 * 75 / 2) << "mostly cream";
     EXPECT_GT(text, 100) << "its texts are drawn in black";
@@ -105,7 +105,7 @@ TEST_F(ContestRegistrationGlTest, ARefusedJoinListsWhatIsMissing) {
     // The box is 400 wide and centred: its middle column is cream with
     // black lines of text on it.
     const i32 L = (W - 400) / 2;
-    const i32 cream = count(px, L + 30, H / 2 - 30, L + 370, H / 2 + 10, [](u32 c) { return near(c, kCream); });
+    const i32 cream = count(px, L + 30, H / 2 - 30, L + 370, H / 2 + 10, [](u32 c) { return near(c, kFormCream); });
     EXPECT_GT(cream, 340 * 40 / 3);
     EXPECT_GT(count(px, L + 20, 0, L + 380, H - 1, dark_text), 200) << "its texts";
 }
@@ -185,7 +185,7 @@ TEST_F(ContestTeamStepGlTest, TheCandidatesStandInTheChefViewUnderTheTeamSlots) 
     const i32 X = CookContRegPanel::x(), Y = CookContRegPanel::y();
     // Two empty team slots (cream) beside the team's box (blue with its white caption).
     for (i32 t = 0; t < 2; ++t)
-        EXPECT_TRUE(near(at(px, X + 232 + 40 * t + 16, Y + 320), kCream))
+        EXPECT_TRUE(near(at(px, X + 232 + 40 * t + 16, Y + 320), kFormCream))
             << std::hex << at(px, X + 248 + 40 * t, Y + 320);
     EXPECT_GT(count(px, X + 138, Y + 296, X + 222, Y + 314, white), 20) << "the team box's caption";
     // The two arrows, white marks on blue.
@@ -218,8 +218,8 @@ TEST_F(ContestTeamStepGlTest, AnEnteredChefsSmallFaceFillsHisTeamSlot) {
     // The face's dark ground and white jacket in the first slot, not its cream frame.
     EXPECT_GT(count(px, X + 232, Y + 304, X + 263, Y + 335, [&](u32 c) { return near(c, 0x0C1018u, 24); }), 100)
         << "the face's ground";
-    EXPECT_FALSE(near(at(px, X + 232 + 16, Y + 320), kCream)) << std::hex << at(px, X + 248, Y + 320);
-    EXPECT_TRUE(near(at(px, X + 272 + 16, Y + 320), kCream)) << "the next slot stays empty";
+    EXPECT_FALSE(near(at(px, X + 232 + 16, Y + 320), kFormCream)) << std::hex << at(px, X + 248, Y + 320);
+    EXPECT_TRUE(near(at(px, X + 272 + 16, Y + 320), kFormCream)) << "the next slot stays empty";
 }
 
 TEST_F(ContestTeamStepGlTest, TheCloseUpShowsTheChefsSkillsAndRecipes) {

@@ -36,7 +36,8 @@
 #include "tests/support/title_game_gl_fixture.h"
 #include "tools/datagen/pso_writer.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace title_city_gl {
 
 constexpr int W = 1024, H = 768;
 constexpr int kFrames = 3;
@@ -257,4 +258,4 @@ TEST_F(TitleCityGlTest, WithoutPixelShadersTheScreenGlowLeavesTheFrameAlone) {
     EXPECT_EQ(changed, 0);
 }
 
-}  // namespace
+}  // namespace title_city_gl

@@ -18,19 +18,15 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend/title_data.h"
+#include "tests/support/pixels.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace title_menu_gl {
 
 constexpr int W = 1024, H = 768;
 constexpr u32 kCity = 0x204060u;  // what the title city would show behind the menu
 
-int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
-
-bool near(u32 got, u32 want, int tolerance = 2) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(channel(got, shift) - channel(want, shift)) > tolerance) return false;
-    return true;
-}
+bool near(u32 got, u32 want, int tolerance = 2) { return pixels::near(got, want, tolerance); }
 
 class TitleMenuGlTest : public GlDeviceTest {
 protected:
@@ -147,4 +143,4 @@ TEST_F(TitleMenuGlTest, WhileTheLogoDropsOnlyTheLogoAndTheStripShow) {
     EXPECT_TRUE(near(at(3, H - 30), 0));
 }
 
-}  // namespace
+}  // namespace title_menu_gl

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr i32 kEscape = 27;
+constexpr i32 kEscapeKey = 27;
 
 class HudGameInputTest : public OneRestaurantTest {
 protected:
@@ -99,7 +99,7 @@ TEST_F(HudGameInputTest, TheListButtonOpensTheListOnTheShownRestaurantAndEscapeC
     EXPECT_TRUE(list_button_down()) << "pressed while the list is open";
     EXPECT_GT(driver->log.count(PanelDrawLog::PICTURE, &restaurant_panel_res), 0);
 
-    driver->key(kEscape);
+    driver->key(kEscapeKey);
     EXPECT_FALSE(restaurant_panel.visible);
     EXPECT_FALSE(option_menu.visible) << "the list took the Escape";
     driver->frame();
@@ -148,7 +148,7 @@ TEST_F(HudGameInputTest, TheReportTabKeysToggleTheReportsPageOnTheirTab) {
     EXPECT_EQ(page.period, ReportReport::THIS_MONTH);
     driver->scan_key(DIK_F12);
     EXPECT_EQ(page.tab, ReportReport::COMMENTS);
-    driver->key(kEscape);
+    driver->key(kEscapeKey);
 }
 
 TEST_F(HudGameInputTest, TheCityViewsCloseAllClosesTheMapAndTheListByItsFlags) {

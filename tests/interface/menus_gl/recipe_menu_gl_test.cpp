@@ -17,8 +17,8 @@
 namespace {
 
 // The sample pictures' colours (data/src/pictures/recipe.txt, recipe_previews.txt).
-constexpr u32 kCream = 0xF3EAD2, kPlateFrame = 0x2A3A55, kRowOdd = 0xFFF8E8, kRowEven = 0xEFE4C8, kChosenRow = 0xF6D98A,
-              kWhite = 0xFFFFFF;
+constexpr u32 kRecipeCream = 0xF3EAD2, kPlateFrame = 0x2A3A55, kRowOdd = 0xFFF8E8, kRowEven = 0xEFE4C8,
+              kChosenRow = 0xF6D98A, kWhite = 0xFFFFFF;
 
 class RecipeMenuGlTest : public PanelPictureTest {
 protected:
@@ -49,7 +49,7 @@ TEST_F(RecipeMenuGlTest, TheStewWithItsDishAndIngredients) {
     std::vector<u32> px = picture("recipe_panel");
     const i32 x = panel().left, y = panel().top;
     ASSERT_EQ(x, (W - 631) / 2);
-    EXPECT_TRUE(near(at(px, x + 6, y + 200), kCream)) << std::hex << at(px, x + 6, y + 200) << ": the body";
+    EXPECT_TRUE(near(at(px, x + 6, y + 200), kRecipeCream)) << std::hex << at(px, x + 6, y + 200) << ": the body";
     EXPECT_TRUE(near(at(px, x + 40, y + 45), kPlateFrame)) << std::hex << at(px, x + 40, y + 45) << ": its picture";
     EXPECT_GT(count(px, x + 104, y + 44, x + 244, y + 84, dark), 30) << "the name in black";
     EXPECT_GT(count(px, x + 10, y + 4, x + 72, y + 18, bright), 20) << "the title in white";
@@ -107,7 +107,7 @@ TEST_F(RecipeMenuGlTest, TheViewOnlyStew) {
         << std::hex << at(px, x + 132, y + 368) << ": the confirm button";
     EXPECT_GT(count(px, x + 124, y + 364, x + 157, y + 397, bright), 5) << "its label";
     for (i32 bx : {160, 196, 232})
-        EXPECT_TRUE(near(at(px, x + bx + 8, y + 364 + 4), kCream))
+        EXPECT_TRUE(near(at(px, x + bx + 8, y + 364 + 4), kRecipeCream))
             << std::hex << at(px, x + bx + 8, y + 368) << ": no menu button at " << bx;
     EXPECT_GT(count(px, x + 104, y + 44, x + 244, y + 84, dark), 30) << "the stew's name";
     EXPECT_GT(count(px, x + 298, y + 28, x + 450, y + 59, dark), 40) << "its lines";

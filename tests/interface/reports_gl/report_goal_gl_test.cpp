@@ -23,19 +23,19 @@
 #include "engine/base/misc.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/pixels.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace report_goal_gl {
+
+using pixels::blue;
+using pixels::bright;
+using pixels::green;
+using pixels::red;
 
 constexpr i32 kW = 1024, kH = 768;
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 8) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+bool near(u32 a, u32 b, i32 tolerance = 8) { return pixels::near(a, b, tolerance); }
+bool dark(u32 c) { return pixels::dark(c, 70); }
 bool yellow(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) < 80; }
 
 // The sample pictures' colours (data/src/pictures/goals.txt).
@@ -210,4 +210,4 @@ TEST_F(ReportGoalGlTest, TheUniformsTabShowsEachKindInItsUniform) {
     report_management_res.free();
 }
 
-}  // namespace
+}  // namespace report_goal_gl

@@ -32,18 +32,17 @@
 #include "interface/business/end_of_month_report.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/support/aged_world.h"
+#include "tests/support/pixels.h"
 
 namespace {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 8) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+using pixels::blue;
+using pixels::bright;
+using pixels::green;
+using pixels::red;
+
+bool near(u32 a, u32 b, i32 tolerance = 8) { return pixels::near(a, b, tolerance); }
+bool dark(u32 c) { return pixels::dark(c, 70); }
 
 // The sample pictures' colours (data/src/pictures/reports.txt).
 constexpr u32 kFrame = 0x1F2A3A, kPage = 0x2C3B52, kLight = 0xE8DCC0, kRowDark = 0x2A3A55;

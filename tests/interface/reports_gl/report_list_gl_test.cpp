@@ -26,18 +26,18 @@
 #include "interface/reports/report_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/pixels.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace report_list_gl {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 10) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+using pixels::blue;
+using pixels::bright;
+using pixels::green;
+using pixels::red;
+
+bool near(u32 a, u32 b, i32 tolerance = 10) { return pixels::near(a, b, tolerance); }
+bool dark(u32 c) { return pixels::dark(c, 70); }
 
 // The sample pictures' colours (data/src/pictures/report_lists.txt).
 constexpr u32 kRowDark = 0x2C3B52, kRowLight = 0x3B4F6B, kLight = 0xE8DCC0, kGold = 0xD9A441, kTick = 0x3FA34D;
@@ -304,4 +304,4 @@ TEST_F(ReportListGlTest, ThePerformersAndFurnitureSuppliersShowTheirStrips) {
     EXPECT_GE(pictured, 1) << "the supplier's items drawn over their backs";
 }
 
-}  // namespace
+}  // namespace report_list_gl

@@ -21,17 +21,15 @@ namespace {
 
 using panel_test::PanelDriver;
 
-ChefInfoPanel& panel() { return chef_panel; }
-
 i32 listed_rows() {
     i32 n = 0;
-    for (i32 t = 1; t <= ChefInfoPanel::kCuisineTypes; ++t) n += panel().skill_groups[t].count;
+    for (i32 t = 1; t <= ChefInfoPanel::kCuisineTypes; ++t) n += chef_panel.skill_groups[t].count;
     return n;
 }
 
 i32 titles() {
     i32 n = 0;
-    for (i32 t = 1; t <= ChefInfoPanel::kCuisineTypes; ++t) n += panel().skill_groups[t].count > 0;
+    for (i32 t = 1; t <= ChefInfoPanel::kCuisineTypes; ++t) n += chef_panel.skill_groups[t].count > 0;
     return n;
 }
 
@@ -56,12 +54,12 @@ protected:
         PanelDriver driver(
             *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
         ASSERT_TRUE(driver.click_help("BChef"));
-        ASSERT_TRUE(panel().shown);
+        ASSERT_TRUE(chef_panel.shown);
         frame();
-        panel().page = ChefInfoPanel::CHEF_PAGE;
+        chef_panel.page = ChefInfoPanel::CHEF_PAGE;
         frame();
-        ASSERT_GT(panel().chef_unit_id, 0);
-        chef = unit_array.get(panel().chef_unit_id)->as_chef();
+        ASSERT_GT(chef_panel.chef_unit_id, 0);
+        chef = unit_array.get(chef_panel.chef_unit_id)->as_chef();
         ASSERT_NE(chef, nullptr);
     }
     void TearDown() override {
@@ -71,7 +69,7 @@ protected:
     }
     // One tick of the panel and a drawn frame.
     void step() {
-        panel().process();
+        chef_panel.process();
         frame();
     }
     void give_recipes(const std::vector<i16>& ids) {
@@ -80,8 +78,8 @@ protected:
     }
     // A free chef record with the given recipe entries, chosen while hiring.
     void hire_candidate(const std::vector<i16>& entries) {
-        if (panel().action != ChefInfoPanel::HIRE) panel().start_action(ChefInfoPanel::HIRE);
-        ASSERT_EQ(panel().action, ChefInfoPanel::HIRE);
+        if (chef_panel.action != ChefInfoPanel::HIRE) chef_panel.start_action(ChefInfoPanel::HIRE);
+        ASSERT_EQ(chef_panel.action, ChefInfoPanel::HIRE);
         i32 id = 0;
         for (i32 i = 1; i <= staff_res.count && !id; ++i)
             if (staff_res.get(i)->job == UNIT_CHEF) id = i;
@@ -89,8 +87,8 @@ protected:
         StaffInfo* s = staff_res.get(id);
         for (i32 i = 0; i < StaffInfo::kRecipeSlots; ++i)
             s->recipes[i] = {i < i32(entries.size()) ? entries[size_t(i)] : i16(0), 70.0f};
-        panel().chef_candidate = i16(id);
-        panel().build_skill_list();
+        chef_panel.chef_candidate = i16(id);
+        chef_panel.build_skill_list();
     }
 
     UnitChef* chef = nullptr;
@@ -102,8 +100,8 @@ TEST_F(StaffSkillViewTest, AChefWithoutRecipesShowsNothingAndTheFilterFollowsThe
     step();  // the per-frame step notices the changed recipes
     EXPECT_EQ(listed_rows(), 0);
     EXPECT_EQ(titles(), 0);
-    EXPECT_EQ(panel().skill_slider.max, 0);
-    EXPECT_EQ(panel().skill_rows_total, 0);
+    EXPECT_EQ(chef_panel.skill_slider.max, 0);
+    EXPECT_EQ(chef_panel.skill_rows_total, 0);
 
     // Recipes of which the menu holds none: the menu filter lists nothing,
     // and the unfiltered view lists them all under their types.
@@ -121,21 +119,21 @@ TEST_F(StaffSkillViewTest, AChefWithoutRecipesShowsNothingAndTheFilterFollowsThe
     give_recipes(off_menu);
     step();
     EXPECT_EQ(listed_rows(), 6);
-    panel().skill_filter = 2;
-    panel().build_skill_list();
+    chef_panel.skill_filter = 2;
+    chef_panel.build_skill_list();
     EXPECT_EQ(listed_rows(), 0);
     // Without a restaurant the filter has no effect.
-    Firm* saved = panel().current_firm;
-    panel().current_firm = nullptr;
-    panel().build_skill_list();
+    Firm* saved = chef_panel.current_firm;
+    chef_panel.current_firm = nullptr;
+    chef_panel.build_skill_list();
     EXPECT_EQ(listed_rows(), 6);
-    panel().current_firm = saved;
+    chef_panel.current_firm = saved;
     // One dish of the menu that the chef knows is all the filter lets through.
     const i16 on_menu = menu->get_dish(1)->get_recipe()->definition;
     chef->add_recipe(on_menu, 80.0f);
-    panel().build_skill_list();
+    chef_panel.build_skill_list();
     ASSERT_EQ(listed_rows(), 1);
-    const SkillGroup& g = panel().skill_groups[recipe_res.get_recipe(on_menu)->default_cuisine_type()];
+    const SkillGroup& g = chef_panel.skill_groups[recipe_res.get_recipe(on_menu)->default_cuisine_type()];
     EXPECT_EQ(g.rows[0].recipe, on_menu);
     EXPECT_EQ(g.rows[0].skill, 80);
 }
@@ -153,10 +151,10 @@ TEST_F(StaffSkillViewTest, ACandidatesEntriesEndAtTheFirstEmptyOne) {
         ASSERT_NO_FATAL_FAILURE(hire_candidate(c.entries));
         EXPECT_EQ(listed_rows(), c.rows);
         // Every non-empty group has a title line, every group is expanded.
-        EXPECT_EQ(panel().skill_rows_total, c.rows + titles());
+        EXPECT_EQ(chef_panel.skill_rows_total, c.rows + titles());
         i32 line = -1;
         for (i32 t = 1; t <= ChefInfoPanel::kCuisineTypes; ++t) {
-            const SkillGroup& g = panel().skill_groups[t];
+            const SkillGroup& g = chef_panel.skill_groups[t];
             EXPECT_EQ(g.expanded, 1);
             if (g.count == 0) continue;
             EXPECT_EQ(g.first_row, line + 1) << "type " << t;
@@ -178,14 +176,14 @@ TEST_F(StaffSkillViewTest, TheFirstCampaignListsOnlyTheFirstFiveCuisineTypes) {
     coffee->types[0] = 6;
     ASSERT_EQ(coffee->default_cuisine_type(), 6);
     give_recipes(known);
-    panel().build_skill_list();
+    chef_panel.build_skill_list();
     EXPECT_EQ(listed_rows(), 4);
-    EXPECT_EQ(panel().skill_groups[6].count, 1);
+    EXPECT_EQ(chef_panel.skill_groups[6].count, 1);
     game.game_type = 1;
-    panel().build_skill_list();
+    chef_panel.build_skill_list();
     EXPECT_EQ(listed_rows(), 3);
-    EXPECT_EQ(panel().skill_groups[6].count, 0);
-    EXPECT_EQ(panel().skill_rows_total, 3 + titles());
+    EXPECT_EQ(chef_panel.skill_groups[6].count, 0);
+    EXPECT_EQ(chef_panel.skill_rows_total, 3 + titles());
     coffee->classes[0] = saved_class;
     coffee->types[0] = saved_type;
 }
@@ -193,28 +191,29 @@ TEST_F(StaffSkillViewTest, TheFirstCampaignListsOnlyTheFirstFiveCuisineTypes) {
 TEST_F(StaffSkillViewTest, CollapsingTheLastGroupAtTheEndClampsTheSlider) {
     give_recipes(recipes_of_types(recipe_res.count));
     step();
-    const i32 total = panel().skill_rows_total;
-    ASSERT_GT(total, panel().skill_rows) << "the list must scroll";
-    EXPECT_EQ(panel().skill_slider.max, total - panel().skill_rows + 1);
+    const i32 total = chef_panel.skill_rows_total;
+    ASSERT_GT(total, chef_panel.skill_rows) << "the list must scroll";
+    EXPECT_EQ(chef_panel.skill_slider.max, total - chef_panel.skill_rows + 1);
     i32 last = 0;
     for (i32 t = 1; t <= ChefInfoPanel::kCuisineTypes; ++t)
-        if (panel().skill_groups[t].count > 0) last = t;
-    SkillGroup& g = panel().skill_groups[last];
-    panel().skill_slider.set_value(panel().skill_slider.max);
+        if (chef_panel.skill_groups[t].count > 0) last = t;
+    SkillGroup& g = chef_panel.skill_groups[last];
+    chef_panel.skill_slider.set_value(chef_panel.skill_slider.max);
     frame();
     ASSERT_TRUE(g.toggle.visible) << "the last title shows at the end of the list";
     click(g.toggle);
     EXPECT_EQ(g.expanded, 0);
-    EXPECT_EQ(panel().skill_rows_total, total - g.count);
-    const i32 max =
-        panel().skill_rows_total > panel().skill_rows ? panel().skill_rows_total - panel().skill_rows + 1 : 0;
-    EXPECT_EQ(panel().skill_slider.max, max);
-    EXPECT_LE(panel().skill_slider.value, max);
+    EXPECT_EQ(chef_panel.skill_rows_total, total - g.count);
+    const i32 max = chef_panel.skill_rows_total > chef_panel.skill_rows
+                        ? chef_panel.skill_rows_total - chef_panel.skill_rows + 1
+                        : 0;
+    EXPECT_EQ(chef_panel.skill_slider.max, max);
+    EXPECT_LE(chef_panel.skill_slider.value, max);
     frame();
     ASSERT_TRUE(g.header.visible);
     click(g.header);
     EXPECT_EQ(g.expanded, 1);
-    EXPECT_EQ(panel().skill_rows_total, total);
+    EXPECT_EQ(chef_panel.skill_rows_total, total);
 }
 
 }  // namespace

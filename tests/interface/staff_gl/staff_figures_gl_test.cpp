@@ -25,19 +25,18 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/support/staffed_bistro.h"
+#include "tests/interface/staff_gl/staff_colours.h"
 
 namespace {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 10) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; }
-bool greenish(u32 c) { return green(c) > 120 && green(c) > red(c) + 40 && green(c) > blue(c) + 40; }
+using staff_colours::blue;
+using staff_colours::bright;
+using staff_colours::dark;
+using staff_colours::green;
+using staff_colours::greenish;
+using staff_colours::near;
+using staff_colours::red;
+
 bool golden(u32 c) { return red(c) > 150 && green(c) > 80 && blue(c) < 80 && red(c) > green(c) + 20; }
 
 // The sample pictures' colours (data/src/pictures/chef_assignment.txt).

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr i32 kSecondCampaign = 2;
-constexpr i32 kMinutesPerHour = 60;
+constexpr i32 kLessonMinutesPerHour = 60;
 
 class CampaignLessonsTest : public TitleGameTest {
 protected:
@@ -54,11 +54,11 @@ TEST_F(CampaignLessonsTest, TheSecondCampaignGivesEachLessonWhereWhatItTeachesIs
         i32 start_minute;  // a scenario may begin at any hour, eleven too
         bool (*offered)();
     } cases[] = {
-        {"The Back Office", 9, 10, "Tut10Supplier", true, 9 * kMinutesPerHour,
+        {"The Back Office", 9, 10, "Tut10Supplier", true, 9 * kLessonMinutesPerHour,
          [] { return report_management_panel.research_tab_offered() && game.full_report_list(); }},
-        {"A Stage by the River", 7, 0, "Tut7Performer", false, 9 * kMinutesPerHour,
+        {"A Stage by the River", 7, 0, "Tut7Performer", false, 9 * kLessonMinutesPerHour,
          [] { return game.performances_available(); }},
-        {"A Master's Kitchen", 12, 11, "Tut11ChefRecno", true, 11 * kMinutesPerHour + 15,
+        {"A Master's Kitchen", 12, 11, "Tut11ChefRecno", true, 11 * kLessonMinutesPerHour + 15,
          [] { return game.stage_6_features_available(); }},
     };
     for (const auto& c : cases) {
@@ -73,10 +73,10 @@ TEST_F(CampaignLessonsTest, TheSecondCampaignGivesEachLessonWhereWhatItTeachesIs
         if (!c.read_by_second) EXPECT_NE(campaign_var_list.get_value(c.variable, 0), nullptr) << c.variable;
         // Given once: the next frames before eleven start nothing.
         tutorial.quit_lesson();
-        game_clock.minute = float(10 * kMinutesPerHour + 30);
+        game_clock.minute = float(10 * kLessonMinutesPerHour + 30);
         script_frame();
         EXPECT_EQ(tutorial.lesson, 0);
-        game_clock.minute = float(11 * kMinutesPerHour);
+        game_clock.minute = float(11 * kLessonMinutesPerHour);
         script_frame();
         EXPECT_EQ(tutorial.lesson, c.second);
         if (c.read_by_second) EXPECT_NE(campaign_var_list.get_value(c.variable, 0), nullptr) << c.variable;

@@ -22,8 +22,11 @@
 #include "tests/platform/d3d9_fixture.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9math.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
+
+using test_bytes::bits_of;
 
 constexpr UINT SIZE = 128;
 constexpr UINT SQUARES = 4;  // checker squares along a face edge
@@ -50,12 +53,6 @@ Rgb rgb_of(D3DCOLOR c) {
 
 float distance(const Rgb& a, const Rgb& b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
-}
-
-DWORD bits_of(float f) {
-    DWORD d;
-    std::memcpy(&d, &f, 4);
-    return d;
 }
 
 // A face of the cube of edge 2 around the origin: its outward normal and

@@ -13,8 +13,11 @@
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
 #include "tests/platform/gl/gl_fixture.h"
+#include "tests/support/byte_strings.h"
 
 namespace {
+
+using test_bytes::bits_of;
 
 using gl_test::H;
 using gl_test::W;
@@ -26,12 +29,6 @@ struct Colour {
 Colour from_d3d(D3DCOLOR c) {
     return {static_cast<float>(c >> 16 & 0xFF) / 255.0f, static_cast<float>(c >> 8 & 0xFF) / 255.0f,
             static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f};
-}
-
-DWORD bits_of(float f) {
-    DWORD d;
-    std::memcpy(&d, &f, 4);
-    return d;
 }
 
 struct SpecularScreenVertex {

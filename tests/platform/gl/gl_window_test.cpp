@@ -20,7 +20,8 @@
 #include "platform/video.h"
 #include "platform/win32.h"
 
-namespace {
+// Named: the test sources of this folder are compiled together.
+namespace gl_window {
 
 constexpr UINT BACK_W = 80, BACK_H = 60;       // the back buffer
 constexpr int CLIENT_W = 160, CLIENT_H = 120;  // the window: twice as large
@@ -183,4 +184,4 @@ TEST(GlWindowTest, PresentedFrameReachesTheWindowFlippedScaledAndThroughTheRamp)
     UnregisterClassA("GLSHOT", nullptr);
 }
 
-}  // namespace
+}  // namespace gl_window

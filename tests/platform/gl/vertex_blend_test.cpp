@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr UINT SIZE = 96;
+constexpr UINT BLEND_SIZE = 96;
 constexpr D3DCOLOR LIMB = 0xFFD08040;
 constexpr int BONES = 3;
 constexpr int RINGS = 13;  // rings of vertices along the limb, rest pose y = 0 .. 3
@@ -57,7 +57,7 @@ protected:
         if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p = d3d9_test::windowed_params(SIZE, SIZE);
+        D3DPRESENT_PARAMETERS p = d3d9_test::windowed_params(BLEND_SIZE, BLEND_SIZE);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
                   D3D_OK);
         D3DXMATRIX view, projection;
@@ -157,7 +157,7 @@ protected:
     }
 
     std::vector<DWORD> read(const char* name) {
-        std::vector<DWORD> image(SIZE * SIZE, 0);
+        std::vector<DWORD> image(BLEND_SIZE * BLEND_SIZE, 0);
         IDirect3DSurface9* back = nullptr;
         EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
         if (!back) return image;
@@ -169,8 +169,9 @@ protected:
         D3DLOCKED_RECT locked = {};
         EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         if (locked.pBits) {
-            for (UINT y = 0; y < SIZE; ++y)
-                std::memcpy(&image[y * SIZE], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, SIZE * 4);
+            for (UINT y = 0; y < BLEND_SIZE; ++y)
+                std::memcpy(&image[y * BLEND_SIZE], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
+                            BLEND_SIZE * 4);
             back->UnlockRect();
         }
         back->Release();
@@ -221,7 +222,7 @@ TEST_F(GlVertexBlendTest, ABentLimbBlendedByTheDeviceMatchesTheProcessorsBlend) 
     // The limb stands lit in the picture, and both blends put the same
     // colours on the same pixels (edges may round one pixel either way).
     int covered = 0, differing = 0, worst = 0;
-    for (UINT i = 0; i < SIZE * SIZE; ++i) {
+    for (UINT i = 0; i < BLEND_SIZE * BLEND_SIZE; ++i) {
         if ((processor[i] & 0xFFFFFF) != 0x102030) ++covered;
         int most = 0;
         for (int shift = 0; shift < 24; shift += 8)
@@ -229,8 +230,8 @@ TEST_F(GlVertexBlendTest, ABentLimbBlendedByTheDeviceMatchesTheProcessorsBlend) 
         if (most > 3) ++differing;
         worst = std::max(worst, most);
     }
-    EXPECT_GT(covered, int(SIZE * SIZE / 20)) << "the limb is in view";
-    EXPECT_LE(differing, int(SIZE)) << "pixels differing by more than 3 levels (worst " << worst << ")";
+    EXPECT_GT(covered, int(BLEND_SIZE * BLEND_SIZE / 20)) << "the limb is in view";
+    EXPECT_LE(differing, int(BLEND_SIZE)) << "pixels differing by more than 3 levels (worst " << worst << ")";
 
     // Turning indexed blending off draws with world 0 and 1 again, which
     // are far away: the picture is empty.
