@@ -46,12 +46,14 @@ struct SlerpTerms {
 };
 
 // A track that stands still through a named animation: every key a time in
-// the animation can fall between holds the same bits, so the bone's pose is
-// that key whatever the time. `id` (0: the track moves) is unique among all
-// still tracks of all animations ever prepared; a bone written from this key
-// carries it (TransformNode::still_id) until anything else writes the bone,
-// and is then left as it is. The key is the pose for times from `from` to
-// `to`, which cover the animation.
+// the animation can fall between is one pose (equal but for the rounding of
+// the parent-relative conversion), so the bone's pose is the first of them
+// whatever the time. `id` (0: the track moves) is unique among all still
+// tracks of all animations ever prepared (a 32-bit count: the sample
+// person's set takes a few thousand, a million loads of it before it
+// wraps); a bone written from this key carries it (TransformNode::still_id)
+// until anything else writes the bone, and is then left as it is. The key
+// is the pose for times from `from` to `to`, which cover the animation.
 struct StillPose {
     u32 id;
     i32 key;
