@@ -240,9 +240,65 @@ void AnimTrack::prepare_slerp() {
     }
 }
 
+namespace {
+
+// Every still pose gets its own number, so that a bone carrying one was
+// written from that very key of that very track.
+u32 next_still_id = 0;
+
+// Keys made parent-relative from whole-body keys carry the rounding of that
+// conversion: a bone that stands still under a moving parent differs from
+// key to key by up to 1e-5 (a quaternion's component, or a translation
+// relative to its size), where the least motion of a real animation is a
+// thousand times more. Keys within kStillSlack of each other are one pose.
+constexpr float kStillSlack = 1e-4f;
+
+bool same_pose(const AnimKey& a, const AnimKey& b) {
+    const float* p = &a.rotation.x;
+    const float* q = &b.rotation.x;
+    for (i32 c = 0; c < 4; c++)
+        if (!(std::fabs(p[c] - q[c]) <= kStillSlack)) return false;
+    p = &a.translation.x;
+    q = &b.translation.x;
+    for (i32 c = 0; c < 3; c++)
+        if (!(std::fabs(p[c] - q[c]) <= kStillSlack * std::max(1.0f, std::fabs(q[c])))) return false;
+    return true;
+}
+
+}  // namespace
+
+void AnimTrack::prepare_still(const AnimRecord* records, i32 n) {
+    if (still) MEM_DEL(still);
+    still = nullptr;
+    still_count = 0;
+    if (count <= 0 || n <= 0 || !records) return;
+    still = static_cast<StillPose*>(MEM_ALLOC(i32(n * sizeof(StillPose))));
+    still_count = n;
+    for (i32 r = 0; r < n; r++) {
+        // Posing clamps or wraps the time into [start, end] (start alone
+        // when the animation has no length): the keys a time there can fall
+        // between are those from the span at start to the span at end.
+        const float start = records[r].start, end = std::max(records[r].end, start);
+        const KeySpan first = find_span(keys, count, start, nullptr);
+        const KeySpan last = find_span(keys, count, end, nullptr);
+        const i32 lo = first.k0, hi = last.k1 >= 0 ? last.k1 : last.k0;
+        bool same = lo >= 0 && std::isfinite(start) && std::isfinite(end);
+        for (i32 k = lo + 1; same && k <= hi; k++) same = same_pose(keys[k], keys[lo]);
+        if (!same) {
+            still[r] = {0, 0, 0.0f, 0.0f};
+            continue;
+        }
+        if (++next_still_id == 0) ++next_still_id;
+        still[r] = {next_still_id, lo, start, end};
+    }
+}
+
 void AnimTrack::drop_slerp() {
     if (slerp) MEM_DEL(slerp);
     slerp = nullptr;
+    if (still) MEM_DEL(still);
+    still = nullptr;
+    still_count = 0;
 }
 
 KeySpan AnimTrack::find_keys(float t, i32* hint) const { return find_span(keys, count, t, hint); }
@@ -442,12 +498,26 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
         blend = true;
     }
     const bool own_hints = hint_owner && *hint_owner == this;
+    // Out of a blend, a track that stands still through the animation poses
+    // its bone as its key, and a bone that holds that key already is left
+    // alone (no key search, no matrix, and nothing for its world to redo).
+    const bool blending = blend_keys && blend;
     for (i32 i = 0; i < track_count; i++) {
         i32 target = bone_map ? bone_map[i] : i;
         // Tracks for bones the mesh does not have drive nothing.
         if (target < 0 || target >= mesh->node_count) continue;
         const AnimTrack& track = tracks[i];
         if (track.count <= 0) continue;
+        if (!blending) {
+            if (const StillPose* still = track.still_at(n, t)) {
+                TransformNode* node = &mesh->nodes[target];
+                if (node->still_id == still->id) continue;
+                track.keys[still->key].to_matrix(&node->local);
+                node->touch();
+                node->still_id = still->id;
+                continue;
+            }
+        }
         i32 hint = own_hints && hints ? hints[target] : -1;
         KeySpan span;
         if (!span_at_hint(track.keys, track.count, t, &hint, &span)) span = track.find_keys(t, &hint);
@@ -457,7 +527,7 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
         // The slerp terms of the keys k0 and k1, the next, when prepared.
         const SlerpTerms* pair = k1 && track.slerp ? &track.slerp[span.k0] : nullptr;
         float f = span.f;
-        if (blend_keys && blend) {
+        if (blending) {
             i32 blend_hint = hint;
             const AnimKey* b;
             if (duration <= blend_time) {
@@ -548,7 +618,10 @@ void AnimDef::reduce_keys() {
 
 void AnimDef::prepare_slerp() {
     if (!tracks) return;
-    for (i32 i = 0; i < track_count; i++) tracks[i].prepare_slerp();
+    for (i32 i = 0; i < track_count; i++) {
+        tracks[i].prepare_slerp();
+        tracks[i].prepare_still(anims, anim_count);
+    }
 }
 
 // ---- release ---------------------------------------------------------------

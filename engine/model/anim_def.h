@@ -13,6 +13,7 @@ class BoneTree;
 class FileMem;
 class File;
 class Plane;
+struct AnimRecord;
 
 struct AnimKey {
     float time;
@@ -44,6 +45,22 @@ struct SlerpTerms {
     i32 wide;
 };
 
+// A track that stands still through a named animation: every key a time in
+// the animation can fall between is one pose (equal but for the rounding of
+// the parent-relative conversion), so the bone's pose is the first of them
+// whatever the time. `id` (0: the track moves) is unique among all still
+// tracks of all animations ever prepared (a 32-bit count: the sample
+// person's set takes a few thousand, a million loads of it before it
+// wraps); a bone written from this key carries it (TransformNode::still_id)
+// until anything else writes the bone, and is then left as it is. The key
+// is the pose for times from `from` to `to`, which cover the animation.
+struct StillPose {
+    u32 id;
+    i32 key;
+    float from;
+    float to;
+};
+
 struct AnimTrack {
     i32 count;
     AnimKey* keys;
@@ -51,12 +68,25 @@ struct AnimTrack {
     // (prepare_slerp) and again whenever they change, when posing slerps in
     // full.
     SlerpTerms* slerp;
+    // Per named animation, whether the track stands still through it: made
+    // with the slerp terms and dropped with them.
+    StillPose* still;
+    i32 still_count;
 
     // Grows by n keys; returns the old count (the new keys follow it).
     i32 grow(i32 n);
     void free();
     void prepare_slerp();
+    // The still poses of the animations `records`, after prepare_slerp.
+    void prepare_still(const AnimRecord* records, i32 count);
     void drop_slerp();
+    // The still pose of animation `n` (from 1) when the track stands still
+    // through it at time t, else null.
+    const StillPose* still_at(i32 n, float t) const {
+        if (n < 1 || n > still_count) return nullptr;
+        const StillPose* s = &still[n - 1];
+        return s->id != 0 && t >= s->from && t <= s->to ? s : nullptr;
+    }
     // k0 -1 for an empty track. `hint` (may be null) is the key found last
     // time for this bone and is set to the new k0.
     KeySpan find_keys(float t, i32* hint) const;

@@ -45,6 +45,7 @@ public:
     // What every writer of `local` owes the node: dirty, and the callback.
     void touch() {
         dirty |= DIRTY_LOCAL;
+        still_id = 0;
         if (callback) callback(user);
     }
     void set_local(const D3DMATRIX* m) {
@@ -73,6 +74,10 @@ public:
     // Set when `world` was last computed as a plain node (local times the
     // parent's world, no scale handed down), from `computed_local`.
     u8 computed_plain = 0;
+    // The still pose (StillPose::id) whose key `local` was last written
+    // from by the animation, 0 when anything else wrote it since: posing
+    // the same still pose again leaves the node as it is.
+    u32 still_id = 0;
     D3DMATRIX world;
     // The bone scale handed down a split chain; identity for plain chains.
     D3DMATRIX scale_matrix;

@@ -123,6 +123,66 @@ TEST_F(AnimDefTest, BoneMapsRouteTracksAndSkipMissingBones) {
     EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 0);
 }
 
+// A track that stands still through an animation poses its bone as its
+// first key and leaves a bone holding that key alone (not written, not
+// dirty), until anything else writes the bone: another writer, a blend, an
+// animation in which the track moves, or keys loaded again.
+TEST_F(AnimDefTest, AStillTrackPosesItsKeyAndLeavesItsBoneUntilSomethingElseWritesIt) {
+    AnimationSource s;
+    s.animations = {{"stand", 0, 0, 1000}, {"step", 0, 1100, 2100}};
+    // Track 0 stands (its middle key off by conversion-sized rounding), then
+    // steps; track 1 moves off by a hundredth, which is motion.
+    s.tracks = {{at(0, 3), at(500, 3.000003f), at(1000, 3), at(1100, 3), at(2100, 8)},
+                {at(0, 1), at(1000, 1.01f), at(2100, 1.01f)}};
+    write_source("STAND", s);
+    def.load("ANIM\\", "STAND", false);
+    make_mesh(2);
+    auto pose = [&](i32 animation, float time, AnimKey* blend = nullptr) {
+        def.apply_to_mesh(&mesh, {.animation = animation, .time = time, .blend_keys = blend, .blend_time = 300});
+    };
+    auto settle = [&] { TransformNode::update_array(mesh.nodes, mesh.node_count); };
+
+    pose(1, 250);
+    EXPECT_EQ(where(0).x, 3.0f);
+    EXPECT_EQ(mesh.nodes[0].dirty, TransformNode::DIRTY_LOCAL);
+    settle();
+    pose(1, 700);
+    EXPECT_EQ(where(0).x, 3.0f);
+    EXPECT_EQ(mesh.nodes[0].dirty, 0) << "holding its key already, the bone is left alone";
+    EXPECT_EQ(mesh.nodes[1].dirty, TransformNode::DIRTY_LOCAL) << "a hundredth is motion";
+    EXPECT_FLOAT_EQ(where(1).x, 1.007f);
+
+    D3DMATRIX elsewhere = mesh.nodes[0].local;
+    elsewhere._41 = 50;
+    mesh.nodes[0].set_local(&elsewhere);
+    settle();
+    pose(1, 800);
+    EXPECT_EQ(where(0).x, 3.0f) << "written by another, the bone is posed again";
+
+    AnimKey captured[2] = {};
+    captured[0].rotation.w = captured[1].rotation.w = 1;
+    captured[0].translation = {-100, 0, 0};
+    pose(1, 150, captured);
+    EXPECT_NEAR(where(0).x, -69.1f, 1e-3f) << "a blend poses every track: 0.3 of the way to the key at 500";
+    pose(1, 900);
+    EXPECT_EQ(where(0).x, 3.0f);
+
+    pose(2, 500);
+    EXPECT_FLOAT_EQ(where(0).x, 5.5f) << "where the track moves it is interpolated";
+    pose(1, 100);
+    EXPECT_EQ(where(0).x, 3.0f);
+
+    // The same definition loaded again from other keys: the bone still
+    // marked by the old ones is written again.
+    settle();
+    s.tracks[0] = {at(0, 4), at(1000, 4)};
+    write_source("STAND", s);
+    def.release(false);
+    def.load("ANIM\\", "STAND", false);
+    pose(1, 300);
+    EXPECT_EQ(where(0).x, 4.0f);
+}
+
 // A key's matrix is the maths module's rotation matrix of its quaternion
 // with its translation in the last row, bit for bit, for turns about every
 // axis and mixed, negative parts and zeros; and a pose between two keys is
