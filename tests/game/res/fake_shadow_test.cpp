@@ -42,14 +42,7 @@ protected:
     void start(bool with_texture) {
         if (with_texture)
             tmp.write("TEXTURE/FAKESHADOW.TGA", datagen::tga_file(datagen::solid_image(128, 64, ~0u), 32, false));
-        datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
-                           {{"SHADOW",
-                             datagen::parse_dbf_columns(datagen::kShadowColumns),
-                             {{"ROUND_C", "", "0", "0", "64", "64", "1", "1", "1"},
-                              {"SQUARE_R", "", "64", "0", "128", "64", "1", "1", "1"}}}});
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-        shadow_res.init();
+        read_tables("64");
         const char tuning[] = "{SHADOW}\n[maxDist]3000\n[minDist]1000\n[minAlpha]16\n";
         game_play_res.parse_text(tuning, i32(std::strlen(tuning)));
         shadow_res.tuning_read = 0;
@@ -59,6 +52,19 @@ protected:
         texture_manager.caching = 0;
         scene.reset();
         scene.init();
+    }
+    // The game set with the SHADOW table, the square's left edge at `square_left`,
+    // opened and read.
+    void read_tables(const char* square_left) {
+        datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
+                           {{"SHADOW",
+                             datagen::parse_dbf_columns(datagen::kShadowColumns),
+                             {{"ROUND_C", "", "0", "0", "64", "64", "1", "1", "1"},
+                              {"SQUARE_R", "", square_left, "0", "128", "64", "1", "1", "1"}}}});
+        game_set.deinit();
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        shadow_res.init();
     }
     void TearDown() override {
         scene.free();
@@ -321,21 +327,13 @@ TEST_F(FakeShadowTest, ALaidQuadFollowsEveryInputItIsBuiltFrom) {
     // The record's rectangle is read again with the table, and the texture
     // coordinates follow the texture: a table of other rectangles and a
     // texture gone both give other quads for the same inputs.
-    datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
-                       {{"SHADOW",
-                         datagen::parse_dbf_columns(datagen::kShadowColumns),
-                         {{"ROUND_C", "", "0", "0", "64", "64", "1", "1", "1"},
-                          {"SQUARE_R", "", "0", "0", "32", "64", "1", "1", "1"}}}});
-    game_set.deinit();
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    shadow_res.init();
+    read_tables("96");
     lay(first);
     {
         SCOPED_TRACE("the table read again");
         check(first);
     }
-    EXPECT_FLOAT_EQ(vertices()[2].u, 0.25f) << "the new table's rectangle";
+    EXPECT_FLOAT_EQ(vertices()[0].u, 0.75f) << "the new table's rectangle";
     scene.shadow_mesh->materials[0].set_texture(0, nullptr);
     lay(first);
     check(first, false);
