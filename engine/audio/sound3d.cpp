@@ -385,12 +385,12 @@ i32 SoundSource::get_state() {
     }
 }
 
-i32 SoundSource::buffers_queued() { return al::get_source_i(name, al::BUFFERS_QUEUED); }
+i32 SoundSource::buffers_queued() const { return queued; }
 i32 SoundSource::buffers_processed() { return al::get_source_i(name, al::BUFFERS_PROCESSED); }
 
 void SoundSource::queue(SoundBuffer* buffer) {
-    if (!buffer) return;
-    al::queue(name, buffer->name);
+    if (!buffer || !al::queue(name, buffer->name)) return;
+    ++queued;
     ++buffer->use_count;
 }
 
@@ -405,6 +405,7 @@ void SoundSource::unqueue(i32 n) {
         const i32 got = al::unqueue(name, take, names);
         if (got == 0) break;
         n -= take;
+        queued = queued > got ? queued - got : 0;
         for (i32 i = 0; i < got; ++i) {
             SoundBuffer* b = sound3d.find_buffer(names[i]);
             if (!b) continue;

@@ -66,7 +66,10 @@ public:
     void stop();
     void rewind();
     i32 get_state();
-    i32 buffers_queued();
+    // The buffers queued and not yet taken off again: OpenAL's count, kept
+    // here since only `queue` and `unqueue` change it. The views poll every
+    // voice each frame; asking the library cost a call through its lock.
+    i32 buffers_queued() const;
     i32 buffers_processed();
     void queue(SoundBuffer* buffer);
     // Takes n buffers off (the caller has stopped the source), lowering their
@@ -92,6 +95,7 @@ public:
     D3DVECTOR position;
     D3DVECTOR velocity;
     D3DVECTOR direction;
+    i32 queued;
 };
 
 class SoundListener {

@@ -491,10 +491,28 @@ bool Canvas2D::put_quads_again(TextureBase* texture, const CanvasQuadVertices* q
                                i32 blend) {
     Plane* plane = batch();
     if (!plane || count <= 0) return false;
+    QuadRun& r = last_run;
+    if (count == 1 && r.plane == plane && r.batch == batch_generation && r.vertices == plane->vertex_count &&
+        r.triangles == plane->triangle_count && r.materials == plane->material_count && r.texture == texture &&
+        r.modes.a == modes.a && r.modes.b == modes.b && r.modes.c == modes.c && r.blend == blend &&
+        (!texture || texture->is_ready()) && plane->vertex_count + 4 <= plane->vertex_capacity &&
+        plane->triangle_count + 2 <= plane->triangle_capacity && has_room(plane, 4, 2)) {
+        // The next of a run: the material is the run's (the last), the
+        // arrays are the batch's own and have room, so the quad goes in
+        // where and as the path below would put it.
+        const i32 v = plane->vertex_count, t = plane->triangle_count;
+        std::memcpy(&vertex_array(plane)[v], quads, sizeof(CanvasQuadVertices));
+        set_quad_triangles(plane->indices, plane->triangle_materials, t, r.material, v);
+        plane->vertex_count = r.vertices = v + 4;
+        plane->triangle_count = r.triangles = t + 2;
+        return true;
+    }
     if (texture && !texture->is_ready()) return false;
     if (!has_room(plane, 4 * count, 2 * count)) {
         // Each quad needs the same room: those that fit, as put_texture
-        // would have taken them one by one.
+        // would have taken them one by one; a single one that does not fit
+        // is refused.
+        if (count == 1) return false;
         bool all = true;
         for (i32 i = 0; i < count; ++i) all = put_quads_again(texture, &quads[i], 1, modes, blend) && all;
         return all;
@@ -506,5 +524,14 @@ bool Canvas2D::put_quads_again(TextureBase* texture, const CanvasQuadVertices* q
     plane->restore_arrays();
     for (i32 i = 0; i < count; ++i)
         set_quad_triangles(plane->indices, plane->triangle_materials, t0 + 2 * i, mat, v0 + 4 * i);
+    r = QuadRun{plane,
+                batch_generation,
+                plane->vertex_count,
+                plane->triangle_count,
+                plane->material_count,
+                texture,
+                modes,
+                blend,
+                mat};
     return true;
 }

@@ -125,6 +125,9 @@ public:
     // Quads `put_texture` laid out before, added again as they were with
     // those calls' texture, modes and blend; refused where it refuses (no
     // batch, the texture not ready, no room: as many as fit are added).
+    // A quad that follows the last one put this way with the same texture,
+    // modes and blend (a panel's kept pictures) is written straight after
+    // it, the material and the arrays as that call left them.
     bool put_quads_again(TextureBase* texture, const CanvasQuadVertices* quads, i32 count, DrawModes modes, i32 blend);
     // The quads one after another as `put_texture` adds each, unturned,
     // with one colour, modes and blend: the same vertices and materials,
@@ -216,6 +219,21 @@ private:
     };
     LastMaterial last_material;
     u32 batch_generation = 1;
+
+    // Where the last put_quads_again left the batch: while the batch, its
+    // generation and its counts are as it left them, nothing else was added
+    // or emptied since, so its material is still the last and its arrays
+    // still where they were.
+    struct QuadRun {
+        const Plane* plane = nullptr;
+        u32 batch = 0;
+        i32 vertices = -1, triangles = -1, materials = -1;
+        const TextureBase* texture = nullptr;
+        DrawModes modes{};
+        i32 blend = 0;
+        i32 material = 0;
+    };
+    QuadRun last_run;
 };
 
 extern Canvas2D canvas;

@@ -14,7 +14,6 @@
 #include "game/res/item_res.h"
 #include "game/res/shadow_res.h"
 #include "game/units/unit.h"
-#include "platform/d3dx9math.h"
 
 namespace {
 
@@ -41,13 +40,7 @@ void BaseView::add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVEC
     Scene* s = scene();
     // A type with no shadow record (0) lays none.
     if (!s || record < 1 || record > shadow_res.count) return;
-    if (floor_matrix) {
-        const D3DVECTOR la = a, lb = b;
-        D3DXVec3TransformCoord(&a, &la, floor_matrix);
-        D3DXVec3TransformCoord(&b, &lb, floor_matrix);
-    }
-    // The distance changes nothing of the quad.
-    shadow_res.make_fake_shadow(s, 0.0f, record, &a, &b, colour, kFakeShadowStage);
+    shadow_res.lay_fake_shadow(s, record, floor_matrix, a, b, colour, kFakeShadowStage);
 }
 
 void BaseView::add_item_fake_shadow(const Item& item, const Actor& actor) {

@@ -13,6 +13,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "game/res/game_play.h"
+#include "platform/d3dx9math.h"
 
 namespace {
 
@@ -68,6 +69,57 @@ bool same_quad(const ShadowVertex* a, const ShadowVertex* b) {
     }
     return true;
 }
+
+// The shadow texture the quads are mapped on: none until it is loaded.
+const TextureBase* mesh_texture(const Plane& mesh) {
+    const TextureBase* texture = mesh.materials[mesh.material_count - 1].textures[0];
+    return texture && texture->is_ready() ? texture : nullptr;
+}
+
+// A record's quad between two corners in the world, ordered in place: `a`
+// the larger x and y.
+void build_quad(const ShadowInfo* info, const TextureBase* texture, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
+                ShadowVertex* quad) {
+    float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // uL, vT, uR, vB
+    if (texture) info->uv_rect(texture->width, texture->height, uv);
+    if (a->x < b->x) std::swap(a->x, b->x);
+    if (a->y < b->y) std::swap(a->y, b->y);
+    const float z = a->z;
+    quad[0] = {{a->x, a->y, z}, colour, uv[0], uv[1]};
+    quad[1] = {{b->x, a->y, z}, colour, uv[0], uv[3]};
+    quad[2] = {{a->x, b->y, z}, colour, uv[2], uv[1]};
+    quad[3] = {{b->x, b->y, z}, colour, uv[2], uv[3]};
+}
+
+// Everything a laid quad is built from: the corners on the floor and its
+// matrix, the colour, the record (in the table's load) and the texture the
+// coordinates are worked out on. Compared byte for byte: no padding.
+struct QuadKey {
+    D3DMATRIX floor;
+    D3DVECTOR a, b;
+    const TextureBase* texture;
+    u32 colour;
+    u32 loads;
+    i32 texture_width, texture_height;
+    i16 record;
+    u8 has_floor;
+    u8 spare;
+    u32 spare_word;
+};
+static_assert(sizeof(QuadKey) == sizeof(D3DMATRIX) + 2 * sizeof(D3DVECTOR) + sizeof(void*) + 5 * sizeof(u32) +
+                                     sizeof(i16) + 2 * sizeof(u8),
+              "a laid quad's key has no padding: it is compared byte for byte");
+
+// Per place in the frame's order, the key and the quad laid there last.
+// Plain zeroed memory, touched only as far as a view lays shadows; the
+// places past it are built each time.
+struct KeptQuad {
+    QuadKey key;
+    ShadowVertex quad[kQuadVertices];
+    bool filled;
+};
+constexpr i32 kKeptQuads = 1024;
+KeptQuad kept_quads[kKeptQuads];
 
 Plane* new_shadow_mesh() {
     Plane* mesh = mem_new<Plane>();
@@ -183,26 +235,69 @@ void ShadowRes::end_fake_shadows(Scene* scene) {
     mesh->sort_triangles_by_material(1);
 }
 
+Plane* ShadowRes::shadow_mesh(Scene* scene, u32 stage_mode) {
+    if (!scene->shadow_mesh) scene->set_shadow_mesh(new_shadow_mesh());
+    Plane* mesh = scene->shadow_mesh;
+    if (mesh->material_count == 0) add_shadow_material(mesh, stage_mode);
+    return mesh;
+}
+
 void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
                                  u32 stage_mode) {
     if (!tuning_read) read_tuning();
     if ((colour >> 24) < min_alpha) return;
-    if (!scene->shadow_mesh) scene->set_shadow_mesh(new_shadow_mesh());
-    Plane* mesh = scene->shadow_mesh;
-    if (mesh->material_count == 0) add_shadow_material(mesh, stage_mode);
+    Plane* mesh = shadow_mesh(scene, stage_mode);
+    ShadowVertex quad[kQuadVertices];
+    build_quad(get(record), mesh_texture(*mesh), a, b, colour, quad);
+    place_quad(scene, mesh, quad);
+}
+
+void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor, const D3DVECTOR& a,
+                                const D3DVECTOR& b, u32 colour, u32 stage_mode) {
+    if (!tuning_read) read_tuning();
+    if ((colour >> 24) < min_alpha) return;
+    Plane* mesh = shadow_mesh(scene, stage_mode);
+    const TextureBase* texture = mesh_texture(*mesh);
+    const i32 slot = frame_quads;
+    KeptQuad* kept = scene == frame_scene && slot < kKeptQuads ? &kept_quads[slot] : nullptr;
+    QuadKey key;
+    if (kept) {
+        key.floor = floor ? *floor : D3DMATRIX{};
+        key.a = a;
+        key.b = b;
+        key.texture = texture;
+        key.colour = colour;
+        key.loads = loads;
+        key.texture_width = texture ? texture->width : 0;
+        key.texture_height = texture ? texture->height : 0;
+        key.record = record;
+        key.has_floor = floor ? 1 : 0;
+        key.spare = 0;
+        key.spare_word = 0;
+        if (kept->filled && std::memcmp(&kept->key, &key, sizeof key) == 0) {
+            place_quad(scene, mesh, kept->quad);
+            return;
+        }
+    }
+    D3DVECTOR wa = a, wb = b;
+    if (floor) {
+        D3DXVec3TransformCoord(&wa, &a, floor);
+        D3DXVec3TransformCoord(&wb, &b, floor);
+    }
+    ShadowVertex quad[kQuadVertices];
+    build_quad(get(record), texture, &wa, &wb, colour, quad);
+    if (kept) {
+        kept->key = key;
+        std::memcpy(kept->quad, quad, sizeof quad);
+        kept->filled = true;
+    }
+    place_quad(scene, mesh, quad);
+}
+
+void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built) {
+    const ShadowVertex* quad = static_cast<const ShadowVertex*>(built);
     const i32 material = mesh->material_count - 1;
-
-    float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // uL, vT, uR, vB
-    const TextureBase* texture = mesh->materials[material].textures[0];
-    if (texture && texture->is_ready()) get(record)->uv_rect(texture->width, texture->height, uv);
-
-    if (a->x < b->x) std::swap(a->x, b->x);
-    if (a->y < b->y) std::swap(a->y, b->y);
-    const float z = a->z;
-    const ShadowVertex quad[kQuadVertices] = {{{a->x, a->y, z}, colour, uv[0], uv[1]},
-                                              {{b->x, a->y, z}, colour, uv[0], uv[3]},
-                                              {{a->x, b->y, z}, colour, uv[2], uv[1]},
-                                              {{b->x, b->y, z}, colour, uv[2], uv[3]}};
+    constexpr size_t kQuadBytes = sizeof(ShadowVertex) * kQuadVertices;
     // In a frame being laid, the quad's place is the one it had in the last
     // frame; one the mesh already holds as it is stays untouched.
     if (scene == frame_scene) {
@@ -211,7 +306,7 @@ void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, 
         if (first + kQuadVertices <= mesh->vertex_count && t + kQuadTriangles <= mesh->triangle_count) {
             ShadowVertex* v = static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first;
             if (same_quad(v, quad) && holds_quad_triangles(*mesh, t, material, first)) return;
-            std::memcpy(v, quad, sizeof quad);
+            std::memcpy(v, quad, kQuadBytes);
             set_quad_triangles(mesh, t, material, first);
             mesh->invalidate(Plane::CHANGE_ALL);
             mesh->sort_triangles_by_material(1);
@@ -224,7 +319,7 @@ void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, 
         }
     }
     const i32 first = mesh->reserve_vertices(kQuadVertices, Plane::kVertexExtra);
-    std::memcpy(static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first, quad, sizeof quad);
+    std::memcpy(static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first, quad, kQuadBytes);
     set_quad_triangles(mesh, mesh->reserve_triangles(kQuadTriangles, Plane::kTriangleExtra), material, first);
     mesh->invalidate(Plane::CHANGE_ALL);
     mesh->sort_triangles_by_material(1);

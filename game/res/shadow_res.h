@@ -6,6 +6,7 @@
 #include "game/res/table_reader.h"
 #include "platform/d3d9types.h"
 
+class Plane;
 class Scene;
 
 enum ShadowKind : u8 { SHADOW_RECT = 1, SHADOW_CIRCLE = 2, SHADOW_OTHER = 3 };
@@ -54,6 +55,14 @@ public:
     // mesh, and a steady frame allocates nothing.
     void begin_fake_shadows(Scene* scene);
     void end_fake_shadows(Scene* scene);
+    // The views' way in: make_fake_shadow of corners on a floor, turned into
+    // the world by its matrix (none: they are in the world already). In a
+    // frame being laid, the quad the same inputs built in the same place of
+    // the last frame is taken as it was, its corners not turned and its
+    // texture coordinates not worked out again; the mesh is compared with it
+    // as with a built one. A still room's shadows cost a comparison each.
+    void lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor, const D3DVECTOR& a, const D3DVECTOR& b,
+                         u32 colour, u32 stage_mode);
 
     // The "SHADOW" tuning of the game-play table, read by the first fake
     // shadow and kept for the rest of the run.
@@ -64,6 +73,11 @@ public:
 
 private:
     void read_tuning();
+    // The scene's shadow mesh with its material, made on first use.
+    Plane* shadow_mesh(Scene* scene, u32 stage_mode);
+    // Writes the built quad into the mesh: in its place of the frame being
+    // laid (only where it differs), else after the mesh's last.
+    void place_quad(Scene* scene, Plane* mesh, const void* quad);
 
     // The last name find_kept looked up, in the load it was found in.
     char kept_name[16] = {};

@@ -119,7 +119,8 @@ void play(Name source);
 void pause(Name source);
 void stop(Name source);
 void rewind(Name source);
-void queue(Name source, Name buffer);
+// Whether the buffer joined the source's queue.
+bool queue(Name source, Name buffer);
 // Takes up to `count` processed buffers off the source; returns how many.
 int unqueue(Name source, int count, Name* out);
 

@@ -327,7 +327,11 @@ void pause(Name source) { alSourcePause(source); }
 void stop(Name source) { alSourceStop(source); }
 void rewind(Name source) { alSourceRewind(source); }
 
-void queue(Name source, Name buffer) { alSourceQueueBuffers(source, 1, &buffer); }
+bool queue(Name source, Name buffer) {
+    alGetError();
+    alSourceQueueBuffers(source, 1, &buffer);
+    return alGetError() == AL_NO_ERROR;
+}
 
 int unqueue(Name source, int count, Name* out) {
     if (count <= 0) return 0;

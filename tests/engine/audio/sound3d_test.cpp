@@ -5,6 +5,7 @@
 #include "platform/openal.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/null_sound.h"
+#include "tools/datagen/wave_writer.h"
 
 namespace al = plat::al;
 
@@ -133,6 +134,44 @@ TEST_F(AudioTest, SharedBufferIsDeletedOnlyAfterItsLastUnqueue) {
     EXPECT_EQ(b->use_count, 1);
     s2->release();
     EXPECT_EQ(sound3d.find_buffer(name), nullptr);
+}
+
+// The count a source keeps is OpenAL's own at every step: queued, a queue
+// refused (a buffer of another format), an unqueue refused while the
+// buffers still play, taken off once stopped, and released.
+TEST_F(AudioTest, TheKeptQueueCountFollowsOpenAl) {
+    // Long enough that nothing is played out before the source stops.
+    SoundBuffer* b = sound3d.create_buffer();
+    const std::string tone = test_wave(2000);
+    b->load_memory(tone.data(), i32(tone.size()));
+    SoundBuffer* stereo = sound3d.create_buffer();
+    const std::string wave = datagen::wave_image(datagen::WaveSpec{.channels = 2}, std::vector<std::int16_t>(2000, 0));
+    stereo->load_memory(wave.data(), i32(wave.size()));
+    ASSERT_EQ(stereo->loaded, 1);
+    SoundSource* s = sound3d.create_source();
+    auto openal_count = [&] { return al::get_source_i(s->name, al::BUFFERS_QUEUED); };
+    EXPECT_EQ(s->buffers_queued(), 0);
+    s->queue(b);
+    s->queue(b);
+    EXPECT_EQ(s->buffers_queued(), 2);
+    EXPECT_EQ(openal_count(), 2);
+    s->queue(stereo);
+    EXPECT_EQ(openal_count(), 2);
+    EXPECT_EQ(s->buffers_queued(), 2);
+    EXPECT_EQ(stereo->use_count, 0);
+    s->set_looping(1);
+    s->play();
+    s->unqueue(2);
+    EXPECT_EQ(openal_count(), 2);
+    EXPECT_EQ(s->buffers_queued(), 2);
+    s->stop();
+    s->unqueue(1);
+    EXPECT_EQ(openal_count(), 1);
+    EXPECT_EQ(s->buffers_queued(), 1);
+    s->release();
+    EXPECT_EQ(openal_count(), 0);
+    EXPECT_EQ(s->buffers_queued(), 0);
+    EXPECT_EQ(b->use_count, 0);
 }
 
 TEST_F(AudioTest, UnqueueTakesMoreThanOneBatch) {

@@ -380,6 +380,94 @@ TEST_F(CanvasTest, MaterialRunsKeepTheOrderOfTheCalls) {
     EXPECT_EQ(plane->triangle_count, 0);
 }
 
+// Kept quads put one after another with one texture follow the last one
+// straight into the arrays. Whatever comes between (another texture, other
+// modes, another kind of call, an emptied batch, a batch that must grow,
+// the limit) must leave the batch as put_texture of the same quads builds
+// it: the same vertices, triangles, materials and references.
+TEST_F(CanvasTest, KeptQuadsInARowBuildTheBatchPutTextureBuilds) {
+    struct Put {
+        const char* what;
+        TextureBase* texture;
+        i16 x;
+        u8 mode_a;
+        bool kept;  // put again from its laid-out vertices, else by put_texture
+    };
+    std::vector<Put> puts = {{"first", wide, 0, 0, true},
+                             {"in a row", wide, 10, 0, true},
+                             {"in a row again", wide, 20, 0, true},
+                             {"another texture", other, 30, 0, true},
+                             {"back", wide, 40, 0, true},
+                             {"other modes", wide, 50, 2, true},
+                             {"a fresh quad between", wide, 60, 2, false},
+                             {"after it", wide, 70, 2, true}};
+    // Past a new batch's first rooms, one texture all along.
+    for (i16 i = 0; i < 2400; ++i) puts.push_back({"a long run", other, i16(i % 600), 0, true});
+    auto image_of = [](const Put& p) { return ImageOptions{.colour = 0xFFFFFFFFu, .modes = {.a = p.mode_a}}; };
+    // The quads laid out on a canvas of their own; `c` is new, its arrays
+    // at their first room.
+    Canvas2D layout;
+    ASSERT_TRUE(layout.recreate());
+    std::vector<CanvasQuadVertices> laid(puts.size());
+    for (size_t i = 0; i < puts.size(); ++i) {
+        const Put& p = puts[i];
+        if (i % 2000 == 0) layout.clear_batch();
+        ASSERT_TRUE(layout.put_texture(p.x, 0, i16(p.x + 7), 7, p.texture, image_of(p), 3, &laid[i])) << p.what;
+    }
+    layout.free();
+    struct Batch {
+        std::vector<u8> vertices;
+        std::vector<u16> indices, materials;
+        std::vector<const TextureBase*> textures;
+    };
+    auto take = [](Plane* b) {
+        Batch out;
+        const u8* v = static_cast<const u8*>(b->get_vertices(nullptr));
+        out.vertices.assign(v, v + size_t(b->vertex_count) * sizeof(Vtx));
+        out.indices.assign(b->indices, b->indices + 3 * b->triangle_count);
+        out.materials.assign(b->triangle_materials, b->triangle_materials + b->triangle_count);
+        for (i32 m = 0; m < b->material_count; ++m) out.textures.push_back(b->materials[m].textures[0]);
+        return out;
+    };
+    const i32 wide_refs = wide->ref_count;
+    for (size_t i = 0; i < puts.size(); ++i) {
+        const Put& p = puts[i];
+        if (p.kept)
+            ASSERT_TRUE(c.put_quads_again(p.texture, &laid[i], 1, image_of(p).modes, 3)) << p.what;
+        else
+            ASSERT_TRUE(c.put_texture(p.x, 0, i16(p.x + 7), 7, p.texture, image_of(p), 3)) << p.what;
+    }
+    const Batch kept = take(plane);
+    const i32 kept_refs = wide->ref_count - wide_refs;
+    c.clear_batch();
+    for (const Put& p : puts) ASSERT_TRUE(c.put_texture(p.x, 0, i16(p.x + 7), 7, p.texture, image_of(p), 3));
+    const Batch fresh = take(plane);
+    EXPECT_EQ(kept.vertices, fresh.vertices);
+    EXPECT_EQ(kept.indices, fresh.indices);
+    EXPECT_EQ(kept.materials, fresh.materials);
+    EXPECT_EQ(kept.textures, fresh.textures);
+    EXPECT_EQ(kept_refs, wide->ref_count - wide_refs);
+    EXPECT_EQ(fresh.textures.size(), 5u) << "wide, other, wide, wide in mode 2, other";
+
+    // An emptied batch whose first material is another texture: as many
+    // materials as before, but not the run's.
+    c.clear_batch();
+    ASSERT_TRUE(c.put_quads_again(wide, &laid[0], 1, {}, 3));
+    c.clear_batch();
+    ASSERT_TRUE(c.put_texture(0, 0, 7, 7, other, {.colour = 0xFFFFFFFFu}, 3));
+    ASSERT_TRUE(c.put_quads_again(wide, &laid[0], 1, {}, 3));
+    ASSERT_EQ(plane->material_count, 2);
+    EXPECT_EQ(plane->triangle_materials[2], 1);
+    EXPECT_EQ(plane->materials[1].textures[0], wide);
+
+    // At the limit the next kept quad of a run is refused as put_texture's.
+    c.clear_batch();
+    for (int i = 0; i < 2730; ++i) ASSERT_TRUE(c.put_quads_again(wide, &laid[0], 1, {}, 3)) << i;
+    EXPECT_FALSE(c.put_quads_again(wide, &laid[0], 1, {}, 3));
+    EXPECT_EQ(plane->triangle_count, 5460);
+    EXPECT_EQ(plane->material_count, 1);
+}
+
 TEST_F(CanvasTest, PrimitiveLimitRefusesThe2731stQuad) {
     for (int i = 0; i < 2730; ++i) ASSERT_TRUE(quad(0, 0, 1, 1)) << i;
     EXPECT_EQ(plane->triangle_count, 5460);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/base/async_file.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/scene.h"
 #include "game/res/game_play.h"
 #include "game/res/shadow_res.h"
+#include "platform/d3dx9math.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/table_schemas.h"
@@ -40,14 +42,7 @@ protected:
     void start(bool with_texture) {
         if (with_texture)
             tmp.write("TEXTURE/FAKESHADOW.TGA", datagen::tga_file(datagen::solid_image(128, 64, ~0u), 32, false));
-        datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
-                           {{"SHADOW",
-                             datagen::parse_dbf_columns(datagen::kShadowColumns),
-                             {{"ROUND_C", "", "0", "0", "64", "64", "1", "1", "1"},
-                              {"SQUARE_R", "", "64", "0", "128", "64", "1", "1", "1"}}}});
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-        shadow_res.init();
+        read_tables("64");
         const char tuning[] = "{SHADOW}\n[maxDist]3000\n[minDist]1000\n[minAlpha]16\n";
         game_play_res.parse_text(tuning, i32(std::strlen(tuning)));
         shadow_res.tuning_read = 0;
@@ -57,6 +52,19 @@ protected:
         texture_manager.caching = 0;
         scene.reset();
         scene.init();
+    }
+    // The game set with the SHADOW table, the square's left edge at `square_left`,
+    // opened and read.
+    void read_tables(const char* square_left) {
+        datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
+                           {{"SHADOW",
+                             datagen::parse_dbf_columns(datagen::kShadowColumns),
+                             {{"ROUND_C", "", "0", "0", "64", "64", "1", "1", "1"},
+                              {"SQUARE_R", "", square_left, "0", "128", "64", "1", "1", "1"}}}});
+        game_set.deinit();
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        shadow_res.init();
     }
     void TearDown() override {
         scene.free();
@@ -230,6 +238,106 @@ TEST_F(FakeShadowTest, AFrameChangesTheMeshOnlyWhereItsQuadsDiffer) {
         for (i32 i = 0; i < 6; ++i) EXPECT_EQ(mesh->indices[6 * c.chair_slot + i], expected[i]) << "index " << i;
     }
     EXPECT_FALSE(lay({{0, 0, 1, 1, 0x0FFFFFFFu}, chair})) << "and the same again changes nothing";
+}
+
+// The views lay their quads from corners on a floor: a quad taken as the
+// last frame laid it must follow every input it is built from. Each case
+// lays a frame with one input changed; the quad must be the one a fresh
+// build of those inputs makes (make_fake_shadow of the turned corners).
+TEST_F(FakeShadowTest, ALaidQuadFollowsEveryInputItIsBuiltFrom) {
+    start(true);
+    D3DMATRIX floor{};
+    floor._11 = floor._22 = floor._33 = floor._44 = 1.0f;
+    floor._41 = 100.0f;
+    struct Inputs {
+        i16 record;
+        D3DMATRIX floor;
+        bool on_floor;
+        D3DVECTOR a, b;
+        u32 colour;
+    };
+    const Inputs first{kSquare, floor, true, {0, 0, 5}, {10, 20, 5}, kShadowColour};
+    // The quad make_fake_shadow builds for the inputs, as laid in a frame.
+    auto expected = [&](const Inputs& in, bool textured) {
+        Scene fresh;
+        fresh.reset();
+        fresh.init();
+        if (!textured) {
+            D3DVECTOR a{1, 1, 0}, b{0, 0, 0};
+            shadow_res.make_fake_shadow(&fresh, 0.0f, in.record, &a, &b, in.colour, kStageMode);
+            fresh.shadow_mesh->materials[0].set_texture(0, nullptr);
+            ShadowRes::clear_fake_shadows(&fresh);
+        }
+        D3DVECTOR a = in.a, b = in.b;
+        if (in.on_floor) {
+            D3DXVec3TransformCoord(&a, &in.a, &in.floor);
+            D3DXVec3TransformCoord(&b, &in.b, &in.floor);
+        }
+        shadow_res.make_fake_shadow(&fresh, 0.0f, in.record, &a, &b, in.colour, kStageMode);
+        std::vector<ShadowVertex> quad(4);
+        std::memcpy(quad.data(), fresh.shadow_mesh->get_vertices(nullptr), 4 * sizeof(ShadowVertex));
+        fresh.free();
+        return quad;
+    };
+    // A frame that lays the inputs, then one that lays them again: the second
+    // takes the quad the first built, so that only a quad kept for other
+    // inputs could leave the mesh as it was.
+    auto lay = [&](const Inputs& in) {
+        for (i32 frame = 0; frame < 2; ++frame) {
+            shadow_res.begin_fake_shadows(&scene);
+            shadow_res.lay_fake_shadow(&scene, in.record, in.on_floor ? &in.floor : nullptr, in.a, in.b, in.colour,
+                                       kStageMode);
+            shadow_res.end_fake_shadows(&scene);
+        }
+    };
+    auto check = [&](const Inputs& in, bool textured = true) {
+        const std::vector<ShadowVertex> want = expected(in, textured);
+        ASSERT_EQ(scene.shadow_mesh->vertex_count, 4);
+        EXPECT_EQ(std::memcmp(vertices(), want.data(), 4 * sizeof(ShadowVertex)), 0);
+    };
+    lay(first);
+    check(first);
+    EXPECT_EQ(vertices()[0].x, 110.0f) << "turned onto the floor";
+
+    Inputs moved_floor = first;
+    moved_floor.floor._42 = 50.0f;
+    Inputs no_floor = first;
+    no_floor.on_floor = false;
+    Inputs corner = first;
+    corner.b.x = 30.0f;
+    Inputs faded = first;
+    faded.colour = 0x40FFFFFFu;
+    Inputs round = first;
+    round.record = 1;
+    struct Case {
+        const char* what;
+        const Inputs& in;
+    };
+    const Case cases[] = {{"the floor moved", moved_floor}, {"no floor", no_floor},
+                          {"a corner moved", corner},       {"faded", faded},
+                          {"another record", round},        {"back as it was", first}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // From the first inputs, so that only the one input differs.
+        lay(first);
+        lay(c.in);
+        check(c.in);
+    }
+
+    // The record's rectangle is read again with the table, and the texture
+    // coordinates follow the texture: a table of other rectangles and a
+    // texture gone both give other quads for the same inputs.
+    read_tables("96");
+    lay(first);
+    {
+        SCOPED_TRACE("the table read again");
+        check(first);
+    }
+    EXPECT_FLOAT_EQ(vertices()[0].u, 0.75f) << "the new table's rectangle";
+    scene.shadow_mesh->materials[0].set_texture(0, nullptr);
+    lay(first);
+    check(first, false);
+    EXPECT_EQ(vertices()[2].u, 1.0f) << "without a texture, the whole range";
 }
 
 }  // namespace
