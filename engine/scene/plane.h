@@ -304,11 +304,15 @@ private:
     // clip planes and bones, the run, the reflection's end.
     void commit_and_draw_run(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run, i32 first,
                              bool texcoord_after_commit);
-    // True when drawing `material` of this mesh held as `held` hands the
-    // device layer the state that `other_material` of `other_mesh` did,
-    // textures and lighting colours aside.
-    bool sets_state_of(const struct QueuedMesh& held, const Material& material, const Plane& other_mesh,
-                       const struct QueuedMesh& other, const Material& other_material) const;
+    // True when drawing `material` of this mesh with `mesh_flags` hands the
+    // device layer the state that `other_material` of `other_mesh` did with
+    // `other_flags`, textures and lighting colours aside.
+    bool sets_state_of(const Material& material, u32 mesh_flags, const Plane& other_mesh,
+                       const Material& other_material, u32 other_flags) const;
+    // A run right after one that set its state: its lighting colours and
+    // textures, then the commit and the run.
+    void draw_run_after_same_state(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run,
+                                   bool texcoord_after_commit);
     // The redraw paths' end of a run: clip planes, commit, bones, draw.
     void redraw_run(View* view, i32 cursor, const DrawRun& run);
     // The first primitive of material i's run in a mesh sorted by material.

@@ -402,14 +402,21 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
     bool default_made = false;
 
     PlaneBlend::begin_runs(this);
+    const Material* last = nullptr;
     for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
         const DrawRun run = find_run(cursor);
         const i32 m = run.material;
         Material* material = material_or_default(mats, m, &default_material, &default_made);
         if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass)) {
-            // Most materials have no texture effect whose frames could move.
-            if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
-            draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
+            if (last && sets_state_of(*material, mesh_flags, *this, *last, mesh_flags)) {
+                // The run before set this very state (a sky's faces).
+                draw_run_after_same_state(view, material, m, cursor, run, texcoord_after_commit);
+            } else {
+                // Most materials have no texture effect whose frames could move.
+                if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
+                draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
+            }
+            last = material;
         }
         cursor = run.end;
     }
@@ -611,24 +618,34 @@ void Plane::begin_held_runs(View* view, const QueuedMesh& held) {
     apply_stencil_mark(view);
 }
 
-bool Plane::sets_state_of(const QueuedMesh& held, const Material& material, const Plane& other_mesh,
-                          const QueuedMesh& other, const Material& other_material) const {
+bool Plane::sets_state_of(const Material& material, u32 mesh_flags, const Plane& other_mesh,
+                          const Material& other_material, u32 other_flags) const {
     // Every input of set_material_state and the scatter scale: the mesh's
-    // flags, tint and texture animation (the glow pass is the frame's), the material's modes,
-    // flags, colour and whether it has a texture. Textures and lighting
-    // colours are set apart; a texture effect runs its program every draw,
-    // and a reflection sets its stage around the draw.
+    // flags, tint and texture animation (the glow pass is the frame's), the
+    // material's modes, flags, colour and whether it has a texture. Textures
+    // and lighting colours are set apart; a texture effect runs its program
+    // every draw, and a reflection sets its stage around the draw.
     const Material& a = material;
     const Material& b = other_material;
-    if (held.mesh_flags != other.mesh_flags || effect_index > 0 || other_mesh.effect_index > 0 ||
-        daylit != other_mesh.daylit || ((flags_a ^ other_mesh.flags_a) & FLAG_A_TINT) ||
-        ((flags_b ^ other_mesh.flags_b) & FLAG_B_LIGHT_MAP) || colour_bits(color) != colour_bits(other_mesh.color))
+    if (mesh_flags != other_flags || effect_index > 0 || other_mesh.effect_index > 0 || daylit != other_mesh.daylit ||
+        ((flags_a ^ other_mesh.flags_a) & FLAG_A_TINT) || ((flags_b ^ other_mesh.flags_b) & FLAG_B_LIGHT_MAP) ||
+        colour_bits(color) != colour_bits(other_mesh.color))
         return false;
     return a.stage_mode == b.stage_mode && a.shade_mode == b.shade_mode && a.filter_mode == b.filter_mode &&
            a.flags == b.flags && a.effect_control == b.effect_control &&
            ((a.material_flags ^ b.material_flags) & Material::MATERIAL_TINTABLE) == 0 &&
            colour_bits(a.color) == colour_bits(b.color) && !(a.reflection_amount > 0) && !(b.reflection_amount > 0) &&
            !TexEffect::is_effect_mode(u32(a.stage_mode)) && (a.stage_mode >> 24) != 1 && same_texture_presence(a, b);
+}
+
+void Plane::draw_run_after_same_state(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run,
+                                      bool texcoord_after_commit) {
+    if (sys3d.hold_material_colours(material)) {
+        D3DMATERIAL9 d3d_material;
+        sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
+    }
+    bind_textures(material);
+    commit_and_draw_run(view, material, m, cursor, run, 1, texcoord_after_commit);
 }
 
 void Plane::draw_held_run(View* view, const QueuedMesh& held, const QueuedRun& run, const QueuedMesh* previous,
@@ -640,15 +657,8 @@ void Plane::draw_held_run(View* view, const QueuedMesh& held, const QueuedRun& r
     drawn.low = run.low;
     drawn.high = run.high;
     const Material* last = previous ? &previous->materials[previous_run->material] : nullptr;
-    if (last && sets_state_of(held, *material, *previous->mesh, *previous, *last)) {
-        // The run before set this very state: its textures and lighting
-        // colours are all that may differ.
-        if (sys3d.hold_material_colours(material)) {
-            D3DMATERIAL9 d3d_material;
-            sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
-        }
-        bind_textures(material);
-        commit_and_draw_run(view, material, run.material, run.cursor, drawn, 1, true);
+    if (last && sets_state_of(*material, held.mesh_flags, *previous->mesh, *last, previous->mesh_flags)) {
+        draw_run_after_same_state(view, material, run.material, run.cursor, drawn, true);
         return;
     }
     if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
