@@ -551,8 +551,10 @@ bool same_texture_presence(const Material& a, const Material& b) { return has_te
 bool Plane::hold_runs(View* view, i32 pass, Material* mats, RunQueue* queue) {
     // Device-blended and bone-drawn meshes, the shared dynamic buffers and a
     // second blend matrix depend on what is bound at their own draw.
-    if (pass != 1 || view->shadow_pass || blend || dynamic || kind == 7 || kind == 8 || triangle_count <= 0 ||
-        vertex_count <= 0)
+    // A mesh of one material sets one state however it is drawn: holding it
+    // would cost more than the run it might join saves.
+    if (pass != 1 || material_count < 2 || view->shadow_pass || blend || dynamic || kind == 7 || kind == 8 ||
+        triangle_count <= 0 || vertex_count <= 0)
         return false;
     const i32 runs_before = queue->run_total();
     QueuedMesh* held = queue->add_mesh();
@@ -596,6 +598,11 @@ bool Plane::hold_runs(View* view, i32 pass, Material* mats, RunQueue* queue) {
             held_run->round = u8(round);
         }
         cursor = run.end;
+    }
+    if (round < 1) {
+        // All of one state: drawn at once, as nothing would be gained.
+        queue->drop_last_mesh(runs_before);
+        return false;
     }
     run_held = 1;
     return true;
