@@ -1480,7 +1480,8 @@ DrawnRun run_of(const plat::DrawRecord& r) {
 // gets when its actor is drawn alone; each actor's runs keep their order;
 // runs of one state are drawn in a row. Cars in two tints and two lamp
 // states (the queue's same-state followers set only textures and colours,
-// and must not where the tint or the mode differs), a chair among them, and
+// and must not where the tint or the mode differs), a chair among them (of
+// one state: drawn at once, not held), and
 // a car whose later neighbour's callback moves it after its own draw: its
 // runs are drawn where it stood.
 TEST_F(ActorDraw, AGroupsOpaqueRunsAreDrawnByStateEachAsItsActorAloneSetsThem) {
@@ -1554,7 +1555,14 @@ TEST_F(ActorDraw, AGroupsOpaqueRunsAreDrawnByStateEachAsItsActorAloneSetsThem) {
         for (size_t k = 0; k < std::size(a.render_states); k++) {
             if (tinted || k != D3DRS_TEXTUREFACTOR) EXPECT_EQ(a.render_states[k], b.render_states[k]) << "state " << k;
         }
-        EXPECT_EQ(std::memcmp(a.stage_states, b.stage_states, sizeof a.stage_states), 0);
+        // The stages up to the first one switched off: what lies past it
+        // is what earlier draws left.
+        for (size_t st = 0; st < 8; st++) {
+            EXPECT_EQ(a.stage_states[st][D3DTSS_COLOROP], b.stage_states[st][D3DTSS_COLOROP]) << "stage " << st;
+            if (a.stage_states[st][D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+            EXPECT_EQ(std::memcmp(a.stage_states[st], b.stage_states[st], sizeof a.stage_states[st]), 0)
+                << "stage " << st;
+        }
         EXPECT_EQ(std::memcmp(a.sampler_states, b.sampler_states, sizeof a.sampler_states), 0);
         for (i32 t = 0; t < 16; t++) EXPECT_EQ(a.textures[t].serial, b.textures[t].serial) << "stage " << t;
         EXPECT_EQ(std::memcmp(a.world, b.world, sizeof(D3DMATRIX)), 0);
