@@ -142,7 +142,8 @@ public:
     bool passes_levels(const View* view) const;
     void set_mesh_level(i32 i, i32 value, bool clear);
     bool has_glow(const View* view) const;
-    void draw(View* view, i32 pass);
+    // With a queue, the mesh's opaque runs may be held in it (run_queue.h).
+    void draw(View* view, i32 pass, class RunQueue* queue = nullptr);
     // What drawing tells the world when View::picture_off: the pose's clock
     // set as a pose would, the event callback, the owner's night light.
     void draw_unpictured(View* view, i32 pass, bool night_light);

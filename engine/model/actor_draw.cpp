@@ -215,7 +215,7 @@ void Actor::prepare_draw(View* view, i32 pass, Plane** list, i32* count, Transfo
     *out_node = nullptr;
 }
 
-void Actor::draw(View* view, i32 pass) {
+void Actor::draw(View* view, i32 pass, RunQueue* queue) {
     if (!multi_part && pass == 2 && !mesh->has_pass(2)) return;
     if (pass == 1 && owner && owner->kind == OWNER_UNIT && grace == kGraceCulls) view->actors_drawn_in_range++;
     if (fade_rate != 0.0f) advance_timed_fade();
@@ -236,7 +236,10 @@ void Actor::draw(View* view, i32 pass) {
     Plane* listed = draw_list[0];
     if (pass == 2 && !listed->has_pass(2)) return;
     set_mesh_shadow(view, listed);
-    listed->draw(view, pass, texfx_id, nullptr);
+    if (queue)
+        listed->draw_queued(view, pass, queue);
+    else
+        listed->draw(view, pass, texfx_id, nullptr);
 }
 
 void Actor::draw_unpictured(View* view, i32 pass, bool night_light) {

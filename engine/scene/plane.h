@@ -136,6 +136,18 @@ public:
 
     // ---- drawing (plane_draw.cpp, plane_draw_variants.cpp, plane_draw_state.cpp) ----
     void draw(View* view, i32 pass, i32 effect, Material* materials_used);
+    // `draw` with the mesh's own materials, its opaque runs held in `queue`
+    // when it can hold them (run_queue.h), else drawn at once.
+    void draw_queued(View* view, i32 pass, class RunQueue* queue);
+    // The queue's drawing of held runs: the mesh's held world and buffers,
+    // one run with its material's full state, the end of the mesh's turn.
+    void begin_held_runs(View* view, const struct QueuedMesh& held);
+    // `previous` and `previous_run`: the run drawn just before in the queue's
+    // turn (null for its first); a run that sets the same state as it sets
+    // only its textures and lighting colours.
+    void draw_held_run(View* view, const struct QueuedMesh& held, const struct QueuedRun& run,
+                       const struct QueuedMesh* previous, const struct QueuedRun* previous_run);
+    void end_held_runs() { return_source(); }
     void draw_filtered(View* view, i32 pass, i32 filter, i32 reserved);
     void draw_material(View* view, i32 pass, i32 index, Material* material, i32 first);
     void draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind);
@@ -273,6 +285,12 @@ private:
     // `mats`[m], or for an index past the materials the default material,
     // made in `*fallback` on first use.
     Material* material_or_default(Material* mats, i32 m, Material* fallback, bool* fallback_made) const;
+    // `draw` and `draw_queued`.
+    void draw_into(View* view, i32 pass, Material* materials_used, class RunQueue* queue);
+    // Holds the mesh's runs of `pass` in `queue` with its world and flags;
+    // false (nothing held) for a mesh the queue cannot draw later as it is
+    // drawn now.
+    bool hold_runs(View* view, i32 pass, Material* mats, class RunQueue* queue);
     // Every run whose material passes the stage filter and the pass, each
     // with its material's full state.
     void draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bool texcoord_after_commit);
@@ -282,6 +300,19 @@ private:
     // index again after the commit.
     void draw_run_with_state(View* view, const Material* material, i32 m, i32 animation_index, u32 mesh_flags,
                              i32 cursor, const DrawRun& run, i32 first, bool texcoord_after_commit);
+    // After the material's state: the reflection stage, the commit, fog,
+    // clip planes and bones, the run, the reflection's end.
+    void commit_and_draw_run(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run, i32 first,
+                             bool texcoord_after_commit);
+    // True when drawing `material` of this mesh with `mesh_flags` hands the
+    // device layer the state that `other_material` of `other_mesh` did with
+    // `other_flags`, textures and lighting colours aside.
+    bool sets_state_of(const Material& material, u32 mesh_flags, const Plane& other_mesh,
+                       const Material& other_material, u32 other_flags) const;
+    // A run right after one that set its state: its lighting colours and
+    // textures, then the commit and the run.
+    void draw_run_after_same_state(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run,
+                                   bool texcoord_after_commit);
     // The redraw paths' end of a run: clip planes, commit, bones, draw.
     void redraw_run(View* view, i32 cursor, const DrawRun& run);
     // The first primitive of material i's run in a mesh sorted by material.
@@ -375,6 +406,8 @@ public:
     i16 is_reflector;
     // The length of the owned node arrays (at least `node_count`).
     u8 node_room;
+    // Set while a run queue holds runs of this mesh.
+    u8 run_held;
 
     // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
     // A copy that reads its source's data cannot hold own primitive arrays

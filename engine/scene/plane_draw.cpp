@@ -2,6 +2,7 @@
 // indexed draw per run of triangles of one material, each after the
 // material's state has been handed to the device layer and committed.
 #include <cstddef>
+#include <initializer_list>
 
 #include "engine/app/config.h"
 #include "engine/base/error.h"
@@ -13,6 +14,7 @@
 #include "engine/texfx/tex_effect.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/plane_blend.h"
+#include "engine/scene/run_queue.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 
@@ -367,6 +369,11 @@ void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32
                                 i32 cursor, const DrawRun& run, i32 first, bool texcoord_after_commit) {
     set_material_state(view, material, animation_index, mesh_flags);
     set_scatter_scale(view, material->stage_mode);
+    commit_and_draw_run(view, material, m, cursor, run, first, texcoord_after_commit);
+}
+
+void Plane::commit_and_draw_run(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run, i32 first,
+                                bool texcoord_after_commit) {
     u32 reflect = 0;
     const bool reflects = reflection_stage(material, m, &reflect);
     if (reflects) begin_reflection(m, reflect);
@@ -395,14 +402,21 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
     bool default_made = false;
 
     PlaneBlend::begin_runs(this);
+    const Material* last = nullptr;
     for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
         const DrawRun run = find_run(cursor);
         const i32 m = run.material;
         Material* material = material_or_default(mats, m, &default_material, &default_made);
         if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass)) {
-            // Most materials have no texture effect whose frames could move.
-            if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
-            draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
+            if (last && sets_state_of(*material, mesh_flags, *this, *last, mesh_flags)) {
+                // The run before set this very state (a sky's faces).
+                draw_run_after_same_state(view, material, m, cursor, run, texcoord_after_commit);
+            } else {
+                // Most materials have no texture effect whose frames could move.
+                if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
+                draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
+            }
+            last = material;
         }
         cursor = run.end;
     }
@@ -440,14 +454,22 @@ void Plane::draw_blended_run(i32 cursor, const DrawRun& run) const {
 
 void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     (void)effect;  // the commit of this device layer takes no effect number
+    draw_into(view, pass, materials_used, nullptr);
+}
+
+void Plane::draw_queued(View* view, i32 pass, RunQueue* queue) { draw_into(view, pass, nullptr, queue); }
+
+void Plane::draw_into(View* view, i32 pass, Material* materials_used, RunQueue* queue) {
     if (View::picture_off) return;
+    // Held runs of this mesh are drawn before the mesh changes for this draw.
+    if (queue && run_held) queue->draw(view);
 
     Scene* lights_off;
     if (!begin_full_draw(view, pass, &lights_off)) return;
 
     if (Plane* level_mesh = lod_for_view(view)) {
         if (lights_off) lights_off->restore_lights();
-        level_mesh->draw(view, pass, 0, nullptr);
+        level_mesh->draw_into(view, pass, nullptr, queue);
         return;
     }
 
@@ -459,6 +481,10 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     borrow_source();
 
     const bool canvas_projection = uses_canvas_projection(*this, view);
+    if (queue && !lights_off && !canvas_projection && hold_runs(view, pass, mats, queue)) {
+        finish_draw(lights_off);
+        return;
+    }
     if (canvas_projection) {
         // Only the depth scale of the canvas's matrices: the billboard's own
         // node places it in clip space.
@@ -496,4 +522,152 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
         sys3d.mark_vertex_shader_changes(VSCHANGE_PROJECTION | VSCHANGE_VIEW);
     }
     finish_draw(lights_off);
+}
+
+// ---------------------------------------------------------------------------
+// Runs held in a group's run queue
+
+namespace {
+
+u32 colour_bits(ColorBGRA c) { return u32(c.b) | u32(c.g) << 8 | u32(c.r) << 16 | u32(c.a) << 24; }
+
+// The material state a run sets, folded: runs of equal keys mostly set the
+// same state, and the queue draws them in a row (two states folding alike
+// only cost a grouping).
+u64 held_state_key(const Plane& mesh, const Material& material, u32 mesh_flags) {
+    const u64 mesh_bits = u64(mesh.flags_a & Plane::FLAG_A_TINT) | u64(mesh.flags_b) << 8 | u64(mesh.daylit) << 16;
+    const u64 key = u64(u32(material.stage_mode)) * 0x9E3779B97F4A7C15ull +
+                    u64(u32(material.shade_mode)) * 0xC2B2AE3D27D4EB4Full +
+                    u64(u32(material.filter_mode) | u64(material.flags) << 32) * 0x165667B19E3779F9ull +
+                    u64(mesh_flags | u64(colour_bits(material.color)) << 32) * 0x27D4EB2F165667C5ull +
+                    (mesh_bits | u64(colour_bits(mesh.color)) << 32) * 0x94D049BB133111EBull;
+    return key;
+}
+
+bool same_texture_presence(const Material& a, const Material& b) { return has_texture(&a) == has_texture(&b); }
+
+}  // namespace
+
+bool Plane::hold_runs(View* view, i32 pass, Material* mats, RunQueue* queue) {
+    // Device-blended and bone-drawn meshes, the shared dynamic buffers and a
+    // second blend matrix depend on what is bound at their own draw.
+    // A mesh of one material sets one state however it is drawn: holding it
+    // would cost more than the run it might join saves.
+    if (pass != 1 || material_count < 2 || view->shadow_pass || blend || dynamic || kind == 7 || kind == 8 ||
+        triangle_count <= 0 || vertex_count <= 0)
+        return false;
+    const i32 runs_before = queue->run_total();
+    QueuedMesh* held = queue->add_mesh();
+    held->mesh = this;
+    held->materials = mats;
+    held->mesh_flags = feature_mask(view) | view->shader_flags();
+    // The matrix set_world_transform would take from node 0, kept for the
+    // queue's turn: the device's world, or the object matrix of a baked mesh.
+    held->world_mode = baked ? 1 : 2;
+    if (nodes) {
+        nodes[0].update_world(1);
+        held->world = nodes[0].world;
+    } else {
+        held->world = kIdentity;
+    }
+    // A run of another state than the mesh's run before it starts the next
+    // round; runs of one state share a round and keep their order in it.
+    i32 round = -1;
+    u64 last_key = 0;
+    for (i32 cursor = 0; cursor < triangle_count;) {
+        const DrawRun run = find_run(cursor);
+        const Material* material = run.material < material_count ? &mats[run.material] : nullptr;
+        if (material && material_in_pass(material, pass)) {
+            const u64 key = held_state_key(*this, *material, held->mesh_flags);
+            if (round < 0 || key != last_key) ++round;
+            if (round >= RunQueue::kRounds) material = nullptr;
+            last_key = key;
+        }
+        if (!material) {
+            queue->drop_last_mesh(runs_before);
+            return false;
+        }
+        if (material_in_pass(material, pass)) {
+            QueuedRun* held_run = queue->add_run();
+            held_run->key = last_key;
+            held_run->cursor = cursor;
+            held_run->end = run.end;
+            held_run->material = run.material;
+            held_run->low = run.low;
+            held_run->high = run.high;
+            held_run->round = u8(round);
+        }
+        cursor = run.end;
+    }
+    if (round < 1) {
+        // All of one state: drawn at once, as nothing would be gained.
+        queue->drop_last_mesh(runs_before);
+        return false;
+    }
+    run_held = 1;
+    return true;
+}
+
+void Plane::begin_held_runs(View* view, const QueuedMesh& held) {
+    borrow_source();
+    if (held.world_mode == 1) {
+        if (sys3d.world_mode != 1) {
+            sys3d.world_mode = 1;
+            set_device_world(kIdentity);
+        }
+    } else {
+        sys3d.world_mode = 2;
+        set_device_world(held.world);
+    }
+    sys3d.object_matrix = held.world;
+    sys3d.mark_vertex_shader_changes(VSCHANGE_WORLD);
+    bind_buffers();
+    apply_stencil_mark(view);
+}
+
+bool Plane::sets_state_of(const Material& material, u32 mesh_flags, const Plane& other_mesh,
+                          const Material& other_material, u32 other_flags) const {
+    // Every input of set_material_state and the scatter scale: the mesh's
+    // flags, tint and texture animation (the glow pass is the frame's), the
+    // material's modes, flags, colour and whether it has a texture. Textures
+    // and lighting colours are set apart; a texture effect runs its program
+    // every draw, and a reflection sets its stage around the draw.
+    const Material& a = material;
+    const Material& b = other_material;
+    if (mesh_flags != other_flags || effect_index > 0 || other_mesh.effect_index > 0 || daylit != other_mesh.daylit ||
+        ((flags_a ^ other_mesh.flags_a) & FLAG_A_TINT) || ((flags_b ^ other_mesh.flags_b) & FLAG_B_LIGHT_MAP) ||
+        colour_bits(color) != colour_bits(other_mesh.color))
+        return false;
+    return a.stage_mode == b.stage_mode && a.shade_mode == b.shade_mode && a.filter_mode == b.filter_mode &&
+           a.flags == b.flags && a.effect_control == b.effect_control &&
+           ((a.material_flags ^ b.material_flags) & Material::MATERIAL_TINTABLE) == 0 &&
+           colour_bits(a.color) == colour_bits(b.color) && !(a.reflection_amount > 0) && !(b.reflection_amount > 0) &&
+           !TexEffect::is_effect_mode(u32(a.stage_mode)) && (a.stage_mode >> 24) != 1 && same_texture_presence(a, b);
+}
+
+void Plane::draw_run_after_same_state(View* view, const Material* material, i32 m, i32 cursor, const DrawRun& run,
+                                      bool texcoord_after_commit) {
+    if (sys3d.hold_material_colours(material)) {
+        D3DMATERIAL9 d3d_material;
+        sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
+    }
+    bind_textures(material);
+    commit_and_draw_run(view, material, m, cursor, run, 1, texcoord_after_commit);
+}
+
+void Plane::draw_held_run(View* view, const QueuedMesh& held, const QueuedRun& run, const QueuedMesh* previous,
+                          const QueuedRun* previous_run) {
+    Material* material = &held.materials[run.material];
+    DrawRun drawn;
+    drawn.material = run.material;
+    drawn.end = run.end;
+    drawn.low = run.low;
+    drawn.high = run.high;
+    const Material* last = previous ? &previous->materials[previous_run->material] : nullptr;
+    if (last && sets_state_of(*material, held.mesh_flags, *previous->mesh, *last, previous->mesh_flags)) {
+        draw_run_after_same_state(view, material, run.material, run.cursor, drawn, true);
+        return;
+    }
+    if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
+    draw_run_with_state(view, material, run.material, run.material, held.mesh_flags, run.cursor, drawn, 1, true);
 }

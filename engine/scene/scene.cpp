@@ -79,6 +79,7 @@ void Scene::free() {
     free_block(actor_sort_list);
     free_block(actor_sort_keys);
     actor_sort_capacity = 0;
+    run_queue.release();
     free_block(visible);
     visible_count = visible_capacity = 0;
     free_block(groups);

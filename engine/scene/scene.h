@@ -6,6 +6,7 @@
 // their owners and set up and torn down through reset/init/clear/free.
 #include "engine/base/types.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/run_queue.h"
 #include "engine/math/vector.h"
 
 class Actor;
@@ -233,6 +234,8 @@ public:
     Actor** actor_sort_list;
     // The same actors with their sort keys, grown with the list.
     ActorSortEntry* actor_sort_keys;
+    // The opaque runs of the group chain being drawn, drawn by state at its end.
+    RunQueue run_queue;
     u16 draw_counter;
     u32 option;
 

@@ -434,15 +434,23 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
         sort_actor_entries(keys, count,
                            [](const ActorSortEntry& a, const ActorSortEntry& b) { return opaque_entry_before(a, b); });
 
+    // The opaque runs are drawn by state at the chain's end where every actor
+    // is drawn with the group's lights: an actor that picks its own would
+    // leave its lights to the runs held after it.
+    RunQueue* queue =
+        pass == 1 && !by_callback && !view->shadow_pass && !(light_actors && num_lights >= Actor::kLightSlots)
+            ? &scene->run_queue
+            : nullptr;
     ActorDef::BatchList pending{nullptr, nullptr};
     for (i32 i = 0; i < count; ++i) {
         Actor* actor = by_callback ? list[i] : keys[i].actor;
         if (pass == 2 && actor->mesh && !actor->mesh->has_pass(2)) continue;
         const bool taken = !actor->multi_part && actor->def && actor->def->queue_batched(actor, view, pass, &pending);
-        if (!taken) actor->draw(view, pass);
+        if (!taken) actor->draw(view, pass, queue);
         if (pass != 3) actor->draw_stamp = scene->draw_counter++;
     }
     while (ActorDef* def = pending.first) def->flush_batches(view, pass, -1);
+    if (queue) queue->draw(view);
 }
 
 bool SceneGroup::mesh_visible(View* view) const {

@@ -27,6 +27,7 @@
 #include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/plane_blend.h"
+#include "engine/scene/run_queue.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -122,6 +123,14 @@ protected:
         return a->cull(&view, 1);
     }
     u8 fade_of(const Actor* a) const { return a->get_alpha_factor(2); }
+    // Frees the actors of a definition the test made itself, before it goes.
+    void free_actors_of(const std::vector<Actor*>& made) {
+        for (Actor* a : made) {
+            std::erase(actors, a);
+            a->free();
+            delete a;
+        }
+    }
 
     TempDir dir;
     ScopedCwd* cwd = nullptr;
@@ -1431,4 +1440,188 @@ TEST_F(MergedChairs, ShadowViewsAndUnmergeableActorsDrawAlone) {
     for (i32 i = 0; i < Actor::kLightSlots; i++) group->add_light();
     EXPECT_EQ(group->merged_statics_for(&view, 1), nullptr) << "actors that choose their own lights draw alone";
     group->light_actors = 0;
+}
+
+// ---- opaque runs drawn by state -----------------------------------------------
+
+namespace {
+
+// The actor a draw callback moves away once it is drawn, and where to.
+Actor* moved_by_callback = nullptr;
+D3DVECTOR moved_to{};
+
+void move_other_actor(Actor*, View*, i32 event, Plane**, i32*, TransformNode**) {
+    if (event == 1 && moved_by_callback) moved_by_callback->set_position_xyz(moved_to.x, moved_to.y, moved_to.z);
+}
+
+// Nearest first, as the group's own sort orders actors at distinct depths;
+// a view with its own sort draws its chains actor by actor.
+void nearest_first(i32, View*, Actor** actors, i32 count) {
+    std::sort(actors, actors + count, [](const Actor* a, const Actor* b) { return a->depth < b->depth; });
+}
+
+// A draw told apart by its place in the world and its run of primitives.
+struct DrawnRun {
+    float x, y;
+    UINT start_index, primitive_count;
+    bool operator==(const DrawnRun& o) const {
+        return x == o.x && y == o.y && start_index == o.start_index && primitive_count == o.primitive_count;
+    }
+};
+
+DrawnRun run_of(const plat::DrawRecord& r) {
+    return {r.world[0]._41, r.world[0]._42, r.start_index, r.primitive_count};
+}
+
+}  // namespace
+
+// A group's opaque actors drawn through the run queue: each run reaches the
+// device with exactly the state, textures, lighting colours and world it
+// gets when its actor is drawn alone; each actor's runs keep their order;
+// runs of one state are drawn in a row. Cars in two tints and two lamp
+// states (the queue's same-state followers set only textures and colours,
+// and must not where the tint or the mode differs), a chair among them (of
+// one state: drawn at once, not held), and
+// a car whose later neighbour's callback moves it after its own draw: its
+// runs are drawn where it stood.
+TEST_F(ActorDraw, AGroupsOpaqueRunsAreDrawnByStateEachAsItsActorAloneSetsThem) {
+    ActorDef sedan{};
+    load_sedan(sedan);
+    ASSERT_GE(sedan.model->mesh->material_count, 2);
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR axis{camera->_31, camera->_32, camera->_33};
+    const D3DVECTOR side{camera->_11, camera->_12, camera->_13};
+    std::vector<Actor*> cars;
+    std::vector<D3DVECTOR> places;
+    for (i32 i = 0; i < 6; ++i) {
+        Actor* car = make(sedan);
+        const float ahead = float(i) * 70.0f - 150.0f;
+        const float across = float(i % 3 - 1) * 120.0f;
+        places.push_back({axis.x * ahead + side.x * across, axis.y * ahead + side.y * across, 0});
+        car->set_position_xyz(places.back().x, places.back().y, 0);
+        // Changed since its look was made (as a car's lamps lit at night),
+        // which the definition's batch leaves to its own draw; in two tints.
+        car->mesh->changed = 1;
+        car->mesh->flags_a |= Plane::FLAG_A_TINT;
+        car->mesh->color = i % 2 ? ColorBGRA{255, 255, 255, 255} : ColorBGRA{40, 200, 90, 255};
+        // The lamps lit with a specular highlight, one of them without.
+        car->mesh->materials[1].shade_mode = i == 4 ? 14 : 30;
+        group->add_actor(car);
+        cars.push_back(car);
+    }
+    Actor* chair_actor = make(chair);
+    chair_actor->mesh->changed = 1;
+    chair_actor->set_position_xyz(axis.x * 20.0f, axis.y * 20.0f, 0);
+    group->add_actor(chair_actor);
+    // The farthest car (drawn last) moves the nearest one (drawn first).
+    moved_by_callback = cars[0];
+    moved_to = {places[0].x + 500.0f, places[0].y + 500.0f, 0};
+    cars[5]->set_event_callback(move_other_actor);
+
+    auto frame = [&] {
+        cars[0]->set_position_xyz(places[0].x, places[0].y, 0);
+        sys3d.device->BeginScene();
+        plat::d3d_reset_log();
+        scene.draw(&view);
+        sys3d.device->EndScene();
+        std::vector<plat::DrawRecord> out;
+        for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.push_back(*plat::d3d_draw(n));
+        return out;
+    };
+    const std::vector<plat::DrawRecord> queued = frame();
+    view.set_actor_sort_callback(nearest_first);
+    const std::vector<plat::DrawRecord> alone = frame();
+    view.set_actor_sort_callback(nullptr);
+    moved_by_callback = nullptr;
+
+    const size_t runs = cars.size() * 2 + 1;
+    ASSERT_EQ(queued.size(), runs);
+    ASSERT_EQ(alone.size(), runs);
+    std::vector<DrawnRun> order_alone;
+    for (const plat::DrawRecord& r : alone) order_alone.push_back(run_of(r));
+    EXPECT_EQ(alone.front().world[0]._41, places[0].x) << "the moved car was drawn first, where it stood";
+    for (const plat::DrawRecord& a : queued) {
+        const auto found = std::find(order_alone.begin(), order_alone.end(), run_of(a));
+        ASSERT_NE(found, order_alone.end()) << "a queued run no actor drew alone";
+        const plat::DrawRecord& b = alone[size_t(found - order_alone.begin())];
+        SCOPED_TRACE(testing::Message() << "run at " << a.world[0]._41 << ", " << a.world[0]._42 << " from "
+                                        << a.start_index);
+        // The texture factor holds the tint of the tinted runs only (the
+        // chair's is what the draw before it left).
+        const bool tinted = a.world[0]._41 != chair_actor->get_position().x;
+        for (size_t k = 0; k < std::size(a.render_states); k++) {
+            if (tinted || k != D3DRS_TEXTUREFACTOR) EXPECT_EQ(a.render_states[k], b.render_states[k]) << "state " << k;
+        }
+        // The stages up to the first one switched off: what lies past it
+        // is what earlier draws left.
+        for (size_t st = 0; st < 8; st++) {
+            EXPECT_EQ(a.stage_states[st][D3DTSS_COLOROP], b.stage_states[st][D3DTSS_COLOROP]) << "stage " << st;
+            if (a.stage_states[st][D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
+            EXPECT_EQ(std::memcmp(a.stage_states[st], b.stage_states[st], sizeof a.stage_states[st]), 0)
+                << "stage " << st;
+        }
+        EXPECT_EQ(std::memcmp(a.sampler_states, b.sampler_states, sizeof a.sampler_states), 0);
+        for (i32 t = 0; t < 16; t++) EXPECT_EQ(a.textures[t].serial, b.textures[t].serial) << "stage " << t;
+        EXPECT_EQ(std::memcmp(a.world, b.world, sizeof(D3DMATRIX)), 0);
+        EXPECT_EQ(std::memcmp(&a.material, &b.material, sizeof a.material), 0);
+        EXPECT_EQ(a.fvf, b.fvf);
+        EXPECT_EQ(a.vertex_shader, b.vertex_shader);
+        EXPECT_EQ(a.pixel_shader, b.pixel_shader);
+    }
+    // Each car's body before its lamp; the bodies of one tint in a row.
+    for (const D3DVECTOR& at : places) {
+        i32 body = -1, lamp = -1;
+        for (size_t i = 0; i < queued.size(); i++) {
+            if (queued[i].world[0]._41 != at.x || queued[i].world[0]._42 != at.y) continue;
+            (queued[i].start_index == 0 ? body : lamp) = i32(i);
+        }
+        ASSERT_GE(body, 0);
+        ASSERT_GE(lamp, 0);
+        EXPECT_LT(body, lamp);
+    }
+    auto changes = [](const std::vector<plat::DrawRecord>& draws) {
+        i32 n = 0;
+        for (size_t i = 1; i < draws.size(); i++)
+            n += draws[i].render_states[D3DRS_SPECULARENABLE] != draws[i - 1].render_states[D3DRS_SPECULARENABLE];
+        return n;
+    };
+    EXPECT_GE(changes(alone), 9) << "a car's body and lamp, one after the other";
+    EXPECT_LE(changes(queued), 3) << "runs of one state drawn in a row";
+    free_actors_of(cars);
+    sedan.destroy();
+}
+
+// A mesh drawn again while the queue holds its runs (its actor moved and
+// drawn a second time in the chain) has the held runs drawn first, where it
+// stood; the queue then holds the second draw's.
+TEST_F(ActorDraw, AMeshDrawnAgainWhileHeldHasItsHeldRunsDrawnFirst) {
+    ActorDef sedan{};
+    load_sedan(sedan);
+    Actor* car = make(sedan);
+    car->mesh->changed = 1;
+    car->set_position_xyz(0, 0, 0);
+    prepare(car);
+    RunQueue queue{};
+    sys3d.device->BeginScene();
+    plat::d3d_reset_log();
+    car->mesh->draw_queued(&view, 1, &queue);
+    EXPECT_EQ(draws(), 0) << "held";
+    car->set_position_xyz(40, 0, 0);
+    prepare(car);
+    car->mesh->draw_queued(&view, 1, &queue);
+    const i32 first = draws();
+    queue.draw(&view);
+    sys3d.device->EndScene();
+    ASSERT_EQ(first, car->mesh->material_count);
+    ASSERT_EQ(draws(), 2 * first);
+    for (i32 i = 0; i < 2 * first; i++)
+        EXPECT_EQ(plat::d3d_draw(unsigned(i))->world[0]._41, i < first ? 0.0f : 40.0f) << "draw " << i;
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(car->mesh->run_held, 0);
+    queue.release();
+    free_actors_of({car});
+    sedan.destroy();
 }
