@@ -67,7 +67,11 @@ void take_scale(TransformNode* node, const D3DMATRIX& scale, u8 is_identity) {
 }  // namespace
 
 i32 TransformNode::update_after_parent() {
-    if (parent->update_world(1)) dirty |= DIRTY_PARENT;
+    // update_world found something due on the way up: each level is brought
+    // up to date in turn, as update_world(1) would, without looking along
+    // the rest of the chain again.
+    const i32 moved = parent->parent ? parent->update_after_parent() : parent->dirty ? parent->recompute() : 0;
+    if (moved) dirty |= DIRTY_PARENT;
     return dirty ? recompute() : 0;
 }
 

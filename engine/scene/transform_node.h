@@ -30,7 +30,12 @@ public:
     // callback runs for every dirty node brought up to date. With the
     // parent test the ancestors are brought up to date first.
     i32 update_world(i32 parent_test) {
-        if (parent_test && parent) return update_after_parent();
+        if (parent_test && parent) {
+            // Nothing due on the way to the root: each level would find its
+            // node clean and answer 0, so the chain is only looked along.
+            if (!dirty && ancestors_clean()) return 0;
+            return update_after_parent();
+        }
         return dirty ? recompute() : 0;
     }
     // This node, then every child's subtree in order; the OR of the results.
@@ -86,6 +91,11 @@ public:
     void* user;
 
 private:
+    bool ancestors_clean() const {
+        for (const TransformNode* n = parent; n; n = n->parent)
+            if (n->dirty) return false;
+        return true;
+    }
     i32 update_after_parent();
     // Brings a dirty node's `world` up to date; update_world's result.
     i32 recompute();

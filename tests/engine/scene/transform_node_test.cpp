@@ -85,6 +85,15 @@ TEST(TransformNode, UpdatesLazilyAndParentsFirst) {
     EXPECT_EQ(node.update_world(0), 0);
     EXPECT_EQ(grand.update_tree(), 1);
     EXPECT_EQ(recomputed, (std::vector<int>{1, 2, 3}));
+
+    // A write halfway up, under a clean root, is found on the way up too, and
+    // only what hangs below it is computed again.
+    t = translation(0, 2, 0);
+    parent.set_local(&t);
+    recomputed.clear();
+    EXPECT_EQ(node.update_world(1), 1);
+    EXPECT_EQ(recomputed, (std::vector<int>{2, 3}));
+    expect_translation(node.world, 6, 2, 0);
 }
 
 TEST(TransformNode, SetParentKeepsChildListsLinked) {
