@@ -408,6 +408,10 @@ public:
     u8 node_room;
     // Set while a run queue holds runs of this mesh.
     u8 run_held;
+    // 1 + the slot that keeps the mesh's device-blended bone matrices
+    // (PlaneBlend::posed_matrices), 0 for none; the slot says whether it is
+    // still the mesh's.
+    u8 pose_slot;
 
     // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
     // A copy that reads its source's data cannot hold own primitive arrays

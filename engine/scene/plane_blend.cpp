@@ -47,6 +47,25 @@ bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
 bool PlaneBlend::device_blending = true;
 const Plane* PlaneBlend::runs_mesh = nullptr;
 bool PlaneBlend::bones_held = false;
+u32 PlaneBlend::last_serial = 0;
+
+namespace {
+
+// One mesh's bone matrices of its last blended draw, and the worlds they
+// were made from.
+struct PoseSlot {
+    const Plane* mesh;
+    u32 serial;  // the blend's whose inverses made them; 0: none yet
+    i32 bone_count;
+    D3DMATRIX world[PlaneBlend::kPoseSlotBones];
+    D3DMATRIX matrix[PlaneBlend::kPoseSlotBones];
+};
+// Static room: a program that never blends (the title) never touches its
+// pages, and a crowd that grows allocates nothing.
+PoseSlot pose_slots[PlaneBlend::kPoseSlots];
+i32 next_pose_slot = 0;
+
+}  // namespace
 
 bool PlaneBlend::device_can_blend() {
     // With vertex shaders in use the commit binds a program that ignores the
@@ -154,6 +173,8 @@ bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane*
     std::memcpy(locked, mesh->indices, index_bytes(triangle_count));
     index_buffer->Unlock();
     written = 1;
+    serial = ++last_serial;
+    if (serial == 0) serial = ++last_serial;
     return true;
 }
 
@@ -178,6 +199,41 @@ void PlaneBlend::bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const
     for (i32 b = 0; b < bone_count; b++) matrix_multiply(&out[b], &inverse_bind[b], &nodes[b].world);
 }
 
+const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) const {
+    if (bone_count > kPoseSlotBones) {
+        bone_matrices(mesh->nodes, out);
+        return out;
+    }
+    const TransformNode* nodes = mesh->nodes;
+    i32 at = mesh->pose_slot - 1;
+    PoseSlot* slot = at >= 0 && at < kPoseSlots ? &pose_slots[at] : nullptr;
+    if (!slot || slot->mesh != mesh) {
+        at = next_pose_slot;
+        next_pose_slot = (next_pose_slot + 1) % kPoseSlots;
+        slot = &pose_slots[at];
+        slot->mesh = mesh;
+        slot->serial = 0;
+        // The slot is the mesh's own record of where its matrices are kept.
+        const_cast<Plane*>(mesh)->pose_slot = u8(at + 1);
+    }
+    if (slot->serial != serial || slot->bone_count != bone_count) {
+        for (i32 b = 0; b < bone_count; b++) {
+            slot->world[b] = nodes[b].world;
+            matrix_multiply(&slot->matrix[b], &inverse_bind[b], &slot->world[b]);
+        }
+        slot->serial = serial;
+        slot->bone_count = bone_count;
+        return slot->matrix;
+    }
+    // The same operands make the same bits: only the bones that moved.
+    for (i32 b = 0; b < bone_count; b++) {
+        if (matrix_bits_equal(&nodes[b].world, &slot->world[b])) continue;
+        slot->world[b] = nodes[b].world;
+        matrix_multiply(&slot->matrix[b], &inverse_bind[b], &slot->world[b]);
+    }
+    return slot->matrix;
+}
+
 void PlaneBlend::bind() const {
     sys3d.device->SetStreamSource(0, vertex_buffer, 0, sizeof(Vertex));
     sys3d.device->SetIndices(index_buffer);
@@ -199,8 +255,8 @@ void PlaneBlend::apply(const Plane* mesh) const {
         }
         return;
     }
-    D3DMATRIX bones[kMaxBones];
-    bone_matrices(mesh->nodes, bones);
+    D3DMATRIX own[kMaxBones];
+    const D3DMATRIX* bones = posed_matrices(mesh, own);
     for (i32 b = 0; b < bone_count; b++) device->SetTransform(D3DTS_WORLDMATRIX(u32(b)), &bones[b]);
     bones_held = mesh == runs_mesh;
 }

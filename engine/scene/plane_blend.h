@@ -59,6 +59,16 @@ public:
     // Bone b's matrix for the current pose of `nodes`: vertices in the
     // built pose to where the bone carries them now.
     void bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const;
+    // The same for `mesh`'s nodes, kept from its last blended draw: most
+    // people of a full house stand, sit or hold a still key between two
+    // frames, and a bone whose world holds the bits its kept matrix was
+    // made from has that matrix still. A mesh keeps its matrices in one of
+    // `kPoseSlots` slots, taken in turn; one whose slot another mesh took
+    // since, or another blend, makes them all again. A blend of more bones than a slot holds makes
+    // them every draw in `out`; the result is `out` or the slot's.
+    static constexpr i32 kPoseSlots = 64;
+    static constexpr i32 kPoseSlotBones = 32;
+    const D3DMATRIX* posed_matrices(const Plane* mesh, D3DMATRIX* out) const;
 
     // Binds the blended buffers (managed: they survive a device reset).
     void bind() const;
@@ -87,12 +97,16 @@ public:
     i32 vertex_count;
     i32 triangle_count;
     u8 written;
+    // Set anew each time `inverse_bind` is written: kept pose matrices made
+    // with another blend's (or this room's former) inverses are not used.
+    u32 serial;
     D3DMATRIX* inverse_bind;
 
 private:
     static const Plane* runs_mesh;
     // Set while the device holds the bone matrices of `runs_mesh`'s pose.
     static bool bones_held;
+    static u32 last_serial;
 
 public:
     IDirect3DVertexBuffer9* vertex_buffer;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <initializer_list>
 #include <utility>
@@ -854,6 +855,100 @@ TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     ASSERT_GE(draws(), 1);
     for (i32 b = 0; b < blend.bone_count; ++b)
         EXPECT_TRUE(matrix_bits_equal(&plat::d3d_draw(0)->world[b], &posed[b])) << b;
+}
+
+// A blended mesh keeps the bone matrices of its last draw and makes again
+// only those of bones whose world moved: whatever moved (the pose, the
+// actor, the blend's inverses written anew), the device is handed exactly
+// the matrices the pose makes, and a still pose hands it the same again.
+TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLastDraw) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    Actor* a = make(man, &anim);
+    a->play_animation(&anim, "walk", 0, 1, 0, 0);
+    PlaneBlend::device_blending = false;
+    prepare(a);
+    PlaneBlend::device_blending = true;
+    sys.game_time_ms += 40;
+    prepare(a);
+    Plane* mesh = a->draw_mesh;
+    ASSERT_NE(mesh->blend, nullptr);
+    PlaneBlend& blend = *mesh->blend;
+    ASSERT_GT(blend.bone_count, 1);
+    ASSERT_LE(blend.bone_count, PlaneBlend::kPoseSlotBones) << "a person's bones are kept";
+    // What the device holds after the blend's settings (its finish gives
+    // matrix 0 back to the world), against what the pose makes.
+    struct Held {
+        D3DMATRIX bone[PlaneBlend::kMaxBones];
+    };
+    const auto draw = [&](Held* held) {
+        PlaneBlend::begin_runs(nullptr);
+        blend.apply(mesh);
+        for (i32 b = 0; b < blend.bone_count; ++b)
+            sys3d.device->GetTransform(D3DTS_WORLDMATRIX(u32(b)), &held->bone[b]);
+        PlaneBlend::finish();
+    };
+    const auto is_the_pose = [&](const Held& held) {
+        D3DMATRIX posed[PlaneBlend::kMaxBones];
+        blend.bone_matrices(mesh->nodes, posed);
+        for (i32 b = 0; b < blend.bone_count; ++b)
+            if (!matrix_bits_equal(&held.bone[b], &posed[b])) return false;
+        return true;
+    };
+    const auto same = [&](const Held& x, const Held& y) {
+        for (i32 b = 0; b < blend.bone_count; ++b)
+            if (!matrix_bits_equal(&x.bone[b], &y.bone[b])) return false;
+        return true;
+    };
+    // Another blended mesh drawn in between puts its own bones in the device.
+    Actor* other = make(man, &anim);
+    other->play_animation(&anim, "walk", 0, 1, 0, 0);
+    other->set_position_xyz(50, 0, 0);
+    prepare(other);
+    ASSERT_NE(other->draw_mesh->blend, nullptr);
+    const auto draw_other = [&] {
+        PlaneBlend::begin_runs(nullptr);
+        other->draw_mesh->blend->apply(other->draw_mesh);
+        PlaneBlend::finish();
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool moves;  // whether the device is handed other matrices than before
+    };
+    const Step steps[] = {
+        {"the first draw", [] {}, true},
+        {"the same pose again", [] {}, false},
+        {"a later key of the walk",
+         [&] {
+             sys.game_time_ms += 120;
+             prepare(a);
+         },
+         true},
+        {"the actor moved, its pose kept",
+         [&] {
+             a->set_position_xyz(10, 20, 0);
+             prepare(a);
+         },
+         true},
+        {"the inverses written anew",
+         [&] {
+             blend.inverse_bind[0]._41 += 1.0f;
+             blend.serial += 1000;
+         },
+         true},
+    };
+    Held before{};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        draw_other();
+        Held held{};
+        draw(&held);
+        EXPECT_TRUE(is_the_pose(held));
+        if (&step != &steps[0]) EXPECT_EQ(!same(held, before), step.moves);
+        before = held;
+    }
 }
 
 TEST_F(ActorDraw, WorldBoxCarriesTheCornersOver) {
