@@ -739,6 +739,91 @@ TEST_F(CanvasTest, AKeptPictureIsLaidOutAfreshWhenAnythingItCameFromChanges) {
     same_as_by_name("another screen size", 11, 24, {});
 }
 
+// A kept stretch put again must leave the batch as the calls that drew it
+// would have, whatever the batch held before it (nothing, a last material
+// it shares, another one) and after: the same vertices, triangles,
+// materials and texture references.
+TEST_F(CanvasTest, AKeptStretchPutAgainBuildsTheBatchItsCallsBuild) {
+    struct Batch {
+        std::vector<u8> vertices;
+        std::vector<u16> indices, materials;
+        std::vector<const TextureBase*> textures;
+        i32 wide_refs;
+    };
+    auto take = [&] {
+        Batch out;
+        const u8* v = static_cast<const u8*>(plane->get_vertices(nullptr));
+        out.vertices.assign(v, v + size_t(plane->vertex_count) * sizeof(Vtx));
+        out.indices.assign(plane->indices, plane->indices + 3 * plane->triangle_count);
+        out.materials.assign(plane->triangle_materials, plane->triangle_materials + plane->triangle_count);
+        for (i32 m = 0; m < plane->material_count; ++m) out.textures.push_back(plane->materials[m].textures[0]);
+        out.wide_refs = wide->ref_count;
+        return out;
+    };
+    auto stretch = [&] {
+        ASSERT_TRUE(c.put_texture(0, 0, 7, 7, wide, {.colour = 0xFFFFFFFFu}, 3));
+        ASSERT_TRUE(c.put_texture(8, 0, 15, 7, wide, {.colour = 0xFFFFFFFFu}, 3));
+        ASSERT_TRUE(c.put_texture(16, 0, 23, 7, other, {.colour = 0xFFFFFFFFu}, 3));
+        ASSERT_TRUE(c.put_texture(24, 0, 31, 7, wide, {.colour = 0xFFFFFFFFu, .modes = {.a = 2}}, 3));
+        ASSERT_TRUE(c.put_texture(32, 0, 39, 7, nullptr, {.colour = 0xFF000000u}, 3));
+    };
+    CanvasKeptRun run;
+    c.clear_batch();
+    c.begin_keep(&run);
+    stretch();
+    ASSERT_TRUE(c.end_keep(&run));
+    ASSERT_EQ(run.vertex_count, 20);
+
+    struct Case {
+        const char* what;
+        TextureBase* before;  // the quad drawn before the stretch, if any
+    };
+    for (const Case& k : {Case{"an empty batch", nullptr}, Case{"after its first texture", wide},
+                          Case{"after another texture", other}}) {
+        SCOPED_TRACE(k.what);
+        c.clear_batch();
+        const i32 refs = wide->ref_count;
+        auto frame = [&](bool kept) {
+            c.clear_batch();
+            if (k.before) ASSERT_TRUE(c.put_texture(50, 50, 57, 57, k.before, {.colour = 0xFFFFFFFFu}, 3));
+            if (kept)
+                ASSERT_TRUE(c.put_kept(run));
+            else
+                stretch();
+            ASSERT_TRUE(c.put_texture(60, 50, 67, 57, other, {.colour = 0xFFFFFFFFu}, 3));
+        };
+        frame(false);
+        const Batch fresh = take();
+        frame(true);
+        const Batch kept = take();
+        EXPECT_EQ(kept.vertices, fresh.vertices);
+        EXPECT_EQ(kept.indices, fresh.indices);
+        EXPECT_EQ(kept.materials, fresh.materials);
+        EXPECT_EQ(kept.textures, fresh.textures);
+        EXPECT_EQ(kept.wide_refs, fresh.wide_refs);
+        c.clear_batch();
+        EXPECT_EQ(wide->ref_count, refs) << "the kept stretch holds no reference";
+    }
+
+    // What is not kept: a stretch the batch was emptied in, one with a
+    // line, one where a picture could not be drawn (kept, the gap would
+    // stay after the picture comes).
+    c.clear_batch();
+    c.begin_keep(&run);
+    stretch();
+    c.clear_batch();
+    EXPECT_FALSE(c.end_keep(&run));
+    EXPECT_FALSE(run.filled);
+    EXPECT_FALSE(c.put_kept(run));
+    c.begin_keep(&run);
+    ASSERT_TRUE(c.draw_line(0, 0, 10, 10, 0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_FALSE(c.end_keep(&run));
+    c.begin_keep(&run);
+    stretch();
+    EXPECT_FALSE(c.put_bitmap(0, 0, "missing", &set, {}));
+    EXPECT_FALSE(c.end_keep(&run));
+}
+
 TEST_F(CanvasTest, ScaledBitmapScalesItsSettledRectangle) {
     add_bitmap("bar", "wide", 10, 2, 39, 11, 0, 30, 10);
     select_display_mode(1);  // 800 x 600, scaled from 640 x 480 by 1.25
