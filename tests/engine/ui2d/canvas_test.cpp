@@ -29,6 +29,23 @@ namespace {
 
 using Vtx = CanvasVertex;
 
+// A copy of what the batch holds: vertices, triangles, their materials and
+// the materials' textures, to compare two ways of building it.
+struct Batch {
+    std::vector<u8> vertices;
+    std::vector<u16> indices, materials;
+    std::vector<const TextureBase*> textures;
+};
+Batch take(Plane* b) {
+    Batch out;
+    const u8* v = static_cast<const u8*>(b->get_vertices(nullptr));
+    out.vertices.assign(v, v + size_t(b->vertex_count) * sizeof(Vtx));
+    out.indices.assign(b->indices, b->indices + 3 * b->triangle_count);
+    out.materials.assign(b->triangle_materials, b->triangle_materials + b->triangle_count);
+    for (i32 m = 0; m < b->material_count; ++m) out.textures.push_back(b->materials[m].textures[0]);
+    return out;
+}
+
 constexpr float kPi = 3.14159265f;
 
 // 640 x 480: screen pixel (x, y) is the scene point (x - 320, y - 240).
@@ -415,20 +432,6 @@ TEST_F(CanvasTest, KeptQuadsInARowBuildTheBatchPutTextureBuilds) {
         ASSERT_TRUE(layout.put_texture(p.x, 0, i16(p.x + 7), 7, p.texture, image_of(p), 3, &laid[i])) << p.what;
     }
     layout.free();
-    struct Batch {
-        std::vector<u8> vertices;
-        std::vector<u16> indices, materials;
-        std::vector<const TextureBase*> textures;
-    };
-    auto take = [](Plane* b) {
-        Batch out;
-        const u8* v = static_cast<const u8*>(b->get_vertices(nullptr));
-        out.vertices.assign(v, v + size_t(b->vertex_count) * sizeof(Vtx));
-        out.indices.assign(b->indices, b->indices + 3 * b->triangle_count);
-        out.materials.assign(b->triangle_materials, b->triangle_materials + b->triangle_count);
-        for (i32 m = 0; m < b->material_count; ++m) out.textures.push_back(b->materials[m].textures[0]);
-        return out;
-    };
     const i32 wide_refs = wide->ref_count;
     for (size_t i = 0; i < puts.size(); ++i) {
         const Put& p = puts[i];
@@ -744,22 +747,6 @@ TEST_F(CanvasTest, AKeptPictureIsLaidOutAfreshWhenAnythingItCameFromChanges) {
 // it shares, another one) and after: the same vertices, triangles,
 // materials and texture references.
 TEST_F(CanvasTest, AKeptStretchPutAgainBuildsTheBatchItsCallsBuild) {
-    struct Batch {
-        std::vector<u8> vertices;
-        std::vector<u16> indices, materials;
-        std::vector<const TextureBase*> textures;
-        i32 wide_refs;
-    };
-    auto take = [&] {
-        Batch out;
-        const u8* v = static_cast<const u8*>(plane->get_vertices(nullptr));
-        out.vertices.assign(v, v + size_t(plane->vertex_count) * sizeof(Vtx));
-        out.indices.assign(plane->indices, plane->indices + 3 * plane->triangle_count);
-        out.materials.assign(plane->triangle_materials, plane->triangle_materials + plane->triangle_count);
-        for (i32 m = 0; m < plane->material_count; ++m) out.textures.push_back(plane->materials[m].textures[0]);
-        out.wide_refs = wide->ref_count;
-        return out;
-    };
     auto stretch = [&] {
         ASSERT_TRUE(c.put_texture(0, 0, 7, 7, wide, {.colour = 0xFFFFFFFFu}, 3));
         ASSERT_TRUE(c.put_texture(8, 0, 15, 7, wide, {.colour = 0xFFFFFFFFu}, 3));
@@ -793,14 +780,15 @@ TEST_F(CanvasTest, AKeptStretchPutAgainBuildsTheBatchItsCallsBuild) {
             ASSERT_TRUE(c.put_texture(60, 50, 67, 57, other, {.colour = 0xFFFFFFFFu}, 3));
         };
         frame(false);
-        const Batch fresh = take();
+        const Batch fresh = take(plane);
+        const i32 fresh_refs = wide->ref_count;
         frame(true);
-        const Batch kept = take();
+        const Batch kept = take(plane);
         EXPECT_EQ(kept.vertices, fresh.vertices);
         EXPECT_EQ(kept.indices, fresh.indices);
         EXPECT_EQ(kept.materials, fresh.materials);
         EXPECT_EQ(kept.textures, fresh.textures);
-        EXPECT_EQ(kept.wide_refs, fresh.wide_refs);
+        EXPECT_EQ(wide->ref_count, fresh_refs);
         c.clear_batch();
         EXPECT_EQ(wide->ref_count, refs) << "the kept stretch holds no reference";
     }
