@@ -254,19 +254,19 @@ void Button2D::move(i16 x, i16 y, i16 right, i16 bottom, u8 relative) {
 
 // ---------------------------------------------------------------- drawing
 
-bool Button2D::disp(i32 pass) {
+bool Button2D::disp(i32 pass) { return show(pass, false); }
+
+bool Button2D::disp_again() { return !draw_callback && show(1, true); }
+
+bool Button2D::show(i32 pass, bool again) {
     if (!created) return false;
     if (!visible) {
         drawn = 0;
         return false;
     }
 
-    ScreenRect r = {draw_rect[0], draw_rect[1], draw_rect[2], draw_rect[3]};
     float sx = 1.0f, sy = 1.0f;
-    if (scale) {
-        const ScreenRect in = r;
-        Canvas2D::scale_rect(in, &sx, &sy, &r);
-    }
+    const ScreenRect r = screen_rect(&sx, &sy);
     i32 shape[6] = {};
     if (hit_kind == 1) screen_hit_area(shape);
 
@@ -276,7 +276,8 @@ bool Button2D::disp(i32 pass) {
     const char* text = enabled ? help_text : disabled_help_text;
     i32 a[6] = {r.left, r.top, r.right, r.bottom, -1, -1};
     if (hit_kind == 1) std::memcpy(a, shape, sizeof a);
-    if (draw_log) draw_log->button(pass, kind == 1 ? key : "", r.left, r.top, r.right, r.bottom, enabled != 0);
+    if (draw_log && !again)
+        draw_log->button(pass, kind == 1 ? key : "", r.left, r.top, r.right, r.bottom, enabled != 0);
     if (kind == 1)
         help_system.set_help(a[0], a[1], a[2], a[3], key, a[4], a[5]);
     else if (kind == 2)
@@ -289,18 +290,11 @@ bool Button2D::disp(i32 pass) {
     }
     if ((pass & 2) && pass != 7) return false;
 
-    i32 state = NORMAL;
-    if (!enabled)
-        state = DISABLED;
-    else if (down)
-        state = PRESSED;
-    else if (hit_kind == 1 ? input_device.cursor_in_triangle(shape[0], shape[1], shape[2], shape[3], shape[4], shape[5])
-                           : input_device.is_mouse_in_area(r.left, r.top, r.right, r.bottom))
-        state = OVER;
+    const i32 state = face_state(r, shape);
     const ButtonFace& face = faces[state];
     if (!face.name[0] || !set) return false;
 
-    if (pass & 1) {
+    if ((pass & 1) && !again) {
         if (box)
             canvas.put_box(r.left, r.top, r.right, r.bottom, box_handles[state], face.name, set, face.colour,
                            {face.mode_a, face.mode_b, face.mode_c}, 0.0f);
@@ -320,6 +314,45 @@ bool Button2D::disp(i32 pass) {
                                        {.gap = 2, .modes = caption_modes, .scale = {sx, sy}});
     }
     return true;
+}
+
+ScreenRect Button2D::screen_rect(float* sx, float* sy) const {
+    ScreenRect r = {draw_rect[0], draw_rect[1], draw_rect[2], draw_rect[3]};
+    if (scale) {
+        const ScreenRect in = r;
+        Canvas2D::scale_rect(in, sx, sy, &r);
+    }
+    return r;
+}
+
+i32 Button2D::face_state(const ScreenRect& r, const i32 shape[6]) const {
+    if (!enabled) return DISABLED;
+    if (down) return PRESSED;
+    if (hit_kind == 1 ? input_device.cursor_in_triangle(shape[0], shape[1], shape[2], shape[3], shape[4], shape[5])
+                      : input_device.is_mouse_in_area(r.left, r.top, r.right, r.bottom))
+        return OVER;
+    return NORMAL;
+}
+
+void Button2D::look(Look* out) const {
+    std::memset(out, 0, sizeof *out);
+    out->set = set;
+    out->set_generation = set ? set->generation : 0;
+    out->callback = reinterpret_cast<const void*>(draw_callback);
+    out->created = created;
+    out->visible = visible;
+    out->box = box;
+    if (!created || !visible) return;
+    float sx = 1.0f, sy = 1.0f;
+    const ScreenRect r = screen_rect(&sx, &sy);
+    i32 shape[6] = {};
+    if (hit_kind == 1) screen_hit_area(shape);
+    out->state = u8(face_state(r, shape));
+    out->face = faces[out->state];
+    out->rect[0] = r.left;
+    out->rect[1] = r.top;
+    out->rect[2] = r.right;
+    out->rect[3] = r.bottom;
 }
 
 // ---------------------------------------------------------------- input

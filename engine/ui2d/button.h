@@ -11,6 +11,7 @@
 
 class BmpRes;
 class Font2D;
+struct ScreenRect;
 class Button2D;
 
 // Draws the button in the pass instead of its faces; true when it drew.
@@ -90,6 +91,25 @@ public:
 
     // Pass 1 pictures, 2 lines, 4 text, 7 all; true when it drew.
     bool disp(i32 pass);
+
+    // What pass 1 of `disp` would draw now, for a panel that keeps its
+    // drawing from frame to frame and compares this byte for byte: the
+    // face the button's state and the mouse choose, where, and from which
+    // set. Zero-filled before the fields are set.
+    struct Look {
+        const BmpRes* set;
+        const void* callback;
+        u32 set_generation;
+        ButtonFace face;
+        u8 state, created, visible, box;
+        i16 rect[4];
+    };
+    void look(Look* out) const;
+    // What pass 1 of `disp` does besides drawing, for a panel that put the
+    // button's picture again with its kept stretch (which the draw log saw
+    // too): the help it registers and its drawn mark. A button drawn by a
+    // callback is not kept: false, nothing done.
+    bool disp_again();
     // `controller` with bit 7 set (255) means none.
     i32 detect(i32 c1, i32 c2, i32 controller, u8 right_allowed, u8 keep_down, i32 repeat);
     i32 detect_double_click(u8 right_allowed);
@@ -130,6 +150,13 @@ public:
     ButtonDrawFn draw_callback = nullptr;
 
 private:
+    // `disp`; `again` leaves out the pictures and the draw log.
+    bool show(i32 pass, bool again);
+    // The drawn rectangle on the screen, scaled from the virtual screen when
+    // the button scales (the factors through sx, sy).
+    ScreenRect screen_rect(float* sx, float* sy) const;
+    // NORMAL, DISABLED, PRESSED or OVER (the mouse in `shape` or `r`).
+    i32 face_state(const ScreenRect& r, const i32 shape[6]) const;
     // The hit area on the screen: the rectangle, or the six shape coordinates.
     void screen_hit_area(i32 out[6]) const;
     bool press_inside(const i32 area[6], i32 button) const;

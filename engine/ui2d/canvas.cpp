@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/actor_list.h"
+#include "engine/ui2d/draw_log.h"
 
 namespace {
 
@@ -440,18 +442,166 @@ bool Canvas2D::put_texture_run(TextureBase* texture, const TextureQuad* quads, i
     return true;
 }
 
+namespace {
+
+// Stands in for the draw log while a stretch is kept: passes every call on
+// and keeps the pictures and buttons with the stretch.
+class KeepingLog : public DrawLog {
+public:
+    DrawLog* log = nullptr;
+    CanvasKeptRun* run = nullptr;
+    bool spoilt = false;
+
+    void picture(const BmpRes* set, const char* name, i32 left, i32 top, i32 right, i32 bottom, u32 colour,
+                 bool found) override {
+        log->picture(set, name, left, top, right, bottom, colour, found);
+        keep({set, name, left, top, right, bottom, colour, 0, 0, u8(found)});
+    }
+    void text(const Font2D* font, const char* text, i32 x, i32 y, i32 end_x, i32 bottom, u32 colour,
+              i32 missing) override {
+        log->text(font, text, x, y, end_x, bottom, colour, missing);
+        spoilt = true;
+    }
+    void button(i32 button_pass, const char* help, i32 left, i32 top, i32 right, i32 bottom, bool enabled) override {
+        log->button(button_pass, help, left, top, right, bottom, enabled);
+        keep({nullptr, help, left, top, right, bottom, 0, button_pass, 1, u8(enabled)});
+    }
+
+private:
+    void keep(const CanvasKeptRun::Logged& entry) {
+        if (run->logged_count >= CanvasKeptRun::kMaxLogged) {
+            spoilt = true;
+            return;
+        }
+        run->logged[run->logged_count++] = entry;
+    }
+};
+KeepingLog keeping_log;
+
+}  // namespace
+
+void Canvas2D::begin_keep(CanvasKeptRun* run) {
+    run->filled = false;
+    run->with_log = false;
+    run->logged_count = 0;
+    const Plane* plane = batch();
+    if (!plane || keeping) return;
+    keeping = run;
+    if (draw_log) {
+        run->with_log = true;
+        keeping_log.log = draw_log;
+        keeping_log.run = run;
+        keeping_log.spoilt = false;
+        keeping_log.pass = draw_log->pass;
+        draw_log = &keeping_log;
+    }
+    run->start_batch = batch_generation;
+    run->start_vertex = plane->vertex_count;
+    run->start_triangle = plane->triangle_count;
+    run->start_material = plane->material_count;
+    run->start_actor = own_scene->get_group(1)->newest_actor;
+    run->start_billboards = own_scene->billboard_count;
+    run->start_refusals = refusals;
+}
+
+bool Canvas2D::end_keep(CanvasKeptRun* run) {
+    static_assert(sizeof(Material) == sizeof run->materials[0], "a kept material is a material's bytes");
+    static_assert(std::is_trivially_copyable_v<Material>, "a kept material is copied as bytes");
+    run->filled = false;
+    if (keeping != run) return false;
+    keeping = nullptr;
+    if (run->with_log) {
+        draw_log = keeping_log.log;
+        if (keeping_log.spoilt) return false;
+    }
+    Plane* plane = batch();
+    // clear_batch, free and put_effect_quad change the generation.
+    if (!plane || run->start_batch != batch_generation || own_scene->get_group(1)->newest_actor != run->start_actor ||
+        own_scene->billboard_count != run->start_billboards || refusals != run->start_refusals)
+        return false;
+    const i32 vertices = plane->vertex_count - run->start_vertex;
+    const i32 triangles = plane->triangle_count - run->start_triangle;
+    if (vertices < 0 || triangles < 0 || vertices % 4 != 0 || vertices / 4 > CanvasKeptRun::kMaxQuads ||
+        triangles > 2 * CanvasKeptRun::kMaxQuads || plane->material_count < run->start_material)
+        return false;
+    plane->restore_arrays();
+    const u16* indices = plane->indices + 3 * run->start_triangle;
+    const u16* materials = plane->triangle_materials + run->start_triangle;
+    // The stretch's first material: the batch's last one before it when its
+    // first primitive shared it, else the first it added.
+    i32 first_material = run->start_material;
+    for (i32 t = 0; t < triangles; ++t) first_material = std::min<i32>(first_material, materials[t]);
+    if (first_material < run->start_material - 1 ||
+        plane->material_count - first_material > CanvasKeptRun::kMaxMaterials)
+        return false;
+    for (i32 k = 0; k < 3 * triangles; ++k) {
+        if (indices[k] == Plane::kNoIndex || indices[k] < run->start_vertex ||
+            indices[k] >= run->start_vertex + vertices)
+            return false;
+        run->indices[k] = u16(indices[k] - run->start_vertex);
+    }
+    for (i32 t = 0; t < triangles; ++t) run->triangle_materials[t] = u8(materials[t] - first_material);
+    std::memcpy(run->vertices, &vertex_array(plane)[run->start_vertex], size_t(vertices) * sizeof(CanvasVertex));
+    for (i32 m = first_material; m < plane->material_count; ++m)
+        std::memcpy(run->materials[m - first_material], &plane->materials[m], sizeof(Material));
+    run->vertex_count = vertices;
+    run->triangle_count = triangles;
+    run->material_count = plane->material_count - first_material;
+    run->filled = true;
+    return true;
+}
+
+bool Canvas2D::put_kept(const CanvasKeptRun& run) {
+    Plane* plane = batch();
+    if (!plane || !run.filled || run.with_log != (draw_log != nullptr) ||
+        !has_room(plane, run.vertex_count, run.triangle_count))
+        return false;
+    Material kept[CanvasKeptRun::kMaxMaterials];
+    for (i32 m = 0; m < run.material_count; ++m) {
+        std::memcpy(&kept[m], run.materials[m], sizeof(Material));
+        if (kept[m].textures[0] && !kept[m].textures[0]->is_ready()) return false;
+    }
+    // As the calls that drew it: each material compared with the batch's
+    // last and added when it differs (within the stretch they always do).
+    i32 index_of[CanvasKeptRun::kMaxMaterials];
+    for (i32 m = 0; m < run.material_count; ++m) index_of[m] = use_material(plane, &kept[m]);
+    const i32 v0 = take_vertices(plane, run.vertex_count);
+    std::memcpy(&vertex_array(plane)[v0], run.vertices, size_t(run.vertex_count) * sizeof(CanvasVertex));
+    const i32 t0 = take_primitives(plane, run.triangle_count);
+    plane->restore_arrays();
+    u16* indices = plane->indices + 3 * t0;
+    u16* materials = plane->triangle_materials + t0;
+    for (i32 k = 0; k < 3 * run.triangle_count; ++k) indices[k] = u16(run.indices[k] + v0);
+    for (i32 t = 0; t < run.triangle_count; ++t) materials[t] = u16(index_of[run.triangle_materials[t]]);
+    for (i32 i = 0; draw_log && i < run.logged_count; ++i) {
+        const CanvasKeptRun::Logged& e = run.logged[i];
+        if (e.button)
+            draw_log->button(e.pass, e.name, e.left, e.top, e.right, e.bottom, e.flag != 0);
+        else
+            draw_log->picture(static_cast<const BmpRes*>(e.set), e.name, e.left, e.top, e.right, e.bottom, e.colour,
+                              e.flag != 0);
+    }
+    return true;
+}
+
 bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend,
                            CanvasQuadVertices* laid_out) {
     Plane* plane = batch();
     if (!plane) return false;
-    if (texture && !texture->is_ready()) return false;
+    if (texture && !texture->is_ready()) {
+        ++refusals;
+        return false;
+    }
 
     const QuadPlace place = place_quad(x1, y1, x2, y2, texture, image.src_x1, image.src_y1, image.src_x2, image.src_y2,
                                        half_width(), half_height());
     const float left = place.left, right = place.right, top = place.top, bottom = place.bottom;
     const float tu1 = place.tu1, tv1 = place.tv1, tu2 = place.tu2, tv2 = place.tv2;
 
-    if (!has_room(plane, 4, 2)) return false;
+    if (!has_room(plane, 4, 2)) {
+        ++refusals;
+        return false;
+    }
 
     const i32 mat = material_for(plane, texture, image.modes, blend);
 
@@ -507,12 +657,18 @@ bool Canvas2D::put_quads_again(TextureBase* texture, const CanvasQuadVertices* q
         plane->triangle_count = r.triangles = t + 2;
         return true;
     }
-    if (texture && !texture->is_ready()) return false;
+    if (texture && !texture->is_ready()) {
+        ++refusals;
+        return false;
+    }
     if (!has_room(plane, 4 * count, 2 * count)) {
         // Each quad needs the same room: those that fit, as put_texture
         // would have taken them one by one; a single one that does not fit
         // is refused.
-        if (count == 1) return false;
+        if (count == 1) {
+            ++refusals;
+            return false;
+        }
         bool all = true;
         for (i32 i = 0; i < count; ++i) all = put_quads_again(texture, &quads[i], 1, modes, blend) && all;
         return all;

@@ -20,6 +20,8 @@
 // screen to the current display mode (canvas_scale.cpp). Rectangles are
 // inclusive (left, top, right, bottom); every scaling operation answers
 // true and writes its results through the output arguments.
+#include <cstring>
+
 #include "engine/base/types.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/draw_options.h"
@@ -73,6 +75,57 @@ struct TextureQuad {
 struct CanvasQuadVertices {
     alignas(4) unsigned char bytes[96];
 };
+
+// A stretch of the batch that a panel kept and puts again as it was while
+// nothing it was drawn from changed: its vertices, its primitives (indices
+// from the stretch's first vertex, materials from its first material) and
+// copies of its materials (compared and copied again, holding no texture
+// reference: whoever keeps a stretch keeps it only while the textures it
+// names stay, which a key of the texture manager's `name_changes` ensures).
+// Plain bytes and counts, so that it takes memory only where used.
+struct CanvasKeptRun {
+    static constexpr i32 kMaxQuads = 48;
+    static constexpr i32 kMaxMaterials = 6;
+    bool filled = false;
+    i32 vertex_count = 0, triangle_count = 0, material_count = 0;
+    // Where the stretch began in the batch while it was being drawn.
+    u32 start_batch = 0;
+    i32 start_vertex = 0, start_triangle = 0, start_material = 0, start_billboards = 0;
+    u32 start_refusals = 0;
+    const void* start_actor = nullptr;
+    CanvasQuadVertices vertices[kMaxQuads];
+    u16 indices[kMaxQuads * 6];
+    u8 triangle_materials[kMaxQuads * 2];
+    alignas(8) unsigned char materials[kMaxMaterials][112];
+    // What the draw log saw of the stretch (pictures and buttons; a stretch
+    // with a text line is not kept, its text may live in a buffer that
+    // changes), handed to the log again with it. The names are kept as
+    // pointers: a panel keeps stretches of names that stay.
+    static constexpr i32 kMaxLogged = 64;
+    struct Logged {
+        const void* set;
+        const char* name;
+        i32 left, top, right, bottom;
+        u32 colour;
+        i32 pass;
+        u8 button;
+        u8 flag;  // a picture found, a button enabled
+    };
+    bool with_log = false;
+    i32 logged_count = 0;
+    Logged logged[kMaxLogged];
+};
+
+// What every kept stretch of pictures of one set is drawn from besides the
+// panel's own figures: the screen, the set's content and the texture
+// manager's names (a named texture released: the kept materials may name
+// it). Zero-filled, so that keys holding it compare byte for byte.
+struct PictureSource {
+    i32 width, height, mode, set_loaded;
+    u32 name_changes, set_generation;
+    const BmpRes* set;
+};
+void picture_source(PictureSource* out, const BmpRes* set);
 
 class Canvas2D : public View {
 public:
@@ -162,6 +215,21 @@ public:
     i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, const char* base, const BmpRes* set, u32 colour,
                 DrawModes modes, float angle);
 
+    // Marks where a stretch to keep begins; `end_keep` takes what was added
+    // since into `run`. A stretch that emptied the batch, added an actor,
+    // a line, a point or (with a draw log) a text line, or holds more than
+    // the run's room is not kept
+    // (`run->filled` false, and `end_keep` answers false).
+    void begin_keep(CanvasKeptRun* run);
+    bool end_keep(CanvasKeptRun* run);
+    // Adds a kept stretch again as the calls that drew it would have: its
+    // first material shared with the batch's last when they are equal, the
+    // others after it. Refused (nothing added) without a batch, without
+    // room, with a texture not ready, or kept without the draw log that
+    // records this frame; with one, the log is told what it was told of
+    // the stretch.
+    bool put_kept(const CanvasKeptRun& run);
+
     // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
     // the colour's alpha is replaced by the fade's. With `box` set, x, y and
     // the options' right and bottom are the box of `put_box` and `name` its
@@ -188,6 +256,14 @@ public:
     static bool scale_rect_from_layout(const ScreenRect& in, i32 layout, ScreenRect* out);
     // Points on the edges of their bounding box move with the scaled box.
     static bool scale_triangle(const ScreenPoint in[3], float* sx, float* sy, ScreenPoint out[3]);
+
+    // The stretch being kept, if any: while a draw log records the frame,
+    // its calls are kept with the stretch.
+    CanvasKeptRun* keeping = nullptr;
+    // Counts the drawing calls that added nothing because a texture was not
+    // ready, a bitmap was missing or the batch was full: a stretch during
+    // which one did is not kept (it would keep the gap).
+    u32 refusals = 0;
 
     // The canvas's own scene; null until the first `recreate`.
     Scene* own_scene = nullptr;
@@ -237,3 +313,23 @@ private:
 };
 
 extern Canvas2D canvas;
+
+// A panel's stretch kept with the key of everything it is drawn from (a
+// plain record, zero-filled before its fields are set, compared byte for
+// byte): while the key stays, the stretch is put again instead of drawn.
+template <class Key>
+struct KeptStretch {
+    Key key{};
+    CanvasKeptRun run;
+    // True when the stretch was put again; false when `draw` drew it (and
+    // it was kept, where the canvas could keep it).
+    template <class Draw>
+    bool put(const Key& now, Draw&& draw) {
+        if (run.filled && std::memcmp(&now, &key, sizeof key) == 0 && canvas.put_kept(run)) return true;
+        canvas.begin_keep(&run);
+        draw();
+        if (canvas.end_keep(&run)) std::memcpy(&key, &now, sizeof key);
+        return false;
+    }
+    void drop() { run.filled = false; }
+};

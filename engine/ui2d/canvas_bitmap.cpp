@@ -95,12 +95,14 @@ KeptPicture* picture_slot(const PictureKey& key) {
 bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* bitmap, const BmpRes* set,
                 const char* name, const ImageOptions& image, BmpHandle* handle = nullptr) {
     if (!bitmap) {
+        ++canvas2d->refusals;
         if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
         return false;
     }
     // The set's user has loaded the texture; the canvas takes no reference.
     TextureBase* texture = entry_texture(bitmap, handle);
     if (!texture || !texture->is_ready()) {
+        ++canvas2d->refusals;
         if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
         return false;
     }
@@ -209,6 +211,17 @@ BmpBoxHandle& named_box(const BmpRes* set, const char* base) {
 
 }  // namespace
 
+void picture_source(PictureSource* out, const BmpRes* set) {
+    std::memset(out, 0, sizeof *out);
+    out->width = current_display_mode.width;
+    out->height = current_display_mode.height;
+    out->mode = current_display_mode.mode;
+    out->set_loaded = set ? set->loaded : 0;
+    out->name_changes = texture_manager.name_changes;
+    out->set_generation = set ? set->generation : 0;
+    out->set = set;
+}
+
 bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, TextureBase* texture, i32 blend,
                                const ImageOptions& image) {
     return put_texture(x1, y1, x2, y2, texture, image, blend);
@@ -248,7 +261,10 @@ bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const Ima
 
 bool Canvas2D::put_bitmap(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set,
                           const ImageOptions& image) {
-    if (!name || !set || !set->loaded) return false;
+    if (!name || !set || !set->loaded) {
+        ++refusals;
+        return false;
+    }
     return draw_entry(this, false, x, y, set->resolve(handle, name), set, name, image, &handle);
 }
 

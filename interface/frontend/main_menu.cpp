@@ -11,6 +11,7 @@
 #include "engine/audio/sound_man.h"
 #include "engine/base/error.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -268,24 +269,20 @@ void MainMenu::run(Command command) {
 bool MainMenu::disp(i32 pass) {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     if (pass == 1) {
-        PictureHandles& p = picture_handles;
-        put_picture((w - kLogoWidth) / 2, logo_y(h), p.logo, "Logo", pictures);
-        if (logo_phase != 0) return true;
-        for (i32 k = 0; k < kButtonCount; ++k) {
-            i32 x, y;
-            button_position(k, w, h, &x, &y);
-            buttons[k].disp(1);
-            put_picture(x + 4, y + 2, p.icons[k], kIcons[k], pictures);
-            put_picture(x + 70, y + 12, p.captions[k], kCaptions[k], pictures);
-            put_picture(x + 230, y, p.right_edge, "bkSptR", pictures, 37);
-            if (k < kButtonCount - 1)
-                put_picture(x, y + 38, p.splitter, "bkSpt", pictures, 8);
-            else
-                put_picture(x, y + 38, p.bottom, "bkBot", pictures);
+        // The menu stands still most of the time: the same 32 quads frame
+        // after frame. They are put again as they were while nothing they
+        // are drawn from changed; the buttons still tell the help system
+        // where they are.
+        PicturesKey key;
+        pictures_key(&key, h);
+        bool keep = true;
+        for (i32 k = 0; k < kButtonCount; ++k) keep = keep && !buttons[k].draw_callback;
+        if (!keep) {
+            kept_pictures.drop();
+            draw_pictures(w, h);
+        } else if (kept_pictures.put(key, [&] { draw_pictures(w, h); }) && logo_phase == 0) {
+            for (i32 k = 0; k < kButtonCount; ++k) buttons[k].disp_again();
         }
-        i32 x, y;
-        button_position(0, w, h, &x, &y);
-        put_picture(x, (h - kBlockHeight) / 2, p.top, "bkTop", pictures);
         return true;
     }
     if (pass == 2) {
@@ -299,6 +296,39 @@ bool MainMenu::disp(i32 pass) {
         return true;
     }
     return false;
+}
+
+void MainMenu::draw_pictures(i32 w, i32 h) {
+    PictureHandles& p = picture_handles;
+    put_picture((w - kLogoWidth) / 2, logo_y(h), p.logo, "Logo", pictures);
+    if (logo_phase != 0) return;
+    for (i32 k = 0; k < kButtonCount; ++k) {
+        i32 x, y;
+        button_position(k, w, h, &x, &y);
+        buttons[k].disp(1);
+        put_picture(x + 4, y + 2, p.icons[k], kIcons[k], pictures);
+        put_picture(x + 70, y + 12, p.captions[k], kCaptions[k], pictures);
+        put_picture(x + 230, y, p.right_edge, "bkSptR", pictures, 37);
+        if (k < kButtonCount - 1)
+            put_picture(x, y + 38, p.splitter, "bkSpt", pictures, 8);
+        else
+            put_picture(x, y + 38, p.bottom, "bkBot", pictures);
+    }
+    i32 x, y;
+    button_position(0, w, h, &x, &y);
+    put_picture(x, (h - kBlockHeight) / 2, p.top, "bkTop", pictures);
+}
+
+void MainMenu::pictures_key(PicturesKey* key, i32 h) const {
+    // Compared byte for byte: the padding is zeroed too.
+    std::memset(key, 0, sizeof *key);
+    picture_source(&key->source, pictures);
+    key->logo_y = logo_y(h);
+    key->logo_phase = logo_phase;
+    key->title_width = title_texture ? title_texture->width : 0;
+    key->menu_width = menu_texture ? menu_texture->width : 0;
+    if (logo_phase == 0)
+        for (i32 k = 0; k < kButtonCount; ++k) buttons[k].look(&key->buttons[k]);
 }
 
 void MainMenu::process() {

@@ -8,6 +8,7 @@
 #include "engine/base/types.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/button.h"
+#include "engine/ui2d/canvas.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/popup_window.h"
 
@@ -85,6 +86,16 @@ private:
         BmpHandle right_edge, splitter, bottom, top;
     };
     PictureHandles picture_handles;
+    // What the pictures' pass is drawn from: while it stays the same the
+    // pass is put again from the stretch it left in the canvas last time.
+    struct PicturesKey {
+        PictureSource source;
+        i32 logo_y, logo_phase, title_width, menu_width;
+        Button2D::Look buttons[kButtonCount];
+    };
+    void pictures_key(PicturesKey* key, i32 h) const;
+    void draw_pictures(i32 w, i32 h);
+    KeptStretch<PicturesKey> kept_pictures;
     bool strip_texts_ready = false;
     char welcome_line[512] = {};
     char version_line[Button2D::kCaptionLength] = {};

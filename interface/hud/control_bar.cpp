@@ -571,6 +571,14 @@ void ControlBar::light_speeds() {
 }
 
 void ControlBar::draw_background(i32 w, i32 h) {
+    BackgroundKey key;
+    std::memset(&key, 0, sizeof key);
+    picture_source(&key.source, pictures);
+    key.spacing = spacing;
+    kept_background.put(key, [&] { draw_background_pictures(w, h); });
+}
+
+void ControlBar::draw_background_pictures(i32 w, i32 h) {
     const i32 top = h - kHeight;
     put(0, top, BACK, pictures, i16(w - 1), i16(h - 1));
     put(0, top, BACK_LEFT, pictures);

@@ -9,6 +9,7 @@
 // drawn and asked for input by the city view in game mode 3 only.
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
+#include "engine/ui2d/canvas.h"
 #include "engine/ui2d/popup_window.h"
 
 class BmpRes;
@@ -155,6 +156,14 @@ public:
 
 private:
     void draw_background(i32 w, i32 h);
+    void draw_background_pictures(i32 w, i32 h);
+    // The background stands still: put again while the screen, the spacing
+    // and the pictures stay.
+    struct BackgroundKey {
+        PictureSource source;
+        float spacing;
+    };
+    KeptStretch<BackgroundKey> kept_background;
     void light_speeds();
     void light_floor_buttons();
     void pick_button(ButtonId id);

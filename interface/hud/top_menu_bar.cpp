@@ -302,6 +302,15 @@ void TopMenuBar::draw_restaurant_marks(const Firm& firm, i32 y) {
 }
 
 void TopMenuBar::draw_bar() {
+    BarKey key;
+    std::memset(&key, 0, sizeof key);
+    picture_source(&key.source, pictures);
+    std::memcpy(key.segment_x, segment_x, sizeof key.segment_x);
+    key.stretch = stretch;
+    kept_bar.put(key, [&] { draw_bar_pieces(); });
+}
+
+void TopMenuBar::draw_bar_pieces() {
     float x = 0.0f;
     for (i32 i = 0; i < kPieces; ++i) {
         put(segment_x[i], 0, kPieceNames[i], pictures);

@@ -11,6 +11,7 @@
 // draw, draw_lists and handle_input directly.
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
+#include "engine/ui2d/canvas.h"
 #include "engine/ui2d/slider.h"
 
 class BmpRes;
@@ -144,6 +145,15 @@ private:
     bool step_restaurant(bool forward);
     void show_restaurant(Firm* firm);
     void draw_bar();
+    void draw_bar_pieces();
+    // The bar's pieces stand still: put again while the layout and the
+    // pictures stay.
+    struct BarKey {
+        PictureSource source;
+        i16 segment_x[kPieces];
+        float stretch;
+    };
+    KeptStretch<BarKey> kept_bar;
     void draw_list_frame(i32 x, i32 y, i32 width, i32 rows);
     void go_to_city(i32 city);
     void close_lists();

@@ -29,6 +29,23 @@ namespace {
 
 using Vtx = CanvasVertex;
 
+// A copy of what the batch holds: vertices, triangles, their materials and
+// the materials' textures, to compare two ways of building it.
+struct Batch {
+    std::vector<u8> vertices;
+    std::vector<u16> indices, materials;
+    std::vector<const TextureBase*> textures;
+};
+Batch take(Plane* b) {
+    Batch out;
+    const u8* v = static_cast<const u8*>(b->get_vertices(nullptr));
+    out.vertices.assign(v, v + size_t(b->vertex_count) * sizeof(Vtx));
+    out.indices.assign(b->indices, b->indices + 3 * b->triangle_count);
+    out.materials.assign(b->triangle_materials, b->triangle_materials + b->triangle_count);
+    for (i32 m = 0; m < b->material_count; ++m) out.textures.push_back(b->materials[m].textures[0]);
+    return out;
+}
+
 constexpr float kPi = 3.14159265f;
 
 // 640 x 480: screen pixel (x, y) is the scene point (x - 320, y - 240).
@@ -415,20 +432,6 @@ TEST_F(CanvasTest, KeptQuadsInARowBuildTheBatchPutTextureBuilds) {
         ASSERT_TRUE(layout.put_texture(p.x, 0, i16(p.x + 7), 7, p.texture, image_of(p), 3, &laid[i])) << p.what;
     }
     layout.free();
-    struct Batch {
-        std::vector<u8> vertices;
-        std::vector<u16> indices, materials;
-        std::vector<const TextureBase*> textures;
-    };
-    auto take = [](Plane* b) {
-        Batch out;
-        const u8* v = static_cast<const u8*>(b->get_vertices(nullptr));
-        out.vertices.assign(v, v + size_t(b->vertex_count) * sizeof(Vtx));
-        out.indices.assign(b->indices, b->indices + 3 * b->triangle_count);
-        out.materials.assign(b->triangle_materials, b->triangle_materials + b->triangle_count);
-        for (i32 m = 0; m < b->material_count; ++m) out.textures.push_back(b->materials[m].textures[0]);
-        return out;
-    };
     const i32 wide_refs = wide->ref_count;
     for (size_t i = 0; i < puts.size(); ++i) {
         const Put& p = puts[i];
@@ -737,6 +740,76 @@ TEST_F(CanvasTest, AKeptPictureIsLaidOutAfreshWhenAnythingItCameFromChanges) {
     ASSERT_TRUE(c.recreate());
     plane = c.batch();
     same_as_by_name("another screen size", 11, 24, {});
+}
+
+// A kept stretch put again must leave the batch as the calls that drew it
+// would have, whatever the batch held before it (nothing, a last material
+// it shares, another one) and after: the same vertices, triangles,
+// materials and texture references.
+TEST_F(CanvasTest, AKeptStretchPutAgainBuildsTheBatchItsCallsBuild) {
+    auto stretch = [&] {
+        ASSERT_TRUE(c.put_texture(0, 0, 7, 7, wide, {.colour = 0xFFFFFFFFu}, 3));
+        ASSERT_TRUE(c.put_texture(8, 0, 15, 7, wide, {.colour = 0xFFFFFFFFu}, 3));
+        ASSERT_TRUE(c.put_texture(16, 0, 23, 7, other, {.colour = 0xFFFFFFFFu}, 3));
+        ASSERT_TRUE(c.put_texture(24, 0, 31, 7, wide, {.colour = 0xFFFFFFFFu, .modes = {.a = 2}}, 3));
+        ASSERT_TRUE(c.put_texture(32, 0, 39, 7, nullptr, {.colour = 0xFF000000u}, 3));
+    };
+    CanvasKeptRun run;
+    c.clear_batch();
+    c.begin_keep(&run);
+    stretch();
+    ASSERT_TRUE(c.end_keep(&run));
+    ASSERT_EQ(run.vertex_count, 20);
+
+    struct Case {
+        const char* what;
+        TextureBase* before;  // the quad drawn before the stretch, if any
+    };
+    for (const Case& k : {Case{"an empty batch", nullptr}, Case{"after its first texture", wide},
+                          Case{"after another texture", other}}) {
+        SCOPED_TRACE(k.what);
+        c.clear_batch();
+        const i32 refs = wide->ref_count;
+        auto frame = [&](bool kept) {
+            c.clear_batch();
+            if (k.before) ASSERT_TRUE(c.put_texture(50, 50, 57, 57, k.before, {.colour = 0xFFFFFFFFu}, 3));
+            if (kept)
+                ASSERT_TRUE(c.put_kept(run));
+            else
+                stretch();
+            ASSERT_TRUE(c.put_texture(60, 50, 67, 57, other, {.colour = 0xFFFFFFFFu}, 3));
+        };
+        frame(false);
+        const Batch fresh = take(plane);
+        const i32 fresh_refs = wide->ref_count;
+        frame(true);
+        const Batch kept = take(plane);
+        EXPECT_EQ(kept.vertices, fresh.vertices);
+        EXPECT_EQ(kept.indices, fresh.indices);
+        EXPECT_EQ(kept.materials, fresh.materials);
+        EXPECT_EQ(kept.textures, fresh.textures);
+        EXPECT_EQ(wide->ref_count, fresh_refs);
+        c.clear_batch();
+        EXPECT_EQ(wide->ref_count, refs) << "the kept stretch holds no reference";
+    }
+
+    // What is not kept: a stretch the batch was emptied in, one with a
+    // line, one where a picture could not be drawn (kept, the gap would
+    // stay after the picture comes).
+    c.clear_batch();
+    c.begin_keep(&run);
+    stretch();
+    c.clear_batch();
+    EXPECT_FALSE(c.end_keep(&run));
+    EXPECT_FALSE(run.filled);
+    EXPECT_FALSE(c.put_kept(run));
+    c.begin_keep(&run);
+    ASSERT_TRUE(c.draw_line(0, 0, 10, 10, 0xFFFFFFFFu, 0xFFFFFFFFu));
+    EXPECT_FALSE(c.end_keep(&run));
+    c.begin_keep(&run);
+    stretch();
+    EXPECT_FALSE(c.put_bitmap(0, 0, "missing", &set, {}));
+    EXPECT_FALSE(c.end_keep(&run));
 }
 
 TEST_F(CanvasTest, ScaledBitmapScalesItsSettledRectangle) {

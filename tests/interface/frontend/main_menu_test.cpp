@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/async_file.h"
@@ -13,12 +16,14 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/camera_params.h"
+#include "engine/scene/plane.h"
 #include "engine/ui2d/canvas.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/loading_progress.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/interface/frontend/title_data.h"
+#include "tests/support/panel_draw_log.h"
 
 namespace {
 
@@ -128,6 +133,64 @@ TEST_F(MainMenuTest, TheLogoDropsBouncesAndComesToRest) {
     main_menu.process();
     EXPECT_EQ(main_menu.logo_phase, 1);
     EXPECT_FLOAT_EQ(main_menu.logo_offset, 0.0f);
+}
+
+// The menu's pictures are put again from the stretch the last frame left
+// while nothing they come from changes. The mouse onto a button changes its
+// face: that frame and the next (put again) show the face under the mouse,
+// and the mouse away gives back the first frame's pictures; the buttons go
+// on marking themselves drawn.
+TEST_F(MainMenuTest, TheKeptPicturesFollowTheMouseOverTheButtons) {
+    finish_drop();
+    auto frame = [&] {
+        canvas.clear_batch();
+        for (Button2D& b : main_menu.buttons) b.drawn = 0;
+        Frame2D::disp(&main_menu, 1);
+        Plane* plane = canvas.batch();
+        const u8* v = static_cast<const u8*>(plane->get_vertices(nullptr));
+        std::vector<u8> out(v, v + size_t(plane->vertex_count) * 24);
+        out.insert(out.end(), reinterpret_cast<const u8*>(plane->triangle_materials),
+                   reinterpret_cast<const u8*>(plane->triangle_materials + plane->triangle_count));
+        for (i32 m = 0; m < plane->material_count; ++m) {
+            const auto* t = reinterpret_cast<const u8*>(&plane->materials[m].textures[0]);
+            out.insert(out.end(), t, t + sizeof(void*));
+        }
+        return out;
+    };
+    input->mouse(5, 5);
+    const std::vector<u8> idle = frame();
+    ASSERT_GT(idle.size(), size_t(32 * 4 * 24)) << "the logo and six commands of five pictures each";
+    EXPECT_EQ(frame(), idle);
+    EXPECT_EQ(main_menu.buttons[MainMenu::LOAD].drawn, 1);
+
+    i32 x, y;
+    MainMenu::button_position(MainMenu::LOAD, 1024, 768, &x, &y);
+    input->mouse(x + 100, y + 20);
+    const std::vector<u8> over = frame();
+    EXPECT_NE(over, idle) << "the face under the mouse";
+    EXPECT_EQ(frame(), over);
+    EXPECT_EQ(main_menu.buttons[MainMenu::LOAD].drawn, 1);
+    input->mouse(5, 5);
+    EXPECT_EQ(frame(), idle);
+}
+
+// A draw log (the input scripts' view of the screen) is told of a frame
+// put again what it was told of the frame drawn afresh.
+TEST_F(MainMenuTest, TheDrawLogSeesTheKeptPicturesAsDrawn) {
+    finish_drop();
+    input->mouse(5, 5);
+    PanelDrawLog log;
+    auto frame = [&] {
+        log.clear();
+        canvas.clear_batch();
+        Frame2D::disp(&main_menu, 1);
+        return log.describe();
+    };
+    const std::string fresh = frame();
+    EXPECT_EQ(frame(), fresh);
+    EXPECT_NE(log.drew_picture(main_menu.pictures, "loadF"), nullptr);
+    EXPECT_EQ(log.count(PanelDrawLog::BUTTON), MainMenu::kButtonCount);
+    EXPECT_EQ(log.count(PanelDrawLog::PICTURE), 2 + 5 * MainMenu::kButtonCount) << log.describe();
 }
 
 TEST_F(MainMenuTest, AClickWhileTheLogoMovesOnlyEndsTheDrop) {

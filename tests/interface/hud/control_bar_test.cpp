@@ -67,6 +67,23 @@ TEST_F(ControlBarTest, TheClockShowsEachMoveOfTheGameClock) {
     }
 }
 
+// The bar's background is put again from the last frame's while the screen,
+// the spacing and the pictures stay: a new spacing moves the clock's
+// background at the next frame, and the next after it (put again) too.
+TEST_F(ControlBarTest, TheKeptBackgroundFollowsTheSpacing) {
+    const float spacing = bot_menu_bar.spacing;
+    for (float s : {spacing, spacing + 3.0f, spacing + 3.0f, spacing}) {
+        bot_menu_bar.spacing = s;
+        for (i32 frame = 0; frame < 2; ++frame) {
+            driver->log.clear();
+            driver->frame();
+            const PanelDrawLog::Entry* clock = driver->log.drew_picture(bot_menu_bar.pictures, "bgcenter");
+            ASSERT_NE(clock, nullptr) << driver->log.describe();
+            EXPECT_EQ(clock->left, i32(280.0f + 14.0f * s)) << "spacing " << s << ", frame " << frame;
+        }
+    }
+}
+
 TEST_F(ControlBarTest, TheOpenSwitchOffersOnlyCloseOpenOrReopen) {
     struct Row {
         i8 open_switch;
