@@ -30,6 +30,7 @@ protected:
         const char* why = "";
         if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
         on_gl = true;
+        plat::d3d_set_draw_history(draw_history);
         baseline = plat::d3d_live_objects();
         const D3DDISPLAYMODE mode = {UINT(width), UINT(height), 60, D3DFMT_X8R8G8B8};
         plat::d3d_set_adapter_modes(&mode, 1);
@@ -79,6 +80,11 @@ protected:
     // A fixture may choose another display mode of the presets in its
     // constructor.
     int width = kWidth, height = kHeight;
+    // The draws the layer keeps for the test to read (plat::d3d_draw): none
+    // unless the fixture's constructor asks, as in the game. Keeping them
+    // copies and decodes every vertex of every draw, about a third of a
+    // pixel test's processor time in the sanitized build.
+    unsigned draw_history = 0;
     TempDir tmp;
     ScopedCwd* cwd = nullptr;
     unsigned baseline = 0;

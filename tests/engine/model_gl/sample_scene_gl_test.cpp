@@ -164,6 +164,7 @@ float length(const D3DVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z 
 
 class SampleSceneGlTest : public GlDeviceTest {
 protected:
+    SampleSceneGlTest() { draw_history = 256; }  // find_draw reads the frame's draws
     void prepare_files() override { datagen::sample_models(sample_source_dir(), tmp.path()); }
     void SetUp() override {
         GlDeviceTest::SetUp();
