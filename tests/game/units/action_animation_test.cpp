@@ -1,6 +1,8 @@
 // A person action's animation found by number: the same number and part the
 // name search finds, and a fresh search once the set's names change (its
-// parts, or the set made again in the same place with another order).
+// parts, or the set made again in the same place with another order); and
+// a person's animation whose name the set lacks started once, not again
+// every frame the view asks for it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,10 +12,10 @@
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
-#include "engine/scene/plane.h"
 #include "game/res/animation_res.h"
 #include "game/units/action_animation.h"
 #include "game/units/unit.h"
+#include "tests/support/static_model.h"
 
 namespace {
 
@@ -105,11 +107,7 @@ TEST_F(ActionAnimationTest, AnAnimationTheSetLacksIsStartedOnceWhileTheActorIsUn
     make_set(set, {action_name(kWalk)});
     ActorDef def;
     def.reset();
-    Plane* mesh = mem_new<Plane>(1, 0);
-    mesh->alloc(3, 1, 2, 1);
-    mesh->set_triangle(0, 0, 0, 1, 2);
-    const float sphere[4] = {0, 0, 0, 4};
-    def.attach_model(mesh, sphere);
+    attach_one_triangle(def, 4);
     Actor actor, other;
     for (Actor* a : {&actor, &other}) {
         a->init();
