@@ -99,6 +99,16 @@ void CityMap::container_path(char* out, i32 size, const char* entry) const {
     std::snprintf(out, size_t(size), "MAP\\%s\\%s_%s.res", name, name, entry);
 }
 
+namespace {
+
+u32 layout_changes = 0;
+
+}  // namespace
+
+u32 city_map_layout_changes() { return layout_changes; }
+
+void note_city_map_layout_change() { ++layout_changes; }
+
 i32 CityMap::add_sectors(i32 n) {
     drop_tree();
     if (sector_count + n > sector_capacity) {
@@ -128,6 +138,7 @@ void CityMap::remove_sector(i32 i) {
 
 void CityMap::load(i32 index_, const char* map_name, const char* second_name_, const Box3* bounds_) {
     unload();
+    note_city_map_layout_change();
     cell_size = -1;
     sector_count = 0;
     index = index_;
@@ -209,6 +220,7 @@ void CityMap::unload() {
 }
 
 void CityMap::drop_tree() {
+    note_city_map_layout_change();
     if (!tree) return;
     const i32 nodes = 2 * sector_count - 1;
     for (i32 i = 0; i < nodes; ++i) tree[i].~SectorTreeNode();

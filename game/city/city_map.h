@@ -154,6 +154,12 @@ private:
     i32 query_count = 0;
 };
 
+// Counts every change of any city map's sectors, their boxes, groups and
+// regions: a group a point was found in is still the one it would be found
+// in while the count stays.
+u32 city_map_layout_changes();
+void note_city_map_layout_change();
+
 // Opens the entry of a map container (looked up in upper case) as text;
 // false, with a message naming both, when the container has no such entry.
 bool open_map_text(ResLX& res, const char* container, const char* entry, FileTxt* text);

@@ -160,6 +160,7 @@ void CityMapSector::container_path(char* out, i32 size) const {
 }
 
 void CityMapSector::init(const char* name_, const Box3& box_, i32 origin_x_, i32 origin_y_) {
+    note_city_map_layout_change();
     std::snprintf(name, sizeof name, "%s", name_ ? name_ : "");
     box = box_;
     origin_x = origin_x_;
@@ -173,6 +174,7 @@ void CityMapSector::init(const char* name_, const Box3& box_, i32 origin_x_, i32
 }
 
 void CityMapSector::deinit() {
+    note_city_map_layout_change();
     unload();
     release_content();
     free_groups();
@@ -195,6 +197,7 @@ void CityMapSector::unload() {
 }
 
 void CityMapSector::release_content() {
+    note_city_map_layout_change();
     for (i32 n = water_list.count(); n >= 1; --n)
         if (const WaterSurface* water = water_list.get(n); water && water->owner == this) water_list.remove(n);
     for (i32 i = group_count; i >= 1; --i) remove_group(i);
@@ -203,6 +206,7 @@ void CityMapSector::release_content() {
 }
 
 void CityMapSector::read_files(i32 flags) {
+    note_city_map_layout_change();
     char path[300];
     container_path(path, sizeof path);
     ResLX res;
@@ -233,6 +237,7 @@ void CityMapSector::make_path_graph() {
 }
 
 i32 CityMapSector::add_group() {
+    note_city_map_layout_change();
     SceneGroup* g = owner->scene ? owner->scene->add_group() : nullptr;
     if (!g) return 0;
     if (group_count >= group_capacity) {
@@ -267,6 +272,7 @@ i32 CityMapSector::group_index(const SceneGroup* g) const {
 }
 
 void CityMapSector::remove_group(i32 i) {
+    note_city_map_layout_change();
     SceneGroup* g = group(i);
     if (!g) return;
     if (owner->scene) owner->scene->remove_group(g);
@@ -276,6 +282,7 @@ void CityMapSector::remove_group(i32 i) {
 }
 
 void CityMapSector::free_groups() {
+    note_city_map_layout_change();
     if (groups) MEM_DEL(groups);
     if (group_names) MEM_DEL(group_names);
     groups = nullptr;

@@ -45,9 +45,9 @@ void CityView::update_cars(City* city) {
         } else if (!moving_actor_due(k, n, u32(sys.frames_drawn), false)) {
             continue;
         }
-        actor->set_position_xyz(car->position.x, car->position.y, car->position.z);
-        actor->set_yaw(car->angle_x + kModelQuarterTurn);
-        put_in_group(actor, find_actor_group(city, actor, true));
+        put_in_group(actor,
+                     place_moving_actor(city, actor, D3DVECTOR{car->position.x, car->position.y, car->position.z},
+                                        car->angle_x + kModelQuarterTurn));
     }
 }
 

@@ -16,6 +16,7 @@ class BmpRes;
 class Building;
 class Car2;
 class City;
+class CityMap;
 class BuildingMesh;
 class Decor;
 class DecorInfo;
@@ -158,8 +159,15 @@ public:
 
     // The scene a city is drawn with, or null.
     static Scene* city_scene(City* city);
-    // The group a city actor joins; `moving` for walkers and cars.
-    SceneGroup* find_actor_group(City* city, Actor* actor, bool moving);
+    // The group a city actor joins; `moving` for walkers and cars. Sets
+    // `from_map`, when given, to whether the city map's sectors answered.
+    SceneGroup* find_actor_group(City* city, Actor* actor, bool moving, bool* from_map = nullptr);
+    // A car or walker set at `at`, turned to `yaw`, and the group it joins:
+    // set_position_xyz, set_yaw and find_actor_group. One that stands as
+    // this call left it (its node's matrix and angles untouched since, the
+    // same place and turn asked) in an unchanged map with the new terrain
+    // is left as it is and given the group the map answered then.
+    SceneGroup* place_moving_actor(City* city, Actor* actor, const D3DVECTOR& at, float yaw);
     void refresh_city(u16 flags);
     void clear_terrain_meshes(City* city);
 
@@ -742,6 +750,20 @@ public:
     float edit_near_clip = 0.0f;
 
 private:
+    // What place_moving_actor left each moving actor with, by its list
+    // index (a place shared by the indexes alike in their low bits).
+    struct MovingPlacement {
+        const Actor* actor;
+        D3DMATRIX local;
+        D3DVECTOR at;
+        float yaw, heading, pitch, roll;
+        SceneGroup* group;
+        const CityMap* map;
+        u32 map_changes;
+    };
+    static constexpr i32 kMovingPlacements = 256;
+    MovingPlacement moving_placements[kMovingPlacements] = {};
+
     void set_clip_for_mode(i8 m);
     // Creates the city's map and builds its scene with everything on it;
     // a map already built stays as it is.

@@ -68,7 +68,8 @@ void settle_bottom(City* city, Box3* box, i32 extra) {
 
 Scene* CityView::city_scene(City* city) { return city ? city->get_scene() : nullptr; }
 
-SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
+SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving, bool* from_map) {
+    if (from_map) *from_map = false;
     float point[4];
     actor->get_world_point(point, true);
     if (moving) {
@@ -78,7 +79,10 @@ SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
         point[2] = p.z;
     }
     if (city->has_new_terrain()) {
-        if (SceneGroup* group = find_map_group(city, D3DVECTOR{point[0], point[1], point[2]})) return group;
+        if (SceneGroup* group = find_map_group(city, D3DVECTOR{point[0], point[1], point[2]})) {
+            if (from_map) *from_map = true;
+            return group;
+        }
     } else if (moving && city->terrain_blocks && city->width > 0) {
         const i32 sector = i32(point[0]) / CITY_CELL_SIZE / kSectorCells +
                            i32(point[1]) / CITY_CELL_SIZE / kSectorCells * ((city->width - 1) / kSectorCells + 1);
@@ -120,6 +124,38 @@ SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
     group->init(&start);
     city->terrain_pieces[n] = group;
     city->terrain_piece_count = i16(n + 1);
+    return group;
+}
+
+SceneGroup* CityView::place_moving_actor(City* city, Actor* actor, const D3DVECTOR& at, float yaw) {
+    MovingPlacement& kept = moving_placements[u32(actor->list_index) % u32(kMovingPlacements)];
+    // The map's answer is a matter of the point and the map alone; setting
+    // the same place and turn again would write the same matrix.
+    if (kept.actor == actor && kept.group && kept.map == city->city_map &&
+        kept.map_changes == city_map_layout_changes() && city->has_new_terrain() &&
+        std::memcmp(&kept.at, &at, sizeof at) == 0 && std::memcmp(&kept.yaw, &yaw, sizeof yaw) == 0 &&
+        std::memcmp(&actor->heading, &kept.heading, sizeof kept.heading) == 0 &&
+        std::memcmp(&actor->pitch, &kept.pitch, sizeof kept.pitch) == 0 &&
+        std::memcmp(&actor->roll, &kept.roll, sizeof kept.roll) == 0 &&
+        std::memcmp(&actor->get_node()->local, &kept.local, sizeof kept.local) == 0) {
+        // What setting the place does besides: its lights are picked again.
+        if (actor->group && actor->group->light_actors) actor->light_count = 0;
+        return kept.group;
+    }
+    actor->set_position_xyz(at.x, at.y, at.z);
+    actor->set_yaw(yaw);
+    bool from_map = false;
+    SceneGroup* group = find_actor_group(city, actor, true, &from_map);
+    kept.actor = actor;
+    kept.local = actor->get_node()->local;
+    kept.at = at;
+    kept.yaw = yaw;
+    kept.heading = actor->heading;
+    kept.pitch = actor->pitch;
+    kept.roll = actor->roll;
+    kept.group = from_map ? group : nullptr;
+    kept.map = city->city_map;
+    kept.map_changes = city_map_layout_changes();
     return group;
 }
 

@@ -93,13 +93,13 @@ void CityView::update_walkers(City* city) {
         } else if (!moving_actor_due(k, n, u32(sys.frames_drawn), false)) {
             continue;
         }
-        body->set_position_xyz(w->position.x, w->position.y, w->position.z);
-        body->set_yaw(w->angle_x);
+        SceneGroup* group =
+            place_moving_actor(city, body, D3DVECTOR{w->position.x, w->position.y, w->position.z}, w->angle_x);
         if (w->anim_index != i16(w->moving)) play_action(body, *w);
         if (!world_actor(w->head_actor_id) && w->appearance.unique_model == 0)
             if (ModelHead* head = model_res.head(w->appearance.head_model))
                 create_walker_actor(head->get_actor_def(), w, 1);
-        if (SceneGroup* group = find_actor_group(city, body, true); group && group != body->group) {
+        if (group && group != body->group) {
             put_in_group(body, group);
             if (Actor* head = world_actor(w->head_actor_id)) put_in_group(head, group);
         }

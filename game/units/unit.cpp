@@ -477,10 +477,22 @@ void Unit::set_animation(i32 animation, i32 start, Actor* actor) {
     const bool replay = clip && replay_element != clip_element;
     if (!replay && animation == played_anim && actor->anim_index != 0) return;
     replay_element = clip_element;
+    // A name the set lacks leaves the actor without an animation, and the
+    // view asks for it again every frame: started again, it would start
+    // nothing again. The unit's own record moves as a start moves it.
+    if (!replay && animation == played_anim && actor->anim_index == 0 && actor == missing_anim_actor &&
+        actor->anim == missing_anim_set && actor->anim_start == missing_anim_start) {
+        prev_played_anim = played_anim;
+        return;
+    }
     const char* name = get_action_anim_name(animation, ACTION_KIND_UNIT, actor, actor->anim);
     actor->play_animation(actor->anim, name, start, kLoopAnimation, 0, 0.0f);
     prev_played_anim = played_anim;
     played_anim = i16(animation);
+    const bool missing = actor->anim_index == 0;
+    missing_anim_actor = missing ? actor : nullptr;
+    missing_anim_set = missing ? actor->anim : nullptr;
+    missing_anim_start = missing ? actor->anim_start : 0;
 }
 
 u32 Unit::action_clock() { return sys.game_time_ms; }

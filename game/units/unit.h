@@ -702,6 +702,12 @@ public:
     u8 speed_class = 0;
     u8 pose_variant = 0;
     i16 played_anim = 0, prev_played_anim = 0, replay_element = 0;
+    // The last animation set_animation started whose name its actor's set
+    // lacks (never saved): the actor, the set and the start. Asked again of
+    // that actor untouched since, it is not started again every frame.
+    const Actor* missing_anim_actor = nullptr;
+    const AnimDef* missing_anim_set = nullptr;
+    i32 missing_anim_start = 0;
     i8 blocked_retries = 0;
     i32 loiter_wait = 0;
     Waypoint* path = nullptr;

@@ -620,6 +620,69 @@ TEST_F(CityGroupsTest, ActorsShareAGroupThatHoldsThemOrGrowsLeast) {
     EXPECT_EQ(city(city_id)->terrain_piece_count, 2);
 }
 
+// A car or walker brought up to date where it stood, turned as it was, is
+// left as it is (its node not marked moved) and given the group the map
+// answered; a moved node, another place or turn, or a changed map sets it
+// and searches again.
+TEST_F(CityGroupsTest, AMovingActorThatStandsAsItWasPlacedKeepsItsNodeAndTheMapsGroup) {
+    City* c = city(city_id);
+    CityMap* map = c->city_map;
+    ASSERT_TRUE(c->has_new_terrain());
+    CityMapSector* sector = map->sector(map->add_sectors(1));
+    sector->box = {{0, 0, -1000}, {4096, 4096, 1000}};
+    const i32 w = sector->add_group(), e = sector->add_group();
+    ASSERT_NE(w, 0);
+    ASSERT_NE(e, 0);
+    SceneGroup* west = sector->group(w);
+    SceneGroup* east = sector->group(e);
+    west->region = {{0, 0, -100}, {1000, 4096, 100}};
+    east->region = {{1001, 0, -100}, {4096, 4096, 100}};
+    Actor* actor = actor_at(0, 0, 0, 10);
+    const D3DVECTOR at{500, 500, 0};
+    auto place = [&](const D3DVECTOR& p, float yaw) {
+        actor->pose_due = 0;
+        return city_view.place_moving_actor(c, actor, p, yaw);
+    };
+    auto set_again = [&]() { return actor->pose_due != 0; };
+
+    EXPECT_EQ(place(at, 0.5f), west);
+    EXPECT_TRUE(set_again());
+    EXPECT_EQ(actor->get_position().x, 500.0f);
+    EXPECT_EQ(actor->heading, 0.5f);
+    EXPECT_EQ(place(at, 0.5f), west);
+    EXPECT_FALSE(set_again()) << "standing as it was placed";
+
+    actor->set_pitch(0.25f);
+    const D3DMATRIX tilted = actor->get_node()->local;
+    EXPECT_EQ(place(at, 0.5f), west);
+    EXPECT_TRUE(set_again()) << "its node was turned since";
+    EXPECT_EQ(std::memcmp(&actor->get_node()->local, &tilted, sizeof tilted), 0) << "set as it stood";
+    actor->set_pitch(0.0f);
+    EXPECT_EQ(place(at, 0.5f), west);
+    EXPECT_TRUE(set_again());
+    EXPECT_EQ(place(at, 0.5f), west);
+    EXPECT_FALSE(set_again());
+
+    EXPECT_EQ(place(D3DVECTOR{2000, 500, 0}, 0.5f), east);
+    EXPECT_TRUE(set_again()) << "another place";
+    EXPECT_EQ(place(D3DVECTOR{2000, 500, 0}, 1.5f), east);
+    EXPECT_TRUE(set_again()) << "another turn";
+    EXPECT_EQ(actor->heading, 1.5f);
+
+    // The map changes under a standing actor: the search answers anew.
+    EXPECT_EQ(place(at, 1.5f), west);
+    EXPECT_TRUE(set_again());
+    const i32 inner = sector->add_group();
+    ASSERT_NE(inner, 0);
+    sector->group(inner)->region = {{400, 400, -100}, {600, 600, 100}};
+    sector->remove_group(w);
+    EXPECT_EQ(place(at, 1.5f), sector->group(inner - 1));
+    EXPECT_TRUE(set_again()) << "the map changed";
+    EXPECT_EQ(place(at, 1.5f), sector->group(inner - 1));
+    EXPECT_FALSE(set_again());
+    map->remove_sector(map->sector_count);
+}
+
 TEST_F(CityGroupsTest, AGrowthTieKeepsTheEarlierGroup) {
     SceneGroup* left = join(actor_at(1000, 1000, 100, 100));
     SceneGroup* right = join(actor_at(5000, 1000, 100, 100));

@@ -1,15 +1,21 @@
 // A person action's animation found by number: the same number and part the
 // name search finds, and a fresh search once the set's names change (its
-// parts, or the set made again in the same place with another order).
+// parts, or the set made again in the same place with another order); and
+// a person's animation whose name the set lacks started once, not again
+// every frame the view asks for it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
 
 #include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "game/res/animation_res.h"
 #include "game/units/action_animation.h"
+#include "game/units/unit.h"
+#include "tests/support/static_model.h"
 
 namespace {
 
@@ -89,6 +95,62 @@ TEST_F(ActionAnimationTest, FindsWhatTheNameSearchFindsAndSearchesAgainAfterACha
     const Found none = find(nullptr, kWalk);
     EXPECT_EQ(none.index, 0);
     EXPECT_EQ(none.kind, 0);
+}
+
+// The view asks a person's actor for its animation every frame. One whose
+// name the actor's set lacks leaves the actor without an animation; it is
+// started once, and again only once anything else started one on that
+// actor, on another actor, or after another animation. The unit's saved
+// record of what it played moves as a start would move it.
+TEST_F(ActionAnimationTest, AnAnimationTheSetLacksIsStartedOnceWhileTheActorIsUntouched) {
+    constexpr i32 kIdle = ACTION_IDLE, kWalk = ACTION_WALK;
+    make_set(set, {action_name(kWalk)});
+    ActorDef def;
+    def.reset();
+    attach_one_triangle(def, 4);
+    Actor actor, other;
+    for (Actor* a : {&actor, &other}) {
+        a->init();
+        a->def = &def;
+        a->build();
+        a->anim = &set;
+    }
+    Unit unit;
+    unit.played_anim = unit.prev_played_anim = i16(kWalk);
+
+    unit.set_animation(kIdle, 100, &actor);
+    EXPECT_EQ(actor.anim_index, 0);
+    EXPECT_EQ(actor.anim_start, 100) << "the first ask starts it";
+    EXPECT_EQ(unit.played_anim, kIdle);
+    EXPECT_EQ(unit.prev_played_anim, kWalk);
+    unit.set_animation(kIdle, 200, &actor);
+    EXPECT_EQ(actor.anim_start, 100) << "asked again of the untouched actor";
+    EXPECT_EQ(unit.played_anim, kIdle);
+    EXPECT_EQ(unit.prev_played_anim, kIdle) << "as a second start leaves the saved record";
+
+    actor.play_animation(&set, "Elsewhere", 300, 1, 0, 0.0f);
+    unit.set_animation(kIdle, 400, &actor);
+    EXPECT_EQ(actor.anim_start, 400) << "another start on the actor came between";
+    other.play_animation(&set, "Elsewhere", 440, 1, 0, 0.0f);
+    unit.set_animation(kIdle, 450, &other);
+    EXPECT_EQ(other.anim_start, 450) << "another actor without an animation";
+    unit.set_animation(kIdle, 460, &actor);
+    EXPECT_EQ(actor.anim_start, 460) << "the record followed the other actor";
+
+    unit.set_animation(kWalk, 500, &actor);
+    EXPECT_EQ(actor.anim_index, 1);
+    EXPECT_EQ(actor.anim_start, 500);
+    unit.set_animation(kWalk, 550, &actor);
+    EXPECT_EQ(actor.anim_start, 500) << "a found animation plays on, as before";
+    unit.set_animation(kIdle, 600, &actor);
+    EXPECT_EQ(actor.anim_start, 600) << "after another animation";
+    EXPECT_EQ(actor.anim_index, 0);
+
+    for (Actor* a : {&actor, &other}) {
+        a->anim = nullptr;
+        a->free();
+    }
+    def.destroy();
 }
 
 }  // namespace
