@@ -131,7 +131,9 @@ sed -i 's/^set(GROUP_FILES_probe .*/set(GROUP_FILES_probe tests\/runner\/elsewhe
 if refused=$("$cmake" -DEXE="$probe" -DGROUPS="$groups" -DWORKDIR="$dir" -DOUT="$dir/refused.cmake" -P "$script" 2>&1); then
     fail "a test of no folder was registered"
 fi
-grep -q 'which no test folder of the program holds' <<<"$refused" || fail "the refusal does not say why: $refused"
+# (CMake wraps the message's lines.)
+grep -q 'which no test folder of the program holds' <<<"$(tr -s ' \n' ' ' <<<"$refused")" ||
+    fail "the refusal does not say why: $refused"
 
 if [[ $failures -ne 0 ]]; then
     echo "$report"
