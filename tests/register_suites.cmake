@@ -32,8 +32,7 @@
 # and BATCH (optional, 0 by default) the tests a shared process gathers, or
 # GROUPS a file that sets them per folder: GROUP_NAMES, and for each name
 # GROUP_LABEL_<name>, GROUP_BATCH_<name> and GROUP_FILES_<name> (its test
-# sources, relative to SOURCE_DIR, which it sets too, with BUILD_DIR the
-# folder the compiles ran in).
+# sources, relative to SOURCE_DIR, which it sets too).
 cmake_minimum_required(VERSION 3.25)
 
 if(DEFINED GROUPS)
@@ -168,12 +167,6 @@ else()
     if(line MATCHES "^  +([^ ]+) @ (.+)$")
       set(test "${CMAKE_MATCH_1}")
       set(file "${CMAKE_MATCH_2}")
-      # A compiler cache with a base folder (ccache's base_dir) hands the
-      # compiler paths relative to the build folder, where the compile ran;
-      # without one the path is absolute.
-      if(NOT IS_ABSOLUTE "${file}" AND file MATCHES "^\\.\\.?/" AND DEFINED BUILD_DIR)
-        get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${BUILD_DIR}")
-      endif()
       if(IS_ABSOLUTE "${file}")
         file(RELATIVE_PATH file "${SOURCE_DIR}" "${file}")
       endif()

@@ -6,15 +6,12 @@
 # its own test name, a suite of skipped tests as skipped, a suite with a skip
 # beside a pass as passed; then the same probe registered in batches of
 # suites. A filter that selects nothing fails the run.
-# Usage: register_suites_test.sh <cmake> <ctest> <register_suites.cmake> <probe binary> [build folder]
+# Usage: register_suites_test.sh <cmake> <ctest> <register_suites.cmake> <probe binary>
 set -uo pipefail
 cmake=$1
 ctest=$2
 script=$3
 probe=$4
-# The folder the probe was compiled in: a compiler cache may have given the
-# compiler paths relative to it.
-build_dir=${5:-$(pwd)}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -126,8 +123,8 @@ grep -q '^\[       OK \] Passes.Two ' <<<"$batched_report" || fail "a batch did 
 probe_source=$(cd "$(dirname "$script")" && pwd)/runner/runner_probe.cpp
 source_dir=$(dirname "$(dirname "$(dirname "$probe_source")")")
 groups=$dir/groups.cmake
-printf 'set(SOURCE_DIR [==[%s]==])\nset(BUILD_DIR [==[%s]==])\nset(GROUP_NAMES probe)\nset(GROUP_LABEL_probe unit)\nset(GROUP_BATCH_probe 3)\nset(GROUP_FILES_probe %s)\n' \
-    "$source_dir" "$build_dir" "${probe_source#"$source_dir"/}" >"$groups"
+printf 'set(SOURCE_DIR [==[%s]==])\nset(GROUP_NAMES probe)\nset(GROUP_LABEL_probe unit)\nset(GROUP_BATCH_probe 3)\nset(GROUP_FILES_probe %s)\n' \
+    "$source_dir" "${probe_source#"$source_dir"/}" >"$groups"
 register_into "$dir/by_folder" -DGROUPS="$groups"
 expect_names "$dir/by_folder" "$expected_batched"
 sed -i 's/^set(GROUP_FILES_probe .*/set(GROUP_FILES_probe tests\/runner\/elsewhere.cpp)/' "$groups"
