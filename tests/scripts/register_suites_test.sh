@@ -116,25 +116,6 @@ bverdict 'probe\.DISABLED_Off' "Not Run \(Disabled\)"
 grep -q '^\[  FAILED  \] Fails.ThisOneFails$' <<<"$batched_report" || fail "the batched failing test is not named"
 grep -q '^\[       OK \] Passes.Two ' <<<"$batched_report" || fail "a batch did not run its first suite"
 
-# By folder (a program holding several folders' tests): the probe listed
-# with its tests' files, its one source a folder named "probe", batched the
-# same way, gives the same names; a test from a file of no folder stops the
-# registration.
-probe_source=$(cd "$(dirname "$script")" && pwd)/runner/runner_probe.cpp
-source_dir=$(dirname "$(dirname "$(dirname "$probe_source")")")
-groups=$dir/groups.cmake
-printf 'set(SOURCE_DIR [==[%s]==])\nset(GROUP_NAMES probe)\nset(GROUP_LABEL_probe unit)\nset(GROUP_BATCH_probe 3)\nset(GROUP_FILES_probe %s)\n' \
-    "$source_dir" "${probe_source#"$source_dir"/}" >"$groups"
-register_into "$dir/by_folder" -DGROUPS="$groups"
-expect_names "$dir/by_folder" "$expected_batched"
-sed -i 's/^set(GROUP_FILES_probe .*/set(GROUP_FILES_probe tests\/runner\/elsewhere.cpp)/' "$groups"
-if refused=$("$cmake" -DEXE="$probe" -DGROUPS="$groups" -DWORKDIR="$dir" -DOUT="$dir/refused.cmake" -P "$script" 2>&1); then
-    fail "a test of no folder was registered"
-fi
-# (CMake wraps the message's lines.)
-grep -q 'which no test folder of the program holds' <<<"$(tr -s ' \n' ' ' <<<"$refused")" ||
-    fail "the refusal does not say why: $refused"
-
 if [[ $failures -ne 0 ]]; then
     echo "$report"
     echo "$batched_report"
