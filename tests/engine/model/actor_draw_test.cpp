@@ -118,6 +118,19 @@ protected:
         TransformNode* node = nullptr;
         a->prepare_draw(&view, 1, a->draw_list, &count, &node);
     }
+    // A walking man whose mesh the device blends, posed twice: once on the
+    // processor (as the first device-blended pose does) and then 40 ms later
+    // on the device.
+    Actor* walking_device_blended_man() {
+        Actor* a = make(man, &anim);
+        a->play_animation(&anim, "walk", 0, 1, 0, 0);
+        PlaneBlend::device_blending = false;
+        prepare(a);
+        PlaneBlend::device_blending = true;
+        sys.game_time_ms += 40;
+        prepare(a);
+        return a;
+    }
     // One cull in a tick of its own.
     i32 cull_next_tick(Actor* a) {
         sys.last_tick_time += 100;
@@ -799,14 +812,7 @@ TEST_F(ActorDraw, TheFirstDeviceBlendedPoseOfALoadedLookAllocatesNothing) {
 // (the world takes its place between runs); any other blend sends them all.
 TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     ASSERT_TRUE(PlaneBlend::usable());
-    Actor* a = make(man, &anim);
-    a->play_animation(&anim, "walk", 0, 1, 0, 0);
-    // As the first device-blended pose test does: a pose on the processor first.
-    PlaneBlend::device_blending = false;
-    prepare(a);
-    PlaneBlend::device_blending = true;
-    sys.game_time_ms += 40;
-    prepare(a);
+    Actor* a = walking_device_blended_man();
     const Plane* mesh = a->draw_mesh;
     ASSERT_NE(mesh->blend, nullptr);
     const PlaneBlend& blend = *mesh->blend;
@@ -863,13 +869,7 @@ TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
 // the matrices the pose makes, and a still pose hands it the same again.
 TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLastDraw) {
     ASSERT_TRUE(PlaneBlend::usable());
-    Actor* a = make(man, &anim);
-    a->play_animation(&anim, "walk", 0, 1, 0, 0);
-    PlaneBlend::device_blending = false;
-    prepare(a);
-    PlaneBlend::device_blending = true;
-    sys.game_time_ms += 40;
-    prepare(a);
+    Actor* a = walking_device_blended_man();
     Plane* mesh = a->draw_mesh;
     ASSERT_NE(mesh->blend, nullptr);
     PlaneBlend& blend = *mesh->blend;
