@@ -22,6 +22,12 @@
 class GlDeviceTest : public ::testing::Test {
 protected:
     static constexpr int kWidth = 640, kHeight = 480;
+    // The desktop the windowed device sits on refreshes once a second. The
+    // loading screen shows a growing bar once per refresh of the display, so
+    // a fixture that loads the game's resources (seconds in the sanitized
+    // build) draws a few loading frames instead of a hundred. Nothing else
+    // reads the desktop's rate.
+    static constexpr UINT kDesktopRefreshHz = 1;
 
     virtual void prepare_files() {}
 
@@ -34,7 +40,7 @@ protected:
         baseline = plat::d3d_live_objects();
         const D3DDISPLAYMODE mode = {UINT(width), UINT(height), 60, D3DFMT_X8R8G8B8};
         plat::d3d_set_adapter_modes(&mode, 1);
-        plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
+        plat::d3d_set_desktop_mode({1024, 768, kDesktopRefreshHz, D3DFMT_X8R8G8B8});
         cwd = new ScopedCwd(tmp.path());
         prepare_files();
         video_config.reset();
