@@ -50,7 +50,9 @@ protected:
     // selected before the connection starts so that none is missed.
     SOCKET connect_to(std::uint16_t port, Event* event = nullptr, std::int32_t events = 0) {
         SOCKET s = plat::WSASocketA(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_OVERLAPPED);
-        if (event) EXPECT_EQ(plat::WSAEventSelect(s, event, events), 0);
+        if (event) {
+            EXPECT_EQ(plat::WSAEventSelect(s, event, events), 0);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = plat::inet_addr("127.0.0.1");

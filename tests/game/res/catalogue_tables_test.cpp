@@ -172,7 +172,9 @@ TEST_F(CatalogueTablesTest, EveryThemeFindsAChoiceInTheDecorationAndLightingList
                 fireplaces += type && std::strcmp(type->name, "Fireplace") == 0;
             }
             EXPECT_GE(offered, 2) << "list " << kind;
-            if (kind == FURNI_FLOOR_ITEMS) EXPECT_GE(fireplaces, 2) << "the fireplaces";
+            if (kind == FURNI_FLOOR_ITEMS) {
+                EXPECT_GE(fireplaces, 2) << "the fireplaces";
+            }
         }
     }
 }
