@@ -48,7 +48,13 @@ void BaseView::update_item_sounds() {
     for (i32 i = shown->all_items.count; i >= 1; --i) {
         Item* item = item_array.get(id_list_at(shown->all_items, i));
         if (!item || item->as_stage()) continue;
-        update_actor_sound(item->get_actor());
+        Actor* actor = item->get_actor();
+        // Most furniture has no animation: it can only let go of a loop, and
+        // needs nothing of its owner.
+        if (actor && SoundMan::picks_no_sound(*actor))
+            sound_man.release_unwanted_loop(sound_man.find_effect_voice(actor));
+        else
+            update_actor_sound(actor);
         if (const ParticleInstance* effect = particle_manager.instance(item->particle_holder.particle))
             update_actor_sound(effect->actor());
     }
