@@ -244,7 +244,8 @@ void BaseView::place_item_actor(Item* item, Actor* actor) {
 void BaseView::update_item_actor(Item* item) {
     ItemInfo* info = item->get_info();
     if (!info) return;
-    Actor* actor = item->get_actor();
+    // The list itself: the item's own way to it goes through the game's hooks.
+    Actor* actor = CityView::world_actor(item->actor);
     if (!actor) {
         ActorDef* model = info->get_model();
         if (!model) return;
