@@ -42,13 +42,17 @@ void fill_actor_sound(Actor* actor, ActorSound* out) {
     if (actor) out->point = actor_point(actor);
 }
 
+bool SoundMan::picks_no_sound(const Actor& actor) {
+    return !actor.anim && !(actor.owner && actor.owner->kind == kItemEffectKind);
+}
+
 void SoundMan::update_actor_sound(Actor* actor, bool male, const char* item_model) {
     if (!actor) return;
     // The views ask this of every shown actor every frame, and most make no
     // sound. Without an animation frame only an item's effect can pick one
     // (by its item's model): any other actor can only let go of a loop it
     // still holds.
-    if (!actor->anim && !(actor->owner && actor->owner->kind == kItemEffectKind)) {
+    if (picks_no_sound(*actor)) {
         release_unwanted_loop(find_effect_voice(actor));
         return;
     }

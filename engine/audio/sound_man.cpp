@@ -357,6 +357,12 @@ void SoundMan::play_picked_sound(const ActorSound& a, i32 e, i32 n) {
     }
 }
 
+bool SoundMan::holds_owned_loop() const {
+    for (const SoundVoice& v : voices)
+        if (v.owner && v.source && v.source->looping) return true;
+    return false;
+}
+
 void SoundMan::release_unwanted_loop(i32 n) {
     if (n > 0 && voices[n - 1].source->looping) release_effect_voice(n);
 }

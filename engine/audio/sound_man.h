@@ -90,6 +90,14 @@ public:
     // started, moved or stopped by try_play_sound.
     // Only a sound that plays or moves works out where the actor stands.
     void update_actor_sound(Actor* actor, bool male, const char* item_model);
+    // True when the actor can pick no sound: without an animation frame only
+    // an item's effect can (by its item's model). Such an actor's update
+    // only lets go of a loop it still holds.
+    static bool picks_no_sound(const Actor& actor);
+    // True when some voice plays a loop for an actor: only then can such an
+    // actor's update let anything go. A pass over actors that pick no sound
+    // cannot make one (their voices only ever go), so one answer serves it.
+    bool holds_owned_loop() const;
     void stop_actor_sound(Actor* actor);
     i32 find_effect_voice(Actor* actor) const;
     i32 pick_actor_sound(const ActorSound& a);

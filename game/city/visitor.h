@@ -154,6 +154,7 @@ struct VisitorTuning {
     i32 generate_count = kHours;
     i16 generate_sum = 0;
     i16 genecafe_sum = 0;
+    float departure_interval = 0;  // GVISINTR, game minutes between the street's departures
 };
 
 class VisitorArray {

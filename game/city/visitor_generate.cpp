@@ -91,6 +91,7 @@ const VisitorTuning& VisitorArray::tuning() {
     tune.friends_adult = key_int(g, "2fri/a");
     tune.friends_senior = key_int(g, "2fri/s");
     tune.firm_interval = key_float(g, "GVISINT");
+    tune.departure_interval = key_float(g, "GVISINTR");
     tune.encounter_percent = key_int(g, "script");
     tune.encounters_per_firm = key_int(g, "script/f");
     tune.visitors_per_customer = key_float(game_play_res.find_section("GENERATE"), "GVISMOD");
@@ -157,7 +158,7 @@ i32 VisitorArray::firm_group_kind(float accumulator) {
 }
 
 void VisitorArray::process_visitors_random_generate_walker() {
-    const float departure_interval = key_float(game_play_res.find_section("GVISITOR"), "GVISINTR");
+    const float departure_interval = tuning().departure_interval;
     const i32 hour = hour_index(now_minute());
     if (last_departure < 0) last_departure = now_minute();
     for (i32 c = city_array.count(); c >= 1; --c) {

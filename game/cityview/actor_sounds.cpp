@@ -8,6 +8,7 @@
 #include "engine/model/actor.h"
 #include "game/city/walker.h"
 #include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/id_list.h"
@@ -45,10 +46,20 @@ void BaseView::update_actor_sound(Actor* actor) {
 void BaseView::update_item_sounds() {
     const Floor* shown = static_cast<const Floor*>(floor());
     if (!actors || !shown) return;
+    // Asked once for the pass: the furniture that picks no sound can only let
+    // go of a loop, and none is held by any actor most frames.
+    const bool loops_held = sound_man.holds_owned_loop();
     for (i32 i = shown->all_items.count; i >= 1; --i) {
         Item* item = item_array.get(id_list_at(shown->all_items, i));
         if (!item || item->as_stage()) continue;
-        update_actor_sound(item->get_actor());
+        Actor* actor = CityView::world_actor(item->actor);
+        // Most furniture has no animation: it can only let go of a loop, and
+        // needs nothing of its owner.
+        if (actor && SoundMan::picks_no_sound(*actor)) {
+            if (loops_held) sound_man.release_unwanted_loop(sound_man.find_effect_voice(actor));
+        } else {
+            update_actor_sound(actor);
+        }
         if (const ParticleInstance* effect = particle_manager.instance(item->particle_holder.particle))
             update_actor_sound(effect->actor());
     }

@@ -31,6 +31,7 @@ class SceneGroup;
 class TransformNode;
 class Unit;
 class View;
+struct ItemInfo;
 struct Material;
 struct Segment;
 
@@ -164,7 +165,7 @@ public:
     void add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour);
     // Under an item whose info names a shadow, widened by the info's
     // margins, as faded as the item, when its actor was in the last frame.
-    void add_item_fake_shadow(const Item& item, const Actor& actor);
+    void add_item_fake_shadow(const Item& item, const ItemInfo& info, const Actor& actor);
     // The person's round shadow under its 2 x 2 footprint, when its body
     // was in the last frame.
     void add_unit_fake_shadow(const Unit& unit, const Actor& body, const Floor& floor);
@@ -247,6 +248,9 @@ public:
     CamMan* cam_man = nullptr;
     i32 followed_unit = 0;
     float follow_distance = 0.0f;
+    // The scene whose fake shadows this view is laying (between
+    // begin_fake_shadows and end_fake_shadows), else null.
+    Scene* shadow_scene = nullptr;
 
 protected:
     // Appends the material to the mesh unless its last one equals it;

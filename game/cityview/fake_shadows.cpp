@@ -32,28 +32,35 @@ constexpr float kItemShadowRise = 2.0f;
 
 bool BaseView::fake_shadows_on() { return game_config.shadow_detail_threshold == 0; }
 
-void BaseView::begin_fake_shadows() { shadow_res.begin_fake_shadows(scene()); }
+void BaseView::begin_fake_shadows() {
+    shadow_scene = scene();
+    shadow_res.begin_fake_shadows(shadow_scene);
+}
 
-void BaseView::end_fake_shadows() { shadow_res.end_fake_shadows(scene()); }
+void BaseView::end_fake_shadows() {
+    shadow_res.end_fake_shadows(scene());
+    shadow_scene = nullptr;
+}
 
 void BaseView::add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour) {
-    Scene* s = scene();
+    // The frame being laid keeps the scene it began with: finding it again
+    // for every quad cost more than laying a kept one.
+    Scene* s = shadow_scene ? shadow_scene : scene();
     // A type with no shadow record (0) lays none.
     if (!s || record < 1 || record > shadow_res.count) return;
     shadow_res.lay_fake_shadow(s, record, floor_matrix, a, b, colour, kFakeShadowStage);
 }
 
-void BaseView::add_item_fake_shadow(const Item& item, const Actor& actor) {
-    if (!fake_shadows_on() || !actor.drawn) return;
-    const ItemInfo* info = item.get_info();
+void BaseView::add_item_fake_shadow(const Item& item, const ItemInfo& info, const Actor& actor) {
+    if (!info.shadow || !actor.drawn || !fake_shadows_on()) return;
     const Floor* floor = floor_array.get(item.floor);
-    if (!info || !info->shadow || !floor) return;
-    const i32 mx = info->shadow_value1, my = info->shadow_value2;
+    if (!floor) return;
+    const i32 mx = info.shadow_value1, my = info.shadow_value2;
     const float x = float(item.x1 - mx) * kCell, y = float(item.y1 - my) * kCell;
-    const float w = float(info->get_width(item.direction) + 2 * mx) * kCell;
-    const float d = float(info->get_depth(item.direction) + 2 * my) * kCell;
-    const float z = float(info->mount_height) + kItemShadowRise;
-    add_fake_shadow(info->shadow, &floor->transform, D3DVECTOR{x, y, z}, D3DVECTOR{x + w, y + d, z},
+    const float w = float(info.get_width(item.direction) + 2 * mx) * kCell;
+    const float d = float(info.get_depth(item.direction) + 2 * my) * kCell;
+    const float z = float(info.mount_height) + kItemShadowRise;
+    add_fake_shadow(info.shadow, &floor->transform, D3DVECTOR{x, y, z}, D3DVECTOR{x + w, y + d, z},
                     u32(item.alpha) << 24 | kWhite);
 }
 

@@ -244,7 +244,8 @@ void BaseView::place_item_actor(Item* item, Actor* actor) {
 void BaseView::update_item_actor(Item* item) {
     ItemInfo* info = item->get_info();
     if (!info) return;
-    Actor* actor = item->get_actor();
+    // The list itself: the item's own way to it goes through the game's hooks.
+    Actor* actor = CityView::world_actor(item->actor);
     if (!actor) {
         ActorDef* model = info->get_model();
         if (!model) return;
@@ -256,12 +257,16 @@ void BaseView::update_item_actor(Item* item) {
         // Placed when the actor is made; the floor's edits carry it along with its item.
         place_item_actor(item, actor);
     }
-    item->update_fade();
-    item->update_scene_effect();
+    // Most furniture stands shown whole frame after frame: its fade and
+    // scene effect would set what it already has.
+    if (!item->effect_settled(*actor)) {
+        item->update_fade();
+        item->update_scene_effect();
+    }
     if (ItemTV* tv = item->as_tv()) tv->update_screen(actor->mesh);
     if (item->is_removing() && item->alpha == 0) {
         if (Floor* floor = floor_array.get(item->floor)) floor->remove_item_by_id(item->id, false, true);
         return;
     }
-    add_item_fake_shadow(*item, *actor);
+    add_item_fake_shadow(*item, *info, *actor);
 }

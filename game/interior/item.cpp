@@ -225,6 +225,16 @@ void Item::update_scene_effect() {
     a->set_alpha_factor(alpha, kOpacityFactor);
 }
 
+bool Item::effect_settled(const Actor& a) {
+    constexpr u8 kWhole = 255;
+    if (alpha != kAlphaShown || is_removing()) return false;
+    if (type == ITEM_TYPE_HIDDEN_1 || type == ITEM_TYPE_HIDDEN_2 || type == ITEM_TYPE_HIDDEN_3) return false;
+    // Whole opacity in all three factors ends no fade unless one runs.
+    if (a.alpha_factor[0] != kWhole || a.alpha_factor[1] != kWhole || a.alpha_factor[2] != kWhole) return false;
+    if (a.fade_mode == 1) return false;
+    return a.tint_mark || !as_icon_arrow();
+}
+
 void Item::apply_tint() {
     Actor* a = get_actor();
     // An icon arrow colours its actor once, until its colour changes.

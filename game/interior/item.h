@@ -134,6 +134,12 @@ public:
     // ---- what the views call -----------------------------------------------
     void update_fade();
     void update_scene_effect();
+    // True when update_fade and update_scene_effect would leave the item and
+    // `actor` (its own) as they are: shown whole, not being removed, not of a
+    // hidden type, an icon arrow already tinted, the actor's opacity whole
+    // and not fading. The views ask it of every shown item every frame and
+    // run the two only when it is false.
+    bool effect_settled(const Actor& actor);
     // A marker's tint reaches its actor (part of the scene effect).
     void apply_tint();
     void update_particle();

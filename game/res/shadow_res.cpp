@@ -110,6 +110,35 @@ static_assert(sizeof(QuadKey) == sizeof(D3DMATRIX) + 2 * sizeof(D3DVECTOR) + siz
                                      sizeof(i16) + 2 * sizeof(u8),
               "a laid quad's key has no padding: it is compared byte for byte");
 
+// Eight bytes at a time, as same_quad.
+bool same_words(const void* a, const void* b, size_t bytes) {
+    const char* pa = static_cast<const char*>(a);
+    const char* pb = static_cast<const char*>(b);
+    for (size_t i = 0; i < bytes; i += sizeof(u64)) {
+        u64 wa, wb;
+        std::memcpy(&wa, pa + i, sizeof wa);
+        std::memcpy(&wb, pb + i, sizeof wb);
+        if (wa != wb) return false;
+    }
+    return true;
+}
+
+// The key's fields against the inputs, bit for bit as the whole key is
+// compared, without building it first.
+bool key_holds(const QuadKey& k, const D3DMATRIX* floor, const D3DVECTOR& a, const D3DVECTOR& b,
+               const TextureBase* texture, u32 colour, u32 loads, i16 record) {
+    static_assert(sizeof(D3DMATRIX) % sizeof(u64) == 0 && sizeof(D3DVECTOR) * 2 % sizeof(u64) == 0,
+                  "compared in eight-byte words");
+    if (k.record != record || k.colour != colour || k.texture != texture || k.loads != loads) return false;
+    if (k.has_floor != (floor ? 1 : 0)) return false;
+    if (k.texture_width != (texture ? texture->width : 0) || k.texture_height != (texture ? texture->height : 0))
+        return false;
+    const D3DVECTOR corners[2] = {a, b};
+    if (!same_words(&k.a, corners, sizeof corners)) return false;
+    static const D3DMATRIX kNoFloor{};
+    return same_words(&k.floor, floor ? floor : &kNoFloor, sizeof(D3DMATRIX));
+}
+
 // Per place in the frame's order, the key and the quad laid there last.
 // Plain zeroed memory, touched only as far as a view lays shadows; the
 // places past it are built each time.
@@ -260,6 +289,10 @@ void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor
     const TextureBase* texture = mesh_texture(*mesh);
     const i32 slot = frame_quads;
     KeptQuad* kept = scene == frame_scene && slot < kKeptQuads ? &kept_quads[slot] : nullptr;
+    if (kept && kept->filled && key_holds(kept->key, floor, a, b, texture, colour, loads, record)) {
+        place_quad(scene, mesh, kept->quad);
+        return;
+    }
     QuadKey key;
     if (kept) {
         key.floor = floor ? *floor : D3DMATRIX{};
@@ -274,10 +307,6 @@ void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor
         key.has_floor = floor ? 1 : 0;
         key.spare = 0;
         key.spare_word = 0;
-        if (kept->filled && std::memcmp(&kept->key, &key, sizeof key) == 0) {
-            place_quad(scene, mesh, kept->quad);
-            return;
-        }
     }
     D3DVECTOR wa = a, wb = b;
     if (floor) {
@@ -304,7 +333,10 @@ void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built) {
         const i32 slot = frame_quads++;
         const i32 first = slot * kQuadVertices, t = slot * kQuadTriangles;
         if (first + kQuadVertices <= mesh->vertex_count && t + kQuadTriangles <= mesh->triangle_count) {
-            ShadowVertex* v = static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first;
+            // The mesh's own array of its kind, unless it is a shared copy.
+            void* array = mesh->shared || mesh->kind != kShadowVertexKind ? mesh->get_vertices(nullptr)
+                                                                          : mesh->vertices[kShadowVertexKind - 1];
+            ShadowVertex* v = static_cast<ShadowVertex*>(array) + first;
             if (same_quad(v, quad) && holds_quad_triangles(*mesh, t, material, first)) return;
             std::memcpy(v, quad, kQuadBytes);
             set_quad_triangles(mesh, t, material, first);

@@ -283,9 +283,11 @@ TEST_F(SoundManTest, AnActorWithoutAnimationOnlyLetsGoOfItsLoop) {
     const i32 n = sound_man.find_effect_voice(&actor);
     ASSERT_GT(n, 0);
     ASSERT_TRUE(sound_man.voices[n - 1].source->looping);
+    EXPECT_TRUE(sound_man.holds_owned_loop()) << "the views' passes ask this before letting loops go";
     sound_man.update_actor_sound(&actor, false, nullptr);
     EXPECT_EQ(sound_man.find_effect_voice(&actor), 0);
     EXPECT_FALSE(busy(n));
+    EXPECT_FALSE(sound_man.holds_owned_loop());
 
     ActorSound step{};
     step.actor = &actor;
@@ -298,6 +300,7 @@ TEST_F(SoundManTest, AnActorWithoutAnimationOnlyLetsGoOfItsLoop) {
     const i32 m = sound_man.find_effect_voice(&actor);
     ASSERT_GT(m, 0);
     ASSERT_FALSE(sound_man.voices[m - 1].source->looping);
+    EXPECT_FALSE(sound_man.holds_owned_loop()) << "a step is no loop";
     sound_man.update_actor_sound(&actor, false, nullptr);
     EXPECT_EQ(sound_man.find_effect_voice(&actor), m) << "a step ends by itself";
     sound_man.stop_actor_sound(&actor);

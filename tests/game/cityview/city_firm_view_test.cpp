@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/base/mem.h"
@@ -344,6 +345,92 @@ TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor)
     EXPECT_EQ(floor->all_items.count, items - 1);
     EXPECT_EQ(item_array.get(gone), nullptr);
     EXPECT_EQ(BaseView::actors->get(actor_id), nullptr);
+}
+
+// The view skips an item's fade and scene effect when the item says they
+// would change nothing. A settled state is left as it was by the two steps;
+// each state they do change (`changes`) is not settled. Some states are
+// refused though the steps would leave them this frame (an item marked for
+// removal, an actor faded by another factor).
+TEST_F(FirmViewTest, AnItemIsSettledOnlyWhenItsFadeAndSceneEffectWouldChangeNothing) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    const i16 arrow = define(ITEM_CLASS_ICON_ARROW, ITEM_TYPE_ICON_ARROW, 'G', 1, 1);
+    const i16 hidden = define(ITEM_CLASS_CHAIR, ITEM_TYPE_HIDDEN_1, 'G', 1, 1);
+    struct Case {
+        i16 info;
+        u8 alpha;
+        bool removing;
+        bool clock_running;
+        u8 other_factor;  // the actor's opacity factor 1
+        u8 fade_mode;
+        bool arrow_tinted;
+        bool settled;
+        bool changes;
+        const char* what;
+    };
+    const Case cases[] = {
+        {chair, Item::kAlphaShown, false, false, 255, 0, false, true, false, "shown whole"},
+        {chair, Item::kAlphaShown, false, true, 255, 0, false, true, false, "shown whole, the clock running"},
+        {chair, 120, false, false, 255, 0, false, false, true, "fading in"},
+        {chair, Item::kAlphaFadeEnd, false, false, 255, 0, false, false, true, "at the fade's end"},
+        {chair, Item::kAlphaRemoving, true, false, 255, 0, false, false, true, "fading out to be removed"},
+        {chair, Item::kAlphaRemoving, true, true, 255, 0, false, false, true, "removed at once, the clock running"},
+        {chair, Item::kAlphaShown, true, false, 255, 0, false, false, false, "marked for removal, still whole"},
+        {chair, Item::kAlphaShown, false, false, 128, 0, false, false, false, "faded by another factor"},
+        {chair, Item::kAlphaShown, false, false, 255, 1, false, false, true, "a fade still running on the actor"},
+        {hidden, Item::kAlphaShown, false, false, 255, 0, false, false, true, "a hidden type"},
+        {arrow, Item::kAlphaShown, false, false, 255, 0, false, false, true, "an arrow not yet tinted"},
+        {arrow, Item::kAlphaShown, false, false, 255, 0, true, true, false, "an arrow tinted"},
+    };
+    const i16 speed = sys.speed;
+    const u32 draw_base = sys.draw_base;
+    i32 n = 0;
+    for (const Case& c : cases) {
+        Item* item = item_array.get(floor->add_item(c.info, 0, 1 + 2 * (n % 4), 2 + 2 * (n / 4), false, true));
+        ++n;
+        ASSERT_NE(item, nullptr) << c.what;
+        city_view.update_item_actor(item);
+        Actor* actor = item->get_actor();
+        ASSERT_NE(actor, nullptr) << c.what;
+        // Set up as the case says, from a whole, unfaded actor.
+        actor->set_alpha_factor(255, 0);
+        actor->set_alpha_factor(c.other_factor, 1);
+        if (c.fade_mode) actor->fade_mode = c.fade_mode;
+        actor->tint_mark = c.arrow_tinted ? 1 : 0;
+        item->alpha = c.alpha;
+        if (c.removing) item->flags |= Item::FLAG_REMOVING;
+        sys.speed = c.clock_running ? 1 : 0;
+        sys.draw_base = c.clock_running ? 1 : 0;
+        const bool settled = item->effect_settled(*actor);
+        EXPECT_EQ(settled, c.settled) << c.what;
+
+        const u8 alpha = item->alpha, tint = actor->tint_mark, mode = actor->fade_mode;
+        u8 factors[3];
+        std::memcpy(factors, actor->alpha_factor, sizeof factors);
+        const ColorBGRA colour = actor->mesh->color;
+        item->update_fade();
+        item->update_scene_effect();
+        const bool unchanged = item->alpha == alpha && actor->tint_mark == tint && actor->fade_mode == mode &&
+                               std::memcmp(factors, actor->alpha_factor, sizeof factors) == 0 &&
+                               std::memcmp(&colour, &actor->mesh->color, sizeof colour) == 0;
+        EXPECT_EQ(!unchanged, c.changes) << c.what;
+        if (settled) EXPECT_TRUE(unchanged) << c.what << ": a settled state is left as it was";
+        item->flags &= u8(~Item::FLAG_REMOVING);
+    }
+    sys.speed = speed;
+    sys.draw_base = draw_base;
+
+    // Through the view: a fading item is faded, and its actor follows.
+    Item* fading = item_array.get(floor->add_item(chair, 0, 9, 2, false, true));
+    ASSERT_NE(fading, nullptr);
+    city_view.update_item_actor(fading);
+    fading->alpha = 120;
+    city_view.update_item_actor(fading);
+    EXPECT_GT(fading->alpha, 120);
+    EXPECT_EQ(fading->get_actor()->get_alpha_factor(0), fading->alpha) << "the actor takes the item's new opacity";
 }
 
 TEST_F(FirmViewTest, AWallItemCarriedByAGrowingRoomTakesItsActorAlong) {
