@@ -158,34 +158,50 @@ void MergedStatics::list_slots() {
     });
 }
 
-bool MergedStatics::place(Actor* a) {
-    const Plane* mesh = a->mesh;
+i32 MergedStatics::map_materials(const Plane* piece, i32 n, const Plane* mesh, i32* map) const {
     const Plane* data = data_mesh(mesh);
     // The merged material each of the actor's goes to: the one that holds
     // the same material of the same model (whatever its colour now: a
-    // traffic light's lamps differ by state), else an equal one, else a new
-    // one. Its triangles there are drawn with its own material, so the
-    // grouping decides only which members can share a call.
-    auto slot_of = [&](const Plane* p, i32 local) {
-        for (i32 j = 0; j < p->material_count; ++j)
-            if (slot_data[pieces_of(p)][j] == data && slot_local[pieces_of(p)][j] == local) return j;
-        for (i32 j = 0; j < p->material_count; ++j)
-            if (p->materials[j].equals(&mesh->materials[local])) return j;
-        return -1;
-    };
-    auto fits = [&](const Plane* p) {
+    // traffic light's lamps differ by state), else an equal one that none
+    // of its other materials took (two lamps alike when the copy is made
+    // still need a merged material each, to be drawn each with its own),
+    // else a new one (-1). Its triangles there are drawn with its own
+    // material, so the grouping decides only which members can share a call.
+    bool taken[kMaxSlots] = {};
+    i32 fresh = 0;
+    for (i32 i = 0; i < mesh->material_count; ++i) {
+        map[i] = -1;
+        for (i32 j = 0; j < piece->material_count; ++j)
+            if (slot_data[n][j] == data && slot_local[n][j] == i) map[i] = j;
+        if (map[i] >= 0) taken[map[i]] = true;
+    }
+    for (i32 i = 0; i < mesh->material_count; ++i) {
+        if (map[i] >= 0) continue;
+        for (i32 j = 0; j < piece->material_count && map[i] < 0; ++j)
+            if (!taken[j] && piece->materials[j].equals(&mesh->materials[i])) map[i] = j;
+        if (map[i] >= 0)
+            taken[map[i]] = true;
+        else
+            ++fresh;
+    }
+    return fresh;
+}
+
+bool MergedStatics::place(Actor* a) {
+    const Plane* mesh = a->mesh;
+    const Plane* data = data_mesh(mesh);
+    i32 map[kMaxSlots];
+    auto fits = [&](const Plane* p, i32 n) {
         if (p->kind != mesh->kind || p->flags_a != mesh->flags_a || p->flags_b != mesh->flags_b ||
             p->daylit != mesh->daylit)
             return false;
         if (p->vertex_count + data->vertex_count > kMaxIndex - 1) return false;
         if (p->triangle_count + data->triangle_count > kMaxIndex) return false;
-        i32 fresh = 0;
-        for (i32 i = 0; i < mesh->material_count; ++i) fresh += slot_of(p, i) < 0 ? 1 : 0;
-        return p->material_count + fresh <= kMaxSlots;
+        return p->material_count + map_materials(p, n, mesh, map) <= kMaxSlots;
     };
     i32 n = pieces - 1;
     Plane* piece = n >= 0 ? meshes[n] : nullptr;
-    if (!piece || !fits(piece)) {
+    if (!piece || !fits(piece, n)) {
         if (pieces >= kMaxPieces) return false;
         piece = mem_new<Plane>(mesh->kind, u8(0));
         // One node, at the origin: the copies are in world space.
@@ -196,20 +212,14 @@ bool MergedStatics::place(Actor* a) {
         piece->color = mesh->color;
         n = pieces;
         meshes[pieces++] = piece;
+        map_materials(piece, n, mesh, map);
     }
-    i32 map[kMaxSlots];
     for (i32 i = 0; i < mesh->material_count; ++i) {
-        map[i] = slot_of(piece, i);
-        if (map[i] < 0) {
-            map[i] = piece->reserve_materials(1);
-            piece->materials[map[i]].copy(&mesh->materials[i]);
-            slot_data[n][map[i]] = data;
-            slot_local[n][map[i]] = i8(i);
-        }
-        // Two of its materials on one merged material could not each be
-        // drawn with its own.
-        for (i32 k = 0; k < i; ++k)
-            if (map[k] == map[i]) return false;
+        if (map[i] >= 0) continue;
+        map[i] = piece->reserve_materials(1);
+        piece->materials[map[i]].copy(&mesh->materials[i]);
+        slot_data[n][map[i]] = data;
+        slot_local[n][map[i]] = i8(i);
     }
 
     // The vertices, moved into the world by the actor's root.

@@ -68,6 +68,9 @@ private:
         u32 stencil_mark;
     };
     bool place(Actor* actor);
+    // Where each of `mesh`'s materials goes in piece n (-1: a new merged
+    // material, none shared by two of its own); answers the count of new ones.
+    i32 map_materials(const Plane* piece, i32 n, const Plane* mesh, i32* map) const;
     struct SlotList {
         u8 piece;
         u8 slot;
@@ -78,12 +81,6 @@ private:
     // The lists of members with triangles in each merged material, in
     // member order, the materials ordered by their device state.
     void list_slots();
-
-    i32 pieces_of(const Plane* piece) const {
-        for (i32 n = 0; n < pieces; ++n)
-            if (meshes[n] == piece) return n;
-        return 0;
-    }
 
     Plane* meshes[kMaxPieces] = {};
     // Which model's material each merged material holds: its data mesh and

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
@@ -10,6 +11,29 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
+
+namespace {
+
+// A group's mesh read from a record (the city's ground) comes without its
+// run table, and each frame's draw would then find a material's run
+// triangle by triangle. Triangles that already lie grouped by material get
+// the table, which reorders nothing; interleaved ones are drawn as they lie.
+void table_grouped_runs(Plane* mesh) {
+    if (mesh->material_ends || mesh->shared || mesh->material_count < 2 || mesh->triangle_count < 2 ||
+        !mesh->triangle_materials)
+        return;
+    std::vector<u8> seen(size_t(mesh->material_count), 0);
+    for (i32 t = 0; t < mesh->triangle_count; ++t) {
+        const i32 m = mesh->triangle_materials[t];
+        if (m >= mesh->material_count) return;
+        if (t > 0 && m == mesh->triangle_materials[t - 1]) continue;
+        if (seen[size_t(m)]) return;
+        seen[size_t(m)] = 1;
+    }
+    mesh->sort_triangles_by_material(0);
+}
+
+}  // namespace
 
 static_assert(std::is_trivially_copyable_v<SceneGroup>, "SceneGroup is cleared byte by byte");
 void SceneGroup::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
@@ -63,6 +87,7 @@ void SceneGroup::set_mesh(Plane* new_mesh, const Sphere* sphere) {
     if (new_mesh == mesh) return;
     delete_mesh(mesh);
     mesh = new_mesh;
+    if (mesh) table_grouped_runs(mesh);
     bounding_sphere = *sphere;
     if (mesh) mesh->set_reflector_group(this);
 }

@@ -1512,6 +1512,40 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     EXPECT_NE(joined->merge_slot, 0);
 }
 
+// Two of a member's materials alike when the copy is made (a traffic
+// light's dark lamps) each keep a merged material of their own: each is
+// drawn with its own material, which may change apart later.
+TEST_F(MergedChairs, AMemberWhoseMaterialsAreAlikeIsMergedWithAMaterialForEach) {
+    ActorDef sedan{};
+    load_sedan(sedan);
+    ASSERT_EQ(sedan.model->mesh->material_count, 2);
+    SceneGroup* street = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    street->init(&room);
+    std::vector<Actor*> cars;
+    for (i32 i = 0; i < 4; i++) {
+        Actor* car = make(sedan);
+        car->stays_put = 1;
+        // Out of the definition's batches, as a car whose lamps were lit.
+        car->mesh->changed = 1;
+        car->mesh->materials[1].copy(&car->mesh->materials[0]);
+        car->set_position_xyz(float(i * 60 - 90), 80, 0);
+        street->add_actor(car);
+        cars.push_back(car);
+    }
+    const i32 chairs = chair.model->mesh->material_count;
+    EXPECT_EQ(frame_draws(), chairs + 2);
+    ASSERT_NE(street->merged_statics, nullptr);
+    EXPECT_EQ(street->merged_statics->member_count(), 4);
+    EXPECT_EQ(street->merged_statics->piece(0)->material_count, 2);
+    for (Actor* car : cars) car->mesh->materials[1].filter_mode += 1;
+    EXPECT_EQ(frame_draws(), chairs + 2) << "the second material changed alike in every member";
+    cars[2]->mesh->materials[1].filter_mode += 1;
+    EXPECT_EQ(frame_draws(), chairs + 4) << "one member's second material changed alone";
+    free_actors_of(cars);
+    sedan.destroy();
+}
+
 TEST_F(MergedChairs, ShadowViewsAndUnmergeableActorsDrawAlone) {
     Actor* moving = make(chair);  // not flagged
     group->add_actor(moving);

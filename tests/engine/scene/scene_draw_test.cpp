@@ -148,6 +148,54 @@ TEST_F(SceneDrawTest, BoundingSphereGatesTheMainMesh) {
     EXPECT_EQ(drawn_tags(), (std::vector<int>{20}));
 }
 
+// A group mesh given without its run table (as one read from a record): its
+// runs are drawn as its triangles lie, grouped by material or not, and a
+// grouped one gets the table that finds each run at once.
+TEST_F(SceneDrawTest, AGroupMeshWithoutARunTableDrawsItsRunsAsTheyLie) {
+    struct Case {
+        const char* name;
+        std::vector<i32> materials;  // of each triangle
+        bool tabled;
+        std::vector<int> tags;
+        std::vector<UINT> primitives;
+    };
+    const Case cases[] = {
+        {"grouped", {0, 0, 1, 1, 1}, true, {10, 11}, {2, 3}},
+        {"interleaved", {0, 1, 1, 0}, false, {10, 11, 10}, {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const D3DVECTOR at = camera.ahead(200);
+        Plane* mesh = mem_new<Plane>(1, 0);
+        const i32 n = i32(c.materials.size());
+        mesh->alloc(n * 3, n, 2, 1);
+        auto* v = static_cast<Vertex1*>(mesh->get_vertices(nullptr));
+        for (i32 t = 0; t < n; ++t) {
+            for (i32 k = 0; k < 3; ++k)
+                v[t * 3 + k] = Vertex1{
+                    at.x + k, at.y + (k == 2), at.z, float(10 + c.materials[size_t(t)]), 0, 1, 0xFFFFFFFFu, 0, 0};
+            mesh->set_triangle(t, c.materials[size_t(t)], u16(t * 3), u16(t * 3 + 1), u16(t * 3 + 2));
+        }
+        mesh->baked = 1;
+        mesh->invalidate(-1);
+        ASSERT_EQ(mesh->material_ends, nullptr);
+        Box3 b = {{at.x - 5, at.y - 5, at.z - 5}, {at.x + 5, at.y + 5, at.z + 5}};
+        SceneGroup* g = scene.add_group();
+        g->init(&b);
+        const Sphere sphere = {at, 0};
+        g->set_mesh(mesh, &sphere);
+        EXPECT_EQ(mesh->material_ends != nullptr, c.tabled);
+        frame();
+        EXPECT_EQ(drawn_tags(), c.tags);
+        std::vector<UINT> primitives;
+        for (unsigned i = 0; i < d3d_draw_count(); ++i) primitives.push_back(d3d_draw(i)->primitive_count);
+        EXPECT_EQ(primitives, c.primitives);
+        scene.free();
+        scene.init();
+        view.set_scene(&scene);
+    }
+}
+
 TEST_F(SceneDrawTest, DetailMeshFadesWithGroundDistance) {
     struct Case {
         float d;
