@@ -299,16 +299,7 @@ bool Button2D::show(i32 pass, bool again, Look* look, char* logged_help) {
     if (draw_log && !again)
         draw_log->button(pass, kind == 1 ? key : "", r.left, r.top, r.right, r.bottom, enabled != 0);
     if (look) {
-        look->set = set;
-        look->set_generation = set ? set->generation : 0;
-        look->callback = reinterpret_cast<const void*>(draw_callback);
-        look->created = created;
-        look->visible = visible;
-        look->box = box;
-        look->rect[0] = r.left;
-        look->rect[1] = r.top;
-        look->rect[2] = r.right;
-        look->rect[3] = r.bottom;
+        describe(look, r);
         if (kind == 1) std::memcpy(logged_help, key, std::strlen(key) + 1);
     }
     if (kind == 1)
@@ -371,25 +362,32 @@ i32 Button2D::face_state(const ScreenRect& r, const i32 shape[6]) const {
     return NORMAL;
 }
 
-void Button2D::look(Look* out) const {
-    std::memset(out, 0, sizeof *out);
+void Button2D::describe(Look* out, const ScreenRect& r) const {
     out->set = set;
     out->set_generation = set ? set->generation : 0;
     out->callback = reinterpret_cast<const void*>(draw_callback);
     out->created = created;
     out->visible = visible;
     out->box = box;
-    if (!created || !visible) return;
+    out->rect[0] = r.left;
+    out->rect[1] = r.top;
+    out->rect[2] = r.right;
+    out->rect[3] = r.bottom;
+}
+
+void Button2D::look(Look* out) const {
+    std::memset(out, 0, sizeof *out);
+    if (!created || !visible) {
+        describe(out, ScreenRect{});
+        return;
+    }
     float sx = 1.0f, sy = 1.0f;
     const ScreenRect r = screen_rect(&sx, &sy);
     i32 shape[6] = {};
     if (hit_kind == 1) screen_hit_area(shape);
     out->state = u8(face_state(r, shape));
     out->face = faces[out->state];
-    out->rect[0] = r.left;
-    out->rect[1] = r.top;
-    out->rect[2] = r.right;
-    out->rect[3] = r.bottom;
+    describe(out, r);
 }
 
 // ---------------------------------------------------------------- input

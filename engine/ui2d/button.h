@@ -164,6 +164,8 @@ private:
     // `disp`; `again` leaves out the pictures and the draw log, which a
     // row's `look` and `logged_help` take instead when given.
     bool show(i32 pass, bool again, Look* look = nullptr, char* logged_help = nullptr);
+    // A look's set, switches and rectangle (the state and face are the caller's).
+    void describe(Look* out, const ScreenRect& r) const;
     // The drawn rectangle on the screen, scaled from the virtual screen when
     // the button scales (the factors through sx, sy).
     ScreenRect screen_rect(float* sx, float* sy) const;
