@@ -187,6 +187,9 @@ bool Canvas2D::render() {
             plane->dirty = 0;
         }
         View::render(1);
+        // A draw of the mesh anywhere else goes through the shared buffers
+        // and leaves the canvas's own as their copy says.
+        plane->dynamic = 1;
     }
     clear_batch();
     return true;

@@ -241,16 +241,18 @@ TEST_F(CanvasTest, TheDeviceDrawsEachFramesBatchThoughOnlyWhatChangedIsWritten) 
         u32 colour_of_quad_3;
         bool point;                                   // one more material run, of a point
         bool reset;                                   // the device reset before the frame
+        bool elsewhere;                               // another batch drawn through the view alone before the frame
         i32 vertex_first, vertex_count, index_count;  // what the render writes (-1: the whole batch)
     };
     const Frame frames[] = {
-        {"the first frame", 6, 0xFF00FF00u, false, false, 0, -1, -1},
-        {"the same again", 6, 0xFF00FF00u, false, false, 0, 0, 0},
-        {"one quad's colour", 6, 0xFF0000FFu, false, false, 12, 4, 0},
-        {"fewer quads", 4, 0xFF0000FFu, false, false, 0, 0, -1},
-        {"more quads than the buffer held since", 8, 0xFF0000FFu, false, false, 16, 16, -1},
-        {"a point after them", 8, 0xFF0000FFu, true, false, 32, 1, -1},
-        {"the device reset", 8, 0xFF0000FFu, true, true, 0, -1, -1},
+        {"the first frame", 6, 0xFF00FF00u, false, false, false, 0, -1, -1},
+        {"the same again", 6, 0xFF00FF00u, false, false, false, 0, 0, 0},
+        {"one quad's colour", 6, 0xFF0000FFu, false, false, false, 12, 4, 0},
+        {"fewer quads", 4, 0xFF0000FFu, false, false, false, 0, 0, -1},
+        {"more quads than the buffer held since", 8, 0xFF0000FFu, false, false, false, 16, 16, -1},
+        {"a point after them", 8, 0xFF0000FFu, true, false, false, 32, 1, -1},
+        {"after another batch drawn through the view alone", 8, 0xFF0000FFu, true, false, true, 0, 0, 0},
+        {"the device reset", 8, 0xFF0000FFu, true, true, false, 0, -1, -1},
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
@@ -259,6 +261,11 @@ TEST_F(CanvasTest, TheDeviceDrawsEachFramesBatchThoughOnlyWhatChangedIsWritten) 
             screen_surface.release();
             sys3d.reset();
             screen_surface.attach(sys3d.back_buffer);
+        }
+        if (f.elsewhere) {
+            ASSERT_TRUE(quad(0, 0, 99, 99, nullptr, 0xFF123456u));
+            c.View::render(1);
+            c.clear_batch();
         }
         for (i16 q = 0; q < f.quads; ++q) {
             ASSERT_TRUE(quad(i16(10 * q), 5, i16(10 * q + 7), 12, q % 3 == 2 ? wide : nullptr,
