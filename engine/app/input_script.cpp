@@ -241,10 +241,27 @@ void InputScript::start() {
 
 void InputScript::before_draw() {
     shown_count = 0;
+    // A frame that no line will read (an input settling, a wait short of
+    // its last tick) is drawn without telling the script: recording what a
+    // frame shows costs as much as a panel's drawing, and a scripted run
+    // should cost what a played one does.
+    if (!frame_read()) {
+        if (draw_log == this) draw_log = saved;
+        return;
+    }
     if (draw_log != this) {
         saved = draw_log;
         draw_log = this;
     }
+}
+
+bool InputScript::frame_read() const {
+    if (!running()) return true;
+    // after_draw only counts a settling input down, and a wait reads
+    // nothing until the frame on which it ends (the next line's screen).
+    if (settle > 0) return false;
+    const Line& line = lines[current];
+    return line.command != WAIT || waited >= line.ticks;
 }
 
 bool InputScript::frame_unseen() const {

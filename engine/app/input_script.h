@@ -26,7 +26,10 @@ public:
     bool running() const { return line_count > 0 && !finished; }
     // Around each drawn frame: the record starts afresh before it, and the
     // script's next steps run after it, before the frame's input is read.
+    // The script hears what the toolkit draws only on the frames a line
+    // reads (`frame_read`); the others it leaves to the draw log it found.
     void before_draw();
+    bool frame_read() const;
     void after_draw();
     // True when the script will not read the coming frame: it is inside a
     // long wait, and this is not one of the frames it looks at (every

@@ -258,7 +258,27 @@ bool Button2D::disp(i32 pass) { return show(pass, false); }
 
 bool Button2D::disp_again() { return !draw_callback && show(1, true); }
 
-bool Button2D::show(i32 pass, bool again) {
+bool Button2D::disp_for_row(Look* look, char* logged_help) { return show(1, true, look, logged_help); }
+
+void Button2D::draw_look(const Look& l, const char* logged_help, bool is_enabled) {
+    if (draw_log) draw_log->button(1, logged_help, l.rect[0], l.rect[1], l.rect[2], l.rect[3], is_enabled);
+    if (!l.face.name[0] || !l.set) return;
+    // The face's handle found that face's picture by its name; a face set
+    // to another name since is found by the look's name afresh.
+    const bool same_face = std::strcmp(faces[l.state].name, l.face.name) == 0;
+    const DrawModes modes{l.face.mode_a, l.face.mode_b, l.face.mode_c};
+    if (l.box) {
+        BmpBoxHandle scratch{};
+        canvas.put_box(l.rect[0], l.rect[1], l.rect[2], l.rect[3], same_face ? box_handles[l.state] : scratch,
+                       l.face.name, l.set, l.face.colour, modes, 0.0f);
+    } else {
+        BmpHandle scratch{};
+        canvas.put_bitmap(l.rect[0], l.rect[1], same_face ? face_handles[l.state] : scratch, l.face.name, l.set,
+                          {.colour = l.face.colour, .modes = modes, .right = l.rect[2], .bottom = l.rect[3]});
+    }
+}
+
+bool Button2D::show(i32 pass, bool again, Look* look, char* logged_help) {
     if (!created) return false;
     if (!visible) {
         drawn = 0;
@@ -278,6 +298,10 @@ bool Button2D::show(i32 pass, bool again) {
     if (hit_kind == 1) std::memcpy(a, shape, sizeof a);
     if (draw_log && !again)
         draw_log->button(pass, kind == 1 ? key : "", r.left, r.top, r.right, r.bottom, enabled != 0);
+    if (look) {
+        describe(look, r);
+        if (kind == 1) std::memcpy(logged_help, key, std::strlen(key) + 1);
+    }
     if (kind == 1)
         help_system.set_help(a[0], a[1], a[2], a[3], key, a[4], a[5]);
     else if (kind == 2)
@@ -292,6 +316,10 @@ bool Button2D::show(i32 pass, bool again) {
 
     const i32 state = face_state(r, shape);
     const ButtonFace& face = faces[state];
+    if (look) {
+        look->state = u8(state);
+        look->face = face;
+    }
     if (!face.name[0] || !set) return false;
 
     if ((pass & 1) && !again) {
@@ -334,25 +362,32 @@ i32 Button2D::face_state(const ScreenRect& r, const i32 shape[6]) const {
     return NORMAL;
 }
 
-void Button2D::look(Look* out) const {
-    std::memset(out, 0, sizeof *out);
+void Button2D::describe(Look* out, const ScreenRect& r) const {
     out->set = set;
     out->set_generation = set ? set->generation : 0;
     out->callback = reinterpret_cast<const void*>(draw_callback);
     out->created = created;
     out->visible = visible;
     out->box = box;
-    if (!created || !visible) return;
+    out->rect[0] = r.left;
+    out->rect[1] = r.top;
+    out->rect[2] = r.right;
+    out->rect[3] = r.bottom;
+}
+
+void Button2D::look(Look* out) const {
+    std::memset(out, 0, sizeof *out);
+    if (!created || !visible) {
+        describe(out, ScreenRect{});
+        return;
+    }
     float sx = 1.0f, sy = 1.0f;
     const ScreenRect r = screen_rect(&sx, &sy);
     i32 shape[6] = {};
     if (hit_kind == 1) screen_hit_area(shape);
     out->state = u8(face_state(r, shape));
     out->face = faces[out->state];
-    out->rect[0] = r.left;
-    out->rect[1] = r.top;
-    out->rect[2] = r.right;
-    out->rect[3] = r.bottom;
+    describe(out, r);
 }
 
 // ---------------------------------------------------------------- input
@@ -485,4 +520,87 @@ i32 Button2D::detect_double_click(u8 right_allowed) {
     down = 1;
     play_click();
     return result;
+}
+
+// ---------------------------------------------------------------- a row
+
+void ButtonRow::begin(const PictureSource& source) {
+    open = true;
+    put_again = false;
+    now.source = source;
+    now.count = 0;
+}
+
+ButtonRow::Entry* ButtonRow::next_entry() {
+    if (!open) return nullptr;
+    if (now.count == kMaxEntries) {
+        finish();
+        return nullptr;
+    }
+    Entry* e = &now.entries[now.count];
+    std::memset(e, 0, sizeof *e);
+    return e;
+}
+
+void ButtonRow::show(Button2D& button) {
+    // A callback draws as it draws; what came before it is drawn first.
+    if (button.draw_callback && open) finish();
+    Entry* e = next_entry();
+    if (!e) {
+        button.disp(1);
+        return;
+    }
+    buttons[now.count] = &button;
+    handles[now.count] = nullptr;
+    ++now.count;
+    // Nothing is drawn or logged of a button not created or not shown.
+    if (button.created && button.visible) e->kind = BUTTON;
+    e->enabled = button.enabled;
+    button.disp_for_row(&e->look, e->help);
+}
+
+void ButtonRow::picture(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set, i16 right, i16 bottom) {
+    Entry* e = next_entry();
+    if (!e) {
+        canvas.put_bitmap(x, y, handle, name, set, {.right = right, .bottom = bottom});
+        return;
+    }
+    buttons[now.count] = nullptr;
+    handles[now.count] = &handle;
+    ++now.count;
+    e->kind = PICTURE;
+    e->look.set = set;
+    e->look.set_generation = set ? set->generation : 0;
+    e->x = x;
+    e->y = y;
+    e->right = right;
+    e->bottom = bottom;
+    e->name = name;
+}
+
+void ButtonRow::finish() {
+    if (!open) return;
+    open = false;
+    if (run.filled && now.count == kept.count && std::memcmp(&now, &kept, key_bytes(now)) == 0 &&
+        canvas.put_kept(run)) {
+        put_again = true;
+        return;
+    }
+    // A box's pieces are logged by names spelled for the call: a stretch
+    // with one is kept only while no draw log listens.
+    bool keep = true;
+    for (i32 i = 0; i < now.count && draw_log; ++i)
+        keep = keep && !(now.entries[i].kind == BUTTON && now.entries[i].look.box);
+    if (keep) canvas.begin_keep(&run);
+    for (i32 i = 0; i < now.count; ++i) {
+        const Entry& e = now.entries[i];
+        if (e.kind == BUTTON)
+            buttons[i]->draw_look(e.look, e.help, e.enabled != 0);
+        else if (e.kind == PICTURE)
+            canvas.put_bitmap(e.x, e.y, *handles[i], e.name, e.look.set, {.right = e.right, .bottom = e.bottom});
+    }
+    if (!keep)
+        run.filled = false;
+    else if (canvas.end_keep(&run))
+        std::memcpy(&kept, &now, key_bytes(now));
 }

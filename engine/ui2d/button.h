@@ -4,8 +4,11 @@
 // with a click sound, hover help and an optional caption. `detect` reports a
 // left (1) or right (2) click, a shortcut character (3), a controller button
 // (4), or, while held in release mode, the negated repeat value.
+#include <cstddef>
+
 #include "engine/base/types.h"
 #include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
 #include "engine/ui2d/draw_options.h"
 #include "engine/ui2d/frame.h"
 
@@ -110,6 +113,14 @@ public:
     // too): the help it registers and its drawn mark. A button drawn by a
     // callback is not kept: false, nothing done.
     bool disp_again();
+    // Pass 1 of `disp` for a `ButtonRow`: the help registered and the
+    // drawn mark set as `disp` would, nothing drawn or logged; `look` and
+    // `logged_help` (kNameLength + 1 bytes, zero-filled by the caller) take
+    // what the drawing would show and tell the draw log.
+    bool disp_for_row(Look* look, char* logged_help);
+    // Draws a look `disp_for_row` took (and tells the draw log), as pass 1
+    // of `disp` would have drawn it then.
+    void draw_look(const Look& look, const char* logged_help, bool enabled);
     // `controller` with bit 7 set (255) means none.
     i32 detect(i32 c1, i32 c2, i32 controller, u8 right_allowed, u8 keep_down, i32 repeat);
     i32 detect_double_click(u8 right_allowed);
@@ -150,8 +161,11 @@ public:
     ButtonDrawFn draw_callback = nullptr;
 
 private:
-    // `disp`; `again` leaves out the pictures and the draw log.
-    bool show(i32 pass, bool again);
+    // `disp`; `again` leaves out the pictures and the draw log, which a
+    // row's `look` and `logged_help` take instead when given.
+    bool show(i32 pass, bool again, Look* look = nullptr, char* logged_help = nullptr);
+    // A look's set, switches and rectangle (the state and face are the caller's).
+    void describe(Look* out, const ScreenRect& r) const;
     // The drawn rectangle on the screen, scaled from the virtual screen when
     // the button scales (the factors through sx, sy).
     ScreenRect screen_rect(float* sx, float* sy) const;
@@ -163,4 +177,54 @@ private:
     bool release_inside(const i32 area[6], i32 button) const;
     void play_click();
     void take_options(const ButtonOptions& options);
+};
+
+// A panel's buttons (and pictures among them) of pass 1 drawn as one kept
+// stretch of the canvas. The panel shows each where it would have drawn
+// it: the row registers a button's help then, as `disp` would, and takes
+// its look (the face its state of that moment and the mouse choose) and
+// what the draw log would be told, drawing nothing yet. `finish` puts the
+// stretch kept from an earlier frame again when the source and every look
+// are as they were, else draws them in order from the looks taken, and
+// keeps it. Nothing else may be added to the canvas between `begin` and
+// `finish`. A button drawn by a callback, or one more than the row holds,
+// finishes the row where it comes and is drawn as `disp` draws it, as is
+// everything shown after it.
+class ButtonRow {
+public:
+    static constexpr i32 kMaxEntries = 24;
+
+    void begin(const PictureSource& source);
+    void show(Button2D& button);
+    // A picture of `set` through the caller's handle, at (x, y), stretched
+    // to `right` and `bottom` when they are not -1.
+    void picture(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set, i16 right = -1, i16 bottom = -1);
+    void finish();
+    // Forgets the kept stretch (a test that changes what no key holds).
+    void drop() { run.filled = false; }
+    // The last `finish` put the kept stretch again.
+    bool put_again = false;
+
+private:
+    enum Kind : u8 { NOTHING, BUTTON, PICTURE };
+    struct Entry {
+        Button2D::Look look;  // a picture's set in look.set
+        char help[Button2D::kNameLength + 1];
+        u8 kind, enabled;
+        i16 x, y, right, bottom;
+        const char* name;
+    };
+    struct Key {
+        PictureSource source;
+        i32 count;
+        Entry entries[kMaxEntries];
+    };
+    size_t key_bytes(const Key& key) const { return offsetof(Key, entries) + size_t(key.count) * sizeof(Entry); }
+    // A free entry, zero-filled; null (the row finished) when none is left.
+    Entry* next_entry();
+    bool open = false;
+    Key now{}, kept{};
+    Button2D* buttons[kMaxEntries] = {};
+    BmpHandle* handles[kMaxEntries] = {};
+    CanvasKeptRun run;
 };

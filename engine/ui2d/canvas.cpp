@@ -11,6 +11,7 @@
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
+#include "engine/device/vertex_format.h"
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/material.h"
@@ -136,6 +137,8 @@ bool Canvas2D::recreate(BatchRoom room) {
     group->init(&box);
 
     ++batch_generation;
+    drop_device_copy(false);
+    device_copy.on = room == BatchRoom::interface_frame;
     Plane* plane = mem_new<Plane>(4, 1);
     plane->alloc(0, 0, 0, 1);
     if (room == BatchRoom::interface_frame) {
@@ -154,6 +157,7 @@ bool Canvas2D::recreate(BatchRoom room) {
 
 bool Canvas2D::free() {
     ++batch_generation;
+    drop_device_copy(true);
     View::free();
     if (own_scene) {
         own_scene->destroy();
@@ -170,9 +174,172 @@ bool Canvas2D::render() {
     // A layer that added nothing this frame (no primitive, no actor) leaves
     // the device alone: rendering it would set the view's transforms and
     // open and close a scene for no pixel.
-    if (!batch_is_empty()) View::render(1);
+    if (!batch_is_empty()) {
+        Plane* plane = batch();
+        // Drawn from the canvas's own buffers when they could be brought up
+        // to date, else through the shared ones.
+        const bool own = write_device_copy();
+        plane->dynamic = u8(!own);
+        if (own) {
+            // What the mesh's upload does for a changing mesh, its buffers
+            // now being written.
+            plane->update_all_opaque();
+            plane->dirty = 0;
+        }
+        View::render(1);
+        // A draw of the mesh anywhere else goes through the shared buffers
+        // and leaves the canvas's own as their copy says.
+        plane->dynamic = 1;
+    }
     clear_batch();
     return true;
+}
+
+namespace {
+
+// The first and one past the last of the `n` bytes where `a` and `b`
+// differ; {n, n} when they are equal. Whole blocks are compared first.
+struct ByteSpan {
+    size_t first, end;
+};
+ByteSpan differing_bytes(const unsigned char* a, const unsigned char* b, size_t n) {
+    if (std::memcmp(a, b, n) == 0) return {n, n};
+    constexpr size_t kBlock = 256;
+    size_t first = 0;
+    while (first + kBlock < n && std::memcmp(a + first, b + first, kBlock) == 0) first += kBlock;
+    while (a[first] == b[first]) ++first;
+    size_t end = n;
+    while (end > first + kBlock && std::memcmp(a + end - kBlock, b + end - kBlock, kBlock) == 0) end -= kBlock;
+    while (a[end - 1] == b[end - 1]) --end;
+    return {first, end};
+}
+
+// Writes `bytes` bytes of `data` at `offset` of a locked buffer.
+template <class Buffer>
+bool write_buffer(Buffer* buffer, size_t offset, const void* data, size_t bytes) {
+    void* locked = nullptr;
+    if (buffer->Lock(UINT(offset), UINT(bytes), &locked, D3DLOCK_NOSYSLOCK) != D3D_OK || !locked) return false;
+    std::memcpy(locked, data, bytes);
+    buffer->Unlock();
+    return true;
+}
+
+}  // namespace
+
+bool Canvas2D::write_device_copy() {
+    DeviceCopy& c = device_copy;
+    last_device_write = {};
+    Plane* plane = batch();
+    if (!c.on || !plane || !sys3d.device) return false;
+    if (c.plane != plane) {
+        // Another batch mesh (the canvas made again): it holds no buffers yet.
+        c.plane = plane;
+        c.vertices = c.indices = c.vertex_room = c.index_room = 0;
+    }
+    constexpr size_t kStride = sizeof(CanvasVertex);
+    const i32 vertices = plane->vertex_count, indices = plane->triangle_count * 3;
+    if (!plane->vertex_buffer || c.vertex_room < vertices) {
+        // Room for as many as the batch's arrays hold, made again only when
+        // they grew.
+        const i32 room = std::max(plane->vertex_capacity, vertices);
+        const VertexFormatInfo* format = vertex_format_info(plane->kind);
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        if (!format ||
+            sys3d.device->CreateVertexBuffer(UINT(room) * UINT(kStride), sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC,
+                                             format->fvf, D3DPOOL_DEFAULT, &buffer, nullptr) != D3D_OK ||
+            !buffer)
+            return false;
+        if (plane->vertex_buffer) plane->vertex_buffer->Release();
+        plane->vertex_buffer = buffer;
+        c.held_vertices = static_cast<unsigned char*>(MEM_RESIZE(c.held_vertices, room * i32(kStride)));
+        c.vertex_room = room;
+        c.vertices = 0;
+    }
+    if (!plane->index_buffer || c.index_room < indices) {
+        const i32 room = std::max(plane->triangle_capacity * 3, indices);
+        IDirect3DIndexBuffer9* buffer = nullptr;
+        if (sys3d.device->CreateIndexBuffer(UINT(room) * UINT(sizeof(u16)), sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC,
+                                            D3DFMT_INDEX16, D3DPOOL_DEFAULT, &buffer, nullptr) != D3D_OK ||
+            !buffer)
+            return false;
+        if (plane->index_buffer) plane->index_buffer->Release();
+        plane->index_buffer = buffer;
+        c.held_indices = static_cast<u16*>(MEM_RESIZE(c.held_indices, room * i32(sizeof(u16))));
+        c.index_room = room;
+        c.indices = 0;
+    }
+    if (!c.listener.owner) {
+        c.listener.init(on_device_event, this, 0);
+        sys3d.add_device_listener(&c.listener);
+    }
+
+    // The vertices from the first that differs from what the buffer holds
+    // to the last that does, or to the end where the batch holds more.
+    const unsigned char* now = static_cast<const unsigned char*>(plane->get_vertices(nullptr));
+    const i32 common = std::min(vertices, c.vertices);
+    const ByteSpan span = differing_bytes(now, c.held_vertices, size_t(common) * kStride);
+    const i32 first = i32(span.first / kStride);
+    const i32 end = vertices > common ? vertices : i32((span.end + kStride - 1) / kStride);
+    if (first < end) {
+        const size_t at = size_t(first) * kStride, bytes = size_t(end - first) * kStride;
+        if (!write_buffer(plane->vertex_buffer, at, now + at, bytes)) {
+            c.vertices = 0;
+            return false;
+        }
+        std::memcpy(c.held_vertices + at, now + at, bytes);
+        last_device_write.vertex_first = first;
+        last_device_write.vertex_count = end - first;
+    }
+    c.vertices = vertices;
+
+    // The indices are written whole when any differs: the device keeps the
+    // bounds of each write, and a piece kept from a larger batch would hold
+    // bounds past this one's vertices.
+    plane->restore_arrays();
+    const size_t index_bytes = size_t(indices) * sizeof(u16);
+    if (indices != c.indices || std::memcmp(plane->indices, c.held_indices, index_bytes) != 0) {
+        if (indices > 0 && !write_buffer(plane->index_buffer, 0, plane->indices, index_bytes)) {
+            c.indices = 0;
+            return false;
+        }
+        std::memcpy(c.held_indices, plane->indices, index_bytes);
+        last_device_write.index_first = 0;
+        last_device_write.index_count = indices;
+    }
+    c.indices = indices;
+    return true;
+}
+
+void Canvas2D::drop_device_copy(bool free_copies) {
+    DeviceCopy& c = device_copy;
+    // The buffers belong to the batch mesh, which releases them with itself.
+    c.plane = nullptr;
+    c.vertices = c.indices = c.vertex_room = c.index_room = 0;
+    if (!free_copies) return;
+    if (c.listener.owner) c.listener.owner->remove_device_listener(&c.listener);
+    if (c.held_vertices) MEM_DEL(c.held_vertices);
+    if (c.held_indices) MEM_DEL(c.held_indices);
+    c.held_vertices = nullptr;
+    c.held_indices = nullptr;
+}
+
+void Canvas2D::on_device_event(void* user, i32 event, u32) {
+    // Before a reset every buffer of the default pool goes; the next render
+    // makes the batch's again and writes them whole.
+    if (event != 0) return;
+    Canvas2D* self = static_cast<Canvas2D*>(user);
+    Plane* plane = self->batch();
+    if (plane && plane == self->device_copy.plane) {
+        if (plane->vertex_buffer) {
+            plane->vertex_buffer->Release();
+            plane->vertex_buffer = nullptr;
+        }
+        if (plane->index_buffer) {
+            plane->index_buffer->Release();
+            plane->index_buffer = nullptr;
+        }
+    }
+    self->drop_device_copy(false);
 }
 
 bool Canvas2D::batch_is_empty() const {

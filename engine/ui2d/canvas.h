@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "engine/base/types.h"
+#include "engine/device/device_listener.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/draw_options.h"
 
@@ -310,6 +311,38 @@ private:
         i32 material = 0;
     };
     QuadRun last_run;
+
+    // An interface canvas draws its batch from buffers of its own that hold
+    // what they were last written (`held_*`, the same bytes), and writes
+    // only what differs: a panel's frame is mostly the last frame's, and
+    // copying the whole batch into the shared buffers every frame cost as
+    // much as drawing it. The buffers are the batch mesh's (it binds and
+    // releases them); a lost device drops them, and the next render makes
+    // them again. Effect canvases (a few quads) draw through the shared
+    // buffers as any changing mesh does.
+    struct DeviceCopy {
+        bool on = false;
+        const Plane* plane = nullptr;
+        i32 vertex_room = 0, index_room = 0;  // the buffers' and the copies' sizes
+        i32 vertices = 0, indices = 0;        // how many the buffers hold now
+        unsigned char* held_vertices = nullptr;
+        u16* held_indices = nullptr;
+        DeviceListener listener{};
+    };
+    DeviceCopy device_copy;
+    // Brings the batch mesh's buffers to its vertices and indices; false
+    // when they cannot be had (then it draws through the shared buffers).
+    bool write_device_copy();
+    void drop_device_copy(bool free_copies);
+    static void on_device_event(void* user, i32 event, u32 data);
+
+public:
+    // What the last render wrote into the batch's buffers (vertices and
+    // indices, from where to where; none when it found them as they were).
+    struct DeviceWrite {
+        i32 vertex_first = 0, vertex_count = 0, index_first = 0, index_count = 0;
+    };
+    DeviceWrite last_device_write;
 };
 
 extern Canvas2D canvas;

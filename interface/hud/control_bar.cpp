@@ -593,6 +593,12 @@ void ControlBar::disp(i32 pass) {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     if (pass == 1) {
         draw_background(w, h);
+        // The buttons are drawn as one kept stretch, each with the state it
+        // has where it is shown.
+        PictureSource source;
+        std::memset(&source, 0, sizeof source);
+        picture_source(&source, pictures);
+        button_row.begin(source);
         buttons[PLAY].enabled = sys.running;
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
@@ -618,11 +624,11 @@ void ControlBar::disp(i32 pass) {
             const u8 walls = city_view.wall_display;
             buttons[WALLS].enabled = u8(walls == CityView::kDefaultWallDisplay);
             buttons[WALLS_TOGGLE].enabled = u8(walls == 0);
-            if (walls == 0) buttons[WALLS_TOGGLE].disp(1);
-            if (walls == CityView::kDefaultWallDisplay) buttons[WALLS].disp(1);
+            if (walls == 0) button_row.show(buttons[WALLS_TOGGLE]);
+            if (walls == CityView::kDefaultWallDisplay) button_row.show(buttons[WALLS]);
         } else {
             buttons[WALLS].enabled = buttons[WALLS_TOGGLE].enabled = 0;
-            buttons[WALLS].disp(1);
+            button_row.show(buttons[WALLS]);
         }
         if (!inside) {
             for (ButtonId id : {INTERIOR, FOOD_MENU, STAFF, CUSTOMERS, OPEN, CLOSE, REOPEN}) buttons[id].enabled = 0;
@@ -635,8 +641,8 @@ void ControlBar::disp(i32 pass) {
                 buttons[BUILD].enabled = 0;
                 buttons[BUILD].set_disabled_help_bitmap("BTBuild");
             }
-            buttons[BUILD].disp(1);
-            buttons[UPGRADE].disp(1);
+            button_row.show(buttons[BUILD]);
+            button_row.show(buttons[UPGRADE]);
         } else {
             // With a restaurant's floor shown, Interior stands in Build's place.
             buttons[INTERIOR].enabled = 1;
@@ -644,32 +650,34 @@ void ControlBar::disp(i32 pass) {
             if (firm) buttons[UPGRADE].enabled = 1;
             for (ButtonId id : {FOOD_MENU, STAFF, CUSTOMERS}) buttons[id].enabled = 1;
             apply_campaign_locks();
-            buttons[UPGRADE].disp(1);
-            buttons[INTERIOR].disp(1);
+            button_row.show(buttons[UPGRADE]);
+            button_row.show(buttons[INTERIOR]);
         }
         buttons[ADVENTURE].enabled = u8(game.scenario_number != 0);
         apply_campaign_locks();
-        buttons[sys.running ? PLAY : STOP].disp(1);
-        for (ButtonId id : {RESTAURANT_LIST, RECIPES, ADVENTURE, FOOD_MENU, CUSTOMERS, STAFF}) buttons[id].disp(1);
+        button_row.show(buttons[sys.running ? PLAY : STOP]);
+        for (ButtonId id : {RESTAURANT_LIST, RECIPES, ADVENTURE, FOOD_MENU, CUSTOMERS, STAFF})
+            button_row.show(buttons[id]);
         // Open, Close or Reopen by the selected restaurant's open switch;
         // with none selected, Open as it is.
         if (!firm) {
-            buttons[OPEN].disp(1);
+            button_row.show(buttons[OPEN]);
         } else {
             const i32 shown_button = enable_open_button(firm->open_switch);
             apply_campaign_locks();
-            if (shown_button >= 0) buttons[shown_button].disp(1);
+            if (shown_button >= 0) button_row.show(buttons[shown_button]);
         }
-        buttons[OPTIONS].disp(1);
-        buttons[REPORTS].disp(1);
+        button_row.show(buttons[OPTIONS]);
+        button_row.show(buttons[REPORTS]);
         light_speeds();
-        for (i32 i = SPEED_1; i <= SPEED_4; ++i) buttons[i].disp(1);
+        for (i32 i = SPEED_1; i <= SPEED_4; ++i) button_row.show(buttons[i]);
         disp_message_button(1);
         disp_event_button(1);
         disp_tips_button(1);
         light_floor_buttons();
-        buttons[FLOOR_UP].disp(1);
-        buttons[FLOOR_DOWN].disp(1);
+        button_row.show(buttons[FLOOR_UP]);
+        button_row.show(buttons[FLOOR_DOWN]);
+        button_row.finish();
     } else if (pass == 4) {
         // Both change once a game day and minute: kept formatted in between.
         static KeptText<3> date_shown;
@@ -738,6 +746,13 @@ void ControlBar::light_floor_buttons() {
     if (game.game_type == 1 && game.scenario_number == 1) up.enabled = down.enabled = 0;
 }
 
+void ControlBar::show_button(Button2D& b, i32 pass) {
+    if (pass == 1)
+        button_row.show(b);
+    else
+        b.disp(pass);
+}
+
 void ControlBar::disp_message_button(i32 pass) {
     // A selected restaurant with new messages blinks the button through
     // "msg_1" to "msg_3" and back; messages appearing play the message cue.
@@ -771,7 +786,7 @@ void ControlBar::disp_message_button(i32 pass) {
     b.set_help_bitmap("BMessage");
     b.set_disabled_help_bitmap(lesson ? "TBNoMess" : "BNoMess");
     b.enabled = u8(messages && !lesson);
-    b.disp(pass);
+    show_button(b, pass);
 }
 
 void ControlBar::disp_event_button(i32 pass) {
@@ -803,8 +818,14 @@ void ControlBar::disp_event_button(i32 pass) {
     b.enabled = u8(events && !lesson);
     b.set_help_bitmap("NewEvent");
     b.set_disabled_help_bitmap(lesson ? "NewEveTD" : "NewEvenD");
-    if (current_display_mode.width == kSmallestWidth) put(kEventBackX, kEventBackY, EVENT_BACK, pictures);
-    b.disp(pass);
+    if (current_display_mode.width == kSmallestWidth) {
+        if (pass == 1)
+            button_row.picture(kEventBackX, kEventBackY, picture_handles[EVENT_BACK], kPictureNames[EVENT_BACK],
+                               pictures);
+        else
+            put(kEventBackX, kEventBackY, EVENT_BACK, pictures);
+    }
+    show_button(b, pass);
 }
 
 bool ControlBar::has_unread_tips() const { return tips_query && tips_query->latest_unread() != 0; }
@@ -817,7 +838,7 @@ void ControlBar::disp_tips_button(i32 pass) {
     b.enabled = u8(tips_query && tips_query->count() > 0);
     b.set_help_bitmap("Tips");
     b.set_disabled_help_bitmap("TipsDi");
-    b.disp(pass);
+    show_button(b, pass);
 }
 
 namespace {

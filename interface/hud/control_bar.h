@@ -164,6 +164,11 @@ private:
         float spacing;
     };
     KeptStretch<BackgroundKey> kept_background;
+    // Pass 1's buttons, drawn as one kept stretch (the event button's
+    // back picture among them on the smallest screen).
+    ButtonRow button_row;
+    // Pass 1 through the row, the others as the button draws them.
+    void show_button(Button2D& b, i32 pass);
     void light_speeds();
     void light_floor_buttons();
     void pick_button(ButtonId id);

@@ -339,20 +339,26 @@ void TopMenuBar::draw(i32 pass) {
         }
         const City* here = city_view.current_city();
         const bool firms_here = here && here->list_count(City::FIRMS) > 0;
+        // The buttons are drawn as one kept stretch.
+        PictureSource source;
+        std::memset(&source, 0, sizeof source);
+        picture_source(&source, pictures);
+        button_row.begin(source);
         back_rest_button.enabled = next_rest_button.enabled = u8(firms_here);
         if (firms_here) {
-            back_rest_button.disp(1);
-            next_rest_button.disp(1);
+            button_row.show(back_rest_button);
+            button_row.show(next_rest_button);
         }
         leave_button.enabled = u8(shown_firm != nullptr);
-        leave_button.disp(1);
+        button_row.show(leave_button);
         last_city_button.enabled = next_city_button.enabled = u8(city_button_count > 1);
         if (city_button_count > 1) {
-            last_city_button.disp(1);
-            next_city_button.disp(1);
+            button_row.show(last_city_button);
+            button_row.show(next_city_button);
         }
         map_button.down = mini_map.open;
-        map_button.disp(1);
+        button_row.show(map_button);
+        button_row.finish();
     } else if (pass == 4) {
         Font2D& font = font_verdana_10_bold;
         const i32 bottom = kTextTop + font.font_height;

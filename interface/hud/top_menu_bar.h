@@ -154,6 +154,8 @@ private:
         float stretch;
     };
     KeptStretch<BarKey> kept_bar;
+    // Pass 1's buttons, drawn as one kept stretch.
+    ButtonRow button_row;
     void draw_list_frame(i32 x, i32 y, i32 width, i32 rows);
     void go_to_city(i32 city);
     void close_lists();

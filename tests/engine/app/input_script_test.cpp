@@ -142,3 +142,47 @@ TEST(InputScript, ALongWaitLooksOnlyAtTheFramesItReads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputScript, OnlyTheFramesALineReadsAreRecorded) {
+    // A wait reads the frame it ends on and no other; a click's input
+    // settles over frames nothing reads. Those frames draw for the eye only:
+    // the toolkit tells the draw log it found, not the script.
+    auto script = std::make_unique<InputScript>();
+    char error[256] = "";
+    ASSERT_TRUE(script->parse("wait 3\nclick_at 5 5\nwait_until help Go 20\n", error, sizeof error)) << error;
+    DrawLog* const saved = draw_log;
+    struct Listener final : DrawLog {
+        i32 buttons = 0, pictures = 0;
+        void picture(const BmpRes*, const char*, i32, i32, i32, i32, u32, bool) override { ++pictures; }
+        void text(const Font2D*, const char*, i32, i32, i32, i32, u32, i32) override {}
+        void button(i32, const char*, i32, i32, i32, i32, bool) override { ++buttons; }
+    } other;
+    draw_log = &other;
+    std::vector<bool> read;
+    for (i32 tick = 0; tick < 40 && script->running(); ++tick) {
+        script->before_draw();
+        read.push_back(draw_log == script.get());
+        EXPECT_EQ(read.back(), script->frame_read()) << "tick " << tick;
+        // What a frame draws goes to whoever listens; the button shows from tick 12.
+        ASSERT_NE(draw_log, nullptr);
+        draw_log->picture(nullptr, "back", 0, 0, 99, 99, 0, true);
+        if (tick >= 12) draw_log->button(1, "Go", 0, 0, 9, 9, true);
+        script->after_draw();
+    }
+    EXPECT_TRUE(script->finished) << "the wait_until saw the button drawn on a frame it read";
+    // wait 3 reads its fourth frame (the click's screen); the click's input
+    // settles over the next four; the wait_until reads every frame up to the
+    // button's.
+    const std::vector<bool> want = {false, false, false, true, false, false, false,
+                                    false, true,  true,  true, true,  true};
+    EXPECT_EQ(read, want);
+    EXPECT_EQ(other.pictures, 7) << "the frames no line read";
+    EXPECT_EQ(other.buttons, 0) << "the button was drawn on a frame the script read";
+    EXPECT_EQ(draw_log, &other) << "the draw log found is back when the script ends";
+    draw_log = saved;
+    sys.quit = 0;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // What a button adds to the canvas batch, on the headless device.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/draw_log.h"
 #include "engine/ui2d/font.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/widget_input.h"
@@ -190,6 +192,114 @@ TEST_F(ButtonDrawTest, BoxFacesFillTheGivenSize) {
     ASSERT_EQ(plane->vertex_count, 9 * 4);
     expect_covers(0, 10, 20, 13, 23);      // the top-left corner at natural size
     expect_covers(8 * 4, 56, 46, 59, 49);  // the bottom-right corner ends the box
+}
+
+// Records what the toolkit tells the draw log, in order.
+struct LogLines final : DrawLog {
+    std::vector<std::string> lines;
+    void picture(const BmpRes*, const char* name, i32 l, i32 t, i32 r, i32 b, u32 colour, bool found) override {
+        lines.push_back("picture " + std::string(name) + " " + std::to_string(l) + "," + std::to_string(t) + "-" +
+                        std::to_string(r) + "," + std::to_string(b) + " " + std::to_string(colour) +
+                        (found ? "" : " missing"));
+    }
+    void text(const Font2D*, const char* text, i32, i32, i32, i32, u32, i32) override {
+        lines.push_back("text " + std::string(text));
+    }
+    void button(i32 pass, const char* help, i32 l, i32 t, i32 r, i32 b, bool enabled) override {
+        lines.push_back("button " + std::to_string(pass) + " " + help + " " + std::to_string(l) + "," +
+                        std::to_string(t) + "-" + std::to_string(r) + "," + std::to_string(b) +
+                        (enabled ? "" : " disabled"));
+    }
+};
+
+// A panel's buttons shown through a row are drawn, or put again from an
+// earlier frame, as plain `disp(1)` calls at the same places would have
+// drawn them: the same batch and the same draw log, each button with the
+// state it had where it was shown (a state changed after it counts from
+// the next frame), a picture among them in its place.
+TEST_F(ButtonDrawTest, ARowDrawsWhatItsButtonsDrewWhereTheyWereShown) {
+    canvas_for(0);
+    Button2D a, b, box;
+    ASSERT_TRUE(a.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {}));
+    ASSERT_TRUE(b.create(150, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {}));
+    ASSERT_TRUE(box.create(10, 20, &faces, "frm", nullptr, nullptr, nullptr, {.box = 1, .width = 50, .height = 30}));
+    a.set_disabled_help_bitmap("ADis");
+    PictureSource source;
+    std::memset(&source, 0, sizeof source);
+    picture_source(&source, &faces);
+    BmpHandle plain_handle, row_handle;
+    ButtonRow row;
+    LogLines log;
+    DrawLog* const saved = draw_log;
+    draw_log = &log;
+    struct Frame {
+        const char* what;
+        i32 mouse_x;
+        u8 b_down;
+        bool put_again;
+    };
+    const Frame frames[] = {
+        {"the first frame", 600, 0, false},
+        {"the same frame", 600, 0, true},
+        {"b pressed", 600, 1, false},
+        {"b still pressed", 600, 1, true},
+        {"the mouse over a", 110, 1, false},
+        {"the mouse still over a", 110, 1, true},
+        {"the mouse over b, which is down", 160, 1, false},
+        {"the same with a box button, logged", 160, 1, false},
+        {"the same again: a box's pieces are logged by names spelled for the call", 160, 1, false},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        const bool with_box = std::strstr(f.what, "box") != nullptr;
+        input->mouse(f.mouse_x, 110);
+        // The panel's frame, through the row or not.
+        auto draw = [&](bool through_row) {
+            auto show = [&](Button2D& button) {
+                if (through_row)
+                    row.show(button);
+                else
+                    button.disp(1);
+            };
+            if (through_row) row.begin(source);
+            a.enabled = 1;
+            show(a);
+            a.enabled = 0;  // drawn as it was shown, enabled
+            if (through_row)
+                row.picture(200, 50, row_handle, "btn_x", &faces);
+            else
+                canvas.put_bitmap(200, 50, plain_handle, "btn_x", &faces, {});
+            b.down = f.b_down;
+            show(b);
+            if (with_box) show(box);
+            if (through_row) row.finish();
+        };
+        canvas.clear_batch();
+        log.lines.clear();
+        draw(false);
+        const std::vector<std::string> plain_log = log.lines;
+        const std::vector<u8> plain_vertices(reinterpret_cast<const u8*>(verts()),
+                                             reinterpret_cast<const u8*>(verts() + plane->vertex_count));
+        const std::vector<u16> plain_indices(plane->indices, plane->indices + 3 * plane->triangle_count);
+        const std::vector<u16> plain_materials(plane->triangle_materials,
+                                               plane->triangle_materials + plane->triangle_count);
+        const i32 plain_material_count = plane->material_count;
+        ASSERT_EQ(plane->vertex_count, 4 * (with_box ? 12 : 3)) << "a, the picture, b (and the box's nine pieces)";
+
+        canvas.clear_batch();
+        log.lines.clear();
+        draw(true);
+        EXPECT_EQ(row.put_again, f.put_again);
+        EXPECT_EQ(log.lines, plain_log);
+        EXPECT_EQ(std::vector<u8>(reinterpret_cast<const u8*>(verts()),
+                                  reinterpret_cast<const u8*>(verts() + plane->vertex_count)),
+                  plain_vertices);
+        EXPECT_EQ(std::vector<u16>(plane->indices, plane->indices + 3 * plane->triangle_count), plain_indices);
+        EXPECT_EQ(std::vector<u16>(plane->triangle_materials, plane->triangle_materials + plane->triangle_count),
+                  plain_materials);
+        EXPECT_EQ(plane->material_count, plain_material_count);
+    }
+    draw_log = saved;
 }
 
 class ButtonCaptionTest : public ButtonDrawTest {

@@ -228,6 +228,75 @@ TEST_F(CanvasTest, RenderDrawsTheBatchAndEmptiesIt) {
     screen_surface.release();
 }
 
+// The canvas draws from buffers of its own and writes only what differs
+// from what they hold: every frame the device must draw exactly this frame's
+// batch, whatever the frames before held, a lost device included.
+TEST_F(CanvasTest, TheDeviceDrawsEachFramesBatchThoughOnlyWhatChangedIsWritten) {
+    screen_surface.attach(sys3d.back_buffer);
+    ASSERT_TRUE(c.recreate());
+    plane = c.batch();
+    struct Frame {
+        const char* what;
+        i32 quads;
+        u32 colour_of_quad_3;
+        bool point;                                   // one more material run, of a point
+        bool reset;                                   // the device reset before the frame
+        bool elsewhere;                               // another batch drawn through the view alone before the frame
+        i32 vertex_first, vertex_count, index_count;  // what the render writes (-1: the whole batch)
+    };
+    const Frame frames[] = {
+        {"the first frame", 6, 0xFF00FF00u, false, false, false, 0, -1, -1},
+        {"the same again", 6, 0xFF00FF00u, false, false, false, 0, 0, 0},
+        {"one quad's colour", 6, 0xFF0000FFu, false, false, false, 12, 4, 0},
+        {"fewer quads", 4, 0xFF0000FFu, false, false, false, 0, 0, -1},
+        {"more quads than the buffer held since", 8, 0xFF0000FFu, false, false, false, 16, 16, -1},
+        {"a point after them", 8, 0xFF0000FFu, true, false, false, 32, 1, -1},
+        {"after another batch drawn through the view alone", 8, 0xFF0000FFu, true, false, true, 0, 0, 0},
+        {"the device reset", 8, 0xFF0000FFu, true, true, false, 0, -1, -1},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        if (f.reset) {
+            // The back buffer the screen holds would keep the device from its reset.
+            screen_surface.release();
+            sys3d.reset();
+            screen_surface.attach(sys3d.back_buffer);
+        }
+        if (f.elsewhere) {
+            ASSERT_TRUE(quad(0, 0, 99, 99, nullptr, 0xFF123456u));
+            c.View::render(1);
+            c.clear_batch();
+        }
+        for (i16 q = 0; q < f.quads; ++q) {
+            ASSERT_TRUE(quad(i16(10 * q), 5, i16(10 * q + 7), 12, q % 3 == 2 ? wide : nullptr,
+                             q == 3 ? f.colour_of_quad_3 : 0xFFFFFFFFu - u32(q)));
+        }
+        if (f.point) ASSERT_TRUE(c.draw_point(300, 300, 0xFFFF0000u));
+        // What the device must show: the batch's vertices in index order.
+        const Batch want = take(plane);
+        const Vtx* v = verts();
+        plat::d3d_reset_log();
+        ASSERT_TRUE(c.render());
+        std::vector<u32> drawn, wanted;
+        for (unsigned d = 0; d < plat::d3d_draw_count(); ++d)
+            for (const plat::DecodedVertex& dv : plat::d3d_draw(d)->vertices) {
+                drawn.push_back(dv.diffuse);
+                drawn.push_back(u32(std::lround(dv.position[0] * 2.0f)));
+            }
+        for (size_t k = 0; k < want.indices.size(); ++k) {
+            if (want.indices[k] == Plane::kNoIndex) continue;
+            wanted.push_back(v[want.indices[k]].colour);
+            wanted.push_back(u32(std::lround(v[want.indices[k]].x * 2.0f)));
+        }
+        EXPECT_EQ(drawn, wanted);
+        const i32 all_vertices = i32(want.vertices.size() / sizeof(Vtx)), all_indices = i32(want.indices.size());
+        EXPECT_EQ(c.last_device_write.vertex_first, f.vertex_first);
+        EXPECT_EQ(c.last_device_write.vertex_count, f.vertex_count < 0 ? all_vertices : f.vertex_count);
+        EXPECT_EQ(c.last_device_write.index_count, f.index_count < 0 ? all_indices : f.index_count);
+    }
+    screen_surface.release();
+}
+
 // Once the batch has grown to a frame's size, drawing and rendering the same
 // frame again allocates nothing, on the heap or the tracked heap.
 TEST_F(CanvasTest, SteadyFramesAllocateNothing) {

@@ -15,6 +15,7 @@
 #include "game/flow/game.h"
 #include "game/state/game_clock.h"
 #include "game/tutorial/tutorial.h"
+#include "interface/frontend/option_menu.h"
 #include "interface/hud/control_bar.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -82,6 +83,44 @@ TEST_F(ControlBarTest, TheKeptBackgroundFollowsTheSpacing) {
             EXPECT_EQ(clock->left, i32(280.0f + 14.0f * s)) << "spacing " << s << ", frame " << frame;
         }
     }
+}
+
+// The bar's buttons are put again from the last frame's while they look as
+// they did: each frame draws the face its state and the mouse choose, the
+// frame after a change (drawn afresh) and the one after that (put again).
+TEST_F(ControlBarTest, TheKeptButtonsShowEachChangeOfTheirState) {
+    const Button2D& options = bot_menu_bar.buttons[ControlBar::OPTIONS];
+    const i32 over_x = (options.draw_rect[0] + options.draw_rect[2]) / 2;
+    const i32 over_y = (options.draw_rect[1] + options.draw_rect[3]) / 2;
+    struct Row {
+        const char* what;
+        bool menu_open, mouse_over;
+        const char* face;
+    };
+    for (const Row& row :
+         {Row{"closed", false, false, "OPTION_U"}, Row{"the menu open", true, false, "OPTION_D"},
+          Row{"closed again", false, false, "OPTION_U"}, Row{"the mouse over it", false, true, "OPTION_O"},
+          Row{"the mouse away", false, false, "OPTION_U"}}) {
+        option_menu.visible = row.menu_open;
+        if (row.mouse_over)
+            input->mouse(over_x, over_y);
+        else
+            input->mouse(5, 5);
+        for (i32 frame = 0; frame < 2; ++frame) {
+            driver->log.clear();
+            driver->frame();
+            const PanelDrawLog::Entry* face = nullptr;
+            for (const char* name : {"OPTION_U", "OPTION_D", "OPTION_O"})
+                if (const PanelDrawLog::Entry* e =
+                        driver->log.drew_picture(options.set, name, options.draw_rect[0], options.draw_rect[1]))
+                    face = face ? nullptr : e;
+            ASSERT_NE(face, nullptr) << row.what << ", frame " << frame << ": one face of Options\n"
+                                     << driver->log.describe();
+            EXPECT_EQ(face->name, row.face) << row.what << ", frame " << frame;
+            EXPECT_NE(driver->log.button_with_help("BOption"), nullptr) << row.what << ", frame " << frame;
+        }
+    }
+    option_menu.visible = false;
 }
 
 TEST_F(ControlBarTest, TheOpenSwitchOffersOnlyCloseOpenOrReopen) {
