@@ -77,6 +77,9 @@ bool compare_translucent_actors(Actor* a, Actor* b) { return translucent_before(
 // ---- the entry ---------------------------------------------------------------
 
 void Scene::draw(View* view) {
+    view->update_matrices();
+    view->frustum_held = view->frustum_stamp == view->drawn_frustum_stamp ? 1 : 0;
+    view->drawn_frustum_stamp = view->frustum_stamp;
     draw_sky(view);
     draw_sky_billboards(view);
     view->arm_user_clip_planes();

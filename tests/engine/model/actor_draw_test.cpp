@@ -480,6 +480,37 @@ TEST_F(ActorDraw, CullOutcomesWithoutFading) {
     EXPECT_EQ(cull_next_tick(free_standing), 0) << "outside the frustum";
 }
 
+// Under a frustum the scene was last drawn with, a cull answers from the
+// actor's last sphere test while the sphere and the frustum are the ones it
+// was made with: a moved actor, a moved camera, an extra clip plane (whose
+// tests are not kept) are tested again.
+TEST_F(ActorDraw, ACullKeepsItsSphereTestOnlyForTheSameSphereAndFrustum) {
+    Actor* a = make(chair);
+    auto cull_held = [&] {
+        view.frustum_held = 1;
+        return cull_next_tick(a);
+    };
+    ASSERT_EQ(cull_held(), 1);
+    EXPECT_EQ(cull_held(), 1) << "answered as before";
+
+    a->set_position_xyz(0, 0, 100000);
+    EXPECT_EQ(cull_held(), 0) << "moved out of the frustum";
+    a->set_position_xyz(0, 0, 0);
+    EXPECT_EQ(cull_held(), 1) << "back in it";
+
+    scene_test::aim_view(&view, &scene, D3DVECTOR{0, 0, 100000}, 0.0f, 0.6f, 600.0f);
+    EXPECT_EQ(cull_held(), 0) << "the camera looks elsewhere";
+    scene_test::aim_view(&view, &scene, D3DVECTOR{0, 0, 0}, 0.0f, 0.6f, 600.0f);
+    EXPECT_EQ(cull_held(), 1) << "and back";
+
+    const D3DXPLANE below{0, 0, -1, -100000};  // keeps what stands above z 100000 only
+    view.add_clip_plane(&below);
+    EXPECT_EQ(cull_held(), 0) << "an extra clip plane takes it out";
+    EXPECT_EQ(cull_held(), 0);
+    view.clear_clip_planes();
+    EXPECT_EQ(cull_held(), 1);
+}
+
 TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
     Actor* a = make(chair);
     a->shadow_level = 2;
