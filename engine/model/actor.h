@@ -372,6 +372,14 @@ public:
     // The collision shape in model coordinates (kind 0: none), read by the
     // physics code and the light system's line of sight.
     CollisionShape shape;
+    // The last cull's sphere test (in the frustum and not occluded) with the
+    // view, its frustum stamp and the sphere it was made for: a still actor
+    // under a still camera is answered without testing again. Only tests
+    // made without extra clip planes or chosen occluders are kept.
+    const View* cull_view;
+    u32 cull_frustum;
+    Sphere cull_sphere;
+    u8 cull_in_view;
 
 private:
     // The fields build() sets past the allocations, from a fresh init().
@@ -428,6 +436,9 @@ private:
     void write_brightness(u8 value);
     // The owner's answer to the cull's outcome (the outcome without one).
     i32 report_drawn(i32 outcome);
+    // Whether `sphere` is in the view's frustum and not hidden by its
+    // occluders, from the last cull when nothing it depends on changed.
+    bool sphere_in_view(View* view, const Sphere& sphere);
     // True once per tick: the distance fade steps at most once per tick.
     bool fade_step_due();
     // The level mesh of `m` for a draw in `view`, its level written out.

@@ -6,6 +6,7 @@
 // actor poses its mesh, applies its morphs and, in groups that light actors
 // individually, switches on its eight best lights of the group.
 #include <cmath>
+#include <cstring>
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
@@ -53,6 +54,16 @@ Sphere world_sphere(const Actor* actor) {
 ObjectDistances object_distances(const View* view) {
     return ObjectDistances{view->adaptive_limit_max, view->adaptive_limit_spare, view->adaptive_limit,
                            view->adaptive_enabled};
+}
+
+// The same four floats, bit for bit.
+static_assert(sizeof(Sphere) == 16, "a sphere is a centre and a radius");
+bool same_bits(const Sphere& a, const Sphere& b) {
+    u64 x[2];
+    u64 y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1];
 }
 
 float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
@@ -103,6 +114,22 @@ bool Actor::fade_step_due() {
     return true;
 }
 
+bool Actor::sphere_in_view(View* view, const Sphere& sphere) {
+    view->update_matrices();
+    const Scene* shown = view->scene;
+    const bool keyed = view->clip_plane_count == 0 && !(shown && shown->occluders && shown->selected_occluders > 0);
+    if (keyed && cull_view == view && cull_frustum == view->frustum_stamp && same_bits(cull_sphere, sphere))
+        return cull_in_view != 0;
+    const bool in = view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
+    if (keyed) {
+        cull_view = view;
+        cull_frustum = view->frustum_stamp;
+        cull_sphere = sphere;
+        cull_in_view = in ? 1 : 0;
+    }
+    return in;
+}
+
 i32 Actor::cull_in_pass(View* view, i32 pass) {
     if (pass != 1) {
         if (pass == 3 && hdr_pass == kGlowPass && !has_glow(view)) return 0;
@@ -118,7 +145,10 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     if (owner && !owner->draw_in_pass(view, 1)) return report_drawn(0);
 
     const Sphere sphere = world_sphere(this);
-    if (view->test_sphere(&sphere, 0.0f) == 0 || view->sphere_occluded(&sphere, 0.0f)) {
+    const bool in_view = view->frustum_held
+                             ? sphere_in_view(view, sphere)
+                             : view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
+    if (!in_view) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
     }

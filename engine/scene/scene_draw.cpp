@@ -77,6 +77,9 @@ bool compare_translucent_actors(Actor* a, Actor* b) { return translucent_before(
 // ---- the entry ---------------------------------------------------------------
 
 void Scene::draw(View* view) {
+    view->update_matrices();
+    view->frustum_held = view->frustum_stamp == view->drawn_frustum_stamp ? 1 : 0;
+    view->drawn_frustum_stamp = view->frustum_stamp;
     draw_sky(view);
     draw_sky_billboards(view);
     view->arm_user_clip_planes();
@@ -386,18 +389,37 @@ MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
     return merged_statics && merged_statics->member_count() > 0 ? merged_statics : nullptr;
 }
 
+namespace {
+
+// A place in the scene's sort list for one more actor of the group being
+// drawn; the list grows by steps and stays allocated.
+void make_sort_room(Scene* scene, i32 count) {
+    if (count < scene->actor_sort_capacity) return;
+    scene->actor_sort_capacity += kSortListStep;
+    scene->actor_sort_list =
+        static_cast<Actor**>(MEM_RESIZE(scene->actor_sort_list, scene->actor_sort_capacity * i32(sizeof(Actor*))));
+    scene->actor_sort_keys = static_cast<ActorSortEntry*>(
+        MEM_RESIZE(scene->actor_sort_keys, scene->actor_sort_capacity * i32(sizeof(ActorSortEntry))));
+}
+
+// Whether the translucent pass skips the actor: its mesh has nothing for it.
+bool without_translucent_parts(const Actor* actor) { return actor->mesh && !actor->mesh->has_pass(2); }
+
+}  // namespace
+
 void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers) {
-    // Pass 1 and the glow pass draw tier 1 only; pass 2 draws one tier at a time.
-    if (pass != 2 && tier != 1) return;
+    if (pass == 2) {
+        draw_translucent_tier(view, tier, count_tiers);
+        return;
+    }
+    // Pass 1 and the glow pass draw tier 1 only.
+    if (tier != 1) return;
+    // What the translucent pass kept of the chain holds until it is culled again.
+    if (pass == 1) later_tiers_valid = 0;
     MergedStatics* merged = merged_statics_for(view, pass);
     if (merged) merged->clear_marks();
     i32 count = 0;
     for (Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
-        if (pass == 2) {
-            const i32 own_tier = tier_of(actor);
-            if (count_tiers && own_tier >= 0 && own_tier < kTiers) tier_counts[own_tier]++;
-            if (own_tier != tier) continue;
-        }
         if (!actor->cull(view, pass)) {
             if (pass == 1) actor->draw_stamp = 0;
             if (merged && actor->merge_slot) merged->bridge(actor, view);
@@ -407,13 +429,7 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
             actor->draw_stamp = scene->draw_counter++;
             continue;
         }
-        if (count >= scene->actor_sort_capacity) {
-            scene->actor_sort_capacity += kSortListStep;
-            scene->actor_sort_list = static_cast<Actor**>(
-                MEM_RESIZE(scene->actor_sort_list, scene->actor_sort_capacity * i32(sizeof(Actor*))));
-            scene->actor_sort_keys = static_cast<ActorSortEntry*>(
-                MEM_RESIZE(scene->actor_sort_keys, scene->actor_sort_capacity * i32(sizeof(ActorSortEntry))));
-        }
+        make_sort_room(scene, count);
         scene->actor_sort_list[count] = actor;
         scene->actor_sort_keys[count] = ActorSortEntry{actor->sort_key, actor->depth, actor};
         ++count;
@@ -425,11 +441,6 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
     const bool by_callback = view->actor_sort_callback != nullptr;
     if (by_callback)
         view->actor_sort_callback(pass, view, list, count);
-    else if (pass == 2)
-        // Only the chain's actors of this one tier were listed, so the tier
-        // decides nothing here: farther first, as translucent_before orders.
-        sort_actor_entries(keys, count,
-                           [](const ActorSortEntry& a, const ActorSortEntry& b) { return a.depth > b.depth; });
     else
         sort_actor_entries(keys, count,
                            [](const ActorSortEntry& a, const ActorSortEntry& b) { return opaque_entry_before(a, b); });
@@ -444,13 +455,96 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
     ActorDef::BatchList pending{nullptr, nullptr};
     for (i32 i = 0; i < count; ++i) {
         Actor* actor = by_callback ? list[i] : keys[i].actor;
-        if (pass == 2 && actor->mesh && !actor->mesh->has_pass(2)) continue;
         const bool taken = !actor->multi_part && actor->def && actor->def->queue_batched(actor, view, pass, &pending);
         if (!taken) actor->draw(view, pass, queue);
         if (pass != 3) actor->draw_stamp = scene->draw_counter++;
     }
     while (ActorDef* def = pending.first) def->flush_batches(view, pass, -1);
     if (queue) queue->draw(view);
+}
+
+void SceneGroup::draw_translucent_tier(View* view, i32 tier, bool count_tiers) {
+    // The drawn actors of the tier in chain order, handed to `f`: from the
+    // chain, or from what the walk of tier 1 kept of it this pass. That walk
+    // (`counting`) counts every actor's tier and keeps the drawn ones of the
+    // other tiers.
+    const bool from_kept = !count_tiers && tier != 1 && later_tiers_valid;
+    auto each_of_tier = [&](bool counting, auto&& f) {
+        if (from_kept) {
+            for (i32 i = 0; i < later_tier_count; ++i)
+                if (later_tiers[i].tier == tier) f(later_tiers[i].actor);
+            return;
+        }
+        const bool keep = counting && tier == 1;
+        if (keep) later_tier_count = 0;
+        for (Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
+            if (!counting) {
+                // An actor culled is not asked its tier.
+                if (actor->drawn && tier_of(actor) == tier) f(actor);
+                continue;
+            }
+            const i32 own_tier = tier_of(actor);
+            if (own_tier >= 0 && own_tier < kTiers) tier_counts[own_tier]++;
+            if (!actor->drawn) continue;
+            if (own_tier == tier) {
+                f(actor);
+            } else if (keep) {
+                if (later_tier_count >= later_tier_capacity) {
+                    later_tier_capacity += kSortListStep;
+                    later_tiers =
+                        static_cast<TierEntry*>(MEM_RESIZE(later_tiers, later_tier_capacity * i32(sizeof(TierEntry))));
+                }
+                later_tiers[later_tier_count++] = TierEntry{actor, own_tier};
+            }
+        }
+        if (keep) later_tiers_valid = 1;
+    };
+    // Only the actors with translucent parts are listed and sorted, farther
+    // first as translucent_before orders. The order std::sort makes of the
+    // tier's whole list decides the order of equal depths, so where two
+    // listed actors stand at one depth the whole list is listed and sorted
+    // as the draw has always done; without such ties the order is the
+    // depths' own, whatever else the list held. A view's own sort is given
+    // the whole list.
+    const bool by_callback = view->actor_sort_callback != nullptr;
+    const auto farther = [](const ActorSortEntry& a, const ActorSortEntry& b) { return a.depth > b.depth; };
+    ActorSortEntry* keys = scene->actor_sort_keys;
+    i32 count = 0;
+    bool whole = by_callback;
+    for (bool counting = count_tiers;; counting = false) {
+        count = 0;
+        i32 skipped = 0;
+        each_of_tier(counting, [&](Actor* actor) {
+            if (!whole && without_translucent_parts(actor)) {
+                ++skipped;
+                return;
+            }
+            make_sort_room(scene, count);
+            scene->actor_sort_list[count] = actor;
+            scene->actor_sort_keys[count] = ActorSortEntry{actor->sort_key, actor->depth, actor};
+            ++count;
+        });
+        if (count == 0) return;
+        keys = scene->actor_sort_keys;
+        if (by_callback) break;
+        sort_actor_entries(keys, count, farther);
+        if (whole || skipped == 0) break;
+        bool strict = true;
+        for (i32 i = 1; i < count && strict; ++i) strict = farther(keys[i - 1], keys[i]);
+        if (strict) break;
+        whole = true;
+    }
+    Actor** list = scene->actor_sort_list;
+    if (by_callback) view->actor_sort_callback(2, view, list, count);
+    ActorDef::BatchList pending{nullptr, nullptr};
+    for (i32 i = 0; i < count; ++i) {
+        Actor* actor = by_callback ? list[i] : keys[i].actor;
+        if (without_translucent_parts(actor)) continue;
+        const bool taken = !actor->multi_part && actor->def && actor->def->queue_batched(actor, view, 2, &pending);
+        if (!taken) actor->draw(view, 2, nullptr);
+        actor->draw_stamp = scene->draw_counter++;
+    }
+    while (ActorDef* def = pending.first) def->flush_batches(view, 2, -1);
 }
 
 bool SceneGroup::mesh_visible(View* view) const {

@@ -79,6 +79,9 @@ void SceneGroup::free() {
     if (reflectors) MEM_DEL(reflectors);
     reflectors = nullptr;
     num_reflectors = reflector_capacity = 0;
+    if (later_tiers) MEM_DEL(later_tiers);
+    later_tiers = nullptr;
+    later_tier_count = later_tier_capacity = 0;
 }
 
 void SceneGroup::destroy() { free(); }
@@ -112,7 +115,11 @@ void unlink_actor(SceneGroup* g, Actor* actor) {
 }  // namespace
 
 void SceneGroup::add_actor(Actor* actor) {
-    if (actor->group) unlink_actor(actor->group, actor);
+    if (actor->group) {
+        actor->group->later_tiers_valid = 0;
+        unlink_actor(actor->group, actor);
+    }
+    later_tiers_valid = 0;
     actor->group_older = newest_actor;
     actor->group_newer = nullptr;
     if (newest_actor)
@@ -125,11 +132,13 @@ void SceneGroup::add_actor(Actor* actor) {
 
 void SceneGroup::remove_actor(Actor* actor) {
     if (!actor->group) return;
+    actor->group->later_tiers_valid = 0;
     unlink_actor(actor->group, actor);
     actor->set_group(nullptr);
 }
 
 void SceneGroup::clear_actors() {
+    later_tiers_valid = 0;
     while (Actor* actor = newest_actor) {
         newest_actor = actor->group_older;
         actor->group_older = actor->group_newer = nullptr;
@@ -171,6 +180,7 @@ void SceneGroup::lights_off() {
 
 void SceneGroup::reset_tier_counts() {
     for (i32 tier = 1; tier < kTiers; ++tier) tier_counts[tier] = 0;
+    later_tiers_valid = 0;
 }
 
 // ---- reflectors -------------------------------------------------------------

@@ -72,6 +72,9 @@ public:
     bool fade_group_actor(View* view);
     // The chain's actors of one tier: culled, sorted, batched or drawn, stamped.
     void draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers);
+    // The translucent pass's part of it: the drawn actors of one tier whose
+    // meshes have translucent parts, farthest first.
+    void draw_translucent_tier(View* view, i32 tier, bool count_tiers);
     // The merged copy of the group's still actors that may draw for them in
     // this view and pass, made again first when more are ready; null: none.
     class MergedStatics* merged_statics_for(View* view, i32 pass);
@@ -145,6 +148,19 @@ public:
     // The region a city map's scene-group command gave this group (its bounds
     // are wider); empty for groups of other scenes.
     Box3 region;
+    // The translucent pass walks the chain once per tier. The walk of tier 1,
+    // which counts every tier, keeps here the drawn actors of the other tiers
+    // in chain order, and the walks of those tiers read them from here. Kept
+    // until the tiers are counted again, the chain changes or the chain is
+    // culled again (`later_tiers_valid` cleared); the room stays allocated.
+    struct TierEntry {
+        Actor* actor;
+        i32 tier;
+    };
+    TierEntry* later_tiers;
+    i32 later_tier_count;
+    i32 later_tier_capacity;
+    u8 later_tiers_valid;
 };
 
 // Translucent actors in draw order: by tier, then farther first.

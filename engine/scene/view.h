@@ -312,6 +312,14 @@ public:
     // actors skipped for having nothing in the pass but translucent parts.
     i32 actors_drawn_in_range;
     i32 batch_skipped;
+    // Set anew, unique among all views, each time the frustum is worked out:
+    // a cull's sphere test made against this number holds while it stays.
+    u32 frustum_stamp;
+    // Whether the frustum is the one the scene was last drawn with (set as
+    // each scene draw starts): only then do the culls keep their tests for
+    // the next frame, a camera that moves every frame paying nothing for it.
+    u32 drawn_frustum_stamp;
+    u8 frustum_held;
 
 private:
     // update_matrices outside a frame being drawn.

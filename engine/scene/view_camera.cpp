@@ -61,6 +61,8 @@ i32 View::refresh_matrices() {
 }
 
 void View::recompute_frustum() {
+    static u32 frustums_made = 0;
+    frustum_stamp = ++frustums_made;
     const D3DMATRIX& p = projection_matrix;
     const bool perspective = p._34 != 0.0f;
     const float a = perspective ? p._34 / p._11 : 1.0f / p._11;

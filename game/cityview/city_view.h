@@ -168,6 +168,10 @@ public:
     // same place and turn asked) in an unchanged map with the new terrain
     // is left as it is and given the group the map answered then.
     SceneGroup* place_moving_actor(City* city, Actor* actor, const D3DVECTOR& at, float yaw);
+    // Whether setting `actor` at `at` turned to `yaw` would write the matrix
+    // it holds: it stands as place_moving_actor last left it, for the same
+    // place and turn.
+    bool placed_as_kept(const Actor* actor, const D3DVECTOR& at, float yaw) const;
     void refresh_city(u16 flags);
     void clear_terrain_meshes(City* city);
 
@@ -289,7 +293,8 @@ public:
     // on the body's head bone.
     Actor* create_walker_actor(ActorDef* model, Walker* walker, i32 part);
     void update_walkers(City* city);
-    // The draw hook of a walker's body: the actor follows its walker.
+    // The draw hook of a walker's body: the actor follows its walker (one
+    // placed there already this frame is left as it stands).
     void place_walker_actor(Actor* actor, Walker* walker);
     // Every city's road network hook and junction phases, once per step.
     static void step_roads();

@@ -127,17 +127,23 @@ SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving, bo
     return group;
 }
 
+bool CityView::placed_as_kept(const Actor* actor, const D3DVECTOR& at, float yaw) const {
+    const MovingPlacement& kept = moving_placements[u32(actor->list_index) % u32(kMovingPlacements)];
+    // Setting the same place and turn again from the same angles writes the
+    // same matrix.
+    return kept.actor == actor && std::memcmp(&kept.at, &at, sizeof at) == 0 &&
+           std::memcmp(&kept.yaw, &yaw, sizeof yaw) == 0 &&
+           std::memcmp(&actor->heading, &kept.heading, sizeof kept.heading) == 0 &&
+           std::memcmp(&actor->pitch, &kept.pitch, sizeof kept.pitch) == 0 &&
+           std::memcmp(&actor->roll, &kept.roll, sizeof kept.roll) == 0 &&
+           std::memcmp(&actor->get_node()->local, &kept.local, sizeof kept.local) == 0;
+}
+
 SceneGroup* CityView::place_moving_actor(City* city, Actor* actor, const D3DVECTOR& at, float yaw) {
     MovingPlacement& kept = moving_placements[u32(actor->list_index) % u32(kMovingPlacements)];
-    // The map's answer is a matter of the point and the map alone; setting
-    // the same place and turn again would write the same matrix.
-    if (kept.actor == actor && kept.group && kept.map == city->city_map &&
-        kept.map_changes == city_map_layout_changes() && city->has_new_terrain() &&
-        std::memcmp(&kept.at, &at, sizeof at) == 0 && std::memcmp(&kept.yaw, &yaw, sizeof yaw) == 0 &&
-        std::memcmp(&actor->heading, &kept.heading, sizeof kept.heading) == 0 &&
-        std::memcmp(&actor->pitch, &kept.pitch, sizeof kept.pitch) == 0 &&
-        std::memcmp(&actor->roll, &kept.roll, sizeof kept.roll) == 0 &&
-        std::memcmp(&actor->get_node()->local, &kept.local, sizeof kept.local) == 0) {
+    // The map's answer is a matter of the point and the map alone.
+    if (kept.group && kept.map == city->city_map && kept.map_changes == city_map_layout_changes() &&
+        city->has_new_terrain() && placed_as_kept(actor, at, yaw)) {
         // What setting the place does besides: its lights are picked again.
         if (actor->group && actor->group->light_actors) actor->light_count = 0;
         return kept.group;

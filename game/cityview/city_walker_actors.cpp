@@ -7,6 +7,7 @@
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
 #include "game/city/city.h"
 #include "game/city/walker.h"
@@ -108,6 +109,14 @@ void CityView::update_walkers(City* city) {
 }
 
 void CityView::place_walker_actor(Actor* actor, Walker* walker) {
-    actor->set_position_xyz(walker->position.x, walker->position.y, walker->position.z);
+    const D3DVECTOR at{walker->position.x, walker->position.y, walker->position.z};
+    if (placed_as_kept(actor, at, walker->angle_x)) {
+        // The frame's update placed it there already: writing the same
+        // matrix again would only have its bones and sphere worked out anew.
+        // What setting the place does besides: its lights are picked again.
+        if (actor->group && actor->group->light_actors) actor->light_count = 0;
+        return;
+    }
+    actor->set_position_xyz(at.x, at.y, at.z);
     actor->set_yaw(walker->angle_x);
 }

@@ -480,6 +480,37 @@ TEST_F(ActorDraw, CullOutcomesWithoutFading) {
     EXPECT_EQ(cull_next_tick(free_standing), 0) << "outside the frustum";
 }
 
+// Under a frustum the scene was last drawn with, a cull answers from the
+// actor's last sphere test while the sphere and the frustum are the ones it
+// was made with: a moved actor, a moved camera, an extra clip plane (whose
+// tests are not kept) are tested again.
+TEST_F(ActorDraw, ACullKeepsItsSphereTestOnlyForTheSameSphereAndFrustum) {
+    Actor* a = make(chair);
+    auto cull_held = [&] {
+        view.frustum_held = 1;
+        return cull_next_tick(a);
+    };
+    ASSERT_EQ(cull_held(), 1);
+    EXPECT_EQ(cull_held(), 1) << "answered as before";
+
+    a->set_position_xyz(0, 0, 100000);
+    EXPECT_EQ(cull_held(), 0) << "moved out of the frustum";
+    a->set_position_xyz(0, 0, 0);
+    EXPECT_EQ(cull_held(), 1) << "back in it";
+
+    scene_test::aim_view(&view, &scene, D3DVECTOR{0, 0, 100000}, 0.0f, 0.6f, 600.0f);
+    EXPECT_EQ(cull_held(), 0) << "the camera looks elsewhere";
+    scene_test::aim_view(&view, &scene, D3DVECTOR{0, 0, 0}, 0.0f, 0.6f, 600.0f);
+    EXPECT_EQ(cull_held(), 1) << "and back";
+
+    const D3DXPLANE below{0, 0, -1, -100000};  // keeps what stands above z 100000 only
+    view.add_clip_plane(&below);
+    EXPECT_EQ(cull_held(), 0) << "an extra clip plane takes it out";
+    EXPECT_EQ(cull_held(), 0);
+    view.clear_clip_planes();
+    EXPECT_EQ(cull_held(), 1);
+}
+
 TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
     Actor* a = make(chair);
     a->shadow_level = 2;
@@ -739,6 +770,114 @@ TEST_F(ActorDraw, TranslucentActorsReachTheSorterFarthestFirst) {
         EXPECT_FLOAT_EQ(world._41, order[i].x);
         EXPECT_FLOAT_EQ(world._42, order[i].y);
     }
+}
+
+// The translucent pass of a scene with tiers: each tier's drawn actors with
+// translucent parts, farthest first, tier 1 of every group before tier 3.
+// Among translucent chairs on the same spot the order is the one std::sort
+// makes of the tier's whole list of drawn actors, opaque ones included, as it
+// always was (it decides which of two coinciding chairs ends up on top).
+// Forty chairs on four spots, every third one translucent, every fourth one of
+// tier 3, and two outside the view.
+TEST_F(ActorDraw, TranslucentTiersDrawFarthestFirstAndKeepTheOrderOfTies) {
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    scene.set_tier_passes(1);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR axis{camera->_31, camera->_32, camera->_33};
+    std::vector<Actor*> chain;
+    std::vector<Object> owners(40);
+    for (i32 i = 0; i < 40; ++i) {
+        Actor* a = make(chair);
+        const float ahead = i < 38 ? float((i * 7) % 4) * 60.0f + 50.0f : -5000.0f;
+        a->set_position_xyz(axis.x * ahead, axis.y * ahead, 0);
+        owners[size_t(i)].kind = i % 4 == 0 ? 2 : 0;  // kind 2 draws in tier 3
+        a->owner = &owners[size_t(i)];
+        if (i % 3 == 0) a->set_alpha_factor(128, 0);
+        group->add_actor(a);
+        chain.push_back(a);
+    }
+    scene.draw(&view);
+    ASSERT_EQ(chain.back()->draw_stamp, 0) << "the chairs behind the camera are culled";
+
+    // What the pass has always drawn: the drawn actors of a tier in chain
+    // order, sorted whole, then those with translucent parts.
+    auto expected_of_tier = [&](i32 tier) {
+        std::vector<Actor*> listed;
+        for (Actor* a : chain)
+            if (a->drawn && a->owner->kind_tier() == tier) listed.push_back(a);
+        std::sort(listed.begin(), listed.end(), [](const Actor* a, const Actor* b) { return a->depth > b->depth; });
+        std::vector<Actor*> kept;
+        for (Actor* a : listed)
+            if (a->mesh->has_pass(2)) kept.push_back(a);
+        return kept;
+    };
+    std::vector<Actor*> expected = expected_of_tier(1);
+    const std::vector<Actor*> third = expected_of_tier(3);
+    ASSERT_GT(expected.size(), 3u);
+    ASSERT_GT(third.size(), 1u);
+    expected.insert(expected.end(), third.begin(), third.end());
+    std::vector<Actor*> order;
+    for (Actor* a : chain)
+        if (a->drawn && a->mesh->has_pass(2)) order.push_back(a);
+    std::sort(order.begin(), order.end(), [](const Actor* a, const Actor* b) { return a->draw_stamp < b->draw_stamp; });
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(group->tier_counts[1], 30);
+    EXPECT_EQ(group->tier_counts[3], 10);
+    for (Actor* a : chain) a->owner = nullptr;
+}
+
+// The walk of tier 1 keeps the drawn actors of the later tiers for their
+// walks; an actor taken out of the chain in between (here by a translucent
+// chair's draw callback) is not drawn by them, and a later frame draws what
+// the chain then holds.
+TEST_F(ActorDraw, LaterTiersDrawWhatTheChainHoldsWhenTheirTurnComes) {
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    scene.set_tier_passes(1);
+    Object plain;
+    Object late;
+    late.kind = 2;
+    Actor* first = make(chair);
+    Actor* second = make(chair);
+    Actor* third = make(chair);
+    first->owner = &plain;
+    second->owner = &late;
+    third->owner = &late;
+    second->set_position_xyz(50, 0, 0);
+    third->set_position_xyz(-50, 0, 0);
+    for (Actor* a : {first, second, third}) {
+        a->set_alpha_factor(128, 0);
+        group->add_actor(a);
+    }
+    static Actor* taken;
+    taken = nullptr;
+    first->set_event_callback([](Actor* actor, View*, i32 pass, Plane**, i32*, TransformNode**) {
+        if (pass == 2 && taken) actor->group->remove_actor(taken);
+    });
+
+    auto stamps_of_pass_two = [&] {
+        scene.draw(&view);
+        return std::vector<u16>{first->draw_stamp, second->draw_stamp, third->draw_stamp};
+    };
+    std::vector<u16> all = stamps_of_pass_two();
+    ASSERT_GT(all[1], all[0]);
+    ASSERT_GT(all[2], all[0]) << "tier 3 after tier 1";
+
+    taken = second;
+    std::vector<u16> without = stamps_of_pass_two();
+    EXPECT_EQ(second->group, nullptr);
+    EXPECT_LT(without[1], without[0]) << "taken out during tier 1: stamped in pass 1 only";
+    EXPECT_GT(without[2], without[0]);
+
+    taken = nullptr;
+    group->add_actor(second);
+    std::vector<u16> back = stamps_of_pass_two();
+    EXPECT_GT(back[1], back[0]) << "back in the chain, drawn in tier 3 again";
+    EXPECT_GT(back[2], back[0]);
+    for (Actor* a : {first, second, third}) a->owner = nullptr;
 }
 
 TEST_F(ActorDraw, DeviceSkinnedActorsShareOneMeshByTheirBones) {

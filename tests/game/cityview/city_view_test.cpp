@@ -30,6 +30,7 @@
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "game/city/city_map.h"
+#include "game/city/walker.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/overlay_mesh.h"
 #include "game/cityview/view_control.h"
@@ -681,6 +682,48 @@ TEST_F(CityGroupsTest, AMovingActorThatStandsAsItWasPlacedKeepsItsNodeAndTheMaps
     EXPECT_EQ(place(at, 1.5f), sector->group(inner - 1));
     EXPECT_FALSE(set_again());
     map->remove_sector(map->sector_count);
+}
+
+// A walker's draw hook follows its walker, but leaves an actor the frame's
+// update placed where the walker stands, turned as it is turned (its node not
+// marked moved): a walker that moved or turned since, or a node written since,
+// is set again.
+TEST_F(CityGroupsTest, AWalkersDrawHookLeavesItWhereTheFramesUpdatePlacedIt) {
+    City* c = city(city_id);
+    Actor* actor = actor_at(0, 0, 0, 10);
+    Walker walker;
+    walker.position = ObjectPoint{500, 500, 0};
+    walker.angle_x = 0.5f;
+    auto at = [&] { return D3DVECTOR{walker.position.x, walker.position.y, walker.position.z}; };
+    auto hook_sets = [&] {
+        actor->pose_due = 0;
+        city_view.place_walker_actor(actor, &walker);
+        return actor->pose_due != 0;
+    };
+
+    EXPECT_TRUE(hook_sets()) << "never placed";
+    city_view.place_moving_actor(c, actor, at(), walker.angle_x);
+    EXPECT_FALSE(hook_sets()) << "placed where it stands this frame";
+
+    walker.position.x = 510;
+    EXPECT_TRUE(hook_sets()) << "moved since";
+    EXPECT_EQ(actor->get_position().x, 510.0f);
+    city_view.place_moving_actor(c, actor, at(), walker.angle_x);
+    EXPECT_FALSE(hook_sets());
+
+    walker.angle_x = 0.75f;
+    EXPECT_TRUE(hook_sets()) << "turned since";
+    EXPECT_EQ(actor->heading, 0.75f);
+    city_view.place_moving_actor(c, actor, at(), walker.angle_x);
+    EXPECT_FALSE(hook_sets());
+
+    actor->set_pitch(0.25f);
+    EXPECT_TRUE(hook_sets()) << "its node was turned since";
+    actor->get_node()->local._41 = 0;
+    city_view.place_moving_actor(c, actor, at(), walker.angle_x);
+    actor->get_node()->local._41 = 0;
+    EXPECT_TRUE(hook_sets()) << "its node was moved since";
+    EXPECT_EQ(actor->get_position().x, 510.0f);
 }
 
 TEST_F(CityGroupsTest, AGrowthTieKeepsTheEarlierGroup) {
