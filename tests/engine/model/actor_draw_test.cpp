@@ -1720,3 +1720,61 @@ TEST_F(ActorDraw, AMeshDrawnAgainWhileHeldHasItsHeldRunsDrawnFirst) {
     free_actors_of({car});
     sedan.destroy();
 }
+
+// ---- after a device-blended draw ---------------------------------------------
+
+// A device-blended person sets its own vertex layout and blend states and
+// gives the blend states back: the draw after it (another person, a chair)
+// is drawn in its own layout, with no shader, and with exactly the state
+// it has when its whole material state is applied anew.
+TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasAlone) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    Actor* man_a = walking_device_blended_man();
+    Actor* man_b = walking_device_blended_man();
+    man_b->set_position_xyz(30, 0, 0);
+    prepare(man_b);
+    Actor* chair_a = make(chair);
+    chair_a->set_position_xyz(-40, 20, 0);
+    ASSERT_NE(man_a->draw_mesh->blend, nullptr);
+    const std::vector<Actor*> order = {chair_a, man_a, chair_a, man_a, man_b, chair_a, man_b};
+    // Each draw's record; `anew` applies every draw's whole state.
+    auto run = [&](bool anew) {
+        std::vector<plat::DrawRecord> records;
+        sys3d.device->BeginScene();
+        for (Actor* a : order) {
+            if (anew) sys3d.prime_material_state();
+            plat::d3d_reset_log();
+            a->draw(&view, 1);
+            EXPECT_EQ(plat::d3d_draw_count(), 1u);
+            if (plat::d3d_draw_count() == 1) records.push_back(*plat::d3d_draw(0));
+        }
+        sys3d.device->EndScene();
+        return records;
+    };
+    // A first pass leaves the device as each measured pass leaves it.
+    run(true);
+    const std::vector<plat::DrawRecord> kept = run(false);
+    const std::vector<plat::DrawRecord> anew = run(true);
+    ASSERT_EQ(kept.size(), order.size());
+    ASSERT_EQ(anew.size(), order.size());
+    for (size_t i = 0; i < order.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "draw " << i);
+        const plat::DrawRecord& a = kept[i];
+        const plat::DrawRecord& b = anew[i];
+        const bool blended = order[i] != chair_a;
+        if (blended)
+            EXPECT_EQ(a.fvf, PlaneBlend::kFvf);
+        else
+            EXPECT_NE(a.fvf, PlaneBlend::kFvf) << "the chair's own layout";
+        EXPECT_EQ(a.fvf, b.fvf);
+        EXPECT_EQ(a.vertex_shader, b.vertex_shader);
+        EXPECT_EQ(a.pixel_shader, b.pixel_shader);
+        EXPECT_EQ(std::memcmp(a.render_states, b.render_states, sizeof a.render_states), 0);
+        EXPECT_EQ(std::memcmp(a.stage_states, b.stage_states, sizeof a.stage_states), 0);
+        EXPECT_EQ(std::memcmp(a.sampler_states, b.sampler_states, sizeof a.sampler_states), 0);
+        for (i32 t = 0; t < 16; t++) EXPECT_EQ(a.textures[t].serial, b.textures[t].serial) << "stage " << t;
+        EXPECT_EQ(std::memcmp(&a.material, &b.material, sizeof a.material), 0);
+        EXPECT_EQ(std::memcmp(a.world, b.world, sizeof a.world), 0);
+    }
+    free_actors_of({man_a, man_b, chair_a});
+}
