@@ -168,6 +168,7 @@ void Sys3d::compute_blend_and_tint_stages() {
 }
 
 void Sys3d::apply_material_state() {
+    run_before_draw();
     if (!changed) {
         apply_texture_animations();
         apply_texture_transform_requests();

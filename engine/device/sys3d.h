@@ -336,6 +336,13 @@ public:
 
     void* light_slots[kLightSlots] = {};
     u32 light_count = 0;
+    // Called (and cleared by its owner) before the next commit or shared
+    // buffer draw: lights wanted for a draw that may not come are put on the
+    // device only when it does.
+    void (*before_draw)() = nullptr;
+    void run_before_draw() {
+        if (before_draw) before_draw();
+    }
 
     // What the model readers of the scene take as their shared scale.
     float model_scale = 0.0f;

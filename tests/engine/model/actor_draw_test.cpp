@@ -500,9 +500,11 @@ TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
 
 class ActorLights : public ActorDraw {
 protected:
-    // Point lights at x = 100, 200, ...; light `disabled` is off.
-    SceneGroup* group_with(i32 n, i32 disabled = -1) {
+    // Point lights at x = 100, 200, ...; light `disabled` is off; the
+    // group's box `room` when given (a scene draw visits it).
+    SceneGroup* group_with(i32 n, i32 disabled = -1, const Box3* room = nullptr) {
         SceneGroup* g = scene.add_group();
+        if (room) g->init(room);
         g->light_actors = 1;
         g->lights = static_cast<SceneLight**>(MEM_ALLOC_ZERO(n * i32(sizeof(SceneLight*))));
         g->light_capacity = n;
@@ -1777,4 +1779,66 @@ TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasA
         EXPECT_EQ(std::memcmp(a.world, b.world, sizeof a.world), 0);
     }
     free_actors_of({man_a, man_b, chair_a});
+}
+
+// A group's lights go on the device when the group first draws in a visit:
+// a visit that draws nothing (a group without actors, a pass with nothing
+// translucent) puts none on, and each draw is lit exactly as when every
+// visit puts its group's lights on, whether the group lights its actors
+// itself or each actor picks its best eight.
+TEST_F(ActorLights, AGroupsLightsGoOnForItsDrawsAloneAndLightThemAsEveryVisitWould) {
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    SceneGroup* lit = group_with(3, -1, &room);
+    lit->light_actors = 0;
+    SceneGroup* empty = group_with(2, -1, &room);
+    empty->light_actors = 0;
+    SceneGroup* picking = group_with(9, 2, &room);
+    Actor* near_chair = make(chair);
+    Actor* far_chair = make(chair);
+    near_chair->set_position_xyz(-30, 0, 0);
+    far_chair->set_position_xyz(30, 0, 0);
+    lit->add_actor(near_chair);
+    picking->add_actor(far_chair);
+
+    struct Frame {
+        std::vector<std::vector<std::pair<DWORD, std::vector<u8>>>> lights;
+        std::vector<DWORD> ambient;
+        unsigned light_calls;
+    };
+    auto frame = [&](bool when_drawn) {
+        Scene::lights_when_drawn = when_drawn;
+        Frame f;
+        sys3d.device->BeginScene();
+        plat::d3d_reset_log();
+        scene.draw(&view);
+        sys3d.device->EndScene();
+        Scene::lights_when_drawn = true;
+        for (unsigned n = 0; n < plat::d3d_draw_count(); n++) {
+            const plat::DrawRecord& r = *plat::d3d_draw(n);
+            f.lights.emplace_back();
+            for (const plat::DrawLight& l : r.lights) {
+                const u8* bytes = reinterpret_cast<const u8*>(&l.light);
+                f.lights.back().push_back({l.index, std::vector<u8>(bytes, bytes + sizeof l.light)});
+            }
+            f.ambient.push_back(r.render_states[D3DRS_AMBIENT]);
+        }
+        f.light_calls =
+            plat::d3d_call_count(plat::D3DCall::SetLight) + plat::d3d_call_count(plat::D3DCall::LightEnable);
+        return f;
+    };
+    frame(false);
+    const Frame every_visit = frame(false);
+    const Frame when_drawn = frame(true);
+    ASSERT_EQ(every_visit.lights.size(), 2u) << "a draw of each chair";
+    ASSERT_EQ(when_drawn.lights.size(), every_visit.lights.size());
+    for (size_t d = 0; d < every_visit.lights.size(); d++) {
+        SCOPED_TRACE(testing::Message() << "draw " << d);
+        EXPECT_FALSE(when_drawn.lights[d].empty());
+        EXPECT_EQ(when_drawn.lights[d], every_visit.lights[d]);
+        EXPECT_EQ(when_drawn.ambient[d], every_visit.ambient[d]);
+    }
+    EXPECT_LT(when_drawn.light_calls, every_visit.light_calls) << "the empty visits put no light on";
+    for (SceneGroup* g : {lit, empty, picking})
+        for (i32 i = 0; i < g->num_lights; i++) EXPECT_EQ(g->lights[i]->on_device, 0) << "off after the frame";
+    EXPECT_EQ(wanted_group_lights(), nullptr);
 }
