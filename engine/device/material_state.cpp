@@ -65,8 +65,14 @@ void Sys3d::prime_material_state() {
 }
 
 void Sys3d::forget_vertex_layout() {
-    forget_fixed_function_bindings();
-    if (current.vertex_kind == kStaleVertexKind) return;
+    // Only the layout is not the commit's: it set no shader, and it gave the
+    // blend states back, so the rest of the applied state stands and the
+    // next commit sends the layout alone (a person's head after its body
+    // commits nothing else). A cel set-up is made for the layout it was
+    // applied with: it is given back and made again by a full commit.
+    if (fixed_function_fvf != 0) shaders_off = 1;
+    fixed_function_fvf = 0;
+    if (!cel_stage_set || current.vertex_kind == kStaleVertexKind) return;
     current.vertex_kind = kStaleVertexKind;
     changed = 1;
 }
@@ -162,6 +168,7 @@ void Sys3d::compute_blend_and_tint_stages() {
 }
 
 void Sys3d::apply_material_state() {
+    run_before_draw();
     if (!changed) {
         apply_texture_animations();
         apply_texture_transform_requests();
@@ -289,6 +296,7 @@ void Sys3d::bind_shaders() {
             device->SetVertexShader(variant->shader);
             device->SetVertexDeclaration(variant->declaration);
             fixed_function_fvf = 0;
+            shaders_off = 0;
             bound_vertex_shader = variant->index;
             ++vertex_shader_switches;
             vertex_shader_set->changed_bits = VSCHANGE_ALL;
@@ -300,10 +308,11 @@ void Sys3d::bind_shaders() {
         current.vertex_shader_id = -1;
         const VertexFormatInfo* info = vertex_format_info(current.vertex_kind);
         if (!info || info->fvf != fixed_function_fvf) {
-            device->SetVertexShader(nullptr);
+            if (!shaders_off) device->SetVertexShader(nullptr);
             if (info) device->SetFVF(info->fvf);
             fixed_function_fvf = info ? info->fvf : 0;
         }
+        shaders_off = 0;
         bound_vertex_shader = -1;
         vertex_shader_in_use = 0;
     }

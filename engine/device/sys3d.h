@@ -244,6 +244,7 @@ public:
     void forget_fixed_function_bindings() {
         fixed_function_fvf = 0;
         no_pixel_shader = 0;
+        shaders_off = 0;
     }
     const MaterialState& current_state() const { return current; }
 
@@ -324,6 +325,9 @@ public:
     // draws keep them; only a change is sent.
     u32 fixed_function_fvf = 0;
     u8 no_pixel_shader = 0;
+    // Set while the layout alone is unknown (a draw set its own): no vertex
+    // shader is bound, and the next commit sends the layout without it.
+    u8 shaders_off = 0;
     u32 vertex_shader_switches = 0;
     u32 pixel_shader_switches = 0;
 
@@ -332,6 +336,13 @@ public:
 
     void* light_slots[kLightSlots] = {};
     u32 light_count = 0;
+    // Called (and cleared by its owner) before the next commit or shared
+    // buffer draw: lights wanted for a draw that may not come are put on the
+    // device only when it does.
+    void (*before_draw)() = nullptr;
+    void run_before_draw() {
+        if (before_draw) before_draw();
+    }
 
     // What the model readers of the scene take as their shared scale.
     float model_scale = 0.0f;

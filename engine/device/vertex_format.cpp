@@ -140,12 +140,14 @@ u32 Sys3d::append_indices(const u16* source, u32 count, u16 base) {
 }
 
 void Sys3d::draw_primitive(i32 primitive_kind, u32 start, u32 count) {
+    run_before_draw();
     device->DrawPrimitive(primitive_type(primitive_kind), last_first_vertex + start, count);
     D3DPRIMITIVETYPE type = primitive_type(primitive_kind);
     if (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP) stats[0] += count;
 }
 
 void Sys3d::draw_indexed(i32 primitive_kind, u32 start, u32 count) {
+    run_before_draw();
     D3DPRIMITIVETYPE type = primitive_type(primitive_kind);
     device->DrawIndexedPrimitive(type, static_cast<INT>(last_first_vertex), 0, last_vertex_count,
                                  last_first_index + start, count);

@@ -161,6 +161,9 @@ public:
     SceneGroup** collect_in_frustum(View* view, i32* count);
     void collect_visible(View* view);
     static void sort_visible_groups(SceneGroup** list, i32 count, const D3DXPLANE* camera_plane);
+    // Groups' lights put on only once a group draws (on; off for tests that
+    // compare with every visit's lights put on).
+    static bool lights_when_drawn;
     SceneIndexNode* build_index_range(i32 start, i32 end);
     // The portal walk (portal.cpp): the last group, in scene order, whose
     // box holds the point, and the visible list collected through portals

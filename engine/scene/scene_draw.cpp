@@ -296,6 +296,8 @@ void Scene::draw_pass(View* view, i32 pass) {
     }
 }
 
+bool Scene::lights_when_drawn = true;
+
 void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
     // Translucent groups are drawn farthest first: the list is in draw order.
     bool backwards = pass == 2;
@@ -307,7 +309,10 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         if (portal_planes)
             for (i32 i = 0; i < group->portal_plane_count; ++i) view->add_clip_plane(&group->portal_planes[i]);
         use_light_set(group->light_set);
-        group->lights_on();
+        if (group->num_lights > 0 && lights_when_drawn)
+            want_group_lights(group);
+        else
+            group->lights_on();
         if (tier == 0) {
             group->draw(view, pass, 0, kAllMaterials, mode == 1);
             group->draw(view, pass, 0, 0, mode == 1);

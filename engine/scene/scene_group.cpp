@@ -151,6 +151,7 @@ void SceneGroup::clear_actors() {
 // ---- lights -----------------------------------------------------------------
 
 void SceneGroup::clear_lights() {
+    if (wanted_group_lights() == this) drop_wanted_lights();
     while (num_lights > 0) {
         SceneLight* light = lights[--num_lights];
         light->detach_from_device();
@@ -174,6 +175,8 @@ void SceneGroup::lights_on() {
 }
 
 void SceneGroup::lights_off() {
+    // Wanted but never put on: nothing drawn needed them.
+    if (wanted_group_lights() == this) drop_wanted_lights();
     for (i32 i = num_lights - 1; i >= 0; --i)
         if (lights[i]->is_enabled()) lights[i]->detach_from_device();
 }

@@ -10,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
 #include "engine/math/vector.h"
 #include "engine/scene/view.h"
@@ -192,7 +193,34 @@ u32 shader_change_of(u32 kind) {
 
 }  // namespace
 
+namespace {
+SceneGroup* group_lights_wanted = nullptr;
+}  // namespace
+
+void want_group_lights(SceneGroup* group) {
+    settle_wanted_lights();
+    group_lights_wanted = group;
+    sys3d.before_draw = settle_wanted_lights;
+}
+
+void drop_wanted_lights() {
+    group_lights_wanted = nullptr;
+    sys3d.before_draw = nullptr;
+}
+
+SceneGroup* wanted_group_lights() { return group_lights_wanted; }
+
+void settle_wanted_lights() {
+    SceneGroup* group = group_lights_wanted;
+    if (!group) return;
+    group_lights_wanted = nullptr;
+    sys3d.before_draw = nullptr;
+    group->lights_on();
+}
+
 void SceneLight::attach_to_device() {
+    // Another light goes on after the wanted ones, as it would have.
+    if (group_lights_wanted) settle_wanted_lights();
     update();
     if (on_device) return;
     if (kind == KIND_AMBIENT) {
@@ -222,6 +250,7 @@ void SceneLight::attach_to_device() {
 }
 
 void SceneLight::detach_from_device() {
+    if (group_lights_wanted) settle_wanted_lights();
     if (!on_device) return;
     if (kind == KIND_AMBIENT) {
         AmbientLightList& list = ambient_lights;

@@ -18,6 +18,20 @@ class View;
 // "Spotlight", "Point light"), or null for a kind that is none of them.
 const char* light_kind_name(u32 kind);
 
+class SceneGroup;
+
+// A group's lights wanted on the device for what the group draws next
+// (Scene::draw_groups): they are put on before the first draw that comes
+// (the device layer's commit or shared-buffer draw) or before any other
+// light goes on or off, so that a group that draws nothing in a pass puts
+// none on; the group's lights_off drops the wish.
+void want_group_lights(SceneGroup* group);
+SceneGroup* wanted_group_lights();
+// Puts the wanted group's lights on now.
+void settle_wanted_lights();
+// Forgets the wish: none of the wanted lights were put on.
+void drop_wanted_lights();
+
 // Told when a light it watches is freed.
 class SceneLightListener {
 public:

@@ -531,9 +531,11 @@ TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
 
 class ActorLights : public ActorDraw {
 protected:
-    // Point lights at x = 100, 200, ...; light `disabled` is off.
-    SceneGroup* group_with(i32 n, i32 disabled = -1) {
+    // Point lights at x = 100, 200, ...; light `disabled` is off; the
+    // group's box `room` when given (a scene draw visits it).
+    SceneGroup* group_with(i32 n, i32 disabled = -1, const Box3* room = nullptr) {
         SceneGroup* g = scene.add_group();
+        if (room) g->init(room);
         g->light_actors = 1;
         g->lights = static_cast<SceneLight**>(MEM_ALLOC_ZERO(n * i32(sizeof(SceneLight*))));
         g->light_capacity = n;
@@ -1892,4 +1894,124 @@ TEST_F(ActorDraw, AMeshDrawnAgainWhileHeldHasItsHeldRunsDrawnFirst) {
     queue.release();
     free_actors_of({car});
     sedan.destroy();
+}
+
+// ---- after a device-blended draw ---------------------------------------------
+
+// A device-blended person sets its own vertex layout and blend states and
+// gives the blend states back: the draw after it (another person, a chair)
+// is drawn in its own layout, with no shader, and with exactly the state
+// it has when its whole material state is applied anew.
+TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasAlone) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    Actor* man_a = walking_device_blended_man();
+    Actor* man_b = walking_device_blended_man();
+    man_b->set_position_xyz(30, 0, 0);
+    prepare(man_b);
+    Actor* chair_a = make(chair);
+    chair_a->set_position_xyz(-40, 20, 0);
+    ASSERT_NE(man_a->draw_mesh->blend, nullptr);
+    const std::vector<Actor*> order = {chair_a, man_a, chair_a, man_a, man_b, chair_a, man_b};
+    // Each draw's record; `anew` applies every draw's whole state.
+    auto run = [&](bool anew) {
+        std::vector<plat::DrawRecord> records;
+        sys3d.device->BeginScene();
+        for (Actor* a : order) {
+            if (anew) sys3d.prime_material_state();
+            plat::d3d_reset_log();
+            a->draw(&view, 1);
+            EXPECT_EQ(plat::d3d_draw_count(), 1u);
+            if (plat::d3d_draw_count() == 1) records.push_back(*plat::d3d_draw(0));
+        }
+        sys3d.device->EndScene();
+        return records;
+    };
+    // A first pass leaves the device as each measured pass leaves it.
+    run(true);
+    const std::vector<plat::DrawRecord> kept = run(false);
+    const std::vector<plat::DrawRecord> anew = run(true);
+    ASSERT_EQ(kept.size(), order.size());
+    ASSERT_EQ(anew.size(), order.size());
+    for (size_t i = 0; i < order.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "draw " << i);
+        const plat::DrawRecord& a = kept[i];
+        const plat::DrawRecord& b = anew[i];
+        const bool blended = order[i] != chair_a;
+        if (blended)
+            EXPECT_EQ(a.fvf, PlaneBlend::kFvf);
+        else
+            EXPECT_NE(a.fvf, PlaneBlend::kFvf) << "the chair's own layout";
+        EXPECT_EQ(a.fvf, b.fvf);
+        EXPECT_EQ(a.vertex_shader, b.vertex_shader);
+        EXPECT_EQ(a.pixel_shader, b.pixel_shader);
+        EXPECT_EQ(std::memcmp(a.render_states, b.render_states, sizeof a.render_states), 0);
+        EXPECT_EQ(std::memcmp(a.stage_states, b.stage_states, sizeof a.stage_states), 0);
+        EXPECT_EQ(std::memcmp(a.sampler_states, b.sampler_states, sizeof a.sampler_states), 0);
+        for (i32 t = 0; t < 16; t++) EXPECT_EQ(a.textures[t].serial, b.textures[t].serial) << "stage " << t;
+        EXPECT_EQ(std::memcmp(&a.material, &b.material, sizeof a.material), 0);
+        EXPECT_EQ(std::memcmp(a.world, b.world, sizeof a.world), 0);
+    }
+    free_actors_of({man_a, man_b, chair_a});
+}
+
+// A group's lights go on the device when the group first draws in a visit:
+// a visit that draws nothing (a group without actors, a pass with nothing
+// translucent) puts none on, and each draw is lit exactly as when every
+// visit puts its group's lights on, whether the group lights its actors
+// itself or each actor picks its best eight.
+TEST_F(ActorLights, AGroupsLightsGoOnForItsDrawsAloneAndLightThemAsEveryVisitWould) {
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    SceneGroup* lit = group_with(3, -1, &room);
+    lit->light_actors = 0;
+    SceneGroup* empty = group_with(2, -1, &room);
+    empty->light_actors = 0;
+    SceneGroup* picking = group_with(9, 2, &room);
+    Actor* near_chair = make(chair);
+    Actor* far_chair = make(chair);
+    near_chair->set_position_xyz(-30, 0, 0);
+    far_chair->set_position_xyz(30, 0, 0);
+    lit->add_actor(near_chair);
+    picking->add_actor(far_chair);
+
+    struct Frame {
+        std::vector<std::vector<std::pair<DWORD, std::vector<u8>>>> lights;
+        std::vector<DWORD> ambient;
+        unsigned light_calls;
+    };
+    auto frame = [&](bool when_drawn) {
+        Scene::lights_when_drawn = when_drawn;
+        Frame f;
+        sys3d.device->BeginScene();
+        plat::d3d_reset_log();
+        scene.draw(&view);
+        sys3d.device->EndScene();
+        Scene::lights_when_drawn = true;
+        for (unsigned n = 0; n < plat::d3d_draw_count(); n++) {
+            const plat::DrawRecord& r = *plat::d3d_draw(n);
+            f.lights.emplace_back();
+            for (const plat::DrawLight& l : r.lights) {
+                const u8* bytes = reinterpret_cast<const u8*>(&l.light);
+                f.lights.back().push_back({l.index, std::vector<u8>(bytes, bytes + sizeof l.light)});
+            }
+            f.ambient.push_back(r.render_states[D3DRS_AMBIENT]);
+        }
+        f.light_calls =
+            plat::d3d_call_count(plat::D3DCall::SetLight) + plat::d3d_call_count(plat::D3DCall::LightEnable);
+        return f;
+    };
+    frame(false);
+    const Frame every_visit = frame(false);
+    const Frame when_drawn = frame(true);
+    ASSERT_EQ(every_visit.lights.size(), 2u) << "a draw of each chair";
+    ASSERT_EQ(when_drawn.lights.size(), every_visit.lights.size());
+    for (size_t d = 0; d < every_visit.lights.size(); d++) {
+        SCOPED_TRACE(testing::Message() << "draw " << d);
+        EXPECT_FALSE(when_drawn.lights[d].empty());
+        EXPECT_EQ(when_drawn.lights[d], every_visit.lights[d]);
+        EXPECT_EQ(when_drawn.ambient[d], every_visit.ambient[d]);
+    }
+    EXPECT_LT(when_drawn.light_calls, every_visit.light_calls) << "the empty visits put no light on";
+    for (SceneGroup* g : {lit, empty, picking})
+        for (i32 i = 0; i < g->num_lights; i++) EXPECT_EQ(g->lights[i]->on_device, 0) << "off after the frame";
+    EXPECT_EQ(wanted_group_lights(), nullptr);
 }
