@@ -586,12 +586,9 @@ void ButtonRow::finish() {
         put_again = true;
         return;
     }
-    // A box's pieces are logged by names spelled for the call: a stretch
-    // with one is kept only while no draw log listens.
-    bool keep = true;
-    for (i32 i = 0; i < now.count && draw_log; ++i)
-        keep = keep && !(now.entries[i].kind == BUTTON && now.entries[i].look.box);
-    if (keep) canvas.begin_keep(&run);
+    // A box's pieces are logged by names spelled for the call: the canvas
+    // keeps no stretch with one while a draw log listens.
+    canvas.begin_keep(&run);
     for (i32 i = 0; i < now.count; ++i) {
         const Entry& e = now.entries[i];
         if (e.kind == BUTTON)
@@ -599,8 +596,5 @@ void ButtonRow::finish() {
         else if (e.kind == PICTURE)
             canvas.put_bitmap(e.x, e.y, *handles[i], e.name, e.look.set, {.right = e.right, .bottom = e.bottom});
     }
-    if (!keep)
-        run.filled = false;
-    else if (canvas.end_keep(&run))
-        std::memcpy(&kept, &now, key_bytes(now));
+    if (canvas.end_keep(&run)) std::memcpy(&kept, &now, key_bytes(now));
 }

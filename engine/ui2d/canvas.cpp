@@ -671,6 +671,10 @@ void Canvas2D::begin_keep(CanvasKeptRun* run) {
     run->start_refusals = refusals;
 }
 
+void Canvas2D::refuse_keep_with_log() {
+    if (keeping && keeping->with_log) keeping_log.spoilt = true;
+}
+
 bool Canvas2D::end_keep(CanvasKeptRun* run) {
     static_assert(sizeof(Material) == sizeof run->materials[0], "a kept material is a material's bytes");
     static_assert(std::is_trivially_copyable_v<Material>, "a kept material is copied as bytes");

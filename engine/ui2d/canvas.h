@@ -230,6 +230,10 @@ public:
     // records this frame; with one, the log is told what it was told of
     // the stretch.
     bool put_kept(const CanvasKeptRun& run);
+    // A call that tells the draw log names spelled for the call alone (a
+    // box's nine pieces) leaves nothing the stretch could hand the log again:
+    // a stretch kept while a log listens is then not kept.
+    void refuse_keep_with_log();
 
     // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
     // the colour's alpha is replaced by the fade's. With `box` set, x, y and

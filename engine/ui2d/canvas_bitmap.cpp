@@ -322,6 +322,8 @@ i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, cons
     between(7, 6, 8, p[6].right + 1, p[6].top, p[8].left - 1, p[8].bottom);
     between(4, 0, 8, p[0].right + 1, p[0].bottom + 1, p[8].left - 1, p[8].top - 1);
 
+    // The log is told the names spelled above, which end with this call.
+    if (draw_log) refuse_keep_with_log();
     i32 drawn = 0;
     for (i32 k = 0; k < 9; ++k) {
         if (!p[k].set || p[k].right < p[k].left || p[k].bottom < p[k].top) continue;

@@ -1087,7 +1087,9 @@ TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLa
         Held held{};
         draw(&held);
         EXPECT_TRUE(is_the_pose(held));
-        if (&step != &steps[0]) EXPECT_EQ(!same(held, before), step.moves);
+        if (&step != &steps[0]) {
+            EXPECT_EQ(!same(held, before), step.moves);
+        }
         before = held;
     }
 }
@@ -1453,8 +1455,9 @@ TEST_F(ActorDraw, KeptActorGrownOnceServesEveryLookOfTheKindsItHeld) {
         i32 at = 0;  // none held yet
         ActorDef* order[] = {&chair, &man, &chair, &sedan, &man, &sedan, &chair, &man};
         for (ActorDef* look : order) {
-            if (!kinds_held[man.model->kind])
+            if (!kinds_held[man.model->kind]) {
                 EXPECT_LT(car->mesh->kept.least.nodes, man.model->mesh->node_count) << "a body's bones kept";
+            }
             // Its first rebuild makes its kept storage.
             const bool grows = at == 0 || !kinds_held[look->model->kind];
             kinds_held[look->model->kind] = true;
@@ -1823,7 +1826,9 @@ TEST_F(ActorDraw, AGroupsOpaqueRunsAreDrawnByStateEachAsItsActorAloneSetsThem) {
         // chair's is what the draw before it left).
         const bool tinted = a.world[0]._41 != chair_actor->get_position().x;
         for (size_t k = 0; k < std::size(a.render_states); k++) {
-            if (tinted || k != D3DRS_TEXTUREFACTOR) EXPECT_EQ(a.render_states[k], b.render_states[k]) << "state " << k;
+            if (tinted || k != D3DRS_TEXTUREFACTOR) {
+                EXPECT_EQ(a.render_states[k], b.render_states[k]) << "state " << k;
+            }
         }
         // The stages up to the first one switched off: what lies past it
         // is what earlier draws left.

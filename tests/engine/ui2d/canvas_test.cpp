@@ -19,6 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/draw_log.h"
 #include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
@@ -271,7 +272,9 @@ TEST_F(CanvasTest, TheDeviceDrawsEachFramesBatchThoughOnlyWhatChangedIsWritten) 
             ASSERT_TRUE(quad(i16(10 * q), 5, i16(10 * q + 7), 12, q % 3 == 2 ? wide : nullptr,
                              q == 3 ? f.colour_of_quad_3 : 0xFFFFFFFFu - u32(q)));
         }
-        if (f.point) ASSERT_TRUE(c.draw_point(300, 300, 0xFFFF0000u));
+        if (f.point) {
+            ASSERT_TRUE(c.draw_point(300, 300, 0xFFFF0000u));
+        }
         // What the device must show: the batch's vertices in index order.
         const Batch want = take(plane);
         const Vtx* v = verts();
@@ -841,7 +844,9 @@ TEST_F(CanvasTest, AKeptStretchPutAgainBuildsTheBatchItsCallsBuild) {
         const i32 refs = wide->ref_count;
         auto frame = [&](bool kept) {
             c.clear_batch();
-            if (k.before) ASSERT_TRUE(c.put_texture(50, 50, 57, 57, k.before, {.colour = 0xFFFFFFFFu}, 3));
+            if (k.before) {
+                ASSERT_TRUE(c.put_texture(50, 50, 57, 57, k.before, {.colour = 0xFFFFFFFFu}, 3));
+            }
             if (kept)
                 ASSERT_TRUE(c.put_kept(run));
             else
@@ -995,6 +1000,40 @@ TEST_F(CanvasBoxTest, BoxPiecesAreLookedUpOnceUntilTheSetChanges) {
         set.entries_changed();
         EXPECT_EQ(draw(), 0) << "a changed set is searched again, and has no box now";
     }
+}
+
+// A box's pieces reach the draw log under names spelled for the call alone:
+// a stretch kept while a log listens could not hand them to it again, so it
+// is not kept. With no log listening a box keeps as other pictures do.
+TEST_F(CanvasBoxTest, AStretchWithABoxIsNotKeptWhileADrawLogListens) {
+    add_box(true);
+    struct Names final : DrawLog {
+        std::vector<std::string> pictures;
+        void picture(const BmpRes*, const char* name, i32, i32, i32, i32, u32, bool) override {
+            pictures.emplace_back(name ? name : "");
+        }
+        void text(const Font2D*, const char*, i32, i32, i32, i32, u32, i32) override {}
+        void button(i32, const char*, i32, i32, i32, i32, bool) override {}
+    } log;
+    CanvasKeptRun run;
+    c.clear_batch();
+    c.begin_keep(&run);
+    ASSERT_EQ(box(100, 200, 149, 229), 9);
+    EXPECT_TRUE(c.end_keep(&run)) << "no log listens";
+
+    DrawLog* const saved = draw_log;
+    draw_log = &log;
+    c.clear_batch();
+    c.begin_keep(&run);
+    const i32 drawn = box(100, 200, 149, 229);
+    const bool kept = c.end_keep(&run);
+    const bool put_again = c.put_kept(run);
+    draw_log = saved;
+    EXPECT_EQ(drawn, 9);
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(put_again);
+    ASSERT_EQ(log.pictures.size(), 9u);
+    EXPECT_EQ(log.pictures[4], "box4");
 }
 
 class CanvasTimeTest : public CanvasBoxTest {

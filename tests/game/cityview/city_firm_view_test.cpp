@@ -417,7 +417,9 @@ TEST_F(FirmViewTest, AnItemIsSettledOnlyWhenItsFadeAndSceneEffectWouldChangeNoth
                                std::memcmp(factors, actor->alpha_factor, sizeof factors) == 0 &&
                                std::memcmp(&colour, &actor->mesh->color, sizeof colour) == 0;
         EXPECT_EQ(!unchanged, c.changes) << c.what;
-        if (settled) EXPECT_TRUE(unchanged) << c.what << ": a settled state is left as it was";
+        if (settled) {
+            EXPECT_TRUE(unchanged) << c.what << ": a settled state is left as it was";
+        }
         item->flags &= u8(~Item::FLAG_REMOVING);
     }
     sys.speed = speed;

@@ -328,7 +328,9 @@ TEST_F(BuildWizardTest, TheSiteDecidesTheSizesOffered) {
         EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_3X2].enabled, c.three_by_two) << at;
         EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_3X3].enabled, c.three_by_three) << at;
         EXPECT_EQ(types().size_buttons[BuildRtIpPanel::SIZE_4X3].enabled, c.four_by_three) << at;
-        if (c.pressed != kNone) EXPECT_EQ(types().size_index, c.pressed) << at;
+        if (c.pressed != kNone) {
+            EXPECT_EQ(types().size_index, c.pressed) << at;
+        }
         for (i32 i = 0; i < BuildRtIpPanel::kSizes; ++i)
             EXPECT_EQ(types().size_buttons[i].down, u8(i == c.pressed)) << at << " button " << i;
         EXPECT_EQ(types().width, c.width) << "the site's values stay until a size is pressed";

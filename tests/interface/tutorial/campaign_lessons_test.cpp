@@ -70,7 +70,9 @@ TEST_F(CampaignLessonsTest, TheSecondCampaignGivesEachLessonWhereWhatItTeachesIs
         game_clock.minute = float(c.start_minute);
         script_frame();
         EXPECT_EQ(tutorial.lesson, c.first);
-        if (!c.read_by_second) EXPECT_NE(campaign_var_list.get_value(c.variable, 0), nullptr) << c.variable;
+        if (!c.read_by_second) {
+            EXPECT_NE(campaign_var_list.get_value(c.variable, 0), nullptr) << c.variable;
+        }
         // Given once: the next frames before eleven start nothing.
         tutorial.quit_lesson();
         game_clock.minute = float(10 * kLessonMinutesPerHour + 30);
@@ -79,7 +81,9 @@ TEST_F(CampaignLessonsTest, TheSecondCampaignGivesEachLessonWhereWhatItTeachesIs
         game_clock.minute = float(11 * kLessonMinutesPerHour);
         script_frame();
         EXPECT_EQ(tutorial.lesson, c.second);
-        if (c.read_by_second) EXPECT_NE(campaign_var_list.get_value(c.variable, 0), nullptr) << c.variable;
+        if (c.read_by_second) {
+            EXPECT_NE(campaign_var_list.get_value(c.variable, 0), nullptr) << c.variable;
+        }
         if (tutorial.running()) tutorial.quit_lesson();
     }
 }
