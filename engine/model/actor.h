@@ -373,6 +373,24 @@ public:
     // physics code and the light system's line of sight.
     CollisionShape shape;
 
+    // ---- a rider: a still actor hung on this one (a person's head) ---------
+    // drawn by this actor's draw in pass 1 where it can: inside the same
+    // device-blended call when the two set one state, else right after. The
+    // owner makes the pair; freeing, keeping or rebuilding either ends it.
+    Actor* rider;
+    Actor* carrier;
+    // Set by the rider's turn in the group's draw when it left its drawing
+    // to this carrier, whose turn comes later in the same walk; the
+    // carrier's turn takes it.
+    u8 rider_due;
+    void carry(Actor* rider_actor);
+    void drop_carry();
+    // At the rider's turn: whether its carrier's turn comes after it in this
+    // walk of the group's actors and will draw it (pass 1 with a run queue,
+    // both drawn, the carrier an actor the walk hands to `draw`, the rider a
+    // still mesh the carrier can take).
+    bool leaves_drawing_to_carrier(const View* view, i32 pass, const class RunQueue* queue) const;
+
 private:
     // The fields build() sets past the allocations, from a fresh init().
     void set_built_state();

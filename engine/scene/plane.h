@@ -652,6 +652,27 @@ public:
     // The red, green and blue of every own vertex's diffuse colour from the
     // 0xAARRGGBB `value` (kinds 1, 2, 4, 5 and 8).
     void set_vertex_colors(u32 value);
+
+    // A still mesh (a person's head) handed to this device-blended mesh's
+    // next draw in pass 1 by its owner. When it sets the state of the run
+    // that ends the blended triangles, it is drawn from PlaneBlend's rider
+    // room with that run, its world, buffers and bones: in the same call
+    // when its lighting colours agree too, else in a call right after it
+    // with only those set. The draw sets it back to null when it drew the
+    // rider; otherwise the caller draws the rider itself.
+    Plane* rider;
+    // Set once a blended mesh's rider room was written from this mesh's
+    // arrays: a change of its vertices or primitives, or their release,
+    // then counts in `rider_data_changes`, which tells every room to compare
+    // what it holds again before it draws it.
+    u8 rider_lent;
+    static u32 rider_data_changes;
+
+private:
+    // Whether `riding`'s one material, drawn with its flags `rider_flags`,
+    // sets what `material` of this mesh with `mesh_flags` sets, lighting
+    // colours aside: state, textures, stencil mark and surface mode.
+    bool rider_joins(const Material& material, u32 mesh_flags, const Plane& riding, u32 rider_flags) const;
 };
 
 // Releases a mesh made by mem_new and ends it; the pointer becomes null. Null
