@@ -336,6 +336,10 @@ public:
     u8 brightness;
     u8 alpha;
     u8 lights_dirty;
+    // Set by the rider's turn in the group's draw when it left its drawing
+    // to this carrier, whose turn comes later in the same walk; the
+    // carrier's turn takes it (see `rider` below).
+    u8 rider_due;
     float heading;
     float pitch;
     float roll;
@@ -379,10 +383,6 @@ public:
     // owner makes the pair; freeing, keeping or rebuilding either ends it.
     Actor* rider;
     Actor* carrier;
-    // Set by the rider's turn in the group's draw when it left its drawing
-    // to this carrier, whose turn comes later in the same walk; the
-    // carrier's turn takes it.
-    u8 rider_due;
     void carry(Actor* rider_actor);
     void drop_carry();
     // At the rider's turn: whether its carrier's turn comes after it in this

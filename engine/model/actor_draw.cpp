@@ -244,14 +244,16 @@ void Actor::draw(View* view, i32 pass, RunQueue* queue) {
             carrier->rider_due = 1;
             return;
         }
-        listed->rider = riding;
+        Plane::rider = riding;
+        Plane::rider_carrier = listed;
         if (queue)
             listed->draw_queued(view, pass, queue);
         else
             listed->draw(view, pass, texfx_id, nullptr);
         // Taken into the blended call, or left to be drawn here.
-        riding = listed->rider;
-        listed->rider = nullptr;
+        riding = Plane::rider;
+        Plane::rider = nullptr;
+        Plane::rider_carrier = nullptr;
     }
     // As the rider's own turn would have drawn it (its lights are the
     // group's, its shadow levels set at its turn).

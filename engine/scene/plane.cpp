@@ -308,6 +308,8 @@ void Plane::set_point(i32 n, i32 material, u16 i0) {
 }
 
 u32 Plane::rider_data_changes = 0;
+Plane* Plane::rider = nullptr;
+const Plane* Plane::rider_carrier = nullptr;
 
 void Plane::invalidate(i32 bits) {
     if (rider_lent && (bits & (CHANGE_VERTICES | CHANGE_PRIMITIVES))) ++rider_data_changes;

@@ -175,7 +175,6 @@ bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane*
     // The rider's matrix follows the bones: a rider written for other bones
     // is written again.
     rider_vertex_count = rider_triangle_count = 0;
-    rider_array_count = 0;
     vertex_buffer->Unlock();
     if (!filled || index_buffer->Lock(0, index_bytes(triangle_count), &locked, 0) != D3D_OK) return false;
     std::memcpy(locked, mesh->indices, index_bytes(triangle_count));
@@ -283,6 +282,33 @@ namespace {
 // primitives holds none of its own between draws.
 const Plane* rider_data(const Plane* rider) { return rider->shared && rider->source ? rider->source : rider; }
 
+// What a blend's rider room holds, as the rider's own arrays gave it:
+// compared with the rider's when they are other arrays or changed since, so
+// that another head, or the same head recoloured or loaded again elsewhere,
+// is written again. And the arrays found to hold it (copies of one head that
+// made their own, a look loaded twice) while Plane::rider_data_changes
+// stands at `changes`: a rider drawn from one of them is held without the
+// comparison.
+struct RiderArrays {
+    const Plane* mesh;
+    const void* vertices;
+    const u16* indices;
+};
+struct RiderCopy {
+    static constexpr i32 kArrays = 4;
+    const PlaneBlend* blend;
+    RiderArrays arrays[kArrays];
+    i32 array_count;
+    u32 changes;
+    u8 vertices[PlaneBlend::kRiderVertices * PlaneBlend::kRiderVertexBytes];
+    u16 indices[PlaneBlend::kRiderTriangles * 3];
+};
+// Static room, taken in turn as the pose slots are: a blend whose slot
+// another took since writes its room again.
+constexpr i32 kRiderCopies = 64;
+RiderCopy rider_copies[kRiderCopies];
+i32 next_rider_copy = 0;
+
 constexpr i32 kProcessorStride = PlaneBlend::kRiderVertexBytes;
 
 }  // namespace
@@ -302,23 +328,32 @@ bool PlaneBlend::hold_rider(const Plane* rider) {
     if (!from || stride != kProcessorStride) return false;
     const i32 vertices = data->vertex_count, triangles = data->triangle_count;
     const size_t vertex_bytes = size_t(vertices) * kProcessorStride, index_count = size_t(triangles) * 3;
+    RiderCopy* copy = rider_copy >= 1 && rider_copy <= kRiderCopies ? &rider_copies[rider_copy - 1] : nullptr;
+    if (!copy || copy->blend != this) {
+        copy = &rider_copies[next_rider_copy];
+        rider_copy = next_rider_copy + 1;
+        next_rider_copy = (next_rider_copy + 1) % kRiderCopies;
+        copy->blend = this;
+        copy->array_count = 0;
+        rider_vertex_count = rider_triangle_count = 0;
+    }
     const bool same_counts = vertices == rider_vertex_count && triangles == rider_triangle_count;
     const RiderArrays arrays{data, from, data->indices};
-    if (rider_changes != Plane::rider_data_changes) rider_array_count = 0;
+    if (copy->changes != Plane::rider_data_changes) copy->array_count = 0;
     if (same_counts)
-        for (i32 i = 0; i < rider_array_count; i++)
-            if (std::memcmp(&rider_arrays[i], &arrays, sizeof arrays) == 0) return true;
+        for (i32 i = 0; i < copy->array_count; i++)
+            if (std::memcmp(&copy->arrays[i], &arrays, sizeof arrays) == 0) return true;
     // Compared or written from these arrays: changing or releasing them counts.
     const_cast<Plane*>(data)->rider_lent = 1;
-    rider_changes = Plane::rider_data_changes;
-    if (same_counts && std::memcmp(rider_source, from, vertex_bytes) == 0 &&
-        std::memcmp(rider_indices, data->indices, index_count * sizeof(u16)) == 0) {
-        if (rider_array_count == kRiderArrays) rider_array_count = 0;
-        rider_arrays[rider_array_count++] = arrays;
+    copy->changes = Plane::rider_data_changes;
+    if (same_counts && std::memcmp(copy->vertices, from, vertex_bytes) == 0 &&
+        std::memcmp(copy->indices, data->indices, index_count * sizeof(u16)) == 0) {
+        if (copy->array_count == RiderCopy::kArrays) copy->array_count = 0;
+        copy->arrays[copy->array_count++] = arrays;
         return true;
     }
     rider_vertex_count = rider_triangle_count = 0;
-    rider_array_count = 0;
+    copy->array_count = 0;
     if (vertex_count + vertices > 0xFFFF) return false;
     for (size_t i = 0; i < index_count; i++)
         if (data->indices[i] >= vertices) return false;
@@ -343,12 +378,12 @@ bool PlaneBlend::hold_rider(const Plane* rider) {
     u16* indices = static_cast<u16*>(locked);
     for (size_t i = 0; i < index_count; i++) indices[i] = u16(data->indices[i] + vertex_count);
     index_buffer->Unlock();
-    std::memcpy(rider_source, from, vertex_bytes);
-    std::memcpy(rider_indices, data->indices, index_count * sizeof(u16));
+    std::memcpy(copy->vertices, from, vertex_bytes);
+    std::memcpy(copy->indices, data->indices, index_count * sizeof(u16));
     rider_vertex_count = vertices;
     rider_triangle_count = triangles;
-    rider_arrays[0] = arrays;
-    rider_array_count = 1;
+    copy->arrays[0] = arrays;
+    copy->array_count = 1;
     return true;
 }
 

@@ -140,23 +140,9 @@ public:
     IDirect3DVertexBuffer9* vertex_buffer;
     IDirect3DIndexBuffer9* index_buffer;
 
-private:
-    // What the rider room holds, as the rider's own arrays gave it: compared
-    // with the rider's at each draw, so that another head, or the same head
-    // recoloured or loaded again elsewhere, is written again.
-    u8 rider_source[kRiderVertices * kRiderVertexBytes];
-    // Arrays found to hold what it holds (copies of one head that made
-    // their own, a look loaded twice), and Plane::rider_data_changes then:
-    // while that count stands, a rider drawn from one of them is held
-    // without the comparison.
-    struct RiderArrays {
-        const Plane* mesh;
-        const void* vertices;
-        const u16* indices;
-    };
-    static constexpr i32 kRiderArrays = 4;
-    RiderArrays rider_arrays[kRiderArrays];
-    i32 rider_array_count;
-    u32 rider_changes;
-    u16 rider_indices[kRiderTriangles * 3];
+    // 1 + the slot of the static rider copies (plane_blend.cpp) that keeps
+    // what the rider room holds, 0 for none; the slot says whether it is
+    // still this blend's. A program that never draws a rider (the title)
+    // never touches their pages.
+    i32 rider_copy;
 };

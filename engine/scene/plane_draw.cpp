@@ -436,7 +436,7 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
 
     // A rider joins the run that ends the blended triangles, when that run
     // sets the rider's own state; it stays the caller's to draw otherwise.
-    Plane* riding = rider && blend && pass == 1 && stage_filter == 0 && !view->shadow_pass &&
+    Plane* riding = rider && rider_carrier == this && blend && pass == 1 && stage_filter == 0 && !view->shadow_pass &&
                             !rider->lod_for_view(view) && blend->hold_rider(rider)
                         ? rider
                         : nullptr;
