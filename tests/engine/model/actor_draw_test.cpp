@@ -1564,6 +1564,17 @@ struct DrawnRun {
     }
 };
 
+// The draws of one frame of the scene, as the device recorded them.
+std::vector<plat::DrawRecord> drawn_frame(Scene& scene, View& view) {
+    sys3d.device->BeginScene();
+    plat::d3d_reset_log();
+    scene.draw(&view);
+    sys3d.device->EndScene();
+    std::vector<plat::DrawRecord> out;
+    for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.push_back(*plat::d3d_draw(n));
+    return out;
+}
+
 DrawnRun run_of(const plat::DrawRecord& r) {
     return {r.world[0]._41, r.world[0]._42, r.start_index, r.primitive_count};
 }
@@ -1618,13 +1629,7 @@ TEST_F(ActorDraw, AGroupsOpaqueRunsAreDrawnByStateEachAsItsActorAloneSetsThem) {
 
     auto frame = [&] {
         cars[0]->set_position_xyz(places[0].x, places[0].y, 0);
-        sys3d.device->BeginScene();
-        plat::d3d_reset_log();
-        scene.draw(&view);
-        sys3d.device->EndScene();
-        std::vector<plat::DrawRecord> out;
-        for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.push_back(*plat::d3d_draw(n));
-        return out;
+        return drawn_frame(scene, view);
     };
     const std::vector<plat::DrawRecord> queued = frame();
     view.set_actor_sort_callback(nearest_first);
@@ -1745,16 +1750,6 @@ std::vector<LandedVertex> landed(const plat::DrawRecord& r, size_t first) {
                        p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + m._42,
                        p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + m._43, v.diffuse});
     }
-    return out;
-}
-
-std::vector<plat::DrawRecord> drawn_frame(Scene& scene, View& view) {
-    sys3d.device->BeginScene();
-    plat::d3d_reset_log();
-    scene.draw(&view);
-    sys3d.device->EndScene();
-    std::vector<plat::DrawRecord> out;
-    for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.push_back(*plat::d3d_draw(n));
     return out;
 }
 
