@@ -198,6 +198,7 @@ bool Actor::can_reuse() const {
 }
 
 void Actor::reuse() {
+    drop_carry();
     if (group) group->remove_actor(this);
     const Actor kept = *this;
     init();
@@ -231,6 +232,7 @@ void Actor::reuse() {
 }
 
 void Actor::rebuild_as(ActorDef* wanted, const PlaneRoom* least) {
+    drop_carry();
     if (group) group->remove_actor(this);
     const Actor kept = *this;
     init();
@@ -284,7 +286,26 @@ i64 Actor::rebuild_misfit(const ActorDef* wanted) const {
     return (growing << (kRoomBits + 1)) + (other_kind << kRoomBits) + (plane & kRoomMask);
 }
 
+void Actor::carry(Actor* rider_actor) {
+    drop_carry();
+    if (!rider_actor || rider_actor == this) return;
+    rider_actor->drop_carry();
+    rider = rider_actor;
+    rider_actor->carrier = this;
+}
+
+void Actor::drop_carry() {
+    if (rider) rider->carrier = nullptr;
+    if (carrier) {
+        carrier->rider = nullptr;
+        carrier->rider_due = 0;
+    }
+    rider = carrier = nullptr;
+    rider_due = 0;
+}
+
 void Actor::let_go_of_hangers() {
+    drop_carry();
     const i32 count = mesh ? mesh->node_count : 0;
     auto own = [this, count](const TransformNode* n) {
         for (const TransformNode* array : {mesh ? mesh->nodes : nullptr, mesh ? mesh->scale_nodes : nullptr})
@@ -306,6 +327,7 @@ void Actor::let_go_of_hangers() {
 }
 
 void Actor::free() {
+    drop_carry();
     if (group) group->remove_actor(this);
     if (light_slots) MEM_DEL(light_slots);
     light_slots = nullptr;

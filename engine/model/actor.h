@@ -336,6 +336,10 @@ public:
     u8 brightness;
     u8 alpha;
     u8 lights_dirty;
+    // Set by the rider's turn in the group's draw when it left its drawing
+    // to this carrier, whose turn comes later in the same walk; the
+    // carrier's turn takes it (see `rider` below).
+    u8 rider_due;
     float heading;
     float pitch;
     float roll;
@@ -380,6 +384,20 @@ public:
     u32 cull_frustum;
     Sphere cull_sphere;
     u8 cull_in_view;
+
+    // ---- a rider: a still actor hung on this one (a person's head) ---------
+    // drawn by this actor's draw in pass 1 where it can: inside the same
+    // device-blended call when the two set one state, else right after. The
+    // owner makes the pair; freeing, keeping or rebuilding either ends it.
+    Actor* rider;
+    Actor* carrier;
+    void carry(Actor* rider_actor);
+    void drop_carry();
+    // At the rider's turn: whether its carrier's turn comes after it in this
+    // walk of the group's actors and will draw it (pass 1 with a run queue,
+    // both drawn, the carrier an actor the walk hands to `draw`, the rider a
+    // still mesh the carrier can take).
+    bool leaves_drawing_to_carrier(const View* view, i32 pass, const class RunQueue* queue) const;
 
 private:
     // The fields build() sets past the allocations, from a fresh init().

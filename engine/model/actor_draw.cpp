@@ -16,6 +16,7 @@
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -27,6 +28,9 @@
 namespace {
 
 constexpr i32 kGlowPass = 2;
+// The mesh layout a processor-skinned body is drawn from (and blended by the
+// device from).
+constexpr u8 kProcessorLayout = 1;
 constexpr i32 kDistanceFactor = 2;
 constexpr u8 kFullAlpha = 255;
 // light_count is a signed byte: a larger group saturates at its limit.
@@ -253,6 +257,9 @@ void Actor::draw(View* view, i32 pass, RunQueue* queue) {
         draw_unpictured(view, pass, true);
         return;
     }
+    // A rider whose turn came first left its drawing to this turn.
+    Plane* riding = rider_due && rider && rider->carrier == this ? rider->mesh : nullptr;
+    rider_due = 0;
     i32 count = 0;
     TransformNode* unused = nullptr;
     prepare_draw(view, pass, draw_list, &count, &unused);
@@ -260,16 +267,44 @@ void Actor::draw(View* view, i32 pass, RunQueue* queue) {
     choose_lights();
     if (multi_part) {
         draw_parts(view, pass, draw_list, count);
-        return;
+    } else if (count >= 1 && draw_list[0] && !(pass == 2 && !draw_list[0]->has_pass(2))) {
+        Plane* listed = draw_list[0];
+        set_mesh_shadow(view, listed);
+        if (!riding && carrier && listed == mesh && leaves_drawing_to_carrier(view, pass, queue)) {
+            carrier->rider_due = 1;
+            return;
+        }
+        Plane::rider = riding;
+        Plane::rider_carrier = listed;
+        if (queue)
+            listed->draw_queued(view, pass, queue);
+        else
+            listed->draw(view, pass, texfx_id, nullptr);
+        // Taken into the blended call, or left to be drawn here.
+        riding = Plane::rider;
+        Plane::rider = nullptr;
+        Plane::rider_carrier = nullptr;
     }
-    if (count < 1 || !draw_list[0]) return;
-    Plane* listed = draw_list[0];
-    if (pass == 2 && !listed->has_pass(2)) return;
-    set_mesh_shadow(view, listed);
-    if (queue)
-        listed->draw_queued(view, pass, queue);
-    else
-        listed->draw(view, pass, texfx_id, nullptr);
+    // As the rider's own turn would have drawn it (its lights are the
+    // group's, its shadow levels set at its turn).
+    if (riding) riding->draw_queued(view, pass, queue);
+}
+
+bool Actor::leaves_drawing_to_carrier(const View* view, i32 pass, const RunQueue* queue) const {
+    const Actor* c = carrier;
+    if (!c || c->rider != this || pass != 1 || !queue || view->shadow_pass || !group || c->group != group || !c->drawn)
+        return false;
+    // The walk hands the carrier to `draw`: not drawn from a merged copy, not
+    // taken by its definition's batches (a processor-layout skinned body
+    // shown in its own colours never is).
+    if (c->multi_part || c->merge_slot || c->color_override || c->fade_mode || !c->mesh ||
+        c->model_kind != KIND_SKINNED || c->mesh->kind != kProcessorLayout)
+        return false;
+    // Its turn comes after this one: the order the walk sorted its opaque
+    // actors in, strictly (a tie may fall either way).
+    if (!(sort_key < c->sort_key || (sort_key == c->sort_key && depth < c->depth))) return false;
+    return !multi_part && model_kind == KIND_STATIC && !anim && morph_count == 0 && mesh && mesh->lod_count == 0 &&
+           PlaneBlend::can_ride(mesh);
 }
 
 void Actor::draw_unpictured(View* view, i32 pass, bool night_light) {

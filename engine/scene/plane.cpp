@@ -122,6 +122,7 @@ void Plane::free() {
 }
 
 void Plane::release_data() {
+    if (rider_lent) ++rider_data_changes;
     source = nullptr;
     shared = 0;
     for (i32 level = kLodLevels - 1; level >= 0; level--)
@@ -306,7 +307,12 @@ void Plane::set_point(i32 n, i32 material, u16 i0) {
     has_lines = 1;
 }
 
+u32 Plane::rider_data_changes = 0;
+Plane* Plane::rider = nullptr;
+const Plane* Plane::rider_carrier = nullptr;
+
 void Plane::invalidate(i32 bits) {
+    if (rider_lent && (bits & (CHANGE_VERTICES | CHANGE_PRIMITIVES))) ++rider_data_changes;
     dirty |= u32(bits);
     if (bits & CHANGE_PRIMITIVES) drop_material_tables();
     if (bits & (CHANGE_MATERIALS | CHANGE_VERTICES | CHANGE_PRIMITIVES)) changed = 1;

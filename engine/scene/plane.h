@@ -412,6 +412,9 @@ public:
     // (PlaneBlend::posed_matrices), 0 for none; the slot says whether it is
     // still the mesh's.
     u8 pose_slot;
+    // Set once a blended mesh's rider room was written from, or found to
+    // hold, this mesh's arrays (see `rider_data_changes`).
+    u8 rider_lent;
 
     // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
     // A copy that reads its source's data cannot hold own primitive arrays
@@ -652,6 +655,27 @@ public:
     // The red, green and blue of every own vertex's diffuse colour from the
     // 0xAARRGGBB `value` (kinds 1, 2, 4, 5 and 8).
     void set_vertex_colors(u32 value);
+
+    // A still mesh (a person's head) handed by its owner to the next draw
+    // of the device-blended mesh `rider_carrier` in pass 1 (static: one draw
+    // at a time, and no room in every mesh). When it sets the state of the
+    // run that ends the blended triangles, it is drawn from PlaneBlend's
+    // rider room with that run, its world, buffers and bones: in the same
+    // call when its lighting colours agree too, else in a call right after
+    // it with only those set. The draw sets `rider` back to null when it
+    // drew it; otherwise the caller draws the rider itself.
+    static Plane* rider;
+    static const Plane* rider_carrier;
+    // Counts changes of the vertices or primitives of meshes marked
+    // `rider_lent`, and their release: every rider room compares what it
+    // holds again before it draws it.
+    static u32 rider_data_changes;
+
+private:
+    // Whether `riding`'s one material, drawn with its flags `rider_flags`,
+    // sets what `material` of this mesh with `mesh_flags` sets, lighting
+    // colours aside: state, textures, stencil mark and surface mode.
+    bool rider_joins(const Material& material, u32 mesh_flags, const Plane& riding, u32 rider_flags) const;
 };
 
 // Releases a mesh made by mem_new and ends it; the pointer becomes null. Null

@@ -36,6 +36,8 @@ D3DVECTOR scaled_sum(const D3DVECTOR& a, const D3DVECTOR& b, float w) {
     return {a.x + w * b.x, a.y + w * b.y, a.z + w * b.z};
 }
 
+const D3DMATRIX kIdentityMatrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+
 bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     const float size = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
@@ -143,10 +145,12 @@ PlaneBlend* PlaneBlend::reserve(const Plane* mesh) {
     blend->triangle_count = mesh->triangle_count;
     IDirect3DDevice9* device = sys3d.device;
     // Managed: the buffers outlive a reset of the device.
-    const bool ok = device->CreateVertexBuffer(UINT(blend->vertex_count) * sizeof(Vertex), D3DUSAGE_WRITEONLY, kFvf,
-                                               D3DPOOL_MANAGED, &blend->vertex_buffer, nullptr) == D3D_OK &&
-                    device->CreateIndexBuffer(index_bytes(blend->triangle_count), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                              D3DPOOL_MANAGED, &blend->index_buffer, nullptr) == D3D_OK;
+    // With the rider's room after the blended vertices and triangles.
+    const bool ok =
+        device->CreateVertexBuffer(UINT(blend->vertex_count + kRiderVertices) * sizeof(Vertex), D3DUSAGE_WRITEONLY,
+                                   kFvf, D3DPOOL_MANAGED, &blend->vertex_buffer, nullptr) == D3D_OK &&
+        device->CreateIndexBuffer(index_bytes(blend->triangle_count + kRiderTriangles), D3DUSAGE_WRITEONLY,
+                                  D3DFMT_INDEX16, D3DPOOL_MANAGED, &blend->index_buffer, nullptr) == D3D_OK;
     if (!ok) {
         blend->destroy();
         return nullptr;
@@ -168,6 +172,9 @@ bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane*
     if (vertex_buffer->Lock(0, UINT(vertex_count) * sizeof(Vertex), &locked, 0) != D3D_OK) return false;
     const bool filled = fill(influences, vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
                              static_cast<Vertex*>(locked), inverse_bind, &bone_count, &weights);
+    // The rider's matrix follows the bones: a rider written for other bones
+    // is written again.
+    rider_vertex_count = rider_triangle_count = 0;
     vertex_buffer->Unlock();
     if (!filled || index_buffer->Lock(0, index_bytes(triangle_count), &locked, 0) != D3D_OK) return false;
     std::memcpy(locked, mesh->indices, index_bytes(triangle_count));
@@ -267,6 +274,126 @@ void PlaneBlend::finish() {
     sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
     // The layout set here is not the one the commit remembers.
     sys3d.forget_vertex_layout();
+}
+
+namespace {
+
+// The arrays a rider is drawn from: a copy that still reads its source's
+// primitives holds none of its own between draws.
+const Plane* rider_data(const Plane* rider) { return rider->shared && rider->source ? rider->source : rider; }
+
+// What a blend's rider room holds, as the rider's own arrays gave it:
+// compared with the rider's when they are other arrays or changed since, so
+// that another head, or the same head recoloured or loaded again elsewhere,
+// is written again. And the arrays found to hold it (copies of one head that
+// made their own, a look loaded twice) while Plane::rider_data_changes
+// stands at `changes`: a rider drawn from one of them is held without the
+// comparison.
+struct RiderArrays {
+    const Plane* mesh;
+    const void* vertices;
+    const u16* indices;
+};
+struct RiderCopy {
+    static constexpr i32 kArrays = 4;
+    const PlaneBlend* blend;
+    RiderArrays arrays[kArrays];
+    i32 array_count;
+    u32 changes;
+    u8 vertices[PlaneBlend::kRiderVertices * PlaneBlend::kRiderVertexBytes];
+    u16 indices[PlaneBlend::kRiderTriangles * 3];
+};
+// Static room, taken in turn as the pose slots are: a blend whose slot
+// another took since writes its room again.
+constexpr i32 kRiderCopies = 64;
+RiderCopy rider_copies[kRiderCopies];
+i32 next_rider_copy = 0;
+
+constexpr i32 kProcessorStride = PlaneBlend::kRiderVertexBytes;
+
+}  // namespace
+
+bool PlaneBlend::can_ride(const Plane* rider) {
+    const Plane* data = rider_data(rider);
+    return rider->kind == kKindProcessor && !rider->dynamic && !rider->blend && !rider->baked && !data->has_lines &&
+           rider->material_count == 1 && data->vertex_count >= 1 && data->vertex_count <= kRiderVertices &&
+           data->triangle_count >= 1 && data->triangle_count <= kRiderTriangles && data->indices;
+}
+
+bool PlaneBlend::hold_rider(const Plane* rider) {
+    if (!written || bone_count >= kMaxBones || !can_ride(rider)) return false;
+    const Plane* data = rider_data(rider);
+    i32 stride = 0;
+    const u8* from = static_cast<const u8*>(const_cast<Plane*>(rider)->get_vertices(&stride));
+    if (!from || stride != kProcessorStride) return false;
+    const i32 vertices = data->vertex_count, triangles = data->triangle_count;
+    const size_t vertex_bytes = size_t(vertices) * kProcessorStride, index_count = size_t(triangles) * 3;
+    RiderCopy* copy = rider_copy >= 1 && rider_copy <= kRiderCopies ? &rider_copies[rider_copy - 1] : nullptr;
+    if (!copy || copy->blend != this) {
+        copy = &rider_copies[next_rider_copy];
+        rider_copy = next_rider_copy + 1;
+        next_rider_copy = (next_rider_copy + 1) % kRiderCopies;
+        copy->blend = this;
+        copy->array_count = 0;
+        rider_vertex_count = rider_triangle_count = 0;
+    }
+    const bool same_counts = vertices == rider_vertex_count && triangles == rider_triangle_count;
+    const RiderArrays arrays{data, from, data->indices};
+    if (copy->changes != Plane::rider_data_changes) copy->array_count = 0;
+    if (same_counts)
+        for (i32 i = 0; i < copy->array_count; i++)
+            if (std::memcmp(&copy->arrays[i], &arrays, sizeof arrays) == 0) return true;
+    // Compared or written from these arrays: changing or releasing them counts.
+    const_cast<Plane*>(data)->rider_lent = 1;
+    copy->changes = Plane::rider_data_changes;
+    if (same_counts && std::memcmp(copy->vertices, from, vertex_bytes) == 0 &&
+        std::memcmp(copy->indices, data->indices, index_count * sizeof(u16)) == 0) {
+        if (copy->array_count == RiderCopy::kArrays) copy->array_count = 0;
+        copy->arrays[copy->array_count++] = arrays;
+        return true;
+    }
+    rider_vertex_count = rider_triangle_count = 0;
+    copy->array_count = 0;
+    if (vertex_count + vertices > 0xFFFF) return false;
+    for (size_t i = 0; i < index_count; i++)
+        if (data->indices[i] >= vertices) return false;
+    void* locked = nullptr;
+    if (vertex_buffer->Lock(UINT(vertex_count) * sizeof(Vertex), UINT(vertices) * sizeof(Vertex), &locked, 0) != D3D_OK)
+        return false;
+    Vertex* out = static_cast<Vertex*>(locked);
+    const u8 bone = u8(rider_bone());
+    for (i32 v = 0; v < vertices; v++) {
+        const u8* in = from + i64(v) * kProcessorStride;
+        Vertex& o = out[v];
+        std::memset(&o, 0, sizeof o);
+        // Every slot on the rider's matrix, every weight 0: the last takes 1.
+        std::memcpy(&o.position, in, sizeof o.position);
+        std::memcpy(&o.normal, in + 12, sizeof o.normal);
+        std::memcpy(&o.colour, in + kColourOffset, 4);
+        std::memcpy(&o.u, in + kTexcoordOffset, 8);
+        o.index[0] = o.index[1] = o.index[2] = o.index[3] = bone;
+    }
+    vertex_buffer->Unlock();
+    if (index_buffer->Lock(index_bytes(triangle_count), index_bytes(triangles), &locked, 0) != D3D_OK) return false;
+    u16* indices = static_cast<u16*>(locked);
+    for (size_t i = 0; i < index_count; i++) indices[i] = u16(data->indices[i] + vertex_count);
+    index_buffer->Unlock();
+    std::memcpy(copy->vertices, from, vertex_bytes);
+    std::memcpy(copy->indices, data->indices, index_count * sizeof(u16));
+    rider_vertex_count = vertices;
+    rider_triangle_count = triangles;
+    copy->arrays[0] = arrays;
+    copy->array_count = 1;
+    return true;
+}
+
+void PlaneBlend::apply_rider(const Plane* rider) const {
+    const D3DMATRIX* world = &kIdentityMatrix;
+    if (rider->nodes) {
+        rider->nodes[0].update_world(1);
+        world = &rider->nodes[0].world;
+    }
+    sys3d.device->SetTransform(D3DTS_WORLDMATRIX(u32(rider_bone())), world);
 }
 
 void PlaneBlend::deform_on_processor(Plane* mesh) const {

@@ -90,6 +90,34 @@ public:
     // pose deformed on the processor after all.
     void deform_on_processor(Plane* mesh) const;
 
+    // ---- a rider: a still mesh hung on the blended mesh (a person's head) ----
+    // The buffers hold room past the blended vertices and triangles for one
+    // rider's: its vertices as they are, each wholly on the matrix after the
+    // bones (the rider's own world, handed to the device beside them: the
+    // first free one, so that the device is not made to carry more), its
+    // triangles after the blended ones. A rider drawn with the blended mesh
+    // in the same state is drawn with its last run, in the same call where
+    // their lighting colours agree (Plane::rider); its positions are what
+    // its own world makes of them.
+    static constexpr i32 kRiderVertices = 64;
+    static constexpr i32 kRiderTriangles = 64;
+    // A vertex of the processor layout: position, normal, colour, texture
+    // coordinate.
+    static constexpr i32 kRiderVertexBytes = 36;
+    i32 rider_bone() const { return bone_count; }
+    // Whether `rider` can ride at all: a plain mesh of the processor layout,
+    // one material, triangles alone, small enough for the room.
+    static bool can_ride(const Plane* rider);
+    // Makes the room hold `rider`'s vertices and triangles (written only when
+    // they differ from those it holds); false when it cannot ride.
+    bool hold_rider(const Plane* rider);
+    // After `apply` and before the run's draw: the rider's world to its
+    // matrix.
+    void apply_rider(const Plane* rider) const;
+    // The rider's vertex and triangle counts the room holds (0: none).
+    i32 rider_vertex_count;
+    i32 rider_triangle_count;
+
     const SkinVertex* records;  // the skin's, for `deform_on_processor`
     i32 record_count;
     i32 bone_count;
@@ -111,4 +139,10 @@ private:
 public:
     IDirect3DVertexBuffer9* vertex_buffer;
     IDirect3DIndexBuffer9* index_buffer;
+
+    // 1 + the slot of the static rider copies (plane_blend.cpp) that keeps
+    // what the rider room holds, 0 for none; the slot says whether it is
+    // still this blend's. A program that never draws a rider (the title)
+    // never touches their pages.
+    i32 rider_copy;
 };

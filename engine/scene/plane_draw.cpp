@@ -2,6 +2,7 @@
 // indexed draw per run of triangles of one material, each after the
 // material's state has been handed to the device layer and committed.
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/app/config.h"
@@ -31,6 +32,38 @@ constexpr i32 kPrimTriangle = 4;
 constexpr i32 kFirstCubeMapStageMode = 14;
 constexpr i32 kLastCubeMapStageMode = 18;
 constexpr u32 kDiffuseStageMode = 0;
+
+// Whether the device, in the state it holds now, lights `a` as it lights `b`:
+// unlit, no lighting colour is read; a colour taken from the vertices is not
+// the material's; specular colour and power only while specular light is on.
+bool same_lit_colours(const Material& a, const Material& b) {
+    if (std::memcmp(&a, &b, size_t(Sys3d::kMaterialColourBytes)) == 0) return true;
+    IDirect3DDevice9* device = sys3d.device;
+    DWORD lighting = TRUE, colour_vertex = TRUE, specular = TRUE;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    if (!lighting) return true;
+    device->GetRenderState(D3DRS_COLORVERTEX, &colour_vertex);
+    device->GetRenderState(D3DRS_SPECULARENABLE, &specular);
+    // The blended layout has a diffuse colour and no specular one.
+    const auto from_material = [&](D3DRENDERSTATETYPE source) {
+        DWORD value = D3DMCS_MATERIAL;
+        device->GetRenderState(source, &value);
+        return !colour_vertex || value != D3DMCS_COLOR1;
+    };
+    const auto same = [](ColorBGRA x, ColorBGRA y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    if (from_material(D3DRS_DIFFUSEMATERIALSOURCE) && !same(a.diffuse, b.diffuse)) return false;
+    if (from_material(D3DRS_AMBIENTMATERIALSOURCE) && !same(a.ambient, b.ambient)) return false;
+    if (from_material(D3DRS_EMISSIVEMATERIALSOURCE) && !same(a.emissive, b.emissive)) return false;
+    if (specular && (std::memcmp(&a.power, &b.power, sizeof a.power) != 0 ||
+                     (from_material(D3DRS_SPECULARMATERIALSOURCE) && !same(a.specular, b.specular))))
+        return false;
+    return true;
+}
+
+// The rider that joins the blended run being drawn (Plane::draw_runs), and
+// that run's material.
+const Plane* joining_rider = nullptr;
+const Material* joined_material = nullptr;
 
 bool has_texture(const Material* material) {
     for (const TextureBase* texture : material->textures)
@@ -401,6 +434,14 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
     Material default_material;
     bool default_made = false;
 
+    // A rider joins the run that ends the blended triangles, when that run
+    // sets the rider's own state; it stays the caller's to draw otherwise.
+    Plane* riding = rider && rider_carrier == this && blend && pass == 1 && stage_filter == 0 && !view->shadow_pass &&
+                            !rider->lod_for_view(view) && blend->hold_rider(rider)
+                        ? rider
+                        : nullptr;
+    const u32 rider_flags = riding ? riding->feature_mask(view) | view->shader_flags() : 0;
+
     PlaneBlend::begin_runs(this);
     const Material* last = nullptr;
     for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
@@ -408,6 +449,11 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
         const i32 m = run.material;
         Material* material = material_or_default(mats, m, &default_material, &default_made);
         if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass)) {
+            if (riding && run.end == triangle_count && rider_joins(*material, mesh_flags, *riding, rider_flags)) {
+                joining_rider = riding;
+                joined_material = material;
+                rider = nullptr;
+            }
             if (last && sets_state_of(*material, mesh_flags, *this, *last, mesh_flags)) {
                 // The run before set this very state (a sky's faces).
                 draw_run_after_same_state(view, material, m, cursor, run, texcoord_after_commit);
@@ -416,6 +462,8 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
                 if (TexEffect::is_effect_mode(u32(material->stage_mode))) switch_effect_frames(material, view);
                 draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
             }
+            joining_rider = nullptr;
+            joined_material = nullptr;
             last = material;
         }
         cursor = run.end;
@@ -444,9 +492,49 @@ void Plane::draw_blended_run(i32 cursor, const DrawRun& run) const {
         draw_run(cursor, run);
         return;
     }
+    // Out of line: the common draws keep their short path.
+    const auto draw_with_rider = [ this, cursor, &run ]() __attribute__((noinline)) {
+        // The rider's triangles follow the run's in the blended buffers, its
+        // vertices the blended ones, on its own matrix.
+        blend->apply_rider(joining_rider);
+        const Material& own = joining_rider->materials[0];
+        if (same_lit_colours(own, *joined_material)) {
+            // Its lighting colours too: one call draws both.
+            DrawRun both = run;
+            both.high = u16(vertex_count + blend->rider_vertex_count - 1);
+            draw_primitives(both, kPrimTriangle, cursor, run.end - cursor + blend->rider_triangle_count);
+            return;
+        }
+        // Only its lighting colours differ: the device takes them between the
+        // two calls, as a run drawn after one of its state takes them.
+        draw_run(cursor, run);
+        if (sys3d.hold_material_colours(&own)) {
+            D3DMATERIAL9 d3d_material;
+            sys3d.device->SetMaterial(own.get_d3d_material(&d3d_material));
+        }
+        DrawRun alone = run;
+        alone.low = u16(vertex_count);
+        alone.high = u16(vertex_count + blend->rider_vertex_count - 1);
+        draw_primitives(alone, kPrimTriangle, triangle_count, blend->rider_triangle_count);
+    };
     blend->apply(this);
-    draw_run(cursor, run);
+    if (joining_rider)
+        draw_with_rider();
+    else
+        draw_run(cursor, run);
     PlaneBlend::finish();
+}
+
+bool Plane::rider_joins(const Material& material, u32 mesh_flags, const Plane& riding, u32 rider_flags) const {
+    const Material& own = riding.materials[0];
+    if (!material_in_pass(&own, 1) || riding.is_glow() || !riding.has_pass(1) ||
+        riding.owner_kind == MESH_OWNER_BILLBOARD_HEIGHT_CLIP || riding.surface_mode != surface_mode ||
+        riding.get_stencil_mark() != get_stencil_mark())
+        return false;
+    if (!riding.sets_state_of(own, rider_flags, *this, material, mesh_flags)) return false;
+    for (i32 stage = 0; stage < Material::kStages; ++stage)
+        if (own.textures[stage] != material.textures[stage]) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -77,6 +77,8 @@ Actor* CityView::create_walker_actor(ActorDef* model, Walker* walker, i32 part) 
     i32 bone = kHeadBone;
     if (mesh && bone >= mesh->node_count) bone = unit_constants.customer_head_bone;
     if (mesh && mesh->nodes && bone >= 0 && bone < mesh->node_count) head->node->set_parent(&mesh->nodes[bone]);
+    // The head is drawn with its body where the two allow it.
+    if (body) body->carry(head);
     return head;
 }
 

@@ -185,6 +185,8 @@ void BaseView::update_unit_actor(Unit* unit) {
                 head->set_position_xyz(kCustomerHeadOffset, 0, 0);
         }
     }
+    // The head is drawn with its body where the two allow it.
+    if (head && body->rider != head) body->carry(head);
 
     // The held props, each on the bone of its point.
     for (i32 list = 0; list < 2; ++list) {

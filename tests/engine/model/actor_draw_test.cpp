@@ -1742,6 +1742,17 @@ struct DrawnRun {
     }
 };
 
+// The draws of one frame of the scene, as the device recorded them.
+std::vector<plat::DrawRecord> drawn_frame(Scene& scene, View& view) {
+    sys3d.device->BeginScene();
+    plat::d3d_reset_log();
+    scene.draw(&view);
+    sys3d.device->EndScene();
+    std::vector<plat::DrawRecord> out;
+    for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.push_back(*plat::d3d_draw(n));
+    return out;
+}
+
 DrawnRun run_of(const plat::DrawRecord& r) {
     return {r.world[0]._41, r.world[0]._42, r.start_index, r.primitive_count};
 }
@@ -1796,13 +1807,7 @@ TEST_F(ActorDraw, AGroupsOpaqueRunsAreDrawnByStateEachAsItsActorAloneSetsThem) {
 
     auto frame = [&] {
         cars[0]->set_position_xyz(places[0].x, places[0].y, 0);
-        sys3d.device->BeginScene();
-        plat::d3d_reset_log();
-        scene.draw(&view);
-        sys3d.device->EndScene();
-        std::vector<plat::DrawRecord> out;
-        for (unsigned n = 0; n < plat::d3d_draw_count(); n++) out.push_back(*plat::d3d_draw(n));
-        return out;
+        return drawn_frame(scene, view);
     };
     const std::vector<plat::DrawRecord> queued = frame();
     view.set_actor_sort_callback(nearest_first);
@@ -2019,4 +2024,190 @@ TEST_F(ActorLights, AGroupsLightsGoOnForItsDrawsAloneAndLightThemAsEveryVisitWou
     for (SceneGroup* g : {lit, empty, picking})
         for (i32 i = 0; i < g->num_lights; i++) EXPECT_EQ(g->lights[i]->on_device, 0) << "off after the frame";
     EXPECT_EQ(wanted_group_lights(), nullptr);
+}
+
+// ---- a person's head drawn with its body ------------------------------------------
+
+namespace {
+
+// Where the device puts a drawn vertex, and its colour: a blended draw's
+// vertex by the matrix its first index names (a rider's four are one), any
+// other by the world.
+struct LandedVertex {
+    float x, y, z;
+    D3DCOLOR diffuse;
+    bool operator==(const LandedVertex& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+};
+
+std::vector<LandedVertex> landed(const plat::DrawRecord& r, size_t first) {
+    std::vector<LandedVertex> out;
+    for (size_t i = first; i < r.vertices.size(); i++) {
+        const plat::DecodedVertex& v = r.vertices[i];
+        const D3DMATRIX& m =
+            r.render_states[D3DRS_INDEXEDVERTEXBLENDENABLE] ? r.world[v.blend_indices & 0xFF] : r.world[0];
+        const float* p = v.position;
+        out.push_back({p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + m._41,
+                       p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + m._42,
+                       p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + m._43, v.diffuse});
+    }
+    return out;
+}
+
+// The draws of `frame` of exactly `triangles` triangles.
+std::vector<const plat::DrawRecord*> draws_of(const std::vector<plat::DrawRecord>& frame, UINT triangles) {
+    std::vector<const plat::DrawRecord*> out;
+    for (const plat::DrawRecord& r : frame)
+        if (r.primitive_count == triangles) out.push_back(&r);
+    return out;
+}
+
+}  // namespace
+
+// A person is a device-blended body and a head hung on its head bone. When
+// the head's turn in its group comes first, it leaves its drawing to the
+// body, which draws it from the blended buffers in the call of its last run:
+// one call fewer, the head's vertices where its own draw puts them, in its
+// colours. Where the body's turn comes first, the body is not drawn, or the
+// head's state is another, the head is drawn as before, once.
+TEST_F(ActorDraw, APersonsHeadIsDrawnInItsBodysBlendedCallWhereItCanBe) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    ActorDef head_def{};
+    head_def.reset();
+    head_def.load("MODEL\\INTERIOR\\UNIT\\", "HEADMAN", 0, nullptr, nullptr, 0xF);
+    ASSERT_NE(head_def.model, nullptr);
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    Actor* body = walking_device_blended_man();
+    Actor* head = make(head_def);
+    // Changed since its look was made (as the game's heads are), which the
+    // definition's batch leaves to the actor's own draw.
+    head->mesh->changed = 1;
+    ASSERT_TRUE(PlaneBlend::can_ride(head->mesh));
+    head->node->set_parent(&body->mesh->nodes[1]);
+    group->add_actor(body);
+    group->add_actor(head);
+    const UINT body_triangles = UINT(body->mesh->blend->triangle_count);
+    const UINT head_triangles = UINT(head_def.model->mesh->triangle_count);
+
+    // Drawn apart (as before the pair was made), after a frame that posed the
+    // body: the head's own draw.
+    drawn_frame(scene, view);
+    const std::vector<plat::DrawRecord> apart = drawn_frame(scene, view);
+    ASSERT_EQ(draws_of(apart, head_triangles).size(), 1u);
+    const std::vector<LandedVertex> own = landed(*draws_of(apart, head_triangles)[0], 0);
+    ASSERT_EQ(own.size(), size_t(head_triangles) * 3);
+    body->carry(head);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change, undo;
+        bool together;
+    };
+    const D3DVECTOR far_away{0, 100000, 0};
+    const Case cases[] = {
+        {"the head's turn first", [] {}, [] {}, true},
+        {"the body's turn first", [&] { body->sort_key = -1; }, [&] { body->sort_key = 0; }, false},
+        {"the body out of view",
+         [&] {
+             head->node->set_parent(nullptr);
+             body->set_position(far_away);
+         },
+         [&] {
+             body->set_position_xyz(0, 0, 0);
+             head->node->set_parent(&body->mesh->nodes[1]);
+         },
+         false},
+        {"the head in another state",
+         [&] {
+             head->mesh->flags_a |= Plane::FLAG_A_TINT;
+             head->mesh->color = ColorBGRA{40, 200, 90, 255};
+         },
+         [&] {
+             head->mesh->flags_a &= u8(~Plane::FLAG_A_TINT);
+             head->mesh->color = ColorBGRA{255, 255, 255, 255};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::vector<plat::DrawRecord> frame = drawn_frame(scene, view);
+        const auto both = draws_of(frame, body_triangles + head_triangles);
+        const auto alone = draws_of(frame, head_triangles);
+        if (c.together) {
+            EXPECT_EQ(frame.size() + 1, apart.size());
+            ASSERT_EQ(both.size(), 1u);
+            EXPECT_TRUE(alone.empty());
+            EXPECT_TRUE(landed(*both[0], size_t(body_triangles) * 3) == own) << "where and as its own draw puts it";
+        } else {
+            EXPECT_TRUE(both.empty());
+            EXPECT_EQ(alone.size(), 1u) << "drawn once";
+        }
+        c.undo();
+    }
+    // Recoloured in its own arrays, twice in the same place: drawn in each.
+    head->mesh->restore_arrays();
+    for (const u32 colour : {0x102030u, 0x405060u}) {
+        head->mesh->set_vertex_colors(colour);
+        head->mesh->invalidate(Plane::CHANGE_VERTICES);
+        const std::vector<plat::DrawRecord> frame = drawn_frame(scene, view);
+        const auto both = draws_of(frame, body_triangles + head_triangles);
+        ASSERT_EQ(both.size(), 1u);
+        for (const LandedVertex& v : landed(*both[0], size_t(body_triangles) * 3))
+            EXPECT_EQ(v.diffuse & 0xFFFFFFu, colour);
+    }
+    EXPECT_EQ(head->carrier, body);
+    free_actors_of({head});
+    EXPECT_EQ(body->rider, nullptr) << "a freed head leaves its body";
+    head_def.destroy();
+}
+
+// The blended buffers of one look hold one rider at a time: two people of
+// one body carrying heads of other looks are each drawn with their own.
+TEST_F(ActorDraw, PeopleOfOneBodyCarryingOtherHeadsAreEachDrawnWithTheirOwn) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    ActorDef heads[2]{};
+    const char* names[2] = {"HEADMAN", "HEADWOMAN"};
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR side{camera->_11, camera->_12, camera->_13};
+    Actor* bodies[2] = {};
+    Actor* riders[2] = {};
+    for (i32 i = 0; i < 2; i++) {
+        heads[i].reset();
+        heads[i].load("MODEL\\INTERIOR\\UNIT\\", names[i], 0, nullptr, nullptr, 0xF);
+        ASSERT_NE(heads[i].model, nullptr);
+        bodies[i] = walking_device_blended_man();
+        bodies[i]->set_position_xyz(side.x * float(i * 80 - 40), side.y * float(i * 80 - 40), 0);
+        riders[i] = make(heads[i]);
+        riders[i]->mesh->changed = 1;
+        riders[i]->node->set_parent(&bodies[i]->mesh->nodes[1]);
+        group->add_actor(bodies[i]);
+        group->add_actor(riders[i]);
+    }
+    ASSERT_EQ(bodies[0]->mesh->blend, bodies[1]->mesh->blend) << "one look, one blended form";
+    const UINT body_triangles = UINT(bodies[0]->mesh->blend->triangle_count);
+    drawn_frame(scene, view);
+    // Each head's own draw, told apart by where it lands.
+    std::vector<std::vector<LandedVertex>> own;
+    for (const plat::DrawRecord& r : drawn_frame(scene, view))
+        if (!r.render_states[D3DRS_INDEXEDVERTEXBLENDENABLE]) own.push_back(landed(r, 0));
+    ASSERT_EQ(own.size(), 2u);
+    ASSERT_NE(own[0], own[1]);
+    for (i32 i = 0; i < 2; i++) bodies[i]->carry(riders[i]);
+    for (i32 frame = 0; frame < 2; frame++) {
+        SCOPED_TRACE(frame);
+        std::vector<std::vector<LandedVertex>> carried;
+        for (const plat::DrawRecord& r : drawn_frame(scene, view)) {
+            EXPECT_TRUE(r.render_states[D3DRS_INDEXEDVERTEXBLENDENABLE]) << "no head drawn alone";
+            if (r.primitive_count > body_triangles) carried.push_back(landed(r, size_t(body_triangles) * 3));
+        }
+        ASSERT_EQ(carried.size(), 2u);
+        EXPECT_TRUE(std::is_permutation(carried.begin(), carried.end(), own.begin()));
+    }
+    free_actors_of({riders[0], riders[1]});
+    for (ActorDef& h : heads) h.destroy();
 }
