@@ -435,8 +435,8 @@ i16 unique_model_pose(const ModelUnique& m, i16 animation) {
     case kPoseWalk:
     case kPoseWalk2: return m.third_action >= 0 ? m.third_action : animation;
     case kPoseSitIdle:
-    case kPoseSitIdle2: return m.heavy ? kPoseSitIdleHeavy : animation;
-    case kPoseChefTalk: return m.heavy ? kPoseTalkHeavy : animation;
+    case kPoseSitIdle2: return m.heavy ? i16(kPoseSitIdleHeavy) : animation;
+    case kPoseChefTalk: return m.heavy ? i16(kPoseTalkHeavy) : animation;
     default: return animation;
     }
 }

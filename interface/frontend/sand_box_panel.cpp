@@ -89,7 +89,7 @@ bool SandBoxPanel::init() {
     // capitals at the line's top and leave its last rows empty, so a line set at the field's top, or centred,
     // left the letters against the field's upper edge. Dark on the light field.
     constexpr TextBoxOptions kNameLine = {
-        .colour = kBlack, .modes = kTint, .alignment = TextBox2D::ALIGN_LEFT | TextBox2D::VALIGN_BOTTOM};
+        .colour = kBlack, .modes = kTint, .alignment = u8(TextBox2D::ALIGN_LEFT) | u8(TextBox2D::VALIGN_BOTTOM)};
     player_name_box.create_aligned(13, 118, 203, 133, nullptr, kPlayerNameLen, &font_verdana_10_bold, kNameLine);
     player_name_box.set_text(sandbox_text(13));
     std::snprintf(player_name, sizeof player_name, "%s", player_name_box.text ? player_name_box.text : "");

@@ -1006,7 +1006,9 @@ TEST_F(CanvasBoxTest, BoxPiecesAreLookedUpOnceUntilTheSetChanges) {
 // a stretch kept while a log listens could not hand them to it again, so it
 // is not kept. With no log listening a box keeps as other pictures do.
 TEST_F(CanvasBoxTest, AStretchWithABoxIsNotKeptWhileADrawLogListens) {
-    add_box(true);
+    // Nine pieces of one texture: one material, a stretch short enough to keep.
+    for (const char* n : {"box0", "box1", "box2", "box3", "box4", "box5", "box6", "box7", "box8"})
+        add_bitmap(n, "wide", 0, 0, 7, 5, 0, 8, 6);
     struct Names final : DrawLog {
         std::vector<std::string> pictures;
         void picture(const BmpRes*, const char* name, i32, i32, i32, i32, u32, bool) override {
