@@ -386,7 +386,9 @@ bool GameFile::keep_game() {
     drop_prepared();
     fill_header(nullptr);
     char path[261], temp_name[261];
-    std::snprintf(temp_name, sizeof temp_name, "%s.TMP", name);
+    // A name with no room for its suffix would make the scratch file's name
+    // the name itself, and the scratch file is deleted below.
+    if (std::snprintf(temp_name, sizeof temp_name, "%s.TMP", name) >= i32(sizeof temp_name)) return false;
     user_file_path(path, temp_name);
     File file;
     bool ok = file.try_create(path, true);
