@@ -162,6 +162,16 @@ public:
     bool is_ramp_x(i32 x0, i32 y0, i32 x1, i32 y1) const;
     bool is_ramp_y(i32 x0, i32 y0, i32 x1, i32 y1) const;
     bool can_place(i32 x0, i32 y0, i32 x1, i32 y1, const i8* flag, float limit) const;
+    // The three grid points of the terrain triangle under a world point,
+    // in the order its plane is made from (each cell is split along the
+    // diagonal from its (1, 0) corner to its (0, 1) corner; a point off the
+    // city takes the triangle of the nearest edge cell).
+    struct GroundTriangle {
+        D3DVECTOR corners[3];
+    };
+    GroundTriangle ground_triangle(float x, float y) const;
+    // The plane of the triangle under a point: always that of its three
+    // corners, so equal corners give the same plane.
     void get_ground_plane(D3DXPLANE* out, float x, float y) const;
     void get_ground_height(float x, float y, float* out) const;
     void get_ground_height_and_tilt(float x, float y, float* out, float heading, float* first, float* second) const;

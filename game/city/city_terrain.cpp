@@ -90,17 +90,17 @@ bool City::can_place(i32 x0, i32 y0, i32 x1, i32 y1, const i8* flag, float limit
            *flag >= 0;
 }
 
-void City::get_ground_plane(D3DXPLANE* out, float x, float y) const {
-    // A point off the city takes the plane of the nearest edge cell rather
-    // than reading outside the grid.
+City::GroundTriangle City::ground_triangle(float x, float y) const {
     const i32 cx = std::clamp(i32(x / float(CITY_CELL_SIZE)), 0, std::max(0, width - 1));
     const i32 cy = std::clamp(i32(y / float(CITY_CELL_SIZE)), 0, std::max(0, height - 1));
-    const D3DVECTOR p00 = corner(*this, cx, cy), p10 = corner(*this, cx + 1, cy);
-    const D3DVECTOR p01 = corner(*this, cx, cy + 1), p11 = corner(*this, cx + 1, cy + 1);
     if (x + y > float(CITY_CELL_SIZE * cx + CITY_CELL_SIZE + CITY_CELL_SIZE * cy))
-        plane_from_points(out, &p11, &p01, &p10);
-    else
-        plane_from_points(out, &p00, &p10, &p01);
+        return {{corner(*this, cx + 1, cy + 1), corner(*this, cx, cy + 1), corner(*this, cx + 1, cy)}};
+    return {{corner(*this, cx, cy), corner(*this, cx + 1, cy), corner(*this, cx, cy + 1)}};
+}
+
+void City::get_ground_plane(D3DXPLANE* out, float x, float y) const {
+    const GroundTriangle t = ground_triangle(x, y);
+    plane_from_points(out, &t.corners[0], &t.corners[1], &t.corners[2]);
 }
 
 void City::get_ground_height(float x, float y, float* out) const {

@@ -768,6 +768,17 @@ private:
     };
     static constexpr i32 kMovingPlacements = 256;
     MovingPlacement moving_placements[kMovingPlacements] = {};
+    // What tilt_car_actor last worked out and set for each car's actor, by
+    // its list index as above: the ground triangle's corners and their
+    // plane, the heading, the angles set and the rotation they wrote.
+    struct CarTilt {
+        const Actor* actor;
+        D3DVECTOR ground[3];
+        D3DXPLANE plane;
+        float heading, pitch, roll;
+        float rotation[3][3];
+    };
+    CarTilt car_tilts[kMovingPlacements] = {};
 
     void set_clip_for_mode(i8 m);
     // Creates the city's map and builds its scene with everything on it;

@@ -167,7 +167,7 @@ void Car2::process_find_next_paths() {
         }
         if (!node) continue;
         set_node(k, node);
-        links[k - 1] = link;
+        set_link(k - 1, link);
         if (k == 2) {
             update_road();
             PathNodes* g = graph();
@@ -185,6 +185,13 @@ void Car2::set_node(i32 k, i32 node_id) {
     if (node && curve) curve->set_point(k, node_world(*node));
 }
 
+void Car2::set_link(i32 k, i32 link_id) {
+    if (k < 0 || k >= kLinks) return;
+    const i32 before = links[k];
+    links[k] = link_id;
+    if (k == 1) car_array.move_counted_link(*this, before, link_id);
+}
+
 D3DVECTOR Car2::node_world(const PathNode& node) const {
     D3DVECTOR p = node.position;
     if (sector) {
@@ -197,8 +204,8 @@ D3DVECTOR Car2::node_world(const PathNode& node) const {
 void Car2::shift() {
     for (i32 k = 0; k + 1 < kNodes; ++k) nodes[k] = nodes[k + 1];
     nodes[kNodes - 1] = 0;
-    for (i32 k = 0; k + 1 < kLinks; ++k) links[k] = links[k + 1];
-    links[kLinks - 1] = 0;
+    for (i32 k = 0; k + 1 < kLinks; ++k) set_link(k, links[k + 1]);
+    set_link(kLinks - 1, 0);
     if (on_link) {
         PathNodes* g = graph();
         if (PathLink* left = g ? g->get_link(links[0]) : nullptr) left->leave();
@@ -208,7 +215,7 @@ void Car2::shift() {
 
 void Car2::clear_route() {
     std::fill(nodes, nodes + kNodes, 0);
-    std::fill(links, links + kLinks, 0);
+    for (i32 k = 0; k < kLinks; ++k) set_link(k, 0);
     if (curve) curve->reset();
     distance = 0;
     link_length = 0;

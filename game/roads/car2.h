@@ -115,6 +115,9 @@ public:
     // Moves along the curve; true when the end of the link was reached.
     bool process_move(float& d);
     void set_node(i32 k, i32 node_id);
+    // Every change of a link the car holds goes through here, so that the
+    // car array's count of the cars of each current link follows it.
+    void set_link(i32 k, i32 link_id);
     // A random link of nodes[k] leaving it in the pass state; its far node's
     // id, and the link's id through `link_id`; 0 when there is none.
     i32 choose_link(i32 k, i32 state, i32* link_id);
@@ -186,6 +189,9 @@ public:
     i32 saved_road_id = 0;
     u8 saved_run_flags = 0;
     u32 saved_drawn_age = 0;
+    // The car array's stamp when it counted this car's current link (see
+    // CarArray::cars_counted_on); unsaved.
+    u32 link_stamp = 0;
 
 private:
     // The cars of a link: those on its road piece (other than this one)

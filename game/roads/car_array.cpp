@@ -83,6 +83,43 @@ void CarArray::clear() {
     }
     last_removal = last_addition = 0;
     pending = 0;
+    if (link_counts) MEM_DEL(link_counts);
+    link_counts = nullptr;
+    link_room = 0;
+    counting_links = false;
+}
+
+bool CarArray::link_room_for(i32 id) {
+    if (id < 0 || id >= kMaxLinkRoom) return false;
+    if (id < link_room) return true;
+    const i32 room = std::min(kMaxLinkRoom, std::max(id + 1, 2 * link_room));
+    const i32 bytes = room * i32(sizeof(i32));
+    link_counts = static_cast<i32*>(link_counts ? MEM_RESIZE(link_counts, bytes) : MEM_ALLOC(bytes));
+    std::fill(link_counts + link_room, link_counts + room, 0);
+    link_room = room;
+    return true;
+}
+
+void CarArray::count_car(Car2& car) {
+    car.link_stamp = link_stamp;
+    if (link_room_for(car.links[1])) ++link_counts[car.links[1]];
+}
+
+void CarArray::start_counting_links() {
+    if (++link_stamp == 0) ++link_stamp;
+    if (link_room > 0) std::fill(link_counts, link_counts + link_room, 0);
+    counting_links = true;
+    for (i32 id = 1; id <= cars.count; ++id)
+        if (Car2* car = get(id)) count_car(*car);
+}
+
+bool CarArray::counts(const Car2& car) const { return counting_links && car.link_stamp == link_stamp; }
+
+void CarArray::move_counted_link(const Car2& car, i32 from, i32 to) {
+    if (!counts(car) || from == to) return;
+    // A counted car's id lies in the table unless it is one the table never holds.
+    if (from >= 0 && from < link_room) --link_counts[from];
+    if (link_room_for(to)) ++link_counts[to];
 }
 
 i32 CarArray::target_at(i32 hour, float camera_distance) const {
@@ -124,6 +161,7 @@ void CarArray::process() {
     for (i32 i = 0; i < tries; ++i)
         if (spawn(city)) --pending;
 
+    start_counting_links();
     for (i32 k = city->list_count(City::CARS); k >= 1; --k) {
         const i32 id = city->list_id(City::CARS, k);
         Car2* car = get(id);
@@ -134,6 +172,7 @@ void CarArray::process() {
         if (!car->drawn && float(now - car->drawn_time) > tuning.unseen_limit) car->gave_up = 1;
         if (car->gave_up && !car->drawn) move_car(city, id);
     }
+    stop_counting_links();
     for (i32 k = city->list_count(City::CARS); k >= 1; --k) {
         const i32 id = city->list_id(City::CARS, k);
         const Car2* car = get(id);
@@ -173,6 +212,7 @@ i32 CarArray::add_car(float x, float y, float z, i32 model, Road2* piece) {
     }
     const i32 id = cars.add(&car);
     car->car_id = id;
+    if (counting_links) count_car(*car);
     if (City* city = city_array.get_city(i16(piece->city_id))) city->append_list_id(City::CARS, id);
     car->setup(piece, x, y, z, model, i32(piece->city_id));
     piece->add_car(id);

@@ -86,6 +86,22 @@ public:
     bool write(File& file) const;
     bool read(File& file);
 
+    // ---- the cars of each link while they drive ----------------------------
+    // From the start of the cars' steps in `process` to their end the array
+    // counts, for each link id, the cars whose current link (`links[1]`) has
+    // it: every car there is counted when the steps start, a car added
+    // meanwhile as it comes, and a counted car's change of current link moves
+    // its count (Car2::set_link). The look-ahead then passes over a link no
+    // other car drives on without walking its road piece's cars, which would
+    // visit none. Outside that stretch, and for an id outside the table,
+    // nothing is known and the walk is made.
+    void start_counting_links();
+    void stop_counting_links() { counting_links = false; }
+    // The count of a link id, or -1 when not known.
+    i32 cars_counted_on(i32 id) const { return counting_links && id >= 0 && id < link_room ? link_counts[id] : -1; }
+    bool counts(const Car2& car) const;
+    void move_counted_link(const Car2& car, i32 from, i32 to);
+
     DynArrayB cars;  // Car2 pointers
     u32 last_removal = 0;
     u32 last_addition = 0;
@@ -101,6 +117,19 @@ private:
     i32 spare_car_count = 0;
     // Their curves too, each kept with the block it came with (null if none).
     CarCurve* spare_curves[kMaxSpareCars] = {};
+
+    // A table of link ids is made no longer than this: a greater id (of a
+    // damaged graph) is left uncounted and always walked.
+    static constexpr i32 kMaxLinkRoom = 1 << 16;
+    i32* link_counts = nullptr;
+    i32 link_room = 0;
+    // Each start of counting takes a new stamp; a car holding the current
+    // one is counted.
+    u32 link_stamp = 0;
+    bool counting_links = false;
+    void count_car(Car2& car);
+    // Room in the table for `id`; false for an id it never holds.
+    bool link_room_for(i32 id);
 
     void removal_round(City* city, i32 surplus, u32 now);
     // Keeps a placed car that may start, else removes it; the id or 0.

@@ -51,10 +51,15 @@ bool links_into(const PathLink* k, const PathLink* skip, const PathNode* s) {
 
 template <class Visit>
 void Car2::each_car_on(const PathLink* link, Visit visit) {
+    if (!link) return;
+    // While the cars drive the array knows how many have this link as their
+    // current one: with none but this car the walk below would visit nobody.
+    const i32 counted = car_array.cars_counted_on(link->id);
+    if (counted >= 0 && counted == (links[1] == link->id && car_array.counts(*this) ? 1 : 0)) return;
     // The look-ahead asks this for every link it passes, every tick: the
     // city and its road piece are read through inline lookups.
     const City* city = city_array.get_city(i16(city_id));
-    const RoadNetwork* network = city && link ? city->road_network : nullptr;
+    const RoadNetwork* network = city ? city->road_network : nullptr;
     Road2* piece = network ? network->get_road(link->shared_road()) : nullptr;
     if (!piece) return;
     for (i32 i = piece->cars.count - 1; i >= 0; --i) {

@@ -39,6 +39,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/path_finder.h"
 #include "game/interior/room.h"
+#include "game/roads/car2.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/top_menu_bar.h"
 #include "platform/clock.h"
@@ -724,6 +725,60 @@ TEST_F(CityGroupsTest, AWalkersDrawHookLeavesItWhereTheFramesUpdatePlacedIt) {
     actor->get_node()->local._41 = 0;
     EXPECT_TRUE(hook_sets()) << "its node was moved since";
     EXPECT_EQ(actor->get_position().x, 510.0f);
+}
+
+// A car's draw hook keeps the plane, tilt and turn it worked out while the
+// car stands on one triangle of ground with one heading and its actor holds
+// what the hook set; a corner of that triangle raised, another triangle,
+// another heading or a node turned since tilts it again, as a fresh plane has it.
+TEST_F(CityGroupsTest, ACarsDrawHookTiltsItAgainWhenItsGroundHeadingOrNodeChanged) {
+    City* c = city(city_id);
+    Actor* actor = actor_at(0, 0, 0, 10);
+    Car2 car;
+    car.city_id = city_id;
+    car.actor_id = actor->list_index;
+    car.position = ObjectPoint{100, 50, 0};  // the lower triangle of cell (0, 0)
+    car.angle_x = 0.5f;
+    auto hook_sets = [&] {
+        actor->pose_due = 0;
+        city_view.tilt_car_actor(&car);
+        return actor->pose_due != 0;
+    };
+    auto expect_tilt = [&](const char* what) {
+        D3DXPLANE plane;
+        c->get_ground_plane(&plane, car.position.x, car.position.y);
+        const float heading = car.angle_x + 1.5707964f;
+        float first = 0, second = 0;
+        ground_tilt(plane, heading, &first, &second);
+        EXPECT_EQ(actor->heading, heading) << what;
+        EXPECT_EQ(actor->pitch, first) << what;
+        EXPECT_EQ(actor->roll, second) << what;
+    };
+
+    EXPECT_TRUE(hook_sets()) << "never tilted";
+    expect_tilt("flat");
+    EXPECT_FALSE(hook_sets()) << "standing as it was tilted";
+
+    c->cell(1, 0)->height = 64;
+    EXPECT_TRUE(hook_sets()) << "a corner of its triangle raised";
+    expect_tilt("raised");
+    EXPECT_NE(actor->pitch, 0.0f);
+    EXPECT_FALSE(hook_sets());
+
+    car.position.x = 120;
+    EXPECT_FALSE(hook_sets()) << "moved within its triangle";
+    car.position = ObjectPoint{200, 200, 0};
+    EXPECT_TRUE(hook_sets()) << "the upper triangle";
+    expect_tilt("upper triangle");
+
+    car.angle_x = 1.0f;
+    EXPECT_TRUE(hook_sets()) << "another heading";
+    expect_tilt("turned");
+
+    actor->set_yaw(0.0f);
+    EXPECT_TRUE(hook_sets()) << "its node was turned since";
+    expect_tilt("node turned");
+    EXPECT_FALSE(hook_sets());
 }
 
 TEST_F(CityGroupsTest, AGrowthTieKeepsTheEarlierGroup) {

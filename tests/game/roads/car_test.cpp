@@ -198,6 +198,51 @@ TEST_F(CarTest, CarsAheadOnTheLink) {
     EXPECT_EQ(c->process_check_obstacles(500, 500, 0).kind, CAR_CLEAR);
 }
 
+// While the cars drive the array counts the cars of each current link and
+// the look-ahead passes a link no other car drives on without walking its
+// piece. Every change of a counted car's link moves its count: a car that
+// drove on, one whose link was set, and one added and placed meanwhile are
+// all still seen where they are; the asking car alone hides nobody.
+TEST_F(CarTest, TheCountedCarsOfALinkFollowEveryChangeOfACarsLink) {
+    PathNode* a = node(0, 0);
+    PathNode* b = node(400, 0);
+    PathNode* c = node(800, 0);
+    PathNode* d = node(1200, 0);
+    PathLink* ab = link(a, b);
+    PathLink* bc = link(b, c);
+    PathLink* cd = link(c, d);
+    Car2* asking = car_on(ab, 100, 1, bc);  // 300 of its link left, rear -20
+    Car2* mate = car_on(ab, 300, 1, bc);
+    auto look = [&] { return asking->process_check_obstacles(1000, 500, 0); };
+    auto expect_ahead = [&](float distance, const char* what) {
+        const CarHit hit = look();
+        EXPECT_EQ(hit.kind, CAR_AHEAD) << what;
+        EXPECT_FLOAT_EQ(hit.distance, distance) << what;
+    };
+    car_array.start_counting_links();
+    EXPECT_EQ(car_array.cars_counted_on(ab->id), 2);
+    expect_ahead(160, "a car ahead on its own link");  // 300 - 20 - 100 - 20
+
+    mate->shift();
+    mate->distance = 50;
+    EXPECT_EQ(car_array.cars_counted_on(ab->id), 1);
+    expect_ahead(310, "driven on to the next link");  // 300 + 50 - 20 - 20
+
+    mate->set_link(1, cd->id);
+    EXPECT_EQ(car_array.cars_counted_on(bc->id), 0);
+    expect_ahead(710, "its link set two ahead");  // 300 + 400 + 10
+
+    const i32 id = car_array.add_car(400, 0, 0, 1, piece(1));
+    car_array.get(id)->sector = &sector;
+    car_array.place_car(id, piece(1), b);
+    ASSERT_EQ(car_array.get(id)->links[1], bc->id);
+    expect_ahead(260, "added and placed while counting");  // 300 + 0 - 20 - 20
+
+    car_array.stop_counting_links();
+    EXPECT_EQ(car_array.cars_counted_on(bc->id), -1);
+    expect_ahead(260, "walked again");
+}
+
 TEST_F(CarTest, LightsAhead) {
     struct Case {
         const char* name;
