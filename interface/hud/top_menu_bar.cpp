@@ -382,7 +382,7 @@ void TopMenuBar::draw(i32 pass) {
         const i32 bottom = kTextTop + font.font_height;
         // The figures change now and then; their texts are kept in between,
         // and the lines drawn from them are put again while they all stand.
-        static KeptText<1> cash_shown, profit_shown;
+        static KeptText<1> cash_shown, profit_shown, occupancy_shown;
         static KeptLines figure_lines;
         figure_lines.begin();
         const char* cash_figure =
@@ -397,8 +397,11 @@ void TopMenuBar::draw(i32 pass) {
                             profit < 0 ? kLossRed : kWhite, kTint);
         if (const Firm* f = city_view.current_firm()) {
             const i32 occupancy = i32(f->get_seat_occupancy() * kPercent);
+            const char* occupancy_figure = occupancy_shown.get({occupancy}, [&](char* out, size_t size) {
+                std::snprintf(out, size, "%s", misc.format_number(occupancy, kPercentStyle));
+            });
             figure_lines.centre(font, segment_x[2] + kOccupancyFrom, kTextTop, segment_x[2] + kOccupancyTo, bottom,
-                                misc.format_number(occupancy, kPercentStyle), kWhite);
+                                occupancy_figure, kWhite);
         }
         figure_lines.finish();
         name_lines.begin();
