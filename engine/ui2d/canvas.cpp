@@ -743,7 +743,17 @@ bool Canvas2D::put_kept(const CanvasKeptRun& run) {
     u16* indices = plane->indices + 3 * t0;
     u16* materials = plane->triangle_materials + t0;
     for (i32 k = 0; k < 3 * run.triangle_count; ++k) indices[k] = u16(run.indices[k] + v0);
-    for (i32 t = 0; t < run.triangle_count; ++t) materials[t] = u16(index_of[run.triangle_materials[t]]);
+    // The materials after the first follow it in the batch (each differs
+    // from the one before it, so each is added): the triangles' indices are
+    // then the kept ones moved by the first's, without a look-up each.
+    bool in_order = true;
+    for (i32 m = 1; m < run.material_count; ++m) in_order = in_order && index_of[m] == index_of[0] + m;
+    if (in_order) {
+        const i32 first = run.material_count > 0 ? index_of[0] : 0;
+        for (i32 t = 0; t < run.triangle_count; ++t) materials[t] = u16(first + run.triangle_materials[t]);
+    } else {
+        for (i32 t = 0; t < run.triangle_count; ++t) materials[t] = u16(index_of[run.triangle_materials[t]]);
+    }
     for (i32 i = 0; draw_log && i < run.logged_count; ++i) {
         const CanvasKeptRun::Logged& e = run.logged[i];
         if (e.button)

@@ -16,6 +16,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/kept_lines.h"
 #include "platform/d3dx9.h"
 
 i32 Font2D::last_line_count = 0;
@@ -168,9 +169,13 @@ u32 text_width_runs = 0;
 // The line whose layout is being recorded; null outside one.
 TextLine* recording = nullptr;
 
+// Counts the fonts built and freed, for the blocks of lines kept apart.
+u32 font_build_count = 1;
+
 void clear_text_lines() {
     for (auto& set : text_lines)
         for (TextLine& line : set) line.kind = TextLine::EMPTY;
+    ++font_build_count;
 }
 
 // The length of a line short enough to keep, else -1.
@@ -280,6 +285,8 @@ i32 replay_line(const TextLine& line, const Font2D* font, const char* text) {
 }
 
 }  // namespace
+
+u32 font_builds() { return font_build_count; }
 
 GlyphMask::~GlyphMask() {
     if (bytes) MEM_DEL(bytes);

@@ -16,6 +16,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "engine/ui2d/kept_lines.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "game/business/group.h"
@@ -291,8 +292,11 @@ bool MainMenu::disp(i32 pass) {
     }
     if (pass == 4) {
         if (!strip_texts_ready) take_strip_texts();
-        font_verdana_10.center_text(0, h - 42, w - 1, h, welcome_line, kWhite, 0, {}, {});
-        font_verdana_10.center_text(0, h - 16, w - 1, h, version_line, kWhite, 0, {}, {});
+        static KeptLines strip_lines;
+        strip_lines.begin();
+        strip_lines.centre(font_verdana_10, 0, h - 42, w - 1, h, welcome_line, kWhite);
+        strip_lines.centre(font_verdana_10, 0, h - 16, w - 1, h, version_line, kWhite);
+        strip_lines.finish();
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "engine/ui2d/kept_lines.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -688,8 +689,11 @@ void ControlBar::disp(i32 pass) {
             date_shown.get({month, day, year}, [&](char* out, size_t size) { date_text(out, size, month, day, year); });
         const char* time = time_shown.get({i32(minute)}, [&](char* out, size_t size) { time_text(out, size, minute); });
         const i32 x0 = clock_x(spacing);
-        font_verdana_10.center_text(x0 + 75, h - 32, x0 + 147, h - 20, date, kWhite, 0, {}, {});
-        font_verdana_10.center_text(x0 + 75, h - 20, x0 + 147, h - 8, time, kWhite, 0, {}, {});
+        static KeptLines clock_lines;
+        clock_lines.begin();
+        clock_lines.centre(font_verdana_10, x0 + 75, h - 32, x0 + 147, h - 20, date, kWhite);
+        clock_lines.centre(font_verdana_10, x0 + 75, h - 20, x0 + 147, h - 8, time, kWhite);
+        clock_lines.finish();
     }
     close_menu.disp(u8(pass));
     sale_popup.disp(u8(pass));

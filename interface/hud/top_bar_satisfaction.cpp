@@ -73,8 +73,9 @@ void TopMenuBar::draw_satisfaction(i32 pass) {
         help_system.set_help(x1, y1, x2, y2, top ? "MaxCSat" : "CustSat");
     } else if (pass == 4) {
         Font2D& font = font_verdana12_bold_outline;
+        // With the top bar's names, whose block the bar finishes.
         if (top) {
-            font.center_text(w - 78, 65, w - 20, 92, t_basic_topbar_5(), kWhite, 0, {}, {});
+            name_lines.centre(font, w - 78, 65, w - 20, 92, t_basic_topbar_5(), kWhite);
         } else {
             // Just risen, the level reached shows full.
             const i16 reached = i16(Firm::level_target_of(f->satisfaction_level - 1));
@@ -84,7 +85,7 @@ void TopMenuBar::draw_satisfaction(i32 pass) {
             const char* text = progress.get({visits, target}, [&](char* out, size_t size) {
                 std::snprintf(out, size, "%s", t_basic_topbar_1(visits, target));
             });
-            font.center_text(w - 78, 65, w - 20, 92, text, kWhite, 0, {}, {});
+            name_lines.centre(font, w - 78, 65, w - 20, 92, text, kWhite);
         }
     }
 }

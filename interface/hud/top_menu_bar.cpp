@@ -14,6 +14,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "engine/ui2d/kept_lines.h"
 #include "game/business/firm.h"
 #include "game/business/firm_sites.h"
 #include "game/business/firm_constants.h"
@@ -334,8 +335,25 @@ void TopMenuBar::draw(i32 pass) {
         draw_bar();
         const Firm* shown_firm = city_view.current_firm();
         if (shown_firm) {
-            draw_restaurant_marks(*shown_firm, 1);
-            draw_stars(*shown_firm, segment_x[3] + kStarsX, 5);
+            // The cuisine's mark and the stars stand while the cuisine and
+            // the stars shown do: put again as they were drawn.
+            struct MarksKey {
+                PictureSource source;
+                i32 x, cuisine, stars, half;
+            };
+            static KeptStretch<MarksKey> kept_marks;
+            MarksKey key;
+            std::memset(&key, 0, sizeof key);
+            picture_source(&key.source, pictures);
+            key.x = segment_x[3];
+            key.cuisine = shown_firm->cuisine_class;
+            u8 half = 0;
+            key.stars = i32(shown_stars(*shown_firm, &half));
+            key.half = half;
+            kept_marks.put(key, [&] {
+                draw_restaurant_marks(*shown_firm, 1);
+                draw_stars(*shown_firm, segment_x[3] + kStarsX, 5);
+            });
         }
         const City* here = city_view.current_city();
         const bool firms_here = here && here->list_count(City::FIRMS) > 0;
@@ -362,33 +380,42 @@ void TopMenuBar::draw(i32 pass) {
     } else if (pass == 4) {
         Font2D& font = font_verdana_10_bold;
         const i32 bottom = kTextTop + font.font_height;
-        // The figures change now and then; their texts are kept in between.
-        static KeptText<1> cash_shown, profit_shown;
+        // The figures change now and then; their texts are kept in between,
+        // and the lines drawn from them are put again while they all stand.
+        static KeptText<1> cash_shown, profit_shown, occupancy_shown;
+        static KeptLines figure_lines;
+        figure_lines.begin();
         const char* cash_figure =
             cash_shown.get({shown_cash()}, [](char* out, size_t size) { std::snprintf(out, size, "%s", cash_text()); });
-        font.center_text(segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom, cash_figure, kWhite, 0, {},
-                         {});
+        figure_lines.centre(font, segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom, cash_figure,
+                            kWhite);
         const i32 profit = i32(last_month_profit());
         const char* profit_figure = profit_shown.get({profit}, [&](char* out, size_t size) {
             std::snprintf(out, size, "%s", misc.format_number(profit, kNumberStyle));
         });
-        font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom, profit_figure,
-                         profit < 0 ? kLossRed : kWhite, 0, kTint, {});
+        figure_lines.centre(font, segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom, profit_figure,
+                            profit < 0 ? kLossRed : kWhite, kTint);
         if (const Firm* f = city_view.current_firm()) {
             const i32 occupancy = i32(f->get_seat_occupancy() * kPercent);
-            font.center_text(segment_x[2] + kOccupancyFrom, kTextTop, segment_x[2] + kOccupancyTo, bottom,
-                             misc.format_number(occupancy, kPercentStyle), kWhite, 0, {}, {});
+            const char* occupancy_figure = occupancy_shown.get({occupancy}, [&](char* out, size_t size) {
+                std::snprintf(out, size, "%s", misc.format_number(occupancy, kPercentStyle));
+            });
+            figure_lines.centre(font, segment_x[2] + kOccupancyFrom, kTextTop, segment_x[2] + kOccupancyTo, bottom,
+                                occupancy_figure, kWhite);
         }
+        figure_lines.finish();
+        name_lines.begin();
         if (const Firm* f = city_view.current_firm())
             if (f->get_name()[0])
-                font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom,
-                                 shown_firm_name(*f), kWhite, 0, {}, {});
+                name_lines.centre(font, segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom,
+                                  shown_firm_name(*f), kWhite);
         if (const City* city = city_array.get_city(current_city))
             if (const CityRecord* record = city->record())
-                font.center_text(segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom, record->title,
-                                 kWhite, 0, {}, {});
+                name_lines.centre(font, segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom,
+                                  record->title, kWhite);
     }
     draw_satisfaction(pass);
+    if (pass == 4) name_lines.finish();
 }
 
 void TopMenuBar::draw_list_frame(i32 x, i32 y, i32 width, i32 rows) {

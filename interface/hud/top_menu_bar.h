@@ -12,6 +12,7 @@
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/kept_lines.h"
 #include "engine/ui2d/slider.h"
 
 class BmpRes;
@@ -156,6 +157,9 @@ private:
     KeptStretch<BarKey> kept_bar;
     // Pass 1's buttons, drawn as one kept stretch.
     ButtonRow button_row;
+    // Pass 4's restaurant and city names and the satisfaction line, put
+    // again while they read the same.
+    KeptLines name_lines;
     void draw_list_frame(i32 x, i32 y, i32 width, i32 rows);
     void go_to_city(i32 city);
     void close_lists();

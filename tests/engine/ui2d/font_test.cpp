@@ -20,6 +20,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/kept_lines.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
 #include "tests/support/sample_source.h"
@@ -483,6 +484,97 @@ TEST_F(FontTest, ALineDrawnAgainMatchesAFreshLayoutAndFollowsEveryChange) {
         font.put_text(0, 0, "AAAAAAAAAA", kInk, 40, 0, {1, 2, 0}, {});
         EXPECT_EQ(plane->vertex_count, 7 * 4);
         EXPECT_STREQ(help_system.custom_title, "AAAAAAAAAA") << round;
+    }
+}
+
+// A block of centred lines put again from the last frame must add what the
+// lines' own calls add, and must be drawn afresh the frame anything a line
+// is drawn from changes: its text, colour, box or modes, the lines' number,
+// or the font built again over the same texture with other glyph widths.
+TEST_F(FontTest, KeptLinesAddWhatTheirCallsAddAndFollowEveryChange) {
+    build();
+    Plane* plane = start_canvas();
+    ASSERT_NE(plane, nullptr);
+    struct Line {
+        const char* text;
+        i32 x;
+        u32 colour;
+        DrawModes modes;
+    };
+    using Lines = std::vector<Line>;
+    // A glyph of the same font and colour comes first, so the block's first
+    // material is the batch's last one.
+    auto lead = [&] { font.put_text(0, 0, "Q", kInk, -1, 0, {1, 2, 0}, {}); };
+    auto plain = [&](const Lines& lines) {
+        canvas.clear_batch();
+        lead();
+        for (const Line& l : lines) font.center_text(l.x, 10, l.x + 99, 49, l.text, l.colour, 0, l.modes, {});
+        return batch_words(plane);
+    };
+    KeptLines block;
+    auto kept = [&](const Lines& lines) {
+        canvas.clear_batch();
+        lead();
+        block.begin();
+        for (const Line& l : lines) block.centre(font, l.x, 10, l.x + 99, 49, l.text, l.colour, l.modes);
+        block.finish();
+        return batch_words(plane);
+    };
+    const Lines base = {{"AB", 0, kInk, {1, 2, 0}}, {"12.5", 120, kInk, {1, 2, 0}}};
+    struct Change {
+        const char* what;
+        Lines lines;
+        bool rebuild;  // the font built again with narrower glyphs
+    };
+    const Change changes[] = {
+        {"a letter", {{"AC", 0, kInk, {1, 2, 0}}, base[1]}, false},
+        {"a longer text", {base[0], {"12.50", 120, kInk, {1, 2, 0}}}, false},
+        {"the colour", {base[0], {"12.5", 120, 0xFF00FF00u, {1, 2, 0}}}, false},
+        {"the box", {base[0], {"12.5", 121, kInk, {1, 2, 0}}}, false},
+        {"the modes", {{"AB", 0, kInk, {2, 0, 0}}, base[1]}, false},
+        {"a line more", {base[0], base[1], {"Q", 240, kInk, {1, 2, 0}}}, false},
+        {"a line fewer", {base[0]}, false},
+        {"the font built again", base, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        font.free();
+        build();
+        block.drop();
+        EXPECT_EQ(kept(base), plain(base));
+        EXPECT_FALSE(block.put_again);
+        EXPECT_EQ(kept(base), plain(base));
+        EXPECT_TRUE(block.put_again) << "unchanged, the kept stretch is put again";
+        if (c.rebuild) {
+            font.free();
+            build(kPerRow, kLast, 1);
+        }
+        const std::vector<u32> fresh = plain(c.lines);
+        EXPECT_EQ(kept(c.lines), fresh) << "the next frame draws the change";
+        EXPECT_FALSE(block.put_again);
+        EXPECT_EQ(kept(c.lines), fresh);
+        EXPECT_TRUE(block.put_again);
+    }
+    // Lines the block cannot hold are drawn as their calls draw them, in
+    // order, every frame.
+    const Lines too_long = {base[0], {"ABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDA", 0, kInk, {1, 2, 0}}, base[1]};
+    const Lines too_many = {base[0], base[1], base[0], base[1], {"Q", 240, kInk, {1, 2, 0}}, base[0]};
+    for (const Lines& lines : {too_long, too_many})
+        for (i32 round = 0; round < 2; ++round) {
+            EXPECT_EQ(kept(lines), plain(lines)) << lines.size() << " lines, round " << round;
+            EXPECT_FALSE(block.put_again);
+        }
+    // A listening draw log hears the lines each frame, as their calls tell it.
+    EXPECT_EQ(kept(base), plain(base));
+    PanelDrawLog log;
+    for (i32 round = 0; round < 2; ++round) {
+        log.clear();
+        const std::vector<u32> fresh = plain(base);
+        const std::string told = log.describe();
+        log.clear();
+        EXPECT_EQ(kept(base), fresh) << round;
+        EXPECT_EQ(log.describe(), told) << round;
+        EXPECT_FALSE(block.put_again) << round;
     }
 }
 

@@ -1,6 +1,7 @@
 // The top bar's layout over display widths, its profit figure, which
 // takes last month's totals of the player's company, and its restaurant
-// drop-down, whose scroll bar reaches the rows past the seventh.
+// drop-down, whose scroll bar reaches the rows past the seventh; the stars
+// of the restaurant shown, kept from frame to frame, follow its rating.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,6 +14,8 @@
 #include "tests/game/business/firm_fixture.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
+#include "tests/support/one_restaurant.h"
+#include "tests/support/panel_driver.h"
 
 namespace {
 
@@ -127,6 +130,48 @@ TEST_F(TopMenuBarDropDown, TheScrollBarReachesTheRowsPastTheSeventh) {
         const i16* r = top_menu_bar.restaurant_entries[k - 1].button.draw_rect;
         EXPECT_GE(r[1], TopMenuBar::kHeight);
         EXPECT_LE(r[1], TopMenuBar::kRowHeight * 7 + 4);
+    }
+}
+
+class TopMenuBarShown : public OneRestaurantTest {
+protected:
+    void SetUp() override {
+        OneRestaurantTest::SetUp();
+        if (HasFatalFailure()) return;
+        driver = new panel_test::PanelDriver(
+            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    }
+    void TearDown() override {
+        delete driver;
+        OneRestaurantTest::TearDown();
+    }
+    panel_test::PanelDriver* driver = nullptr;
+};
+
+// The cuisine's mark and the stars are put again from the last frame's
+// while the stars shown stay: a new rating shows its stars at the next
+// frame, and at the one after it (put again).
+TEST_F(TopMenuBarShown, TheKeptStarsFollowTheRating) {
+    u8 half = 0;
+    const u8 low = 10, high = 90;
+    rome->overall_rating = low;
+    const float low_stars = TopMenuBar::shown_stars(*rome, &half);
+    rome->overall_rating = high;
+    ASSERT_NE(TopMenuBar::shown_stars(*rome, &half), low_stars) << "the two ratings show different stars";
+    for (u8 rating : {low, high, low}) {
+        rome->overall_rating = rating;
+        const i32 stars = i32(TopMenuBar::shown_stars(*rome, &half));
+        for (i32 frame = 0; frame < 2; ++frame) {
+            driver->log.clear();
+            driver->frame();
+            ASSERT_EQ(rome->overall_rating, rating) << "the frame keeps the rating set";
+            i32 drawn = 0;
+            for (const PanelDrawLog::Entry& e : driver->log.entries)
+                drawn += e.kind == PanelDrawLog::PICTURE && e.name == "STAR_W" && e.top == 5;
+            EXPECT_EQ(drawn, stars) << "rating " << i32(rating) << ", frame " << frame;
+            EXPECT_EQ(driver->log.drew_picture(top_menu_bar.pictures, "STAR_H") != nullptr, half != 0)
+                << "rating " << i32(rating) << ", frame " << frame;
+        }
     }
 }
 
