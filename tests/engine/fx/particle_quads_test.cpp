@@ -235,7 +235,7 @@ TEST(ParticleQuads, AKeptQuadFrameFollowsEveryInputItIsWorkedOutFrom) {
         {"another FOLLOWCAMERA", "FOLLOWCAMERA = 1", [](Drawn& d, D3DMATRIX&) { d.sequence().follow_camera = 0; }},
     };
     for (const Case& c : cases) {
-        Drawn d(std::string("LIFETIME = 50 EMITRATE = 100 NUMPARTICLES = 2 initial SIZE = 3 ") + c.body);
+        Drawn d(std::string("LIFETIME = 50 EMITRATE = 100 NUMPARTICLES = 2 ") + c.body + " initial SIZE = 3");
         d.instance.run(0.1f, &d.view);
         ASSERT_EQ(d.instance.live_count(), 2) << c.what;
         D3DMATRIX world;
