@@ -60,11 +60,6 @@ void ParticleEventSequence::init() {
     initialised = 1;
 }
 
-ParticleEvent* ParticleEventSequence::event(i32 n) const {
-    void* slot = events.get(n);
-    return slot ? *static_cast<ParticleEvent**>(slot) : nullptr;
-}
-
 void ParticleEventSequence::set_name(const char* text) { copy_name(name, kParticleNameChars, text, std::strlen(text)); }
 
 void ParticleEventSequence::set_texture(const char* file_name) {

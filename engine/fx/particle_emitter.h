@@ -81,7 +81,11 @@ struct ParticleEventSequence {
     void turn_models(View& view, float emitter_yaw, float dt, ParticleSequenceState& state);
 
     i32 event_count() const { return events.count; }
-    ParticleEvent* event(i32 n) const;
+    // Asked for every live particle every frame: kept inline.
+    ParticleEvent* event(i32 n) const {
+        void* slot = events.get(n);
+        return slot ? *static_cast<ParticleEvent**>(slot) : nullptr;
+    }
 
 private:
     void birth(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, const ParticleRunFrame& frame);

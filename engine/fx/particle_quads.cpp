@@ -5,6 +5,7 @@
 // One material and one vertex and triangle range per sequence and frame,
 // reserved in one step and written straight into the mesh's arrays.
 #include <cmath>
+#include <cstring>
 
 #include "engine/fx/particle.h"
 #include "engine/fx/particle_emitter.h"
@@ -67,6 +68,42 @@ void rotate_about(Corners& k, const V3& axis, float angle) {
     turn_all(k, m);
 }
 
+// What render works out once for all of a frame's quads, from the inputs in
+// `frame.key`; a flat sequence's orientation is normalised in place.
+void work_out_quad_frame(ParticleEventSequence& s, ParticleQuadFrame& frame) {
+    const ParticleQuadKey& key = frame.key;
+    V3 right(key.camera_right);
+    V3 up(key.camera_up);
+    Corners pass = kDefaultCorners;
+    switch (s.follow_camera) {
+    case FOLLOW_FACE: pass = Corners{{-right - up, right - up, -right + up, right + up}}; break;
+    case FOLLOW_UPRIGHT: {
+        pass = Corners{{V3(0, 1, 1), V3(0, -1, 1), V3(0, 1, -1), V3(0, -1, -1)}};
+        D3DXMATRIX heading;
+        D3DXMatrixRotationZ(&heading, key.heading);
+        turn_all(pass, heading);
+        break;
+    }
+    case FOLLOW_NONE: {
+        s.orientation = normalised(V3(s.orientation));
+        const V3 axis = cross(V3(0, 0, 1), V3(s.orientation));
+        const float axis_length = length(axis);
+        if (axis_length > kMinAxis) rotate_about(pass, normalised(axis), std::asin(std::fmin(axis_length, 1.0f)));
+        break;
+    }
+    default: break;
+    }
+    frame.orientation = s.orientation;
+    // Into the emitter's space: rotation only.
+    D3DXMATRIX inverse;
+    D3DXMatrixInverse(&inverse, nullptr, &key.world);
+    inverse._41 = inverse._42 = inverse._43 = 0.0f;
+    turn_all(pass, inverse);
+    for (i32 i = 0; i < 4; ++i) frame.corners[i] = pass.c[i];
+    frame.right = turn(right, inverse);
+    frame.up = turn(up, inverse);
+}
+
 }  // namespace
 
 void ParticleEventSequence::dress_material(Material& material, i16 source_blend, i16 dest_blend) const {
@@ -88,38 +125,32 @@ void ParticleEventSequence::render(Plane& mesh, View& view, const D3DMATRIX& wor
 
     view.update_matrices();
     const D3DMATRIX& camera = view.get_camera_node()->world;
-    V3 right(camera._11, camera._12, camera._13);
-    V3 up(camera._21, camera._22, camera._23);
     const V3 eye(camera._41, camera._42, camera._43);
     CameraParams params;
     view.get_camera(&params);
 
-    Corners pass = kDefaultCorners;
-    switch (follow_camera) {
-    case FOLLOW_FACE: pass = Corners{{-right - up, right - up, -right + up, right + up}}; break;
-    case FOLLOW_UPRIGHT: {
-        pass = Corners{{V3(0, 1, 1), V3(0, -1, 1), V3(0, 1, -1), V3(0, -1, -1)}};
-        D3DXMATRIX heading;
-        D3DXMatrixRotationZ(&heading, params.heading);
-        turn_all(pass, heading);
-        break;
+    // The corners and the camera's axes in the emitter's space depend on the
+    // inputs of the key alone: a still camera over a still emitter takes them
+    // as the last render left them (the matrix inverse is most of it).
+    ParticleQuadKey key;
+    key.world = world;
+    key.camera_right = D3DVECTOR{camera._11, camera._12, camera._13};
+    key.camera_up = D3DVECTOR{camera._21, camera._22, camera._23};
+    key.heading = params.heading;
+    key.orientation = orientation;
+    key.follow = follow_camera;
+    ParticleQuadFrame& kept = state.quad_frame;
+    if (!kept.kept || std::memcmp(&key, &kept.key, sizeof key) != 0) {
+        kept.key = key;
+        kept.kept = 1;
+        work_out_quad_frame(*this, kept);
     }
-    case FOLLOW_NONE: {
-        orientation = normalised(V3(orientation));
-        const V3 axis = cross(V3(0, 0, 1), V3(orientation));
-        const float axis_length = length(axis);
-        if (axis_length > kMinAxis) rotate_about(pass, normalised(axis), std::asin(std::fmin(axis_length, 1.0f)));
-        break;
-    }
-    default: break;
-    }
-    // Into the emitter's space: rotation only.
-    D3DXMATRIX inverse;
-    D3DXMatrixInverse(&inverse, nullptr, &world);
-    inverse._41 = inverse._42 = inverse._43 = 0.0f;
-    turn_all(pass, inverse);
-    right = turn(right, inverse);
-    up = turn(up, inverse);
+    // What the worked-out frame wrote back into the shared sequence.
+    if (follow_camera == FOLLOW_NONE) orientation = kept.orientation;
+    Corners pass;
+    for (i32 i = 0; i < 4; ++i) pass.c[i] = V3(kept.corners[i]);
+    const V3 right(kept.right);
+    const V3 up(kept.up);
 
     const i32 first_vertex = mesh.reserve_vertices(4 * n, Plane::kVertexExtra);
     const i32 first_triangle = mesh.reserve_triangles(2 * n, Plane::kTriangleExtra);

@@ -8,6 +8,30 @@
 
 class SceneGroup;
 
+// What a render of a sequence works out once for all its quads, kept with
+// the inputs it was worked out from: the world matrix, the camera's right and
+// up rows and heading, the orientation as it was read and the FOLLOWCAMERA
+// choice. Equal bits give equal results, so a render whose inputs are the
+// kept bits takes the results as they are.
+struct ParticleQuadKey {
+    D3DMATRIX world;
+    D3DVECTOR camera_right;
+    D3DVECTOR camera_up;
+    float heading;
+    D3DVECTOR orientation;
+    u32 follow;
+};
+static_assert(sizeof(ParticleQuadKey) == 108, "compared whole: no padding");
+
+struct ParticleQuadFrame {
+    ParticleQuadKey key;
+    D3DVECTOR corners[4];  // A, B, C, D in the emitter's space
+    D3DVECTOR right;
+    D3DVECTOR up;
+    D3DVECTOR orientation;  // the orientation the work wrote back
+    u8 kept;
+};
+
 struct ParticleSequenceState {
     static constexpr i32 kParticleGrowStep = 100;
 
@@ -38,4 +62,5 @@ struct ParticleSequenceState {
     i32 emitted = 0;
     u32 start_time = 0;
     float emit_remainder = 0.0f;
+    ParticleQuadFrame quad_frame{};
 };

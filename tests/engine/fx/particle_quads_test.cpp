@@ -17,6 +17,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "platform/d3dx9math.h"
 #include "tests/engine/scene/scene_fixture.h"
 
 namespace {
@@ -201,6 +202,65 @@ TEST(ParticleQuads, ModelParticlesFaceTheCameraHeadingOnDrawnRuns) {
     ASSERT_EQ(d.instance.live_count(), 1);
     // The camera's heading is 0.3: the actor turns to 0.3 - pi/2.
     EXPECT_NEAR(d.particle(1).model->get_yaw(), 0.3f - kPi / 2, 1e-5f);
+}
+
+// A render keeps what it works out once for all its quads (the corners and
+// the camera's axes in the emitter's space) with the inputs they came from.
+// After each input changes, the quads must be those of a render that works
+// everything out afresh, bit for bit, and differ from the frame before.
+TEST(ParticleQuads, AKeptQuadFrameFollowsEveryInputItIsWorkedOutFrom) {
+    struct Case {
+        const char* what;
+        const char* body;
+        void (*change)(Drawn& d, D3DMATRIX& world);
+    };
+    const Case cases[] = {
+        {"the camera turned", "FOLLOWCAMERA = 1",
+         [](Drawn& d, D3DMATRIX&) {
+             scene_test::aim_view(&d.view, &d.scene, D3DVECTOR{0, 0, 0}, 1.1f, 0.6f, 500.0f);
+         }},
+        {"the camera's heading, upright quads", "FOLLOWCAMERA = 2",
+         [](Drawn& d, D3DMATRIX&) {
+             scene_test::aim_view(&d.view, &d.scene, D3DVECTOR{0, 0, 0}, 1.1f, 0.6f, 500.0f);
+         }},
+        {"the emitter turned", "FOLLOWCAMERA = 1",
+         [](Drawn&, D3DMATRIX& world) {
+             const D3DVECTOR axis{0.3f, 0.5f, 0.8f};
+             D3DXMatrixRotationAxis(&world, &axis, 0.4f);
+         }},
+        {"another orientation", "ORIENTATION = XYZ(0, 0, 3)",
+         [](Drawn& d, D3DMATRIX&) {
+             d.sequence().orientation = D3DVECTOR{1, 0, 1};
+         }},
+        {"another FOLLOWCAMERA", "FOLLOWCAMERA = 1", [](Drawn& d, D3DMATRIX&) { d.sequence().follow_camera = 0; }},
+    };
+    for (const Case& c : cases) {
+        Drawn d(std::string("LIFETIME = 50 EMITRATE = 100 NUMPARTICLES = 2 ") + c.body + " initial SIZE = 3");
+        d.instance.run(0.1f, &d.view);
+        ASSERT_EQ(d.instance.live_count(), 2) << c.what;
+        D3DMATRIX world;
+        const D3DVECTOR still_axis{0, 0, 1};
+        D3DXMatrixRotationAxis(&world, &still_axis, 0.0f);
+        ParticleSequenceState& state = d.instance.sequence_states[0];
+        auto draw = [&] {
+            Plane& mesh = d.mesh();
+            mesh.clear();
+            d.sequence().render(mesh, d.view, world, d.instance.source_blend, d.instance.dest_blend, 0.0f, state);
+            const auto* v = reinterpret_cast<const u8*>(d.vertices());
+            return std::string(v, v + size_t(mesh.vertex_count) * sizeof(Vertex4));
+        };
+        const std::string before = draw();
+        ASSERT_EQ(before.size(), 8 * sizeof(Vertex4)) << c.what;
+        EXPECT_EQ(draw(), before) << c.what << ": the same inputs, the same quads";
+        c.change(d, world);
+        const D3DVECTOR orientation = d.sequence().orientation;
+        const std::string kept = draw();
+        state.quad_frame.kept = 0;
+        d.sequence().orientation = orientation;
+        const std::string fresh = draw();
+        EXPECT_NE(kept, before) << c.what;
+        EXPECT_EQ(kept, fresh) << c.what;
+    }
 }
 
 }  // namespace
