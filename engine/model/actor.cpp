@@ -494,6 +494,21 @@ void Actor::placement_matrix(D3DMATRIX* out) const {
 }
 
 void Actor::find_world_point(float out[4], bool in_world) const {
+    // Hung on a parent the sphere follows the root's world: brought up to
+    // date first, it has not moved while the kept sphere stands, since
+    // working the root out again (or writing it) runs its callback, which
+    // drops the sphere.
+    const bool hung = in_world && attach_kind == ATTACH_NONE && node->parent;
+    if (hung) {
+        node->update_world(1);
+        if (world_point_made(1)) {
+            out[0] = world_point[0];
+            out[1] = world_point[1];
+            out[2] = world_point[2];
+            out[3] = world_point[3];
+            return;
+        }
+    }
     D3DVECTOR at = multi_part ? centre : def->model->center;
     float reach = multi_part ? radius : def->model->radius;
     const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent &&
@@ -508,8 +523,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
         if (attach_kind == ATTACH_NONE) {
             // Culling asks this of every actor every frame: the placement is
             // read where it lies, and copied only when a body's bone moves it.
-            if (node->parent) {
-                node->update_world(1);
+            if (hung) {
                 at = transform_point(at, node->world);
             } else if (!own_root) {
                 D3DMATRIX m;
@@ -530,7 +544,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     out[1] = at.y;
     out[2] = at.z;
     out[3] = reach;
-    if (own_root) {
+    if (own_root || hung) {
         world_point[0] = at.x;
         world_point[1] = at.y;
         world_point[2] = at.z;
@@ -540,6 +554,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
         world_point_scale = std::bit_cast<u32>(scale);
         world_point_def = def;
         world_point_owner = owner;
+        world_point_hung = hung ? 1 : 0;
         world_point_kept = 1;
     } else if (in_world) {
         forget_world_point();

@@ -357,15 +357,18 @@ public:
     u16 merge_slot;
     // The scene's draw counter when the actor was last drawn (0: culled).
     u16 draw_stamp;
-    // The world sphere of an actor placed by its own root node alone, kept
+    // The world sphere of an actor placed by its own root node alone, or by
+    // its root's world under a parent (a head hung on its body's bone), kept
     // between queries: culling, shadows, lights and the city's group lookup
     // all ask for it every frame, and most actors stand still. The root and
-    // scale nodes drop it when they change (and a body when its parts'
-    // sphere does); the open fields it was made from are compared, since
-    // they are set directly.
+    // scale nodes drop it when they change or are worked out again (and a
+    // body when its parts' sphere does); the open fields it was made from
+    // are compared, since they are set directly.
     mutable u8 world_point_kept;
     mutable u8 world_point_kind;
     mutable u8 world_point_multi_part;
+    // Made from the root's world under a parent rather than its own matrix.
+    mutable u8 world_point_hung;
     mutable u32 world_point_scale;
     mutable const ActorDef* world_point_def;
     mutable const Object* world_point_owner;
@@ -421,12 +424,15 @@ private:
     void placement_matrix(D3DMATRIX* out) const;
     // The kept world sphere still answers: made for this definition, sphere
     // kind, scale and owner, and the actor still hangs from nothing.
-    bool world_point_fresh() const {
-        return world_point_kept && attach_kind == ATTACH_NONE && !node->parent && world_point_def == def &&
-               world_point_owner == owner && world_point_kind == model_kind && world_point_multi_part == multi_part &&
+    bool world_point_fresh() const { return attach_kind == ATTACH_NONE && !node->parent && world_point_made(0); }
+    // Kept, made the way `hung` says, for the open fields as they are now.
+    bool world_point_made(u8 hung) const {
+        return world_point_kept && world_point_hung == hung && world_point_def == def && world_point_owner == owner &&
+               world_point_kind == model_kind && world_point_multi_part == multi_part &&
                world_point_scale == std::bit_cast<u32>(scale);
     }
-    // get_world_point worked out, kept when the root alone places the actor.
+    // get_world_point worked out, kept when the root places the actor (alone
+    // or under a parent).
     void find_world_point(float out[4], bool in_world) const;
     // False for a bone the actor does not have; a body of parts inserts its
     // override chains on first use. Resets the pose.

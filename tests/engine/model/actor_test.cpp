@@ -226,6 +226,17 @@ TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
              p.touch();
          },
          101, 2, 3, 4},
+        {"hung under a moved node, then let go",
+         [](Actor& a, ActorDef&, TransformNode& p) {
+             p.local._41 = 100;
+             p.touch();
+             a.node->set_parent(&p);
+             a.node->touch();
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.node->set_parent(nullptr);
+         },
+         1, 2, 3, 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
