@@ -48,6 +48,13 @@ void move_children(TransformNode* from, TransformNode* to) {
     while (TransformNode* child = from->first_child) child->set_parent(to);
 }
 
+// Whether the turn (the 3 x 3 part) of `m` is that of `local`, bit for bit.
+bool same_turn_bits(const D3DMATRIX& local, const D3DMATRIX& m) {
+    for (int r = 0; r < 3; r++)
+        if (std::memcmp(local.m[r], m.m[r], 3 * sizeof(float)) != 0) return false;
+    return true;
+}
+
 bool is_unit_scale(float s) { return std::fabs(std::fabs(s) - 1.0f) <= Actor::kUnitScaleTolerance; }
 
 D3DVECTOR transform_point(const D3DVECTOR& p, const D3DMATRIX& m) {
@@ -372,10 +379,18 @@ void Actor::touch_root() {
 void Actor::set_position(const D3DVECTOR& p) { set_position_xyz(p.x, p.y, p.z); }
 
 void Actor::set_position_xyz(float x, float y, float z) {
+    const float at[3] = {x, y, z};
+    const bool changed = std::memcmp(&node->local._41, at, sizeof at) != 0;
     node->local._41 = x;
     node->local._42 = y;
     node->local._43 = z;
-    touch_root();
+    // Placed again where it stands (a walker placed where it was), the root
+    // keeps its world and the actor its kept sphere, bit for bit: only the
+    // pose is due again.
+    if (changed)
+        touch_root();
+    else
+        pose_due = 1;
     if (group && group->light_actors) light_count = 0;
 }
 
@@ -408,8 +423,14 @@ void Actor::get_world_matrix(D3DMATRIX* out) const {
 void Actor::set_rotation_from_angles() {
     D3DMATRIX m;
     matrix_from_angles(&m, heading, pitch, roll);
+    const bool changed = !same_turn_bits(node->local, m);
     matrix_copy_rotation(&node->local, &m);
-    touch_root();
+    // Turned again as it stands (a car tilted on the ground it stood on): as
+    // a placement written again where it stands.
+    if (changed)
+        touch_root();
+    else
+        pose_due = 1;
 }
 
 void Actor::set_yaw(float h) {

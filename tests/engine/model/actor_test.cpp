@@ -201,6 +201,22 @@ TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
         {"a move", [](Actor& a, ActorDef&, TransformNode&) { a.set_position_xyz(10, 20, 30); }, 11, 22, 33, 4},
         {"a half turn about z", [](Actor& a, ActorDef&, TransformNode&) { a.set_angles(float(M_PI), 0, 0); }, -1, -2, 3,
          4},
+        {"the same turn written again, then a half roll alone",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_angles(0, 0, 0);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.set_angles(0, 0, float(M_PI));
+         },
+         1, -2, -3, 4},
+        {"the same place written again, then a move along z alone",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_position_xyz(0, 0, 0);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.set_position_xyz(0, 0, 5);
+         },
+         1, 2, 8, 4},
         {"a scale", [](Actor& a, ActorDef&, TransformNode&) { a.set_scale(3.0f); }, 3, 6, 9, 12},
         {"the root's matrix written and touched",
          [](Actor& a, ActorDef&, TransformNode&) {
