@@ -27,10 +27,6 @@
 
 namespace {
 
-// Every change of the root or scale node (a move, a turn, a scale, a world
-// matrix worked out again) may move the actor's sphere.
-void actor_node_changed(void* user) { static_cast<Actor*>(user)->forget_world_point(); }
-
 D3DMATRIX identity_matrix() {
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -38,7 +34,7 @@ D3DMATRIX identity_matrix() {
 }
 
 TransformNode* new_actor_node(Actor* actor) {
-    TransformNode* n = new TransformNode(actor, actor_node_changed);
+    TransformNode* n = new TransformNode(actor, Actor::node_changed);
     n->local = identity_matrix();
     return n;
 }
@@ -256,7 +252,7 @@ void Actor::rebuild_as(ActorDef* wanted, const PlaneRoom* least) {
     // nodes) go free.
     node = kept.node;
     node->~TransformNode();
-    new (node) TransformNode(this, actor_node_changed);
+    new (node) TransformNode(this, node_changed);
     node->local = identity_matrix();
     node->touch();
     Model3d* model = def->model;
@@ -371,6 +367,15 @@ void Actor::free() {
 
 // ---- placement --------------------------------------------------------------
 
+// Every change of the root or scale node (a move, a turn, a scale, a world
+// matrix worked out again), or of a body's second bone, may move the actor's
+// sphere, or be a write of the root's turn.
+void Actor::node_changed(void* user) {
+    Actor* actor = static_cast<Actor*>(user);
+    actor->forget_world_point();
+    actor->forget_turn();
+}
+
 void Actor::touch_root() {
     node->touch();
     pose_due = 1;
@@ -421,6 +426,13 @@ void Actor::get_world_matrix(D3DMATRIX* out) const {
 }
 
 void Actor::set_rotation_from_angles() {
+    const float angles[3] = {heading, pitch, roll};
+    // The same bits make the same turn, which the root still holds: every
+    // other write of it touches the root.
+    if (turn_kept && std::memcmp(turn_angles, angles, sizeof angles) == 0) {
+        pose_due = 1;
+        return;
+    }
     D3DMATRIX m;
     matrix_from_angles(&m, heading, pitch, roll);
     const bool changed = !same_turn_bits(node->local, m);
@@ -431,6 +443,8 @@ void Actor::set_rotation_from_angles() {
         touch_root();
     else
         pose_due = 1;
+    std::memcpy(turn_angles, angles, sizeof angles);
+    turn_kept = 1;
 }
 
 void Actor::set_yaw(float h) {
@@ -519,10 +533,18 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     // date first, it has not moved while the kept sphere stands, since
     // working the root out again (or writing it) runs its callback, which
     // drops the sphere.
+    // Placed by a body's second bone, likewise while the bone's callback is
+    // the root's.
     const bool hung = in_world && attach_kind == ATTACH_NONE && node->parent;
-    if (hung) {
-        node->update_world(1);
-        if (world_point_made(1)) {
+    const bool body = !node->parent && owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes;
+    const bool on_bone = in_world && attach_kind == ATTACH_NONE && body && skeleton_nodes[1].callback == node_changed &&
+                         skeleton_nodes[1].user == this;
+    if (hung || on_bone) {
+        if (hung)
+            node->update_world(1);
+        else
+            skeleton_nodes[1].update_world(1);
+        if (world_point_made(hung ? POINT_FROM_PARENT : POINT_FROM_BONE)) {
             out[0] = world_point[0];
             out[1] = world_point[1];
             out[2] = world_point[2];
@@ -532,8 +554,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     }
     D3DVECTOR at = multi_part ? centre : def->model->center;
     float reach = multi_part ? radius : def->model->radius;
-    const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent &&
-                          !(owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes);
+    const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent && !body;
     if (in_world) {
         const bool sprite = model_kind == KIND_SPRITE;
         if (!sprite) {
@@ -565,7 +586,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     out[1] = at.y;
     out[2] = at.z;
     out[3] = reach;
-    if (own_root || hung) {
+    if (own_root || hung || on_bone) {
         world_point[0] = at.x;
         world_point[1] = at.y;
         world_point[2] = at.z;
@@ -575,7 +596,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
         world_point_scale = std::bit_cast<u32>(scale);
         world_point_def = def;
         world_point_owner = owner;
-        world_point_hung = hung ? 1 : 0;
+        world_point_from = hung ? POINT_FROM_PARENT : on_bone ? POINT_FROM_BONE : POINT_FROM_ROOT;
         world_point_kept = 1;
     } else if (in_world) {
         forget_world_point();

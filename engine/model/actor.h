@@ -126,6 +126,11 @@ public:
     // Drops the kept world sphere: the placement or the sphere it is made of
     // changed. The root and scale nodes call it on every change.
     void forget_world_point() const { world_point_kept = 0; }
+    // The root was touched or worked out again: its turn is asked again.
+    void forget_turn() { turn_kept = 0; }
+    // The callback of the root, the scale node and a body's second bone: the
+    // kept sphere and turn are dropped.
+    static void node_changed(void* user);
     // The bounding box; in the world only its two corners are carried over.
     void get_world_box(Box3* out, bool in_world, View* view) const;
 
@@ -343,8 +348,14 @@ public:
     float heading;
     float pitch;
     float roll;
+    // The angles the root's turn was last written from, while the root has
+    // not been touched or worked out again since (its callback clears
+    // `turn_kept`): turned again from the same bits, the turn is the one it
+    // holds.
+    float turn_angles[3];
     u8 visible;
     u8 fade_started;
+    u8 turn_kept;
     i32 fade_stamp;
     i8 shadow_level;
     u8 shadow_style;
@@ -367,8 +378,8 @@ public:
     mutable u8 world_point_kept;
     mutable u8 world_point_kind;
     mutable u8 world_point_multi_part;
-    // Made from the root's world under a parent rather than its own matrix.
-    mutable u8 world_point_hung;
+    // How it was made (POINT_FROM_...).
+    mutable u8 world_point_from;
     mutable u32 world_point_scale;
     mutable const ActorDef* world_point_def;
     mutable const Object* world_point_owner;
@@ -424,15 +435,21 @@ private:
     void placement_matrix(D3DMATRIX* out) const;
     // The kept world sphere still answers: made for this definition, sphere
     // kind, scale and owner, and the actor still hangs from nothing.
-    bool world_point_fresh() const { return attach_kind == ATTACH_NONE && !node->parent && world_point_made(0); }
-    // Kept, made the way `hung` says, for the open fields as they are now.
-    bool world_point_made(u8 hung) const {
-        return world_point_kept && world_point_hung == hung && world_point_def == def && world_point_owner == owner &&
+    bool world_point_fresh() const {
+        return attach_kind == ATTACH_NONE && !node->parent && world_point_made(POINT_FROM_ROOT);
+    }
+    // Where a kept world sphere was made from: the root's own matrix, the
+    // root's world under a parent (a head on its body's bone), or the root's
+    // turn and a body's second bone, whose callback is the root's then.
+    enum : u8 { POINT_FROM_ROOT, POINT_FROM_PARENT, POINT_FROM_BONE };
+    // Kept, made from `from`, for the open fields as they are now.
+    bool world_point_made(u8 from) const {
+        return world_point_kept && world_point_from == from && world_point_def == def && world_point_owner == owner &&
                world_point_kind == model_kind && world_point_multi_part == multi_part &&
                world_point_scale == std::bit_cast<u32>(scale);
     }
-    // get_world_point worked out, kept when the root places the actor (alone
-    // or under a parent).
+    // get_world_point worked out, kept when the root places the actor (alone,
+    // under a parent or with a body's second bone).
     void find_world_point(float out[4], bool in_world) const;
     // False for a bone the actor does not have; a body of parts inserts its
     // override chains on first use. Resets the pose.

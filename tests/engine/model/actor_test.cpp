@@ -209,6 +209,18 @@ TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
              a.set_angles(0, 0, float(M_PI));
          },
          1, -2, -3, 4},
+        {"turned from a matrix between two turns from the same angles",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_angles(float(M_PI), 0, 0);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             D3DMATRIX upright{};
+             upright._11 = upright._22 = upright._33 = upright._44 = 1;
+             a.set_orientation(upright);
+             a.get_world_point(ignored, true);
+             a.set_angles(float(M_PI), 0, 0);
+         },
+         -1, -2, 3, 4},
         {"the same place written again, then a move along z alone",
          [](Actor& a, ActorDef&, TransformNode&) {
              a.set_position_xyz(0, 0, 0);
