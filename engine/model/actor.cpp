@@ -368,8 +368,8 @@ void Actor::free() {
 // ---- placement --------------------------------------------------------------
 
 // Every change of the root or scale node (a move, a turn, a scale, a world
-// matrix worked out again), or of a body's second bone, may move the actor's
-// sphere, or be a write of the root's turn.
+// matrix worked out again) may move the actor's sphere, or be a write of the
+// root's turn.
 void Actor::node_changed(void* user) {
     Actor* actor = static_cast<Actor*>(user);
     actor->forget_world_point();
@@ -533,18 +533,10 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     // date first, it has not moved while the kept sphere stands, since
     // working the root out again (or writing it) runs its callback, which
     // drops the sphere.
-    // Placed by a body's second bone, likewise while the bone's callback is
-    // the root's.
     const bool hung = in_world && attach_kind == ATTACH_NONE && node->parent;
-    const bool body = !node->parent && owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes;
-    const bool on_bone = in_world && attach_kind == ATTACH_NONE && body && skeleton_nodes[1].callback == node_changed &&
-                         skeleton_nodes[1].user == this;
-    if (hung || on_bone) {
-        if (hung)
-            node->update_world(1);
-        else
-            skeleton_nodes[1].update_world(1);
-        if (world_point_made(hung ? POINT_FROM_PARENT : POINT_FROM_BONE)) {
+    if (hung) {
+        node->update_world(1);
+        if (world_point_made(POINT_FROM_PARENT)) {
             out[0] = world_point[0];
             out[1] = world_point[1];
             out[2] = world_point[2];
@@ -554,7 +546,8 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     }
     D3DVECTOR at = multi_part ? centre : def->model->center;
     float reach = multi_part ? radius : def->model->radius;
-    const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent && !body;
+    const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent &&
+                          !(owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes);
     if (in_world) {
         const bool sprite = model_kind == KIND_SPRITE;
         if (!sprite) {
@@ -586,7 +579,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     out[1] = at.y;
     out[2] = at.z;
     out[3] = reach;
-    if (own_root || hung || on_bone) {
+    if (own_root || hung) {
         world_point[0] = at.x;
         world_point[1] = at.y;
         world_point[2] = at.z;
@@ -596,7 +589,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
         world_point_scale = std::bit_cast<u32>(scale);
         world_point_def = def;
         world_point_owner = owner;
-        world_point_from = hung ? POINT_FROM_PARENT : on_bone ? POINT_FROM_BONE : POINT_FROM_ROOT;
+        world_point_from = hung ? POINT_FROM_PARENT : POINT_FROM_ROOT;
         world_point_kept = 1;
     } else if (in_world) {
         forget_world_point();

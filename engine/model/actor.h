@@ -128,8 +128,8 @@ public:
     void forget_world_point() const { world_point_kept = 0; }
     // The root was touched or worked out again: its turn is asked again.
     void forget_turn() { turn_kept = 0; }
-    // The callback of the root, the scale node and a body's second bone: the
-    // kept sphere and turn are dropped.
+    // The callback of the root and the scale node: the kept sphere and turn
+    // are dropped.
     static void node_changed(void* user);
     // The bounding box; in the world only its two corners are carried over.
     void get_world_box(Box3* out, bool in_world, View* view) const;
@@ -438,18 +438,17 @@ private:
     bool world_point_fresh() const {
         return attach_kind == ATTACH_NONE && !node->parent && world_point_made(POINT_FROM_ROOT);
     }
-    // Where a kept world sphere was made from: the root's own matrix, the
-    // root's world under a parent (a head on its body's bone), or the root's
-    // turn and a body's second bone, whose callback is the root's then.
-    enum : u8 { POINT_FROM_ROOT, POINT_FROM_PARENT, POINT_FROM_BONE };
+    // Where a kept world sphere was made from: the root's own matrix, or the
+    // root's world under a parent (a head on its body's bone).
+    enum : u8 { POINT_FROM_ROOT, POINT_FROM_PARENT };
     // Kept, made from `from`, for the open fields as they are now.
     bool world_point_made(u8 from) const {
         return world_point_kept && world_point_from == from && world_point_def == def && world_point_owner == owner &&
                world_point_kind == model_kind && world_point_multi_part == multi_part &&
                world_point_scale == std::bit_cast<u32>(scale);
     }
-    // get_world_point worked out, kept when the root places the actor (alone,
-    // under a parent or with a body's second bone).
+    // get_world_point worked out, kept when the root places the actor (alone
+    // or under a parent).
     void find_world_point(float out[4], bool in_world) const;
     // False for a bone the actor does not have; a body of parts inserts its
     // override chains on first use. Resets the pose.

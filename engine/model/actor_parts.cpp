@@ -69,9 +69,6 @@ void Actor::build_parts() {
             bone_inverse_nodes = m->unscale_nodes;
             m->owns_nodes = 0;
             bone_count = i8(m->node_count);
-            // A body stands where its second bone is: the bone drops the
-            // kept sphere as the root does.
-            if (bone_count > 1) skeleton_nodes[1].set_callback(this, node_changed);
             model_kind = u8(part->model->kind);
             bounds = part->model->box;
             hang_under_root(m);

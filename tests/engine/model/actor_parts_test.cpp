@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "engine/app/world_object.h"
 #include "engine/base/mem.h"
 #include "engine/texfx/tex_effect.h"
 #include "engine/model/actor.h"
@@ -82,33 +81,6 @@ TEST_F(ActorPartsTest, PartsHangOnOneSkeletonUnderTheRoot) {
     EXPECT_FLOAT_EQ(at[0], 100);
     EXPECT_FLOAT_EQ(at[2], 20);
     EXPECT_FLOAT_EQ(at[3], 15);
-}
-
-// A unit's body stands where its second bone is: its kept sphere follows
-// the bone moved alone, the root moved, and a bone whose callback is not
-// the body's any more.
-TEST_F(ActorPartsTest, AUnitsBodyIsPlacedByItsSecondBoneAsItMoves) {
-    Object unit;
-    unit.kind = OWNER_UNIT;
-    actor.owner = &unit;
-    TransformNode& bone = actor.skeleton_nodes[1];
-    auto x_of_sphere = [&] {
-        float at[4];
-        actor.get_world_point(at, true);
-        actor.get_world_point(at, true);
-        return at[0];
-    };
-    EXPECT_FLOAT_EQ(x_of_sphere(), 0);
-    bone.local._41 = 50;
-    bone.touch();
-    EXPECT_FLOAT_EQ(x_of_sphere(), 50) << "the bone moved alone";
-    actor.set_position_xyz(100, 0, 0);
-    EXPECT_FLOAT_EQ(x_of_sphere(), 150) << "the root moved, the bone with it";
-    bone.set_callback(nullptr, nullptr);
-    bone.local._41 = 20;
-    bone.touch();
-    EXPECT_FLOAT_EQ(x_of_sphere(), 120) << "a bone that no longer tells the body";
-    actor.owner = nullptr;
 }
 
 TEST_F(ActorPartsTest, SphereFollowsThePartsThatComeAndGo) {
