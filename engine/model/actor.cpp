@@ -27,10 +27,6 @@
 
 namespace {
 
-// Every change of the root or scale node (a move, a turn, a scale, a world
-// matrix worked out again) may move the actor's sphere.
-void actor_node_changed(void* user) { static_cast<Actor*>(user)->forget_world_point(); }
-
 D3DMATRIX identity_matrix() {
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -38,7 +34,7 @@ D3DMATRIX identity_matrix() {
 }
 
 TransformNode* new_actor_node(Actor* actor) {
-    TransformNode* n = new TransformNode(actor, actor_node_changed);
+    TransformNode* n = new TransformNode(actor, Actor::node_changed);
     n->local = identity_matrix();
     return n;
 }
@@ -46,6 +42,13 @@ TransformNode* new_actor_node(Actor* actor) {
 // Moves every child of `from` under `to`, keeping their order.
 void move_children(TransformNode* from, TransformNode* to) {
     while (TransformNode* child = from->first_child) child->set_parent(to);
+}
+
+// Whether the turn (the 3 x 3 part) of `m` is that of `local`, bit for bit.
+bool same_turn_bits(const D3DMATRIX& local, const D3DMATRIX& m) {
+    for (int r = 0; r < 3; r++)
+        if (std::memcmp(local.m[r], m.m[r], 3 * sizeof(float)) != 0) return false;
+    return true;
 }
 
 bool is_unit_scale(float s) { return std::fabs(std::fabs(s) - 1.0f) <= Actor::kUnitScaleTolerance; }
@@ -249,7 +252,7 @@ void Actor::rebuild_as(ActorDef* wanted, const PlaneRoom* least) {
     // nodes) go free.
     node = kept.node;
     node->~TransformNode();
-    new (node) TransformNode(this, actor_node_changed);
+    new (node) TransformNode(this, node_changed);
     node->local = identity_matrix();
     node->touch();
     Model3d* model = def->model;
@@ -364,6 +367,15 @@ void Actor::free() {
 
 // ---- placement --------------------------------------------------------------
 
+// Every change of the root or scale node (a move, a turn, a scale, a world
+// matrix worked out again) may move the actor's sphere, or be a write of the
+// root's turn.
+void Actor::node_changed(void* user) {
+    Actor* actor = static_cast<Actor*>(user);
+    actor->forget_world_point();
+    actor->forget_turn();
+}
+
 void Actor::touch_root() {
     node->touch();
     pose_due = 1;
@@ -372,10 +384,18 @@ void Actor::touch_root() {
 void Actor::set_position(const D3DVECTOR& p) { set_position_xyz(p.x, p.y, p.z); }
 
 void Actor::set_position_xyz(float x, float y, float z) {
+    const float at[3] = {x, y, z};
+    const bool changed = std::memcmp(&node->local._41, at, sizeof at) != 0;
     node->local._41 = x;
     node->local._42 = y;
     node->local._43 = z;
-    touch_root();
+    // Placed again where it stands (a walker placed where it was), the root
+    // keeps its world and the actor its kept sphere, bit for bit: only the
+    // pose is due again.
+    if (changed)
+        touch_root();
+    else
+        pose_due = 1;
     if (group && group->light_actors) light_count = 0;
 }
 
@@ -406,10 +426,25 @@ void Actor::get_world_matrix(D3DMATRIX* out) const {
 }
 
 void Actor::set_rotation_from_angles() {
+    const float angles[3] = {heading, pitch, roll};
+    // The same bits make the same turn, which the root still holds: every
+    // other write of it touches the root.
+    if (turn_kept && std::memcmp(turn_angles, angles, sizeof angles) == 0) {
+        pose_due = 1;
+        return;
+    }
     D3DMATRIX m;
     matrix_from_angles(&m, heading, pitch, roll);
+    const bool changed = !same_turn_bits(node->local, m);
     matrix_copy_rotation(&node->local, &m);
-    touch_root();
+    // Turned again as it stands (a car tilted on the ground it stood on): as
+    // a placement written again where it stands.
+    if (changed)
+        touch_root();
+    else
+        pose_due = 1;
+    std::memcpy(turn_angles, angles, sizeof angles);
+    turn_kept = 1;
 }
 
 void Actor::set_yaw(float h) {
@@ -494,6 +529,21 @@ void Actor::placement_matrix(D3DMATRIX* out) const {
 }
 
 void Actor::find_world_point(float out[4], bool in_world) const {
+    // Hung on a parent the sphere follows the root's world: brought up to
+    // date first, it has not moved while the kept sphere stands, since
+    // working the root out again (or writing it) runs its callback, which
+    // drops the sphere.
+    const bool hung = in_world && attach_kind == ATTACH_NONE && node->parent;
+    if (hung) {
+        node->update_world(1);
+        if (world_point_made(POINT_FROM_PARENT)) {
+            out[0] = world_point[0];
+            out[1] = world_point[1];
+            out[2] = world_point[2];
+            out[3] = world_point[3];
+            return;
+        }
+    }
     D3DVECTOR at = multi_part ? centre : def->model->center;
     float reach = multi_part ? radius : def->model->radius;
     const bool own_root = in_world && attach_kind == ATTACH_NONE && !node->parent &&
@@ -508,8 +558,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
         if (attach_kind == ATTACH_NONE) {
             // Culling asks this of every actor every frame: the placement is
             // read where it lies, and copied only when a body's bone moves it.
-            if (node->parent) {
-                node->update_world(1);
+            if (hung) {
                 at = transform_point(at, node->world);
             } else if (!own_root) {
                 D3DMATRIX m;
@@ -530,7 +579,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
     out[1] = at.y;
     out[2] = at.z;
     out[3] = reach;
-    if (own_root) {
+    if (own_root || hung) {
         world_point[0] = at.x;
         world_point[1] = at.y;
         world_point[2] = at.z;
@@ -540,6 +589,7 @@ void Actor::find_world_point(float out[4], bool in_world) const {
         world_point_scale = std::bit_cast<u32>(scale);
         world_point_def = def;
         world_point_owner = owner;
+        world_point_from = hung ? POINT_FROM_PARENT : POINT_FROM_ROOT;
         world_point_kept = 1;
     } else if (in_world) {
         forget_world_point();

@@ -126,6 +126,11 @@ public:
     // Drops the kept world sphere: the placement or the sphere it is made of
     // changed. The root and scale nodes call it on every change.
     void forget_world_point() const { world_point_kept = 0; }
+    // The root was touched or worked out again: its turn is asked again.
+    void forget_turn() { turn_kept = 0; }
+    // The callback of the root and the scale node: the kept sphere and turn
+    // are dropped.
+    static void node_changed(void* user);
     // The bounding box; in the world only its two corners are carried over.
     void get_world_box(Box3* out, bool in_world, View* view) const;
 
@@ -343,8 +348,14 @@ public:
     float heading;
     float pitch;
     float roll;
+    // The angles the root's turn was last written from, while the root has
+    // not been touched or worked out again since (its callback clears
+    // `turn_kept`): turned again from the same bits, the turn is the one it
+    // holds.
+    float turn_angles[3];
     u8 visible;
     u8 fade_started;
+    u8 turn_kept;
     i32 fade_stamp;
     i8 shadow_level;
     u8 shadow_style;
@@ -357,15 +368,18 @@ public:
     u16 merge_slot;
     // The scene's draw counter when the actor was last drawn (0: culled).
     u16 draw_stamp;
-    // The world sphere of an actor placed by its own root node alone, kept
+    // The world sphere of an actor placed by its own root node alone, or by
+    // its root's world under a parent (a head hung on its body's bone), kept
     // between queries: culling, shadows, lights and the city's group lookup
     // all ask for it every frame, and most actors stand still. The root and
-    // scale nodes drop it when they change (and a body when its parts'
-    // sphere does); the open fields it was made from are compared, since
-    // they are set directly.
+    // scale nodes drop it when they change or are worked out again (and a
+    // body when its parts' sphere does); the open fields it was made from
+    // are compared, since they are set directly.
     mutable u8 world_point_kept;
     mutable u8 world_point_kind;
     mutable u8 world_point_multi_part;
+    // How it was made (POINT_FROM_...).
+    mutable u8 world_point_from;
     mutable u32 world_point_scale;
     mutable const ActorDef* world_point_def;
     mutable const Object* world_point_owner;
@@ -422,11 +436,19 @@ private:
     // The kept world sphere still answers: made for this definition, sphere
     // kind, scale and owner, and the actor still hangs from nothing.
     bool world_point_fresh() const {
-        return world_point_kept && attach_kind == ATTACH_NONE && !node->parent && world_point_def == def &&
-               world_point_owner == owner && world_point_kind == model_kind && world_point_multi_part == multi_part &&
+        return attach_kind == ATTACH_NONE && !node->parent && world_point_made(POINT_FROM_ROOT);
+    }
+    // Where a kept world sphere was made from: the root's own matrix, or the
+    // root's world under a parent (a head on its body's bone).
+    enum : u8 { POINT_FROM_ROOT, POINT_FROM_PARENT };
+    // Kept, made from `from`, for the open fields as they are now.
+    bool world_point_made(u8 from) const {
+        return world_point_kept && world_point_from == from && world_point_def == def && world_point_owner == owner &&
+               world_point_kind == model_kind && world_point_multi_part == multi_part &&
                world_point_scale == std::bit_cast<u32>(scale);
     }
-    // get_world_point worked out, kept when the root alone places the actor.
+    // get_world_point worked out, kept when the root places the actor (alone
+    // or under a parent).
     void find_world_point(float out[4], bool in_world) const;
     // False for a bone the actor does not have; a body of parts inserts its
     // override chains on first use. Resets the pose.

@@ -21,6 +21,7 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/vertex_move.h"
 #include "engine/scene/view.h"
+#include "platform/vmath.h"
 
 namespace {
 
@@ -288,7 +289,8 @@ bool MergedStatics::still_as_merged(const Member& m) const {
         mesh->stencil_mark != m.stencil_mark)
         return false;
     if ((mesh->flags_a & Plane::FLAG_A_TINT) && color_bits(mesh->color) != m.color) return false;
-    return std::memcmp(&root_world(mesh), &m.world, sizeof(D3DMATRIX)) == 0;
+    // The same bits either way, compared in place rather than by a call.
+    return matrix_bits_equal(&root_world(mesh), &m.world);
 }
 
 bool MergedStatics::take(Actor* actor, View* view) {

@@ -509,6 +509,25 @@ TEST_F(ActorDraw, ACullKeepsItsSphereTestOnlyForTheSameSphereAndFrustum) {
     EXPECT_EQ(cull_held(), 0);
     view.clear_clip_planes();
     EXPECT_EQ(cull_held(), 1);
+
+    // Hung on a node (as a head on its body's bone) the sphere follows the
+    // node's world: the node above moved, the actor's own root moved under
+    // it, and let go of it again.
+    TransformNode bone;
+    a->node->set_parent(&bone);
+    a->node->touch();
+    EXPECT_EQ(cull_held(), 1) << "hung where it stood";
+    EXPECT_EQ(cull_held(), 1);
+    bone.local._43 = 100000;
+    bone.touch();
+    EXPECT_EQ(cull_held(), 0) << "carried out by the node above";
+    EXPECT_EQ(cull_held(), 0);
+    a->set_position_xyz(0, 0, -100000);
+    EXPECT_EQ(cull_held(), 1) << "its own root moved back under the node";
+    a->node->set_parent(nullptr);
+    EXPECT_EQ(cull_held(), 0) << "let go, placed by its own root alone";
+    a->set_position_xyz(0, 0, 0);
+    EXPECT_EQ(cull_held(), 1);
 }
 
 TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {

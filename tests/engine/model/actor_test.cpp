@@ -201,6 +201,34 @@ TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
         {"a move", [](Actor& a, ActorDef&, TransformNode&) { a.set_position_xyz(10, 20, 30); }, 11, 22, 33, 4},
         {"a half turn about z", [](Actor& a, ActorDef&, TransformNode&) { a.set_angles(float(M_PI), 0, 0); }, -1, -2, 3,
          4},
+        {"the same turn written again, then a half roll alone",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_angles(0, 0, 0);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.set_angles(0, 0, float(M_PI));
+         },
+         1, -2, -3, 4},
+        {"turned from a matrix between two turns from the same angles",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_angles(float(M_PI), 0, 0);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             D3DMATRIX upright{};
+             upright._11 = upright._22 = upright._33 = upright._44 = 1;
+             a.set_orientation(upright);
+             a.get_world_point(ignored, true);
+             a.set_angles(float(M_PI), 0, 0);
+         },
+         -1, -2, 3, 4},
+        {"the same place written again, then a move along z alone",
+         [](Actor& a, ActorDef&, TransformNode&) {
+             a.set_position_xyz(0, 0, 0);
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.set_position_xyz(0, 0, 5);
+         },
+         1, 2, 8, 4},
         {"a scale", [](Actor& a, ActorDef&, TransformNode&) { a.set_scale(3.0f); }, 3, 6, 9, 12},
         {"the root's matrix written and touched",
          [](Actor& a, ActorDef&, TransformNode&) {
@@ -226,6 +254,17 @@ TEST_F(ActorTest, KeptWorldPointFollowsEveryChange) {
              p.touch();
          },
          101, 2, 3, 4},
+        {"hung under a moved node, then let go",
+         [](Actor& a, ActorDef&, TransformNode& p) {
+             p.local._41 = 100;
+             p.touch();
+             a.node->set_parent(&p);
+             a.node->touch();
+             float ignored[4];
+             a.get_world_point(ignored, true);
+             a.node->set_parent(nullptr);
+         },
+         1, 2, 3, 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
