@@ -131,6 +131,30 @@ AnimKey AnimKey::interpolate(const AnimKey& a, const AnimKey& b, float f) {
 
 namespace {
 
+// Times and lengths below this take the exact sum below instead of fmodf.
+constexpr float kExactLoopLimit = 16777216.0f;  // 2^24
+
+// A looping animation's time into it: fmod(time, duration), duration > 0,
+// without fmodf's call where the answer is sure to be its own. Before the
+// first end it is the time itself. From 1 to 2^24 every value worked with
+// (the time, the length, a whole number of lengths, the differences) is a
+// multiple of 2^-23 under 2^25, held exactly by a double, so the remainder is
+// the exact one, which fmod answers too (it is exact, and a float).
+float loop_time(float time, float duration) {
+    if (time >= 0.0f && time < duration) return time;
+    if (time >= 1.0f && time < kExactLoopLimit && duration >= 1.0f) {
+        const double x = time, d = duration;
+        // The quotient's rounding may leave the whole part one off.
+        double r = x - double(i64(x / d)) * d;
+        if (r < 0.0)
+            r += d;
+        else if (r >= d)
+            r -= d;
+        return float(r);
+    }
+    return std::fmod(time, duration);
+}
+
 // The key search shared by bone, colour and alpha tracks: the window next to
 // a valid hint first, else a bisection over the range the hint leaves.
 template <typename Key>
@@ -506,7 +530,7 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
     float t;
     bool blend;
     if (loop) {
-        t = duration > 0 ? start + std::fmod(time, duration) : start;
+        t = duration > 0 ? start + loop_time(time, duration) : start;
         blend = time < duration;
     } else {
         t = start + std::clamp(time, 0.0f, std::max(duration, 0.0f));
