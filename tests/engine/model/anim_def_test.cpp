@@ -252,6 +252,43 @@ TEST_F(AnimDefTest, APoseMadeAgainLeavesItsBonesOnlyWhileWhatItWasMadeFromHolds)
     other.free();
 }
 
+// A looping animation wraps its time as fmod does, to the bit: the pose of a
+// loop at a time is the one-shot pose at std::fmod of it. Over times before
+// the first end, on and either side of whole lengths, at the top of the exact
+// range and past it, and over lengths below 1 and with fractions, where the
+// wrap must fall back to fmod.
+TEST_F(AnimDefTest, ALoopsTimeIsFmodsToTheBit) {
+    make_mesh(1);
+    for (const float length : {1000.3f, 1.5f, 33.333f, 0.75f, 3.0f}) {
+        AnimationSource s;
+        s.animations = {{"spin", 0, 0, length}};
+        // A translation that follows the time, so that a time one bit off shows.
+        s.tracks = {{at(0, 0), at(length, length)}};
+        write_source("SPIN", s);
+        def.release(false);
+        def.load("ANIM\\", "SPIN", false);
+        const float times[] = {0.0f,
+                               0.5f,
+                               length * 0.5f,
+                               length,
+                               length * 7.0f,
+                               std::nextafter(length * 7.0f, 0.0f),
+                               std::nextafter(length * 7.0f, 1e9f),
+                               123457.0f,
+                               16777215.0f,
+                               16777216.0f,
+                               16777218.0f,
+                               3.0e9f};
+        for (const float time : times) {
+            def.apply_to_mesh(&mesh, {.animation = 1, .time = time, .loop = true});
+            const D3DMATRIX looped = mesh.nodes[0].local;
+            def.apply_to_mesh(&mesh, {.animation = 1, .time = std::fmod(time, length)});
+            EXPECT_EQ(std::memcmp(&looped, &mesh.nodes[0].local, sizeof(D3DMATRIX)), 0)
+                << "length " << length << ", time " << time;
+        }
+    }
+}
+
 // A key's matrix is the maths module's rotation matrix of its quaternion
 // with its translation in the last row, bit for bit, for turns about every
 // axis and mixed, negative parts and zeros; and a pose between two keys is
