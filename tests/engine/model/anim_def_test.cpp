@@ -191,10 +191,11 @@ TEST_F(AnimDefTest, AStillTrackPosesItsKeyAndLeavesItsBoneUntilSomethingElseWrit
 TEST_F(AnimDefTest, APoseMadeAgainLeavesItsBonesOnlyWhileWhatItWasMadeFromHolds) {
     AnimationSource s;
     s.animations = {{"walk", 0, 0, 1000}};
-    s.tracks = {{at(0, 0), at(1000, 10)}, {at(0, 1), at(1000, 2)}};
+    // Track 2 stands still throughout, so that the still plan covers the walk.
+    s.tracks = {{at(0, 0), at(1000, 10)}, {at(0, 1), at(1000, 2)}, {at(0, 5), at(1000, 5)}};
     write_source("WALK", s);
     def.load("ANIM\\", "WALK", false);
-    make_mesh(2);
+    make_mesh(3);
     Plane other{1, 0};
     other.alloc(0, 0, 1, 2);
     other.materials[0].init();
@@ -221,9 +222,11 @@ TEST_F(AnimDefTest, APoseMadeAgainLeavesItsBonesOnlyWhileWhatItWasMadeFromHolds)
     pose(&mesh, 200);
     EXPECT_FLOAT_EQ(where(0).x, 2) << "the memo held the other mesh's pose";
 
-    AnimKey captured[2] = {};
-    captured[0].rotation.w = captured[1].rotation.w = 1;
-    captured[0].translation = captured[1].translation = {-100, 0, 0};
+    AnimKey captured[3] = {};
+    for (AnimKey& key : captured) {
+        key.rotation.w = 1;
+        key.translation = {-100, 0, 0};
+    }
     pose(&mesh, 200, captured);
     EXPECT_NEAR(where(0).x, -78.0f, 1e-3f) << "a fifth of the way from the captured pose to the key at 1000";
     pose(&mesh, 200);
