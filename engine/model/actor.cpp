@@ -141,6 +141,7 @@ void Actor::dress_mesh_copy() {
 
 void Actor::make_key_arrays() {
     hint_owner = nullptr;
+    pose_memo = PoseMemo{};
     const i32 bones = multi_part ? bone_count : mesh->node_count;
     // A rebuilt actor's arrays have the room of its mesh copy's nodes.
     const i32 room = multi_part ? bones : mesh->room_for(bones, mesh->kept.least.nodes);
@@ -335,6 +336,7 @@ void Actor::free() {
     if (light_slots) MEM_DEL(light_slots);
     light_slots = nullptr;
     hint_owner = nullptr;
+    pose_memo = PoseMemo{};
     if (key_hints) MEM_DEL(key_hints);
     key_hints = nullptr;
     if (idle_key_hints) MEM_DEL(idle_key_hints);

@@ -10,6 +10,7 @@
 #include <bit>
 
 #include "engine/base/types.h"
+#include "engine/model/anim_def.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/colour.h"
 #include "engine/math/vector.h"
@@ -274,6 +275,8 @@ public:
     float blend_time;
     AnimDef* hint_owner;
     i32* key_hints;
+    // The last pose's inputs, so that the same pose again leaves its bones.
+    PoseMemo pose_memo;
     // Entries the two arrays above have room for (a rebuilt actor keeps
     // them at their largest).
     i16 blend_key_room;

@@ -162,7 +162,8 @@ void Actor::pose_mesh(const ActorDef* d, Plane* level_mesh, i32 now) {
                                      .blend_keys = blend_on ? blend_keys : nullptr,
                                      .blend_time = blend_time,
                                      .hint_owner = &hint_owner,
-                                     .hints = key_hints});
+                                     .hints = key_hints,
+                                     .memo = &pose_memo});
 }
 
 i32 Actor::prepare_parts(View* view, Plane** list, i32 now) {

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -130,6 +131,30 @@ AnimKey AnimKey::interpolate(const AnimKey& a, const AnimKey& b, float f) {
 
 namespace {
 
+// Times and lengths below this take the exact sum below instead of fmodf.
+constexpr float kExactLoopLimit = 16777216.0f;  // 2^24
+
+// A looping animation's time into it: fmod(time, duration), duration > 0,
+// without fmodf's call where the answer is sure to be its own. Before the
+// first end it is the time itself. From 1 to 2^24 every value worked with
+// (the time, the length, a whole number of lengths, the differences) is a
+// multiple of 2^-23 under 2^25, held exactly by a double, so the remainder is
+// the exact one, which fmod answers too (it is exact, and a float).
+float loop_time(float time, float duration) {
+    if (time >= 0.0f && time < duration) return time;
+    if (time >= 1.0f && time < kExactLoopLimit && duration >= 1.0f) {
+        const double x = time, d = duration;
+        // The quotient's rounding may leave the whole part one off.
+        double r = x - double(i64(x / d)) * d;
+        if (r < 0.0)
+            r += d;
+        else if (r >= d)
+            r -= d;
+        return float(r);
+    }
+    return std::fmod(time, duration);
+}
+
 // The key search shared by bone, colour and alpha tracks: the window next to
 // a valid hint first, else a bisection over the range the hint leaves.
 template <typename Key>
@@ -246,6 +271,18 @@ namespace {
 // written from that very key of that very track.
 u32 next_still_id = 0;
 
+// Moves whenever any track's still poses are made or dropped: a definition's
+// still plan made at another count may name still poses that are gone.
+u32 still_changes = 1;
+
+// The numbers base + 1 to base + n, none of them 0; base is answered.
+u32 take_still_numbers(u32 n) {
+    if (next_still_id > ~u32(0) - n) next_still_id = 0;
+    const u32 base = next_still_id;
+    next_still_id += n;
+    return base;
+}
+
 // Keys made parent-relative from whole-body keys carry the rounding of that
 // conversion: a bone that stands still under a moving parent differs from
 // key to key by up to 1e-5 (a quaternion's component, or a translation
@@ -271,9 +308,11 @@ void AnimTrack::prepare_still(const AnimRecord* records, i32 n) {
     if (still) MEM_DEL(still);
     still = nullptr;
     still_count = 0;
+    ++still_changes;
     if (count <= 0 || n <= 0 || !records) return;
     still = static_cast<StillPose*>(MEM_ALLOC(i32(n * sizeof(StillPose))));
     still_count = n;
+    still_base = take_still_numbers(u32(n));
     for (i32 r = 0; r < n; r++) {
         // Posing clamps or wraps the time into [start, end] (start alone
         // when the animation has no length): the keys a time there can fall
@@ -288,12 +327,12 @@ void AnimTrack::prepare_still(const AnimRecord* records, i32 n) {
             still[r] = {0, 0, 0.0f, 0.0f};
             continue;
         }
-        if (++next_still_id == 0) ++next_still_id;
-        still[r] = {next_still_id, lo, start, end};
+        still[r] = {still_base + u32(r) + 1, lo, start, end};
     }
 }
 
 void AnimTrack::drop_slerp() {
+    ++still_changes;
     if (slerp) MEM_DEL(slerp);
     slerp = nullptr;
     if (still) MEM_DEL(still);
@@ -491,7 +530,7 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
     float t;
     bool blend;
     if (loop) {
-        t = duration > 0 ? start + std::fmod(time, duration) : start;
+        t = duration > 0 ? start + loop_time(time, duration) : start;
         blend = time < duration;
     } else {
         t = start + std::clamp(time, 0.0f, std::max(duration, 0.0f));
@@ -502,15 +541,44 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
     // its bone as its key, and a bone that holds that key already is left
     // alone (no key search, no matrix, and nothing for its world to redo).
     const bool blending = blend_keys && blend;
+    // The still plan, when it holds for this animation at t, answers what
+    // each track's still_at(n, t) would: a set bit is the still pose
+    // numbered still_base + n, a clear one none. Else each track is asked.
+    bool planned = false;
+    u64 still_tracks = 0;
+    if (!blending) {
+        if (still_plan_made_at != still_changes) plan_still();
+        if (n <= still_plan_count && t >= still_plan[n - 1].from && t <= still_plan[n - 1].to) {
+            planned = true;
+            still_tracks = still_plan[n - 1].tracks;
+        }
+    }
+    // The last pose's memo: the same inputs again leave every moving bone
+    // that carries its mark as it is. A blend is no memo's pose.
+    PoseMemo* memo = options.memo;
+    bool again = false;
+    if (memo && blending) {
+        memo->def = nullptr;
+        memo = nullptr;
+    } else if (memo) {
+        if (memo->mark == 0) memo->mark = take_still_numbers(1) + 1;
+        const u32 time_bits = std::bit_cast<u32>(t);
+        again = memo->def == this && memo->mesh == mesh && memo->bone_map == bone_map && memo->animation == n &&
+                memo->time_bits == time_bits && memo->changes == still_changes;
+        *memo = {this, mesh, bone_map, n, time_bits, still_changes, memo->mark};
+    }
+    const i32 node_count = mesh->node_count;
     for (i32 i = 0; i < track_count; i++) {
         i32 target = bone_map ? bone_map[i] : i;
         // Tracks for bones the mesh does not have drive nothing.
-        if (target < 0 || target >= mesh->node_count) continue;
+        if (target < 0 || target >= node_count) continue;
+        TransformNode* node = &mesh->nodes[target];
         const AnimTrack& track = tracks[i];
+        const bool planned_still = planned && ((still_tracks >> i) & 1);
+        if (planned_still && node->still_id == track.still_base + u32(n)) continue;
         if (track.count <= 0) continue;
-        if (!blending) {
+        if (!blending && (!planned || planned_still)) {
             if (const StillPose* still = track.still_at(n, t)) {
-                TransformNode* node = &mesh->nodes[target];
                 if (node->still_id == still->id) continue;
                 track.keys[still->key].to_matrix(&node->local);
                 node->touch();
@@ -518,6 +586,7 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
                 continue;
             }
         }
+        if (again && node->still_id == memo->mark) continue;
         i32 hint = own_hints && hints ? hints[target] : -1;
         KeySpan span;
         if (!span_at_hint(track.keys, track.count, t, &hint, &span)) span = track.find_keys(t, &hint);
@@ -545,12 +614,12 @@ void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
                 f = b->time > start ? (t - start) / (b->time - start) : 0;
             }
         }
-        TransformNode* node = &mesh->nodes[target];
         if (k1)
             write_pose_between(*k0, *k1, f, pair, &node->local);
         else
             k0->to_matrix(&node->local);
         node->touch();
+        if (memo) node->still_id = memo->mark;
     }
     if (hint_owner) *hint_owner = this;
     if (color_tracks || alpha_tracks) apply_material_tracks(mesh, t);
@@ -622,6 +691,43 @@ void AnimDef::prepare_slerp() {
         tracks[i].prepare_slerp();
         tracks[i].prepare_still(anims, anim_count);
     }
+    plan_still();
+}
+
+void AnimDef::plan_still() {
+    still_plan_made_at = still_changes;
+    const i32 count = tracks && track_count <= kMaxPlannedTracks ? anim_count : 0;
+    if (count != still_plan_count) {
+        free_still_plan();
+        if (count > 0) still_plan = static_cast<StillPlan*>(MEM_ALLOC(i32(count * sizeof(StillPlan))));
+        still_plan_count = count;
+    }
+    for (i32 r = 0; r < count; r++) {
+        StillPlan plan = {0, 0.0f, 0.0f};
+        bool first = true;
+        for (i32 i = 0; i < track_count; i++) {
+            const AnimTrack& track = tracks[i];
+            if (r >= track.still_count || track.still[r].id == 0) continue;
+            const StillPose& still = track.still[r];
+            if (first) {
+                plan.from = still.from;
+                plan.to = still.to;
+                first = false;
+            } else if (!(still.from == plan.from && still.to == plan.to)) {
+                // Still tracks that hold for other times: each is asked.
+                plan = {0, 1.0f, 0.0f};
+                break;
+            }
+            plan.tracks |= u64(1) << i;
+        }
+        still_plan[r] = plan;
+    }
+}
+
+void AnimDef::free_still_plan() {
+    if (still_plan) MEM_DEL(still_plan);
+    still_plan = nullptr;
+    still_plan_count = 0;
 }
 
 // ---- release ---------------------------------------------------------------
@@ -660,6 +766,7 @@ void AnimDef::release(bool keep_header) {
         bones = nullptr;
     }
     free_material_tracks();
+    free_still_plan();
     keys_relative = 0;
     if (keep_header) {
         free_tracks(true);

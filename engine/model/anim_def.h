@@ -49,14 +49,28 @@ struct SlerpTerms {
 // the animation can fall between is one pose (equal but for the rounding of
 // the parent-relative conversion), so the bone's pose is the first of them
 // whatever the time. `id` (0: the track moves) is unique among all still
-// tracks of all animations ever prepared (a 32-bit count: the sample
-// person's set takes a few thousand, a million loads of it before it
-// wraps); a bone written from this key carries it (TransformNode::still_id)
-// until anything else writes the bone, and is then left as it is. The key
-// is the pose for times from `from` to `to`, which cover the animation.
+// tracks of all animations ever prepared (a 32-bit count taken a track's
+// animations at a time: the sample person's set takes a few thousand, a
+// million loads of it before it wraps); a bone written from this key
+// carries it (TransformNode::still_id) until anything else writes the bone,
+// and is then left as it is. The key is the pose for times from `from` to
+// `to`, which cover the animation.
 struct StillPose {
     u32 id;
     i32 key;
+    float from;
+    float to;
+};
+
+// One named animation's still tracks, all of a definition's tracks at once
+// (up to kMaxPlannedTracks): a bit for each track that stands still through
+// it, and the times its still poses hold for (the same for every still track
+// prepared with the definition). Posing reads it to tell a still track's bone
+// that already holds its key without asking the track. It is made from the
+// tracks' still poses and is good while no track anywhere has changed them
+// since; `from` above `to` when the still tracks disagree on their times.
+struct StillPlan {
+    u64 tracks;
     float from;
     float to;
 };
@@ -72,6 +86,10 @@ struct AnimTrack {
     // with the slerp terms and dropped with them.
     StillPose* still;
     i32 still_count;
+    // The still pose of animation n carries the number still_base + n: the
+    // numbers of a preparation are one range, whether each track stands
+    // still through each animation or not.
+    u32 still_base;
 
     // Grows by n keys; returns the old count (the new keys follow it).
     i32 grow(i32 n);
@@ -138,11 +156,26 @@ u32 anim_names_changes();
 // Called by whatever changes them.
 void note_anim_names_change();
 
+// What an owner's last pose without a blend was made from. Posed again
+// from the same keys (no track's still poses made or dropped anywhere since)
+// at the same time into the same mesh, each moving bone would be written as
+// it is: one that still carries `mark` (nothing else wrote it since) is left
+// alone. `mark` is taken once per owner from the still poses' numbers.
+struct PoseMemo {
+    const AnimDef* def;
+    const Plane* mesh;
+    const i32* bone_map;
+    i32 animation;
+    u32 time_bits;
+    u32 changes;
+    u32 mark;
+};
+
 // What apply_to_mesh poses: the animation number (0 names nothing) and part,
 // the time into it and whether it loops; the bone map from tracks to the
 // mesh's nodes (null: one to one); the captured pose to blend out of and the
 // blend's length (null: no blend); the per-bone key hints and their owner
-// (null: none kept).
+// (null: none kept); the owner's memo of its last pose (null: none kept).
 struct PoseOptions {
     i32 animation = 0;
     i32 part = 0;
@@ -153,6 +186,7 @@ struct PoseOptions {
     float blend_time = 0.0f;
     AnimDef** hint_owner = nullptr;
     i32* hints = nullptr;
+    PoseMemo* memo = nullptr;
 };
 
 class AnimDef {
@@ -211,6 +245,7 @@ public:
 
     // ---- posing ----
     void apply_to_mesh(Plane* mesh, const PoseOptions& options);
+    static constexpr i32 kMaxPlannedTracks = 64;
 
     void set_options_all(i32 attribute, u8 option);
     void set_options(i32 n, i32 attribute, u8 option);
@@ -238,6 +273,11 @@ public:
     AlphaTrack* alpha_tracks;
     AnimEventList* events;
     AnimDef* parts[kMaxParts];
+    // Per named animation, its still tracks (StillPlan), and the count of
+    // still pose changes it was made at: remade when that count moved.
+    StillPlan* still_plan;
+    i32 still_plan_count;
+    u32 still_plan_made_at;
 
     // ---- background load (anim_background.cpp) ----
     class AsyncFile* bg_source;
@@ -273,6 +313,10 @@ private:
     void background_convert_stage();
     void end_background_load();
     void apply_material_tracks(Plane* mesh, float t);
+    // The still plan of the tracks as they are now (none past
+    // kMaxPlannedTracks); still_plan_count is then the animation count.
+    void plan_still();
+    void free_still_plan();
     void free_material_tracks();
     void free_tracks(bool keep_array);
     void store_names(const char* folder_, const char* name_);

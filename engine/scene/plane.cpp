@@ -76,7 +76,9 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
         }
         kept.nodes = kept.scale_nodes = kept.unscale_nodes = nullptr;
         kept.node_room = 0;
-        for (i32 i = 0; i < node_count; i++) nodes[i].set_callback(this, on_node_changed);
+        // Nothing listens to a bone's changes: without a callback, a pose
+        // and a world worked out call nothing per bone.
+        for (i32 i = 0; i < node_count; i++) nodes[i].set_callback(nullptr, nullptr);
         // Kept split arrays are set up again with the bones; none are made.
         if (scale_nodes && unscale_nodes) prepare_split_nodes();
     }

@@ -225,8 +225,6 @@ public:
     // Adds the edge (a, b) to the sorted list, or removes it when it or its
     // reverse is listed. The list must have room for one more edge.
     static void toggle_shadow_edge(u16* list, i32* count, u16 a, u16 b);
-    // The change callback of the mesh's nodes; nothing to do.
-    static void on_node_changed(void*) {}
 
 private:
     // One run of primitives drawn with one material, and its vertex range.

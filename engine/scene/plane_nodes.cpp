@@ -74,8 +74,8 @@ void Plane::rotate_bone_chain(TransformNode* scale, float heading, float pitch, 
 
 void Plane::prepare_split_nodes() {
     for (i32 i = 0; i < node_count; i++) {
-        scale_nodes[i].set_callback(this, on_node_changed);
-        unscale_nodes[i].set_callback(this, on_node_changed);
+        scale_nodes[i].set_callback(nullptr, nullptr);
+        unscale_nodes[i].set_callback(nullptr, nullptr);
         scale_nodes[i].mode = TransformNode::MODE_SCALE;
         unscale_nodes[i].mode = TransformNode::MODE_UNSCALE;
     }

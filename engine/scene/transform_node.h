@@ -79,9 +79,9 @@ public:
     // Set when `world` was last computed as a plain node (local times the
     // parent's world, no scale handed down), from `computed_local`.
     u8 computed_plain = 0;
-    // The still pose (StillPose::id) whose key `local` was last written
-    // from by the animation, 0 when anything else wrote it since: posing
-    // the same still pose again leaves the node as it is.
+    // What the animation last wrote `local` from: a still pose's key
+    // (StillPose::id) or an owner's pose (PoseMemo::mark); 0 when anything
+    // else wrote it since. Posing the same again leaves the node as it is.
     u32 still_id = 0;
     D3DMATRIX world;
     // The bone scale handed down a split chain; identity for plain chains.

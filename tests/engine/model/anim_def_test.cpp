@@ -183,6 +183,115 @@ TEST_F(AnimDefTest, AStillTrackPosesItsKeyAndLeavesItsBoneUntilSomethingElseWrit
     EXPECT_EQ(where(0).x, 4.0f);
 }
 
+// Posed again at the same time through the same memo, a moving bone is left
+// as it is; and a still plan answers for the tracks without asking each. Neither
+// may hold once what it was made from changed: another writer of the bone, a
+// blend, another mesh posed through the memo between, the definition loaded
+// again from other keys, one track's keys made still and prepared by itself.
+TEST_F(AnimDefTest, APoseMadeAgainLeavesItsBonesOnlyWhileWhatItWasMadeFromHolds) {
+    AnimationSource s;
+    s.animations = {{"walk", 0, 0, 1000}};
+    // Track 2 stands still throughout, so that the still plan covers the walk.
+    s.tracks = {{at(0, 0), at(1000, 10)}, {at(0, 1), at(1000, 2)}, {at(0, 5), at(1000, 5)}};
+    write_source("WALK", s);
+    def.load("ANIM\\", "WALK", false);
+    make_mesh(3);
+    Plane other{1, 0};
+    other.alloc(0, 0, 1, 2);
+    other.materials[0].init();
+    PoseMemo memo{};
+    auto pose = [&](Plane* target, float time, AnimKey* blend = nullptr) {
+        def.apply_to_mesh(target,
+                          {.animation = 1, .time = time, .blend_keys = blend, .blend_time = 300, .memo = &memo});
+    };
+    auto settle = [&] { TransformNode::update_array(mesh.nodes, mesh.node_count); };
+
+    pose(&mesh, 500);
+    settle();
+    pose(&mesh, 500);
+    EXPECT_EQ(mesh.nodes[0].dirty, 0) << "the same pose again leaves the bone";
+    EXPECT_FLOAT_EQ(where(0).x, 5);
+
+    D3DMATRIX elsewhere = mesh.nodes[0].local;
+    elsewhere._41 = 50;
+    mesh.nodes[0].set_local(&elsewhere);
+    pose(&mesh, 500);
+    EXPECT_FLOAT_EQ(where(0).x, 5) << "written by another, the bone is posed again";
+
+    pose(&other, 200);
+    pose(&mesh, 200);
+    EXPECT_FLOAT_EQ(where(0).x, 2) << "the memo held the other mesh's pose";
+
+    AnimKey captured[3] = {};
+    for (AnimKey& key : captured) {
+        key.rotation.w = 1;
+        key.translation = {-100, 0, 0};
+    }
+    pose(&mesh, 200, captured);
+    EXPECT_NEAR(where(0).x, -78.0f, 1e-3f) << "a fifth of the way from the captured pose to the key at 1000";
+    pose(&mesh, 200);
+    EXPECT_FLOAT_EQ(where(0).x, 2) << "after a blend";
+
+    settle();
+    s.tracks[0] = {at(0, 20), at(1000, 30)};
+    write_source("WALK", s);
+    def.release(false);
+    def.load("ANIM\\", "WALK", false);
+    pose(&mesh, 200);
+    EXPECT_FLOAT_EQ(where(0).x, 22) << "the same time in new keys";
+
+    AnimTrack& track = def.tracks[1];
+    for (i32 k = 1; k < track.count; k++) {
+        track.keys[k].rotation = track.keys[0].rotation;
+        track.keys[k].translation = track.keys[0].translation;
+    }
+    track.prepare_slerp();
+    track.prepare_still(def.anims, def.anim_count);
+    pose(&mesh, 200);
+    EXPECT_EQ(where(1).x, 1.0f);
+    settle();
+    pose(&mesh, 700);
+    EXPECT_EQ(mesh.nodes[1].dirty, 0) << "a track made still by itself poses its key, then leaves the bone";
+    other.free();
+}
+
+// A looping animation wraps its time as fmod does, to the bit: the pose of a
+// loop at a time is the one-shot pose at std::fmod of it. Over times before
+// the first end, on and either side of whole lengths, at the top of the exact
+// range and past it, and over lengths below 1 and with fractions, where the
+// wrap must fall back to fmod.
+TEST_F(AnimDefTest, ALoopsTimeIsFmodsToTheBit) {
+    make_mesh(1);
+    for (const float length : {1000.3f, 1.5f, 33.333f, 0.75f, 3.0f}) {
+        AnimationSource s;
+        s.animations = {{"spin", 0, 0, length}};
+        // A translation that follows the time, so that a time one bit off shows.
+        s.tracks = {{at(0, 0), at(length, length)}};
+        write_source("SPIN", s);
+        def.release(false);
+        def.load("ANIM\\", "SPIN", false);
+        const float times[] = {0.0f,
+                               0.5f,
+                               length * 0.5f,
+                               length,
+                               length * 7.0f,
+                               std::nextafter(length * 7.0f, 0.0f),
+                               std::nextafter(length * 7.0f, 1e9f),
+                               123457.0f,
+                               16777215.0f,
+                               16777216.0f,
+                               16777218.0f,
+                               3.0e9f};
+        for (const float time : times) {
+            def.apply_to_mesh(&mesh, {.animation = 1, .time = time, .loop = true});
+            const D3DMATRIX looped = mesh.nodes[0].local;
+            def.apply_to_mesh(&mesh, {.animation = 1, .time = std::fmod(time, length)});
+            EXPECT_EQ(std::memcmp(&looped, &mesh.nodes[0].local, sizeof(D3DMATRIX)), 0)
+                << "length " << length << ", time " << time;
+        }
+    }
+}
+
 // A key's matrix is the maths module's rotation matrix of its quaternion
 // with its translation in the last row, bit for bit, for turns about every
 // axis and mixed, negative parts and zeros; and a pose between two keys is
