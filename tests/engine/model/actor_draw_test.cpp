@@ -1083,7 +1083,8 @@ TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLa
          true},
         {"the inverses written anew",
          [&] {
-             blend.inverse_bind[0]._41 += 1.0f;
+             // A bone the vertices read: the root's matrix is never sent.
+             blend.inverse_bind[std::countr_zero(blend.used_bones)]._41 += 1.0f;
              blend.serial += 1000;
          },
          true},
