@@ -172,6 +172,12 @@ bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane*
     if (vertex_buffer->Lock(0, UINT(vertex_count) * sizeof(Vertex), &locked, 0) != D3D_OK) return false;
     const bool filled = fill(influences, vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
                              static_cast<Vertex*>(locked), inverse_bind, &bone_count, &weights);
+    if (filled) {
+        used_bones = bones_read(static_cast<const Vertex*>(locked), vertex_count, weights);
+        used_count = 0;
+        for (i32 b = 0; b < bone_count; b++)
+            if (used_bones >> b & 1) used_list[used_count++] = u8(b);
+    }
     // The rider's matrix follows the bones: a rider written for other bones
     // is written again.
     rider_vertex_count = rider_triangle_count = 0;
@@ -202,6 +208,13 @@ void PlaneBlend::destroy() {
     MEM_DEL(this);
 }
 
+u64 PlaneBlend::bones_read(const Vertex* vertices, i32 count, i32 weights) {
+    u64 read = 0;
+    for (i32 v = 0; v < count; v++)
+        for (i32 i = 0; i <= weights; i++) read |= u64(1) << vertices[v].index[i];
+    return read;
+}
+
 void PlaneBlend::bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const {
     for (i32 b = 0; b < bone_count; b++) matrix_multiply(&out[b], &inverse_bind[b], &nodes[b].world);
 }
@@ -225,6 +238,7 @@ const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) c
     }
     if (slot->serial != serial || slot->bone_count != bone_count) {
         for (i32 b = 0; b < bone_count; b++) {
+            if (!(used_bones >> b & 1)) continue;
             slot->world[b] = nodes[b].world;
             matrix_multiply(&slot->matrix[b], &inverse_bind[b], &slot->world[b]);
         }
@@ -233,8 +247,9 @@ const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) c
         return slot->matrix;
     }
     // The same operands make the same bits: only the bones that moved.
+    // A bone at a time, not by the mask's bits: the loop steps its pointers.
     for (i32 b = 0; b < bone_count; b++) {
-        if (matrix_bits_equal(&nodes[b].world, &slot->world[b])) continue;
+        if (!(used_bones >> b & 1) || matrix_bits_equal(&nodes[b].world, &slot->world[b])) continue;
         slot->world[b] = nodes[b].world;
         matrix_multiply(&slot->matrix[b], &inverse_bind[b], &slot->world[b]);
     }
@@ -255,7 +270,8 @@ void PlaneBlend::apply(const Plane* mesh) const {
     sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS));
     sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
     if (bones_held && mesh == runs_mesh) {
-        if (bone_count > 0) {
+        // `finish` gave matrix 0 to the world: back to the bone, if read.
+        if (used_bones & 1) {
             D3DMATRIX first;
             matrix_multiply(&first, &inverse_bind[0], &mesh->nodes[0].world);
             device->SetTransform(D3DTS_WORLDMATRIX(0), &first);
@@ -264,7 +280,8 @@ void PlaneBlend::apply(const Plane* mesh) const {
     }
     D3DMATRIX own[kMaxBones];
     const D3DMATRIX* bones = posed_matrices(mesh, own);
-    for (i32 b = 0; b < bone_count; b++) device->SetTransform(D3DTS_WORLDMATRIX(u32(b)), &bones[b]);
+    for (i32 i = 0; i < used_count; i++)
+        device->SetTransform(D3DTS_WORLDMATRIX(u32(used_list[i])), &bones[used_list[i]]);
     bones_held = mesh == runs_mesh;
 }
 

@@ -55,6 +55,12 @@ public:
     static bool fill(const SkinVertex* records, i32 count, const u8* vertices, i32 stride, const TransformNode* nodes,
                      i32 node_count, Vertex* out, D3DMATRIX* inverse_bind, i32* bone_count, i32* weights);
     void destroy();
+    // The bones `count` blended vertices of `weights` + 1 matrices each
+    // read, bone b as bit b: their indices up to the last one drawn, a slot
+    // of weight 0 among them (a vertex of fewer influences than the most).
+    // Indices below kMaxBones and weights below kWeights + 1, as `fill`
+    // writes them.
+    static u64 bones_read(const Vertex* vertices, i32 count, i32 weights);
 
     // Bone b's matrix for the current pose of `nodes`: vertices in the
     // built pose to where the bone carries them now.
@@ -65,7 +71,8 @@ public:
     // made from has that matrix still. A mesh keeps its matrices in one of
     // `kPoseSlots` slots, taken in turn; one whose slot another mesh took
     // since, or another blend, makes them all again. A blend of more bones than a slot holds makes
-    // them every draw in `out`; the result is `out` or the slot's.
+    // them every draw in `out`; the result is `out` or the slot's. Only
+    // the `used_bones` are made: the others' matrices are left as they are.
     static constexpr i32 kPoseSlots = 64;
     static constexpr i32 kPoseSlotBones = 32;
     const D3DMATRIX* posed_matrices(const Plane* mesh, D3DMATRIX* out) const;
@@ -73,8 +80,10 @@ public:
     // Binds the blended buffers (managed: they survive a device reset).
     void bind() const;
     // After the material commit: the layout, the blend states and the bone
-    // matrices of `mesh`. `finish` puts the device back as the commit
-    // expects it.
+    // matrices of `mesh` that its vertices read (`used_bones`: a skeleton's
+    // root and joints without a part of the body, the bones of parts a
+    // lower detail leaves out, are never sent). `finish` puts the device
+    // back as the commit expects it.
     void apply(const Plane* mesh) const;
     static void finish();
     // Around one mesh's runs of draws (Plane::draw_runs): a person drawn in
@@ -122,6 +131,11 @@ public:
     i32 record_count;
     i32 bone_count;
     i32 weights;  // blended per vertex: the most influences of a vertex, less one
+    // The bones the blended vertices read (bones_read), below bone_count;
+    // and the same in order, for the loop that hands them to the device.
+    u64 used_bones;
+    i32 used_count;
+    u8 used_list[kMaxBones];
     i32 vertex_count;
     i32 triangle_count;
     u8 written;

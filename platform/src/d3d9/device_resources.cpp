@@ -337,11 +337,14 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex,
     HRESULT hr = enter_call(D3DCall::DrawIndexedPrimitive);
     if (FAILED(hr)) return hr;
     if (primitive_count == 0) return D3D_OK;
-    DrawCall call{};
+    // Every field is set below, none cleared first: a draw is made many
+    // times a frame.
+    DrawCall call;
     hr = prepare_draw(&call, type, primitive_count);
     if (FAILED(hr)) return hr;
     if (!indices || vertex_count == 0) return D3DERR_INVALIDCALL;
     call.indexed = true;
+    call.start_vertex = call.vertices_read = 0;
     call.base_vertex = base_vertex;
     call.min_index = min_index;
     call.vertex_count = vertex_count;

@@ -475,8 +475,12 @@ public:
     void reset(UINT count, IndexBounds all);
     // Indices [begin, end) now lie within `bounds`.
     void replace(UINT begin, UINT end, IndexBounds bounds);
-    // Bounds of every index in [first, first + count).
-    IndexBounds over(UINT first, UINT count) const;
+    // Bounds of every index in [first, first + count). Inline for a mesh's
+    // buffer, written in one lock: one run, no search.
+    IndexBounds over(UINT first, UINT count) const {
+        if (run_count != 1) return over_runs(first, count);
+        return runs[0].begin < first + count && runs[0].end > first ? runs[0].bounds : IndexBounds{~DWORD(0), 0};
+    }
 
     static constexpr UINT MAX_RUNS = 16;
     // Runs kept as they are when the others are joined: the newest writes
@@ -490,6 +494,7 @@ private:
     };
     // Joins neighbouring runs in pairs, but for the last KEPT_WHOLE.
     void join_runs();
+    IndexBounds over_runs(UINT first, UINT count) const;
     Run runs[MAX_RUNS] = {};
     UINT run_count = 0;
 };
@@ -510,7 +515,11 @@ public:
     // Bounds of the indices [first, first + count), which lie in the
     // buffer: from the runs while nothing holds the buffer locked, which may
     // be wider than the indices themselves, else read from the bytes.
-    IndexBounds bounds(UINT first, UINT count, bool* exact) const;
+    IndexBounds bounds(UINT first, UINT count, bool* exact) const {
+        *exact = buffer.lock_count > 0;
+        if (!*exact) return ranges.over(first, count);
+        return scan_indices(buffer.bytes.data() + std::size_t(first) * index_size(), count, index_size());
+    }
 
     D3DFORMAT format;
     BufferCore buffer;

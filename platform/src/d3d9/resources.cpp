@@ -682,11 +682,9 @@ void IndexRanges::replace(UINT begin, UINT end, IndexBounds bounds) {
     run_count = run_count + made - gone;
 }
 
-IndexBounds IndexRanges::over(UINT first, UINT count) const {
+IndexBounds IndexRanges::over_runs(UINT first, UINT count) const {
     const UINT end = first + count;
     IndexBounds all{~DWORD(0), 0};
-    // A mesh's buffer, written in one lock, is one run: no search.
-    if (run_count == 1) return runs[0].begin < end && runs[0].end > first ? runs[0].bounds : all;
     const Run* const all_end = runs + run_count;
     for (const Run* r = std::partition_point(runs, all_end, [&](const Run& run) { return run.end <= first; });
          r != all_end && r->begin < end; ++r) {
@@ -738,12 +736,6 @@ HRESULT IndexBufferImpl::Unlock() {
         written_first = written_last = 0;
     }
     return hr;
-}
-
-IndexBounds IndexBufferImpl::bounds(UINT first, UINT count, bool* exact) const {
-    *exact = buffer.lock_count > 0;
-    if (!*exact) return ranges.over(first, count);
-    return scan_indices(buffer.bytes.data() + std::size_t(first) * index_size(), count, index_size());
 }
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* desc) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -969,7 +970,8 @@ TEST_F(ActorDraw, TheFirstDeviceBlendedPoseOfALoadedLookAllocatesNothing) {
 
 // A person the device blends is drawn a run per material, all in one pose:
 // within one mesh's runs the runs after the first send only bone 0 again
-// (the world takes its place between runs); any other blend sends them all.
+// (the world takes its place between runs) when the vertices read it; any
+// other blend sends them all. Every bone a vertex reads, and those alone.
 TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     ASSERT_TRUE(PlaneBlend::usable());
     Actor* a = walking_device_blended_man();
@@ -979,9 +981,14 @@ TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     ASSERT_GT(blend.bone_count, 1);
     D3DMATRIX posed[PlaneBlend::kMaxBones];
     blend.bone_matrices(mesh->nodes, posed);
+    // The man's skeleton has joints without a box of body: its root among them.
+    const unsigned read = unsigned(std::popcount(blend.used_bones));
+    ASSERT_LT(read, unsigned(blend.bone_count));
+    ASSERT_EQ(blend.used_bones & 1, 0u) << "the root holds no vertex";
     auto transforms = [] { return plat::d3d_call_count(plat::D3DCall::SetTransform); };
     auto device_holds_the_pose = [&] {
         for (i32 b = 0; b < blend.bone_count; ++b) {
+            if (!(blend.used_bones >> b & 1)) continue;
             D3DMATRIX held;
             sys3d.device->GetTransform(D3DTS_WORLDMATRIX(u32(b)), &held);
             if (!matrix_bits_equal(&held, &posed[b])) return false;
@@ -992,12 +999,12 @@ TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     plat::d3d_reset_log();
     PlaneBlend::begin_runs(mesh);
     blend.apply(mesh);
-    EXPECT_EQ(transforms(), unsigned(blend.bone_count));
+    EXPECT_EQ(transforms(), read);
     EXPECT_TRUE(device_holds_the_pose());
     PlaneBlend::finish();
     plat::d3d_reset_log();
     blend.apply(mesh);
-    EXPECT_EQ(transforms(), 1u) << "bone 0 alone";
+    EXPECT_EQ(transforms(), 0u) << "bone 0, which the world took, is not read";
     EXPECT_TRUE(device_holds_the_pose());
     PlaneBlend::finish();
     PlaneBlend::end_runs();
@@ -1005,22 +1012,22 @@ TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     // Outside a mesh's runs (another mesh may have blended since): all of them.
     plat::d3d_reset_log();
     blend.apply(mesh);
-    EXPECT_EQ(transforms(), unsigned(blend.bone_count));
+    EXPECT_EQ(transforms(), read);
     PlaneBlend::finish();
     PlaneBlend::begin_runs(nullptr);
     plat::d3d_reset_log();
     blend.apply(mesh);
-    EXPECT_EQ(transforms(), unsigned(blend.bone_count));
+    EXPECT_EQ(transforms(), read);
     PlaneBlend::finish();
 
-    // Drawn whole: its run is drawn with every bone of the pose.
+    // Drawn whole: its run is drawn with every bone of the pose it reads.
     ASSERT_EQ(sys3d.device->BeginScene(), D3D_OK);
     plat::d3d_reset_log();
     a->draw(&view, 1);
     sys3d.device->EndScene();
     ASSERT_GE(draws(), 1);
     for (i32 b = 0; b < blend.bone_count; ++b)
-        EXPECT_TRUE(matrix_bits_equal(&plat::d3d_draw(0)->world[b], &posed[b])) << b;
+        if (blend.used_bones >> b & 1) EXPECT_TRUE(matrix_bits_equal(&plat::d3d_draw(0)->world[b], &posed[b])) << b;
 }
 
 // A blended mesh keeps the bone matrices of its last draw and makes again
@@ -1040,6 +1047,8 @@ TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLa
     struct Held {
         D3DMATRIX bone[PlaneBlend::kMaxBones];
     };
+    // The bones its vertices read: the others are never handed over.
+    const auto read = [&](i32 b) { return (blend.used_bones >> b & 1) != 0; };
     const auto draw = [&](Held* held) {
         PlaneBlend::begin_runs(nullptr);
         blend.apply(mesh);
@@ -1051,12 +1060,12 @@ TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLa
         D3DMATRIX posed[PlaneBlend::kMaxBones];
         blend.bone_matrices(mesh->nodes, posed);
         for (i32 b = 0; b < blend.bone_count; ++b)
-            if (!matrix_bits_equal(&held.bone[b], &posed[b])) return false;
+            if (read(b) && !matrix_bits_equal(&held.bone[b], &posed[b])) return false;
         return true;
     };
     const auto same = [&](const Held& x, const Held& y) {
         for (i32 b = 0; b < blend.bone_count; ++b)
-            if (!matrix_bits_equal(&x.bone[b], &y.bone[b])) return false;
+            if (read(b) && !matrix_bits_equal(&x.bone[b], &y.bone[b])) return false;
         return true;
     };
     // Another blended mesh drawn in between puts its own bones in the device.
@@ -1093,7 +1102,8 @@ TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLa
          true},
         {"the inverses written anew",
          [&] {
-             blend.inverse_bind[0]._41 += 1.0f;
+             // A bone the vertices read: the root's matrix is never sent.
+             blend.inverse_bind[std::countr_zero(blend.used_bones)]._41 += 1.0f;
              blend.serial += 1000;
          },
          true},

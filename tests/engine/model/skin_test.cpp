@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "engine/model/skin.h"
 #include "engine/scene/plane.h"
@@ -200,6 +202,34 @@ TEST_F(SkinTest, TheDeviceBlendRestsOnOnePositionPerVertex) {
         EXPECT_NEAR(out.weight[0] * a.x + last * b.x, cpu.x, 1e-4f);
         EXPECT_NEAR(out.weight[0] * a.y + last * b.y, cpu.y, 1e-4f);
         EXPECT_NEAR(out.weight[0] * a.z + last * b.z, cpu.z, 1e-4f);
+    }
+}
+
+// The bones a blended draw hands the device are those its vertices read:
+// every index up to the last one the blend uses, a slot of weight 0 of a
+// vertex with fewer influences than the most among them (the device reads
+// its matrix all the same), and none past it.
+TEST(PlaneBlendBones, TheBonesReadAreEveryIndexUpToTheLastBlended) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<u8, 4>> indices;  // as fill writes them
+        i32 weights;
+        u64 read;
+    };
+    const Case cases[] = {
+        {"one matrix a vertex", {{3, 0, 0, 0}, {5, 0, 0, 0}}, 0, (1u << 3) | (1u << 5)},
+        {"a vertex of one influence among two",
+         {{2, 4, 0, 0}, {0, 6, 0, 0}},
+         1,
+         (1u << 0) | (1u << 2) | (1u << 4) | (1u << 6)},
+        {"three matrices", {{7, 8, 9, 0}}, 2, (1u << 7) | (1u << 8) | (1u << 9)},
+        {"the highest bone", {{63, 1, 0, 0}}, 1, (u64(1) << 63) | 2u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PlaneBlend::Vertex> vertices(c.indices.size());
+        for (std::size_t v = 0; v < vertices.size(); v++) std::memcpy(vertices[v].index, c.indices[v].data(), 4);
+        EXPECT_EQ(PlaneBlend::bones_read(vertices.data(), i32(vertices.size()), c.weights), c.read);
     }
 }
 
