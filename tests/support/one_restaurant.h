@@ -16,6 +16,7 @@
 #include "game/res/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game_hooks.h"
 #include "game/state/panel_hooks.h"
 #include "tests/support/city_panel_layers.h"
 #include "interface/build/build_rt_bd_panel.h"
@@ -24,6 +25,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/control_bar.h"
 #include "tests/game/flow/title_game_fixture.h"
+#include "tests/support/panel_driver.h"
 #include "tests/support/staffed_bistro.h"
 
 class OneRestaurantTest : public TitleGameTest {
@@ -120,4 +122,24 @@ private:
     void click_wizard(const Button2D& b) {
         click(wizard_x((b.draw_rect[0] + b.draw_rect[2]) / 2), wizard_y((b.draw_rect[1] + b.draw_rect[3]) / 2));
     }
+};
+
+// The one-restaurant game driven as a player drives the city view: the
+// driver's clicks and keys reach the view's input, and its frames draw every
+// panel.
+class OneRestaurantDrivenTest : public OneRestaurantTest {
+protected:
+    void SetUp() override {
+        OneRestaurantTest::SetUp();
+        if (HasFatalFailure()) return;
+        driver = new panel_test::PanelDriver(
+            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    }
+    void TearDown() override {
+        delete driver;
+        driver = nullptr;
+        OneRestaurantTest::TearDown();
+    }
+
+    panel_test::PanelDriver* driver = nullptr;
 };

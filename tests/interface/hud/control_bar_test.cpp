@@ -24,22 +24,13 @@ namespace {
 
 using B = ControlBar::ButtonId;
 
-class ControlBarTest : public OneRestaurantTest {
+class ControlBarTest : public OneRestaurantDrivenTest {
 protected:
-    void SetUp() override {
-        OneRestaurantTest::SetUp();
-        if (HasFatalFailure()) return;
-        driver = new panel_test::PanelDriver(
-            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
-    }
     void TearDown() override {
-        delete driver;
         game.tutorial_lesson = 0;
-        OneRestaurantTest::TearDown();
+        OneRestaurantDrivenTest::TearDown();
     }
     static bool enabled(B id) { return bot_menu_bar.buttons[id].enabled != 0; }
-
-    panel_test::PanelDriver* driver = nullptr;
 };
 
 // The date and time are kept formatted between frames: each move of the

@@ -26,23 +26,15 @@ namespace {
 
 constexpr i32 kEscapeKey = 27;
 
-class HudGameInputTest : public OneRestaurantTest {
+class HudGameInputTest : public OneRestaurantDrivenTest {
 protected:
     void SetUp() override {
-        OneRestaurantTest::SetUp();
+        OneRestaurantDrivenTest::SetUp();
         if (HasFatalFailure()) return;
-        driver = new panel_test::PanelDriver(
-            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
         // A tick: the map the build wizard opened on the sites closes inside the restaurant.
         panels().process();
     }
-    void TearDown() override {
-        delete driver;
-        OneRestaurantTest::TearDown();
-    }
     static bool list_button_down() { return bot_menu_bar.buttons[ControlBar::RESTAURANT_LIST].down != 0; }
-
-    panel_test::PanelDriver* driver = nullptr;
 };
 
 TEST_F(HudGameInputTest, MOpensTheFullMapAndClosesItAgain) {

@@ -133,20 +133,7 @@ TEST_F(TopMenuBarDropDown, TheScrollBarReachesTheRowsPastTheSeventh) {
     }
 }
 
-class TopMenuBarShown : public OneRestaurantTest {
-protected:
-    void SetUp() override {
-        OneRestaurantTest::SetUp();
-        if (HasFatalFailure()) return;
-        driver = new panel_test::PanelDriver(
-            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
-    }
-    void TearDown() override {
-        delete driver;
-        OneRestaurantTest::TearDown();
-    }
-    panel_test::PanelDriver* driver = nullptr;
-};
+class TopMenuBarShown : public OneRestaurantDrivenTest {};
 
 // The cuisine's mark and the stars are put again from the last frame's
 // while the stars shown stay: a new rating shows its stars at the next
