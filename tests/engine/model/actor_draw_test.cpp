@@ -1026,8 +1026,11 @@ TEST_F(ActorDraw, ADeviceBlendedMeshSetsItsBonesOnceForAllItsRuns) {
     a->draw(&view, 1);
     sys3d.device->EndScene();
     ASSERT_GE(draws(), 1);
-    for (i32 b = 0; b < blend.bone_count; ++b)
-        if (blend.used_bones >> b & 1) EXPECT_TRUE(matrix_bits_equal(&plat::d3d_draw(0)->world[b], &posed[b])) << b;
+    for (i32 b = 0; b < blend.bone_count; ++b) {
+        if (blend.used_bones >> b & 1) {
+            EXPECT_TRUE(matrix_bits_equal(&plat::d3d_draw(0)->world[b], &posed[b])) << b;
+        }
+    }
 }
 
 // A blended mesh keeps the bone matrices of its last draw and makes again
