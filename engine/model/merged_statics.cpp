@@ -26,6 +26,8 @@
 namespace {
 
 constexpr i32 kMaxIndex = 0xFFFF;
+// The widest vertex a mergeable kind has, with room to spare.
+constexpr i32 kMaxVertexBytes = 256;
 // Vertex kinds whose copies need only their position and normal moved:
 // no bones, blend weights, tangents or pre-transformed positions.
 bool kind_moves_plainly(u8 kind) {
@@ -253,6 +255,8 @@ bool MergedStatics::place(Actor* a) {
     m.daylit = mesh->daylit;
     m.color = color_bits(mesh->color);
     m.stencil_mark = mesh->stencil_mark;
+    m.first_vertex = base;
+    m.vertex_count = data->vertex_count;
     Span* own = &spans[count * kMaxSlots];
     for (i32 s = 0; s < kMaxSlots; ++s) own[s] = Span{0, 0, -1};
     // Until the piece is sorted a span holds the member's triangle count.
@@ -271,6 +275,71 @@ void MergedStatics::forget(i32 slot) {
     if (slot < 1 || slot > count) return;
     members[slot - 1].actor = nullptr;
     marks[slot - 1] = 0;
+}
+
+bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
+    const Member& m = members[k];
+    const Plane* mesh = actor->mesh;
+    const Plane* data = data_mesh(mesh);
+    const Plane* piece = meshes[m.piece];
+    // The piece's own state and the member's recorded one, as placing it
+    // would have checked and recorded them.
+    if (mesh->kind != piece->kind || mesh->flags_a != m.flags_a || mesh->flags_b != m.flags_b ||
+        mesh->daylit != m.daylit || mesh->stencil_mark != m.stencil_mark || color_bits(mesh->color) != m.color)
+        return false;
+    if (data->vertex_count != m.vertex_count || !piece->indices) return false;
+    // Which merged material each of the actor's materials went to, from the
+    // member's spans; the triangles of each are then its, in order.
+    i32 slot_of[kMaxSlots];
+    i32 cursor[kMaxSlots];
+    for (i32 l = 0; l < kMaxSlots; ++l) slot_of[l] = -1;
+    const Span* own = &spans[k * kMaxSlots];
+    for (i32 s = 0; s < kMaxSlots; ++s) {
+        cursor[s] = own[s].first;
+        if (own[s].end > own[s].first) slot_of[i32(own[s].local)] = s;
+    }
+    for (i32 t = 0; t < data->triangle_count; ++t) {
+        const i32 local = data->triangle_materials[t];
+        const i32 s = local < kMaxSlots ? slot_of[local] : -1;
+        if (s < 0 || cursor[s] >= own[s].end) return false;
+        const u16* at = piece->indices + size_t(cursor[s]) * 3;
+        for (i32 c = 0; c < 3; ++c)
+            if (at[c] != m.first_vertex + data->indices[t * 3 + c]) return false;
+        ++cursor[s];
+    }
+    for (i32 s = 0; s < kMaxSlots; ++s)
+        if (cursor[s] != own[s].end) return false;
+    // Every byte of every vertex, moved as placing moves it.
+    const D3DMATRIX& world = root_world(mesh);
+    const VertexFormatInfo* format = vertex_format_info(mesh->kind);
+    i32 stride = 0, piece_stride = 0;
+    const u8* from = static_cast<const u8*>(const_cast<Plane*>(mesh)->get_vertices(&stride));
+    const u8* held = static_cast<const u8*>(const_cast<Plane*>(piece)->get_vertices(&piece_stride));
+    u8 moved[kMaxVertexBytes];
+    if (!from || !held || u32(stride) != format->size || stride != piece_stride || stride > kMaxVertexBytes)
+        return false;
+    held += size_t(m.first_vertex) * stride;
+    for (i32 v = 0; v < data->vertex_count; ++v) {
+        std::memcpy(moved, from + size_t(v) * stride, size_t(stride));
+        transform_vector_at(moved, world, true);
+        if (!format->no_normal) transform_vector_at(moved + format->normal_offset, world, false);
+        if (std::memcmp(moved, held + size_t(v) * stride, size_t(stride)) != 0) return false;
+    }
+    return true;
+}
+
+bool MergedStatics::adopt(Actor* actor) {
+    if (actor->merge_slot || !mergeable(actor)) return false;
+    for (i32 k = 0; k < count; ++k) {
+        Member& m = members[k];
+        if (m.actor || m.def != actor->def || !holds_copy_of(k, actor)) continue;
+        m.actor = actor;
+        m.mesh = actor->mesh;
+        m.world = root_world(actor->mesh);
+        actor->merge_slot = u16(k + 1);
+        return true;
+    }
+    return false;
 }
 
 void MergedStatics::clear_marks() {

@@ -46,6 +46,12 @@ public:
     void draw(View* view, i32 pass);
     // The member leaves: its copy is never drawn again.
     void forget(i32 slot);
+    // A mergeable actor that joined after the copy was made takes the place
+    // of a member that left, when that member's copy is bit for bit what the
+    // actor's own would be (the same vertices moved by its world, the same
+    // triangles of the same materials: a guest's cutlery laid again where it
+    // was lifted). True when it did; otherwise the copy must be made again.
+    bool adopt(Actor* actor);
 
     i32 member_count() const { return count; }
     i32 piece_count() const { return pieces; }
@@ -66,6 +72,9 @@ private:
         u8 flags_a, flags_b, daylit;
         u32 color;
         u32 stencil_mark;
+        // Its vertices in the piece.
+        i32 first_vertex;
+        i32 vertex_count;
     };
     bool place(Actor* actor);
     // Where each of `mesh`'s materials goes in piece n (-1: a new merged
@@ -78,6 +87,8 @@ private:
         i32 count;
     };
     bool still_as_merged(const Member& m) const;
+    // Whether the left member k's copy is what `actor`'s own mesh makes.
+    bool holds_copy_of(i32 k, const Actor* actor) const;
     // The lists of members with triangles in each merged material, in
     // member order, the materials ordered by their device state.
     void list_slots();

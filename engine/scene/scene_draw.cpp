@@ -379,9 +379,14 @@ MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
         (light_actors && num_lights >= Actor::kLightSlots))
         return nullptr;
     if (statics_dirty) {
-        // Made again when more could join it than were left out when it was
-        // last made (no room), so that what never fits does not remake it
-        // every frame; looked at until every flagged actor's model is ready.
+        // A joined actor first takes the place of a member that left, where
+        // that member's copy is its own to the bit. The copy is made again
+        // when more could join it than were left out when it was last made
+        // (no room), so that what never fits does not remake it every frame;
+        // looked at until every flagged actor's model is ready.
+        if (merged_statics && merged_statics->member_count() > 0)
+            for (Actor* actor = oldest_actor; actor; actor = actor->group_newer)
+                if (actor->stays_put && !actor->merge_slot) merged_statics->adopt(actor);
         i32 waiting = 0;
         const i32 could_join = count_unmerged_statics(&waiting);
         if (could_join > statics_left_out) {

@@ -1688,6 +1688,57 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     EXPECT_NE(joined->merge_slot, 0);
 }
 
+// A still actor that joins where a member left takes that member's place
+// in the copy, without making it again, only when the member's copy is its
+// own to the bit; turned or moved by the least, the copy is made again.
+TEST_F(MergedChairs, AJoinedActorTakesALeftPlaceOnlyWhereItsCopyIsTheSame) {
+    const i32 materials = chair.model->mesh->material_count;
+    ASSERT_EQ(frame_draws(), materials);
+    struct Case {
+        float dx, dyaw;
+        bool takes_the_place;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, true, "laid again where it was"},
+        {0, 0.01f, false, "turned a little"},
+        {0.01f, 0, false, "moved a little"},
+        {0, 0, true, "laid again after a copy made anew"},
+    };
+    constexpr u16 kLeftSlot = 3;
+    for (const Case& c : cases) {
+        auto left = std::find_if(row.begin(), row.end(), [](const Actor* a) { return a->merge_slot == kLeftSlot; });
+        ASSERT_NE(left, row.end()) << c.what;
+        Actor* gone = *left;
+        const D3DVECTOR at = gone->get_position();
+        const float yaw = gone->get_yaw();
+        group->remove_actor(gone);
+        gone->free();
+        delete gone;
+        actors.erase(std::find(actors.begin(), actors.end(), gone));
+        row.erase(left);
+
+        Actor* joined = make(chair);
+        joined->stays_put = 1;
+        joined->set_position_xyz(at.x + c.dx, at.y, at.z);
+        joined->set_yaw(yaw + c.dyaw);
+        group->add_actor(joined);
+        row.push_back(joined);
+        const Plane* piece_before = group->merged_statics->piece(0);
+        HeapAllocations heap;
+        EXPECT_EQ(frame_draws(), materials) << c.what;
+        EXPECT_EQ(group->merged_statics->member_count(), kChairs) << c.what;
+        if (c.takes_the_place) {
+            EXPECT_EQ(joined->merge_slot, kLeftSlot) << c.what;
+            EXPECT_EQ(group->merged_statics->piece(0), piece_before) << c.what;
+            EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made again";
+        } else {
+            // Made again in chain order: the newest last.
+            EXPECT_EQ(joined->merge_slot, kChairs) << c.what;
+        }
+    }
+}
+
 // Two of a member's materials alike when the copy is made (a traffic
 // light's dark lamps) each keep a merged material of their own: each is
 // drawn with its own material, which may change apart later.
