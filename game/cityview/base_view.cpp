@@ -259,6 +259,12 @@ bool BaseView::comes_and_goes(i32 owner_kind, Object* owner) {
     return owner_kind != OWNER_ITEM || static_cast<Item*>(owner)->as_seat_item() != nullptr;
 }
 
+bool BaseView::item_stays_put(Object* owner) {
+    if (!owner) return true;
+    Item* item = static_cast<Item*>(owner);
+    return !item->as_seat_item() || (!item->as_food() && !item->as_beverage());
+}
+
 Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner, bool build_new) {
     Scene* shown = scene();
     Actor* actor = actors->get(build_new ? actors->add_built(def) : actors->add(def));
@@ -268,11 +274,12 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner, bool bu
     actor->owner = owner;
     if (owner) owner->kind = owner_kind;
     // Set on every actor the list hands out, a reused one included. A
-    // room's furniture stays where the player put it, but for the seat
-    // items, whose actors come and go: a piece moved, recoloured or
-    // animated later draws itself (the merged copy checks each frame), and
-    // one that joins a group makes the group's merged copy again.
-    const bool still_furniture = owner_kind == OWNER_ITEM && !comes_and_goes(owner_kind, owner);
+    // room's furniture stays where the player put it, and so does the
+    // tableware laid at a place until a course replaces it: a piece moved,
+    // recoloured or animated later draws itself (the merged copy checks each
+    // frame), and one that joins a group takes a left place of the group's
+    // merged copy that holds its very triangles, or makes the copy again.
+    const bool still_furniture = owner_kind == OWNER_ITEM && item_stays_put(owner);
     actor->stays_put = stands_still(owner_kind) || still_furniture ? 1 : 0;
     if (shown) shown->add_actor(actor);
     if (Plane* mesh = actor->mesh) {

@@ -118,6 +118,10 @@ public:
     // (people, cars, the dishes and glasses on the tables, what hands hold),
     // made up to the room of the list's looks before it is first kept.
     static bool comes_and_goes(i32 owner_kind, Object* owner);
+    // Whether an item's actor stays where it was put (its room may draw it
+    // from a merged copy): furniture and the tableware laid at a place, not
+    // the dishes and drinks served, which come and go with each course.
+    static bool item_stays_put(Object* owner);
     // Frees the camera manager and the View (the derived views' deinit).
     void free_view_and_camera();
     // Draws what the 2D canvas has batched, or drops it where it cannot draw.

@@ -21,6 +21,7 @@
 #include "game/interior/item_doors.h"
 #include "game/interior/item_lights.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "engine/app/sys.h"
 #include "engine/scene/view.h"
@@ -345,6 +346,37 @@ TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor)
     EXPECT_EQ(floor->all_items.count, items - 1);
     EXPECT_EQ(item_array.get(gone), nullptr);
     EXPECT_EQ(BaseView::actors->get(actor_id), nullptr);
+}
+
+// The tableware laid at a place stays put (its room may draw it from a
+// merged copy); the dishes and drinks served come and go with each course.
+TEST_F(FirmViewTest, TablewareStaysPutAndTheDishesAndDrinksServedDoNot) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    constexpr i16 kDishType = 142, kDrinkType = 143;
+    struct Case {
+        i16 item_class, type;
+        u8 stays_put;
+        const char* what;
+    };
+    const Case cases[] = {
+        {ITEM_CLASS_SEAT_ITEM, SEAT_TYPE_PLATE, 1, "a plate laid at a place"},
+        {ITEM_CLASS_SEAT_ITEM, SEAT_TYPE_FORK, 1, "a fork laid at a place"},
+        {ITEM_CLASS_FOOD, kDishType, 0, "a dish served"},
+        {ITEM_CLASS_BEVERAGE, kDrinkType, 0, "a drink served"},
+    };
+    i32 x = 2;
+    for (const Case& c : cases) {
+        const i32 id = floor->add_item(define(c.item_class, c.type, 'G', 1, 1), 0, x++, 5, false, true);
+        Item* item = item_array.get(id);
+        ASSERT_NE(item, nullptr) << c.what;
+        city_view.update_item_actor(item);
+        const Actor* actor = item->get_actor();
+        ASSERT_NE(actor, nullptr) << c.what;
+        EXPECT_EQ(actor->stays_put, c.stays_put) << c.what;
+    }
 }
 
 // The view skips an item's fade and scene effect when the item says they
