@@ -255,8 +255,8 @@ bool MergedStatics::place(Actor* a) {
     m.daylit = mesh->daylit;
     m.color = color_bits(mesh->color);
     m.stencil_mark = mesh->stencil_mark;
-    m.first_vertex = base;
-    m.vertex_count = data->vertex_count;
+    m.first_vertex = u16(base);
+    m.vertex_count = u16(data->vertex_count);
     Span* own = &spans[count * kMaxSlots];
     for (i32 s = 0; s < kMaxSlots; ++s) own[s] = Span{0, 0, -1};
     // Until the piece is sorted a span holds the member's triangle count.

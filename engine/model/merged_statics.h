@@ -72,9 +72,10 @@ private:
         u8 flags_a, flags_b, daylit;
         u32 color;
         u32 stencil_mark;
-        // Its vertices in the piece.
-        i32 first_vertex;
-        i32 vertex_count;
+        // Its vertices in the piece (in what was the record's padding: a
+        // piece holds at most 65,535).
+        u16 first_vertex;
+        u16 vertex_count;
     };
     bool place(Actor* actor);
     // Where each of `mesh`'s materials goes in piece n (-1: a new merged
