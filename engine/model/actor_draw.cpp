@@ -185,7 +185,8 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
     }
-    view->update_matrices();
+    // The sphere test brought the view's matrices up to date, and nothing
+    // asked since (the owner's getters, the mesh's readiness) moves them.
     depth = plane_dot_coord(&view->frustum_planes[0], &sphere.centre);
 
     if (has_limit) {
