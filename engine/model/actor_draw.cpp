@@ -141,6 +141,20 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     }
     drawn = 0;
     const bool shadow_view = view->shadow_pass != 0;
+    // Refused again as it stands: the view's last kept sphere test (made by
+    // the six frustum planes alone) found the actor out of view, the view
+    // still holds that frustum and the sphere has the bits it was tested
+    // with, so the test would refuse it again (extra clip planes or chosen
+    // occluders only refuse more), and the checks made before it (hidden,
+    // detail levels, the owner's pass) could only refuse it as well.
+    // Whichever refuses, the outcome is the same while the fade is one the
+    // refusal leaves as it is (not started, or a shadow view, which leaves
+    // it alone): an actor standing out of a still camera's view is refused
+    // without the owner's call or the test's.
+    if (view->frustum_held && cull_view == view && !cull_in_view && (shadow_view || !fade_started)) {
+        view->update_matrices();
+        if (cull_frustum == view->frustum_stamp && same_bits(cull_sphere, world_sphere(this))) return report_drawn(0);
+    }
     if (!visible) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
@@ -171,7 +185,8 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
     }
-    view->update_matrices();
+    // The sphere test brought the view's matrices up to date, and nothing
+    // asked since (the owner's getters, the mesh's readiness) moves them.
     depth = plane_dot_coord(&view->frustum_planes[0], &sphere.centre);
 
     if (has_limit) {

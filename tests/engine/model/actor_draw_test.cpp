@@ -531,6 +531,31 @@ TEST_F(ActorDraw, ACullKeepsItsSphereTestOnlyForTheSameSphereAndFrustum) {
     EXPECT_EQ(cull_held(), 1);
 }
 
+// An actor a held frustum's kept test found out of view is refused again as
+// it stands without the full cull: its owner is still told, and a fade that
+// the refusal resets (started by a view that drew it meanwhile) is left to
+// the full cull, which resets it.
+TEST_F(ActorDraw, ARefusalAsBeforeTellsTheOwnerAndLeavesAStartedFadeToTheFullCull) {
+    RecordingOwner owner;
+    Actor* a = make(chair);
+    a->owner = &owner;
+    auto cull_held = [&] {
+        view.frustum_held = 1;
+        owner.told = -1;
+        return cull_next_tick(a);
+    };
+    a->set_position_xyz(0, 0, 100000);
+    ASSERT_EQ(cull_held(), 0);
+    EXPECT_EQ(cull_held(), 0) << "refused as before";
+    EXPECT_EQ(owner.told, 0) << "the owner is told";
+
+    a->fade_started = 1;
+    EXPECT_EQ(cull_held(), 0);
+    EXPECT_EQ(a->fade_started, 0) << "the refusal resets a started fade";
+    EXPECT_EQ(owner.told, 0);
+    a->owner = nullptr;
+}
+
 TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
     Actor* a = make(chair);
     a->shadow_level = 2;
