@@ -60,6 +60,8 @@ void BaseView::update_item_sounds() {
         } else {
             update_actor_sound(actor);
         }
+        // Most furniture has no effect: its handle (0) names no instance.
+        if (item->particle_holder.particle == 0) continue;
         if (const ParticleInstance* effect = particle_manager.instance(item->particle_holder.particle))
             update_actor_sound(effect->actor());
     }

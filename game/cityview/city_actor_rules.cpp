@@ -1,5 +1,5 @@
-// The frame spreading of moving actors, the windows' time-of-day switching,
-// the decor shadow rule and where exterior upgrades stand and show.
+// The windows' time-of-day switching, the decor shadow rule and where
+// exterior upgrades stand and show.
 #include "game/cityview/city_actor_rules.h"
 
 #include <cctype>
@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr i32 kEveryFrameCount = 20;
 constexpr float kMorning = 7.0f;
 constexpr float kNoon = 13.0f;
 constexpr float kEvening = 18.0f;
@@ -15,13 +14,6 @@ constexpr i16 kNoDelay = -1;
 constexpr i32 kModelNameLength = 64;
 
 }  // namespace
-
-bool moving_actor_due(i32 k, i32 n, u32 frame, bool every_frame) {
-    if (every_frame) return true;
-    i32 spread = n / kEveryFrameCount;
-    if (spread < 1) spread = 1;
-    return (u32(k) + frame) % u32(spread) == 0;
-}
 
 WindowChange night_window_change(float hour, i16 delay) {
     if (delay == kNoDelay) return WindowChange::keep;

@@ -170,7 +170,7 @@ void BaseView::update_unit_actor(Unit* unit) {
     D3DMATRIX turn, orientation;
     matrix_rotation_z(&turn, float(unit->facing.get()) * kByteAngleRadians);
     D3DXMatrixMultiply(&orientation, &turn, &floor->transform);
-    body->set_orientation(orientation);
+    unit->turn_actor(body, orientation);
 
     Actor* head = view_actor(unit->head.actor);
     const ModelHead* head_model = unit->has_unique_model() ? nullptr : model_res.head(unit->look.head_model);

@@ -141,10 +141,17 @@ bool key_holds(const QuadKey& k, const D3DMATRIX* floor, const D3DVECTOR& a, con
 
 // Per place in the frame's order, the key and the quad laid there last.
 // Plain zeroed memory, touched only as far as a view lays shadows; the
-// places past it are built each time.
+// places past it are built each time. `held_mesh` is the mesh a frame last
+// found or wrote this quad in, in its place, while `held_writes` was the
+// count of writes outside the places (ShadowRes::mesh_writes): the mesh's
+// arrays are written by this file alone, so while the count stands the mesh
+// holds the quad there still and comparing it again would find it equal.
 struct KeptQuad {
     QuadKey key;
     ShadowVertex quad[kQuadVertices];
+    const Plane* held_mesh;
+    u32 held_writes;
+    i32 held_material;
     bool filled;
 };
 constexpr i32 kKeptQuads = 1024;
@@ -242,6 +249,7 @@ void ShadowRes::read_tuning() {
 void ShadowRes::clear_fake_shadows(Scene* scene) {
     Plane* mesh = scene ? scene->shadow_mesh : nullptr;
     if (!mesh || (mesh->vertex_count == 0 && mesh->triangle_count == 0)) return;
+    ++shadow_res.mesh_writes;
     mesh->vertex_count = 0;
     mesh->triangle_count = 0;
     mesh->invalidate(Plane::CHANGE_ALL);
@@ -258,6 +266,7 @@ void ShadowRes::end_fake_shadows(Scene* scene) {
     if (!mesh) return;
     const i32 vertices = frame_quads * kQuadVertices, triangles = frame_quads * kQuadTriangles;
     if (mesh->vertex_count <= vertices && mesh->triangle_count <= triangles) return;
+    ++mesh_writes;
     mesh->vertex_count = std::min(mesh->vertex_count, vertices);
     mesh->triangle_count = std::min(mesh->triangle_count, triangles);
     mesh->invalidate(Plane::CHANGE_ALL);
@@ -265,9 +274,16 @@ void ShadowRes::end_fake_shadows(Scene* scene) {
 }
 
 Plane* ShadowRes::shadow_mesh(Scene* scene, u32 stage_mode) {
-    if (!scene->shadow_mesh) scene->set_shadow_mesh(new_shadow_mesh());
+    // A new mesh may take a freed one's address: no place is held in it.
+    if (!scene->shadow_mesh) {
+        scene->set_shadow_mesh(new_shadow_mesh());
+        ++mesh_writes;
+    }
     Plane* mesh = scene->shadow_mesh;
-    if (mesh->material_count == 0) add_shadow_material(mesh, stage_mode);
+    if (mesh->material_count == 0) {
+        add_shadow_material(mesh, stage_mode);
+        ++mesh_writes;
+    }
     return mesh;
 }
 
@@ -278,7 +294,7 @@ void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, 
     Plane* mesh = shadow_mesh(scene, stage_mode);
     ShadowVertex quad[kQuadVertices];
     build_quad(get(record), mesh_texture(*mesh), a, b, colour, quad);
-    place_quad(scene, mesh, quad);
+    place_quad(scene, mesh, quad, nullptr);
 }
 
 void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor, const D3DVECTOR& a,
@@ -290,7 +306,16 @@ void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor
     const i32 slot = frame_quads;
     KeptQuad* kept = scene == frame_scene && slot < kKeptQuads ? &kept_quads[slot] : nullptr;
     if (kept && kept->filled && key_holds(kept->key, floor, a, b, texture, colour, loads, record)) {
-        place_quad(scene, mesh, kept->quad);
+        // The quad a frame found or wrote in this place of this mesh, with
+        // nothing written outside the places since: the mesh holds it as it is.
+        const i32 first = slot * kQuadVertices, t = slot * kQuadTriangles;
+        if (kept->held_mesh == mesh && kept->held_writes == mesh_writes &&
+            kept->held_material == mesh->material_count - 1 && first + kQuadVertices <= mesh->vertex_count &&
+            t + kQuadTriangles <= mesh->triangle_count) {
+            ++frame_quads;
+            return;
+        }
+        place_quad(scene, mesh, kept->quad, kept);
         return;
     }
     QuadKey key;
@@ -320,10 +345,10 @@ void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor
         std::memcpy(kept->quad, quad, sizeof quad);
         kept->filled = true;
     }
-    place_quad(scene, mesh, quad);
+    place_quad(scene, mesh, quad, kept);
 }
 
-void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built) {
+void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built, void* kept_place) {
     const ShadowVertex* quad = static_cast<const ShadowVertex*>(built);
     const i32 material = mesh->material_count - 1;
     constexpr size_t kQuadBytes = sizeof(ShadowVertex) * kQuadVertices;
@@ -333,6 +358,14 @@ void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built) {
         const i32 slot = frame_quads++;
         const i32 first = slot * kQuadVertices, t = slot * kQuadTriangles;
         if (first + kQuadVertices <= mesh->vertex_count && t + kQuadTriangles <= mesh->triangle_count) {
+            // The place now holds this quad: the kept one of the place when
+            // it came from there, else none the next frame may trust.
+            if (slot < kKeptQuads) {
+                KeptQuad& held = kept_quads[slot];
+                held.held_mesh = kept_place ? mesh : nullptr;
+                held.held_writes = mesh_writes;
+                held.held_material = material;
+            }
             // The mesh's own array of its kind, unless it is a shared copy.
             void* array = mesh->shared || mesh->kind != kShadowVertexKind ? mesh->get_vertices(nullptr)
                                                                           : mesh->vertices[kShadowVertexKind - 1];
@@ -350,6 +383,9 @@ void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built) {
             mesh->triangle_count = std::min(mesh->triangle_count, t);
         }
     }
+    // Written outside a frame's places (or past their end): no kept place is
+    // trusted to be held until a frame finds it again.
+    ++mesh_writes;
     const i32 first = mesh->reserve_vertices(kQuadVertices, Plane::kVertexExtra);
     std::memcpy(static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first, quad, kQuadBytes);
     set_quad_triangles(mesh, mesh->reserve_triangles(kQuadTriangles, Plane::kTriangleExtra), material, first);

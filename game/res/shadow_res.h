@@ -76,8 +76,9 @@ private:
     // The scene's shadow mesh with its material, made on first use.
     Plane* shadow_mesh(Scene* scene, u32 stage_mode);
     // Writes the built quad into the mesh: in its place of the frame being
-    // laid (only where it differs), else after the mesh's last.
-    void place_quad(Scene* scene, Plane* mesh, const void* quad);
+    // laid (only where it differs), else after the mesh's last. `kept_place`
+    // is the place's kept record when the quad is its kept one, else null.
+    void place_quad(Scene* scene, Plane* mesh, const void* quad, void* kept_place);
 
     // The last name find_kept looked up, in the load it was found in.
     char kept_name[16] = {};
@@ -87,6 +88,11 @@ private:
     // The scene whose frame of shadows is being laid, and its quads so far.
     Scene* frame_scene = nullptr;
     i32 frame_quads = 0;
+    // Counts every write of a shadow mesh's arrays other than a frame's
+    // write of a quad in its place (a quad added after the last, a mesh
+    // emptied, cut short or made): a place a frame found holding its kept
+    // quad holds it still while the count stands. Nothing else writes them.
+    u32 mesh_writes = 1;
 };
 
 extern ShadowRes shadow_res;

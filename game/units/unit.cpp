@@ -495,6 +495,34 @@ void Unit::set_animation(i32 animation, i32 start, Actor* actor) {
     missing_anim_start = missing ? actor->anim_start : 0;
 }
 
+namespace {
+
+// The rotation part of a matrix, the nine floats set_orientation copies.
+void rotation_rows(const D3DMATRIX& m, float out[9]) {
+    for (i32 r = 0; r < 3; ++r) std::memcpy(out + 3 * r, m.m[r], 3 * sizeof(float));
+}
+
+}  // namespace
+
+void Unit::turn_actor(Actor* actor, const D3DMATRIX& m) {
+    if (!actor) return;
+    float rotation[9], held[9];
+    rotation_rows(m, rotation);
+    if (actor == turned_actor && actor->owner == this && std::memcmp(rotation, turned_rotation, sizeof rotation) == 0) {
+        rotation_rows(actor->get_node()->local, held);
+        const float angles[6] = {actor->heading, actor->pitch, actor->roll, angle_x, angle_y, angle_z};
+        if (std::memcmp(held, turned_rotation, sizeof held) == 0 &&
+            std::memcmp(angles, turned_angles, sizeof turned_angles) == 0 &&
+            std::memcmp(angles + 3, turned_angles, sizeof turned_angles) == 0)
+            return;
+    }
+    actor->set_orientation(m);
+    turned_actor = actor->owner == this ? actor : nullptr;
+    std::memcpy(turned_rotation, rotation, sizeof rotation);
+    const float angles[3] = {actor->heading, actor->pitch, actor->roll};
+    std::memcpy(turned_angles, angles, sizeof angles);
+}
+
 u32 Unit::action_clock() { return sys.game_time_ms; }
 
 bool Unit::animation_done() const { return action_clock() - action_start >= action_length_ms(); }

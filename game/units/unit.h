@@ -20,6 +20,7 @@
 #include "game/res/unit_types.h"
 #include "game/res/story_characters.h"
 #include "game/units/unit_order.h"
+#include "platform/d3d9types.h"
 
 class Actor;
 class AnimDef;
@@ -347,6 +348,12 @@ public:
     // clock); the one already playing goes on, but for a clip whose element
     // changed.
     void set_animation(i32 animation, i32 start, Actor* actor);
+    // Turns the unit's actor to the rotation of `m` as Actor::set_orientation
+    // does, unless the actor stands as this call last left it and `m` holds
+    // the same rotation bit for bit: the set would write the same bits into
+    // the root, the actor's angles and the unit's, and only touch the root
+    // (its world and pose worked out again from the same bits).
+    void turn_actor(Actor* actor, const D3DMATRIX& m);
     // A text over the unit's head (unit_label.cpp): at the head bone's place
     // on the screen, moved along the bone's axes and then by whole pixels.
     struct NameLabel {
@@ -708,6 +715,11 @@ public:
     const Actor* missing_anim_actor = nullptr;
     const AnimDef* missing_anim_set = nullptr;
     i32 missing_anim_start = 0;
+    // The turn turn_actor last gave (never saved): the actor, the rotation's
+    // three rows and the angles the set left in the actor and the unit.
+    const Actor* turned_actor = nullptr;
+    float turned_rotation[9] = {};
+    float turned_angles[3] = {};
     i8 blocked_retries = 0;
     i32 loiter_wait = 0;
     Waypoint* path = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -238,6 +239,68 @@ TEST_F(FakeShadowTest, AFrameChangesTheMeshOnlyWhereItsQuadsDiffer) {
         for (i32 i = 0; i < 6; ++i) EXPECT_EQ(mesh->indices[6 * c.chair_slot + i], expected[i]) << "index " << i;
     }
     EXPECT_FALSE(lay({{0, 0, 1, 1, 0x0FFFFFFFu}, chair})) << "and the same again changes nothing";
+}
+
+// A place whose kept quad a frame found in the mesh is not compared again
+// while nothing wrote the mesh outside the frames' places. Each case writes
+// the mesh another way between two frames of the same quads; the second
+// frame must leave the mesh as the settled frames left it.
+TEST_F(FakeShadowTest, AHeldPlaceIsComparedAgainAfterAnyOtherWrite) {
+    start(true);
+    const D3DVECTOR table[2] = {{0, 0, 5}, {10, 20, 5}}, chair[2] = {{30, 0, 5}, {40, 10, 5}};
+    auto frame = [&] {
+        shadow_res.begin_fake_shadows(&scene);
+        for (const D3DVECTOR* q : {table, chair})
+            shadow_res.lay_fake_shadow(&scene, kSquare, nullptr, q[0], q[1], kShadowColour, kStageMode);
+        shadow_res.end_fake_shadows(&scene);
+    };
+    // A stray quad where the table's lies, added as a caller outside a frame would.
+    auto stray = [&] {
+        D3DVECTOR a{200, 200, 5}, b{220, 220, 5};
+        shadow_res.make_fake_shadow(&scene, 0.0f, 1, &a, &b, 0xFF000000u, kStageMode);
+    };
+    frame();
+    frame();
+    Plane* mesh = scene.shadow_mesh;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertex_count, 8);
+    const std::vector<ShadowVertex> settled(vertices(), vertices() + 8);
+    const std::vector<u16> settled_indices(mesh->indices, mesh->indices + 12);
+    mesh->dirty = 0;
+    frame();
+    EXPECT_EQ(mesh->dirty, 0u) << "a frame of the same quads writes nothing";
+
+    auto emptied = [&] {
+        ShadowRes::clear_fake_shadows(&scene);
+        stray();
+    };
+    auto laid_in_frame = [&] {
+        shadow_res.begin_fake_shadows(&scene);
+        stray();
+        shadow_res.end_fake_shadows(&scene);
+    };
+    auto cut_short = [&] {
+        shadow_res.begin_fake_shadows(&scene);
+        shadow_res.lay_fake_shadow(&scene, kSquare, nullptr, table[0], table[1], kShadowColour, kStageMode);
+        shadow_res.end_fake_shadows(&scene);
+        stray();
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"emptied, then a quad added", emptied},
+        {"another quad laid in the place", laid_in_frame},
+        {"cut short, then a quad added after", cut_short},
+    };
+    for (const auto& [what, write] : cases) {
+        SCOPED_TRACE(what);
+        frame();
+        frame();
+        write();
+        frame();
+        ASSERT_EQ(mesh->vertex_count, 8);
+        ASSERT_EQ(mesh->triangle_count, 4);
+        EXPECT_EQ(std::memcmp(vertices(), settled.data(), 8 * sizeof(ShadowVertex)), 0);
+        EXPECT_EQ(std::memcmp(mesh->indices, settled_indices.data(), 12 * sizeof(u16)), 0);
+    }
 }
 
 // The views lay their quads from corners on a floor: a quad taken as the

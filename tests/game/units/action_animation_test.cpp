@@ -2,16 +2,19 @@
 // name search finds, and a fresh search once the set's names change (its
 // parts, or the set made again in the same place with another order); and
 // a person's animation whose name the set lacks started once, not again
-// every frame the view asks for it.
+// every frame the view asks for it; and a person's actor turned again only
+// when its turn or anything the turn writes changed.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
 
 #include "engine/base/mem.h"
+#include "engine/math/vector.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
+#include "engine/scene/transform_node.h"
 #include "game/res/animation_res.h"
 #include "game/units/action_animation.h"
 #include "game/units/unit.h"
@@ -148,6 +151,81 @@ TEST_F(ActionAnimationTest, AnAnimationTheSetLacksIsStartedOnceWhileTheActorIsUn
 
     for (Actor* a : {&actor, &other}) {
         a->anim = nullptr;
+        a->free();
+    }
+    def.destroy();
+}
+
+// The view turns every shown person's actor every frame. Turned as the last
+// turn left it, from the same rotation, the actor is left untouched (its
+// pose not made due again); any change of the rotation, of the root's turn,
+// of the actor's or the unit's angles, or another actor or owner is turned
+// as set_orientation turns it.
+TEST_F(ActionAnimationTest, AnActorTurnedAsItStandsIsLeftAndAnyChangeTurnsItAgain) {
+    ActorDef def;
+    def.reset();
+    attach_one_triangle(def, 4);
+    Actor actor, second;
+    for (Actor* a : {&actor, &second}) {
+        a->init();
+        a->def = &def;
+        a->build();
+    }
+    Unit unit, other;
+    actor.owner = second.owner = &unit;
+    D3DMATRIX first, turned;
+    matrix_from_angles(&first, 0.5f, 0.0f, 0.0f);
+    first._41 = 40.0f;  // the translation is not the turn's
+    matrix_from_angles(&turned, 1.25f, 0.0f, 0.0f);
+    // Turns `a` by the unit and tells whether the set ran, checking that the
+    // actor then holds what set_orientation writes.
+    auto turn = [&](Actor& a, const D3DMATRIX& m) {
+        a.pose_due = 0;
+        unit.turn_actor(&a, m);
+        const D3DMATRIX& local = a.get_node()->local;
+        for (i32 r = 0; r < 3; ++r)
+            for (i32 c = 0; c < 3; ++c) EXPECT_EQ(local.m[r][c], m.m[r][c]) << r << ", " << c;
+        float h, p, rl;
+        matrix_to_angles(&m, &h, &p, &rl);
+        EXPECT_EQ(a.heading, h);
+        EXPECT_EQ(a.pitch, p);
+        EXPECT_EQ(a.roll, rl);
+        const Object& owner = *a.owner;
+        EXPECT_EQ(owner.angle_x, h);
+        EXPECT_EQ(owner.angle_y, p);
+        EXPECT_EQ(owner.angle_z, rl);
+        return a.pose_due != 0;
+    };
+    EXPECT_TRUE(turn(actor, first));
+    EXPECT_FALSE(turn(actor, first)) << "turned as it stands";
+
+    struct Case {
+        const char* what;
+        void (*change)(Actor&, Unit&, Unit&);
+        const D3DMATRIX& m;
+    };
+    const Case cases[] = {
+        {"another rotation", [](Actor&, Unit&, Unit&) {}, turned},
+        {"the root turned by another call", [](Actor& a, Unit&, Unit&) { a.set_yaw(2.0f); }, first},
+        {"the actor's angle written", [](Actor& a, Unit&, Unit&) { a.roll = 0.25f; }, first},
+        {"the unit's angle written", [](Actor&, Unit& u, Unit&) { u.angle_x = 3.0f; }, first},
+        {"another owner", [](Actor& a, Unit&, Unit& o) { a.owner = &o; }, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        actor.owner = &unit;
+        turn(actor, first);
+        ASSERT_FALSE(turn(actor, first));
+        c.change(actor, unit, other);
+        EXPECT_TRUE(turn(actor, c.m));
+    }
+    actor.owner = &unit;
+    turn(actor, first);
+    EXPECT_TRUE(turn(second, first)) << "another actor";
+    EXPECT_TRUE(turn(actor, first)) << "the unit turned another actor since";
+
+    for (Actor* a : {&actor, &second}) {
+        a->owner = nullptr;
         a->free();
     }
     def.destroy();
