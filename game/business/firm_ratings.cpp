@@ -104,13 +104,11 @@ float weighted_occupancy(Each each) {
 
 bool seat_taken(const Item& item) { return item.user_slot_count > 0 && item.user_slots[0] != 0; }
 
-// A chair of a table with an occupied chair, the chairs of a table being the
-// dining chairs of its item set.
-bool table_taken(const Item& chair) {
-    const ItemSet* set = item_set_array.get(chair.set_id);
-    if (!set) return seat_taken(chair);
-    for (i32 n = 1; n <= set->member_count; ++n) {
-        const Item* other = item_array.get(set->get_member(n));
+// Whether a dining chair of the set is occupied: the chairs of a table are
+// the dining chairs of its item set, and each counts as taken when one is.
+bool set_chair_taken(const ItemSet& set) {
+    for (i32 n = 1; n <= set.member_count; ++n) {
+        const Item* other = item_array.get(set.get_member(n));
         if (other && is_dining_chair(*other) && seat_taken(*other)) return true;
     }
     return false;
@@ -524,6 +522,13 @@ i32 Firm::popularity_bonus() const {
 float Firm::get_seat_occupancy() const {
     if (is_ai_owned()) return float(history.dining_seats[FINANCE_CURRENT]) / kTop;
     i32 chairs = 0, taken = 0;
+    // Without table sharing a chair counts as taken when any chair of its
+    // table (its item set) is: every chair of a set answers alike, so the
+    // answer is kept while the chairs listed one after another share the
+    // set (nothing changes during the count) rather than the set's chairs
+    // looked at again for each of them.
+    i32 last_set = 0;
+    bool last_set_taken = false;
     for (i32 s = 1; s <= floors.count; ++s) {
         const Floor* floor = get_floor(s);
         if (!floor) continue;
@@ -533,7 +538,18 @@ float Firm::get_seat_occupancy() const {
             const Item* item = item_array.get(id_list_at(seats, i));
             if (!item || !is_dining_chair(*item)) continue;
             ++chairs;
-            taken += table_sharing ? seat_taken(*item) : table_taken(*item);
+            if (table_sharing) {
+                taken += seat_taken(*item);
+            } else if (item->set_id != 0 && item->set_id == last_set) {
+                taken += last_set_taken;
+            } else {
+                // A chair without a set is a table of its own.
+                const ItemSet* set = item_set_array.get(item->set_id);
+                const bool answer = set ? set_chair_taken(*set) : seat_taken(*item);
+                taken += answer;
+                last_set = set ? item->set_id : 0;
+                last_set_taken = answer;
+            }
         }
     }
     return chairs ? float(taken) / float(chairs) : 0.0f;

@@ -100,7 +100,7 @@ void Visitor::set_script_file(const char* text) {
 Visitor* Visitor::group_leader() const {
     if (!in_group || !group) return nullptr;
     for (i32 k = 0; k < group->member_count && k < VisitorGroup::kMaxMembers; ++k) {
-        Visitor* v = find_visitor(group->members[k].visitor_id);
+        Visitor* v = visitor_array.get(group->members[k].visitor_id);
         if (v && !v->is_follower) return v;
     }
     return nullptr;
@@ -193,11 +193,6 @@ i32 VisitorArray::add(i32 city) {
     const i32 id = visitors.add(&v);
     v->id = u32(id);
     return id;
-}
-
-Visitor* VisitorArray::get(i32 id) const {
-    if (id < 1 || id > visitors.count) return nullptr;
-    return *static_cast<Visitor**>(visitors.get(id));
 }
 
 void VisitorArray::remove(i32 id) {

@@ -172,7 +172,11 @@ public:
     void deinit();
     i32 add(i32 city);
     void remove(i32 id);
-    Visitor* get(i32 id) const;
+    // Inline: the street's steps look visitors up for every walker every tick.
+    Visitor* get(i32 id) const {
+        if (id < 1 || id > visitors.count) return nullptr;
+        return *static_cast<Visitor**>(visitors.get(id));
+    }
     i32 count() const { return visitors.count; }
     void next_month();
 

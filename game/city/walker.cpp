@@ -180,7 +180,7 @@ void Walker::register_road(i32 new_road) {
 
 void Walker::process() {
     const u32 now = now_ms();
-    if (now - last_update < update_interval) return;
+    if (!due(now)) return;
     const float elapsed = float(now - last_update);
     float distance = elapsed * speed * 0.001f;
     float turn = elapsed * 0.001f * walker_array.speed_turn;

@@ -119,6 +119,9 @@ public:
     // list is the same after a load as in the game that never stopped.
     void add_follower(i32 id);
     bool finished() const { return (walker_flags & WALKER_FINISHED) != 0; }
+    // Whether the step at game time `now` (ms) does anything: it steps only
+    // every update_interval.
+    bool due(u32 now) const { return now - last_update >= update_interval; }
     PathNodes* graph() const;
     // A node's position in the world, and a link's end away from `from`.
     D3DVECTOR node_world(const PathNode* node) const;

@@ -72,11 +72,6 @@ float WalkerArray::draw_speed() {
     return misc.random_float(speed_min, speed_max);
 }
 
-Walker* WalkerArray::get(i32 id) const {
-    if (id < 1 || id > walkers.count) return nullptr;
-    return *static_cast<Walker**>(walkers.get(id));
-}
-
 i32 WalkerArray::add(i32 city) {
     void* block = spare_walker_count > 0 ? spare_walkers[--spare_walker_count] : MEM_ALLOC(i32(sizeof(Walker)));
     Walker* w = new (block) Walker();
@@ -176,8 +171,21 @@ void WalkerArray::reserve(i32 people, i32 graph_nodes) {
 
 void WalkerArray::process() {
     if (sys.speed == 0) return;
-    for (i32 id = walkers.count; id >= 1; --id)
-        if (Walker* w = get(id); w && !w->finished()) w->process();
+    // Most walkers are not due on a given tick: the step's own first test is
+    // made here, before the call. A walker finished before the pass is met
+    // in it; one finished during it (a leader finishing its followers) is
+    // noted by note_finished.
+    finished_seen = false;
+    const u32 now = sys.game_time_ms;
+    for (i32 id = walkers.count; id >= 1; --id) {
+        Walker* w = get(id);
+        if (!w) continue;
+        if (w->finished())
+            finished_seen = true;
+        else if (w->due(now))
+            w->process();
+    }
+    if (!finished_seen) return;
     for (i32 id = walkers.count; id >= 1; --id)
         if (Walker* w = get(id); w && w->finished()) remove(id);
 }

@@ -38,7 +38,13 @@ public:
     void process();
     i32 add(i32 city);
     void remove(i32 id);
-    Walker* get(i32 id) const;
+    // Inline: the street's steps look every walker up every tick.
+    Walker* get(i32 id) const {
+        if (id < 1 || id > walkers.count) return nullptr;
+        return *static_cast<Walker**>(walkers.get(id));
+    }
+    // A walker was marked finished: the step's removal pass has work.
+    void note_finished() { finished_seen = true; }
     i32 count() const { return walkers.count; }
 
     i32 create_for_visitor(PathNode* node, i32 visitor);
@@ -88,6 +94,10 @@ public:
     u32 tuning_generation = 0;
 
 private:
+    // Set by the step's first pass when it meets a finished walker, and by
+    // note_finished when one is finished meanwhile; without it the removal
+    // pass would find nothing.
+    bool finished_seen = false;
     // Releases the walker and empties its slot; its actors and its city's
     // list are the caller's.
     void free_walker(i32 id, Walker* w);

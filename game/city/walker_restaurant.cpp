@@ -49,6 +49,7 @@ void make_customer(Walker& w, Firm& firm) {
 void finish(Walker& w) {
     if (Visitor* v = w.visitor()) v->walker_id = 0;
     w.walker_flags |= WALKER_FINISHED;
+    walker_array.note_finished();
     w.restaurant_firm_id = 0;
 }
 

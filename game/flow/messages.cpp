@@ -203,12 +203,18 @@ void MessageTick::expire() {
     // last record, as the restaurants' lists would be. The restaurant drops
     // the id from its list with the record.
     bool removed = false;
+    // Only the period and month expiries are due by the clock; most ticks
+    // neither is, and only the records marked for removal go.
+    const bool any_due = expire_due[MESSAGE_PERIOD - 1] || expire_due[MESSAGE_MONTH - 1];
     for (i32 id = message_array.records.count; id >= 1; --id) {
         const MessageRecord* r = message_array.get(id);
         if (!r) continue;
-        const i16 expiry = r->kind >= 1 && r->kind <= message_res.count ? message_res.get(r->kind)->expiry : 0;
-        const bool due = expiry >= MESSAGE_PERIOD && expiry < MESSAGE_SKIP && expire_due[expiry - 1];
-        if (r->state != 2 && !due) continue;
+        if (r->state != 2) {
+            if (!any_due) continue;
+            const i16 expiry = r->kind >= 1 && r->kind <= message_res.count ? message_res.get(r->kind)->expiry : 0;
+            const bool due = expiry >= MESSAGE_PERIOD && expiry < MESSAGE_SKIP && expire_due[expiry - 1];
+            if (!due) continue;
+        }
         removed = true;
         if (Firm* firm = occupier_array.get_firm(r->firm)) {
             const i32 position = firm->find_message(i16(id));

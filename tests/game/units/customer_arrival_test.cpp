@@ -115,6 +115,22 @@ TEST_F(CustomerArrivalTest, AGroupAtTheDoorOfItsOpenTargetBecomesItsCustomers) {
     for (i32 id : ids) EXPECT_EQ(walker_array.get(id), nullptr);
 }
 
+TEST_F(CustomerArrivalTest, AGroupThatGoesInDuringTheStreetsStepLeavesItWithThatStep) {
+    std::vector<Walker*> walkers = group_for(3, firm->id);
+    Walker* leader = walkers[0];
+    ASSERT_EQ(leader->choose_restaurant_at_node(&node), firm->id);
+    // The step walks the array from its end: it passes the followers, still
+    // walking, before their leader reaches the door and finishes them all.
+    const i32 ids[3] = {walkers[0]->walker_id, walkers[1]->walker_id, walkers[2]->walker_id};
+    ASSERT_LT(ids[0], ids[1]);
+    ASSERT_LT(ids[0], ids[2]);
+    leader->speed = 1e6f;
+    leader->last_update = sys.game_time_ms - 1000;
+    walker_array.process();
+    EXPECT_EQ(customers_on_floor(), 3);
+    for (i32 id : ids) EXPECT_EQ(walker_array.get(id), nullptr);
+}
+
 TEST_F(CustomerArrivalTest, AClosedOrFullFirmOrAnotherFirmsGroupGetsNoCustomers) {
     Walker* stranger = group_for(2, i16(firm->id + 1))[0];
     EXPECT_EQ(stranger->choose_restaurant_at_node(&node), 0);

@@ -42,6 +42,26 @@ protected:
         return chairs ? float(taken) / float(chairs) : 0.0f;
     }
 
+    // The occupancy without table sharing counted over every item: a chair
+    // is taken when any dining chair of its existing set is, one without a
+    // set when it is itself.
+    float scanned_table_occupancy() const {
+        auto taken_alone = [](const Item& c) { return c.user_slot_count > 0 && c.user_slots[0] != 0; };
+        i32 chairs = 0, taken = 0;
+        for (i32 i = 1; i <= floor()->all_items.count; ++i) {
+            const Item* item = floor()->get_item(i);
+            if (!item || !is_dining_chair(*item)) continue;
+            ++chairs;
+            const ItemSet* set = item_set_array.get(item->set_id);
+            bool any = !set && taken_alone(*item);
+            for (i32 n = 1; set && n <= set->member_count; ++n)
+                if (const Item* other = item_array.get(set->get_member(n)))
+                    any = any || (is_dining_chair(*other) && taken_alone(*other));
+            taken += any ? 1 : 0;
+        }
+        return chairs ? float(taken) / float(chairs) : 0.0f;
+    }
+
     // The free tables of `chairs` chairs in the floor's item order: the
     // candidates of a party's search when every seat is free.
     std::vector<i32> scanned_tables(i32 chairs) const {
@@ -138,6 +158,47 @@ TEST_F(SeatIndexTest, ListsTheSeatsOfEveryItemInOrderThroughEveryChangeOfTheFloo
     expect_index_as_scanned("the dining room removed");
     const std::vector<i32> left = scanned_seats();
     EXPECT_EQ(left.size(), 3u) << "the loose table for two and its two chairs";
+}
+
+// The count keeps a set's answer for the chairs that follow it in the index:
+// chairs without a set, or naming a set that went, are each counted alone.
+TEST_F(SeatIndexTest, WithoutTableSharingEveryChairOfATakenTableCountsAndChairsWithoutASetAlone) {
+    firm->table_sharing = 0;
+    const i32 stools[] = {floor()->add_item(item_res.find_info_by_name("BarStool"), 0, 14, 15, false, true),
+                          floor()->add_item(item_res.find_info_by_name("BarStool"), 0, 16, 15, false, true),
+                          floor()->add_item(item_res.find_info_by_name("BarStool"), 0, 14, 18, false, true),
+                          floor()->add_item(item_res.find_info_by_name("BarStool"), 0, 16, 18, false, true)};
+    for (i32 id : stools) ASSERT_NE(id, 0);
+    Item* stool[4];
+    for (i32 k = 0; k < 4; ++k) stool[k] = item_array.get(stools[k]);
+    // The last two name a set id that no set holds.
+    const i32 gone_set = 30000;
+    ASSERT_EQ(item_set_array.get(gone_set), nullptr);
+    stool[2]->set_id = stool[3]->set_id = gone_set;
+    const i32 chairs = kTables * kChairsPerTable + 4;
+
+    struct Case {
+        const char* what;
+        std::vector<Item*> taken;
+        i32 counted;
+    };
+    const Case cases[] = {
+        {"nobody seated", {}, 0},
+        {"one chair of the first table", {chair(0, 2)}, kChairsPerTable},
+        {"a chair of each table", {chair(0, 0), chair(1, 3)}, 2 * kChairsPerTable},
+        {"the first of two stools without a set", {stool[0]}, 1},
+        {"the second of two stools without a set", {stool[1]}, 1},
+        {"the first of two stools of a set that went", {stool[2]}, 1},
+        {"the second of them and a table", {stool[3], chair(1, 0)}, 1 + kChairsPerTable},
+    };
+    for (const Case& c : cases) {
+        for (i32 t = 0; t < kTables; ++t)
+            for (i32 k = 0; k < kChairsPerTable; ++k) chair(t, k)->user_slots[0] = 0;
+        for (Item* s : stool) s->user_slots[0] = 0;
+        for (Item* seated : c.taken) seated->user_slots[0] = 1;
+        EXPECT_FLOAT_EQ(firm->get_seat_occupancy(), float(c.counted) / float(chairs)) << c.what;
+        EXPECT_FLOAT_EQ(firm->get_seat_occupancy(), scanned_table_occupancy()) << c.what;
+    }
 }
 
 TEST_F(SeatIndexTest, APartyDrawsTheTableAScanOfEveryItemWouldOffer) {
