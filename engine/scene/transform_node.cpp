@@ -151,22 +151,32 @@ i32 TransformNode::recompute() {
 }
 
 void TransformNode::update_array(TransformNode* nodes, i32 count) {
-    const auto first = reinterpret_cast<std::uintptr_t>(nodes);
-    for (i32 i = 0; i < count; ++i) {
-        TransformNode& node = nodes[i];
-        const TransformNode* parent_node = node.parent;
-        const auto parent_at = reinterpret_cast<std::uintptr_t>(parent_node);
-        const bool parent_done =
-            parent_node && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
-        if (!parent_done)
-            node.update_world(1);
-        else if (!node.dirty)
-            continue;
-        else if (node.mode == MODE_PLAIN && parent_node->mode != MODE_SCALE)
-            node.recompute_plain();
-        else
-            node.recompute();
-    }
+    // The pass over many nodes, out of line: the registers it keeps are
+    // saved only when it runs.
+    const auto pass = [](TransformNode * array, i32 n) __attribute__((noinline)) {
+        const auto first = reinterpret_cast<std::uintptr_t>(array);
+        for (i32 i = 0; i < n; ++i) {
+            TransformNode& node = array[i];
+            const TransformNode* parent_node = node.parent;
+            const auto parent_at = reinterpret_cast<std::uintptr_t>(parent_node);
+            const bool parent_done =
+                parent_node && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
+            if (!parent_done)
+                node.update_world(1);
+            else if (!node.dirty)
+                continue;
+            else if (node.mode == MODE_PLAIN && parent_node->mode != MODE_SCALE)
+                node.recompute_plain();
+            else
+                node.recompute();
+        }
+    };
+    // A mesh of one node (most of what is drawn) is its own root: the pass
+    // would ask it alone for its chain.
+    if (count == 1)
+        nodes->update_world(1);
+    else
+        pass(nodes, count);
 }
 
 i32 TransformNode::update_tree() {
