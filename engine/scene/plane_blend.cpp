@@ -59,7 +59,8 @@ struct PoseSlot {
     const Plane* mesh;
     u32 serial;  // the blend's whose inverses made them; 0: none yet
     i32 bone_count;
-    D3DMATRIX world[PlaneBlend::kPoseSlotBones];
+    // The world stamp of each bone its matrix was made from.
+    u64 stamp[PlaneBlend::kPoseSlotBones];
     D3DMATRIX matrix[PlaneBlend::kPoseSlotBones];
 };
 // Static room: a program that never blends (the title) never touches its
@@ -239,19 +240,24 @@ const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) c
     if (slot->serial != serial || slot->bone_count != bone_count) {
         for (i32 b = 0; b < bone_count; b++) {
             if (!(used_bones >> b & 1)) continue;
-            slot->world[b] = nodes[b].world;
-            matrix_multiply(&slot->matrix[b], &inverse_bind[b], &slot->world[b]);
+            slot->stamp[b] = nodes[b].world_stamp;
+            matrix_multiply(&slot->matrix[b], &inverse_bind[b], &nodes[b].world);
         }
         slot->serial = serial;
         slot->bone_count = bone_count;
         return slot->matrix;
     }
-    // The same operands make the same bits: only the bones that moved.
-    // A bone at a time, not by the mask's bits: the loop steps its pointers.
+    // The same operands make the same bits: only the bones that moved. A
+    // bone that holds the world stamp its matrix was made from holds that
+    // world (every write of a world takes a new stamp), so one number tells
+    // it, where comparing the matrices read both. A world computed again
+    // to the bits it had takes a stamp all the same, and is multiplied again
+    // to the matrix it had. A bone at a time, not by the mask's bits: the
+    // loop steps its pointers.
     for (i32 b = 0; b < bone_count; b++) {
-        if (!(used_bones >> b & 1) || matrix_bits_equal(&nodes[b].world, &slot->world[b])) continue;
-        slot->world[b] = nodes[b].world;
-        matrix_multiply(&slot->matrix[b], &inverse_bind[b], &slot->world[b]);
+        if (!(used_bones >> b & 1) || nodes[b].world_stamp == slot->stamp[b]) continue;
+        slot->stamp[b] = nodes[b].world_stamp;
+        matrix_multiply(&slot->matrix[b], &inverse_bind[b], &nodes[b].world);
     }
     return slot->matrix;
 }

@@ -67,12 +67,13 @@ public:
     void bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const;
     // The same for `mesh`'s nodes, kept from its last blended draw: most
     // people of a full house stand, sit or hold a still key between two
-    // frames, and a bone whose world holds the bits its kept matrix was
-    // made from has that matrix still. A mesh keeps its matrices in one of
-    // `kPoseSlots` slots, taken in turn; one whose slot another mesh took
-    // since, or another blend, makes them all again. A blend of more bones than a slot holds makes
-    // them every draw in `out`; the result is `out` or the slot's. Only
-    // the `used_bones` are made: the others' matrices are left as they are.
+    // frames, and a bone whose world was not written since its kept matrix
+    // was made (it holds the same `world_stamp`) has that matrix still. A
+    // mesh keeps its matrices in one of `kPoseSlots` slots, taken in turn;
+    // one whose slot another mesh took since, or another blend, makes them
+    // all again. A blend of more bones than a slot holds makes them every
+    // draw in `out`; the result is `out` or the slot's. Only the
+    // `used_bones` are made: the others' matrices are left as they are.
     static constexpr i32 kPoseSlots = 64;
     static constexpr i32 kPoseSlotBones = 32;
     const D3DMATRIX* posed_matrices(const Plane* mesh, D3DMATRIX* out) const;

@@ -7,7 +7,16 @@
 
 TransformNode::TransformNode() : TransformNode(nullptr, nullptr) {}
 
-TransformNode::TransformNode(void* user_, Callback callback_) : callback(callback_), user(user_) {
+namespace {
+
+// The last world stamp given: 64 bits, so that no count of worlds a program
+// can compute brings a stamp round again.
+u64 last_world_stamp = 0;
+
+}  // namespace
+
+TransformNode::TransformNode(void* user_, Callback callback_)
+    : callback(callback_), user(user_), world_stamp(++last_world_stamp) {
     D3DXMatrixIdentity(&local);
     D3DXMatrixIdentity(&world);
     D3DXMatrixIdentity(&scale_matrix);
@@ -75,17 +84,41 @@ i32 TransformNode::update_after_parent() {
     return dirty ? recompute() : 0;
 }
 
-i32 TransformNode::recompute() {
+// Inline in both callers: a person's bones come here from update_array,
+// which then makes no call for them.
+[[gnu::always_inline]] inline i32 TransformNode::settle(bool changed) {
+    if (callback) callback(user);
+    // A child hung here since it was last computed has not seen this world
+    // yet, whether it moved or not.
+    for (TransformNode* child = first_child; child; child = child->next_sibling)
+        if (changed || child->reparented) child->dirty |= DIRTY_PARENT;
+    dirty = 0;
+    return changed ? 1 : 0;
+}
+
+[[gnu::always_inline]] inline i32 TransformNode::recompute_plain() {
     // A plain node whose parent's world has not moved since, written again
     // with the local matrix it was computed from (a bone whose key did not
     // change, a walker placed where it stood), would come out as it is:
     // same operands, same operations, same bits. It and its children are
     // left as they are. (Comparing a computed world with the one it
     // replaces as well was tried: it caught 2 in 1,000 of the rest.)
-    if (dirty == DIRTY_LOCAL && computed_plain && mode == MODE_PLAIN && !reparented &&
-        !(parent && parent->mode == MODE_SCALE) && matrix_bits_equal(&local, &computed_local))
+    if (dirty == DIRTY_LOCAL && computed_plain && !reparented && matrix_bits_equal(&local, &computed_local))
         return settle(false);
+    if (parent)
+        matrix_multiply(&world, &local, &parent->world);
+    else
+        world = local;
+    reset_scale(this);
+    computed_plain = 1;
+    computed_local = local;
+    reparented = 0;
+    world_stamp = ++last_world_stamp;
+    return settle(true);
+}
 
+i32 TransformNode::recompute() {
+    if (mode == MODE_PLAIN && !(parent && parent->mode == MODE_SCALE)) return recompute_plain();
     computed_plain = 0;
     if (!parent) {
         world = local;
@@ -98,9 +131,10 @@ i32 TransformNode::recompute() {
     } else if (mode == MODE_UNSCALE) {
         matrix_multiply(&world, &local, &parent->world);
         take_scale(this, parent->scale_matrix, parent->scale_is_identity);
-    } else if (parent->mode == MODE_SCALE) {
-        // A bone under its scale node: its offset follows the scale of the
-        // bone above, then the scale node's own matrix applies.
+    } else {
+        // A plain bone under its scale node (the three modes are all there
+        // are): its offset follows the scale of the bone above, then the
+        // scale node's own matrix applies.
         D3DMATRIX m = local;
         m._41 *= parent->scale_matrix._11;
         m._42 *= parent->scale_matrix._22;
@@ -109,38 +143,40 @@ i32 TransformNode::recompute() {
         matrix_multiply(&scaled, &parent->local, &m);
         matrix_multiply(&world, &scaled, &parent->world);
         take_scale(this, parent->local, 0);
-    } else {
-        matrix_multiply(&world, &local, &parent->world);
-        reset_scale(this);
-        computed_plain = 1;
     }
     if (computed_plain) computed_local = local;
     reparented = 0;
+    world_stamp = ++last_world_stamp;
     return settle(true);
 }
 
-i32 TransformNode::settle(bool changed) {
-    if (callback) callback(user);
-    // A child hung here since it was last computed has not seen this world
-    // yet, whether it moved or not.
-    for (TransformNode* child = first_child; child; child = child->next_sibling)
-        if (changed || child->reparented) child->dirty |= DIRTY_PARENT;
-    dirty = 0;
-    return changed ? 1 : 0;
-}
-
 void TransformNode::update_array(TransformNode* nodes, i32 count) {
-    const auto first = reinterpret_cast<std::uintptr_t>(nodes);
-    for (i32 i = 0; i < count; ++i) {
-        TransformNode& node = nodes[i];
-        const auto parent_at = reinterpret_cast<std::uintptr_t>(node.parent);
-        const bool parent_done =
-            node.parent && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
-        if (!parent_done)
-            node.update_world(1);
-        else if (node.dirty)
-            node.recompute();
-    }
+    // The pass over many nodes, out of line: the registers it keeps are
+    // saved only when it runs.
+    const auto pass = [](TransformNode * array, i32 n) __attribute__((noinline)) {
+        const auto first = reinterpret_cast<std::uintptr_t>(array);
+        for (i32 i = 0; i < n; ++i) {
+            TransformNode& node = array[i];
+            const TransformNode* parent_node = node.parent;
+            const auto parent_at = reinterpret_cast<std::uintptr_t>(parent_node);
+            const bool parent_done =
+                parent_node && parent_at >= first && parent_at < reinterpret_cast<std::uintptr_t>(&node);
+            if (!parent_done)
+                node.update_world(1);
+            else if (!node.dirty)
+                continue;
+            else if (node.mode == MODE_PLAIN && parent_node->mode != MODE_SCALE)
+                node.recompute_plain();
+            else
+                node.recompute();
+        }
+    };
+    // A mesh of one node (most of what is drawn) is its own root: the pass
+    // would ask it alone for its chain.
+    if (count == 1)
+        nodes->update_world(1);
+    else
+        pass(nodes, count);
 }
 
 i32 TransformNode::update_tree() {

@@ -44,7 +44,8 @@ public:
     // pass: a node whose parent lies earlier in the array finds it brought up
     // to date already, and marked dirty by it if it changed, so only the
     // others walk up their ancestors. Asking each bone for its whole chain
-    // walked to the root once per bone.
+    // walked to the root once per bone. A plain bone under a plain parent
+    // (every bone of a person) is worked out in the pass itself.
     static void update_array(TransformNode* nodes, i32 count);
 
     // What every writer of `local` owes the node: dirty, and the callback.
@@ -89,6 +90,10 @@ public:
     D3DMATRIX computed_local;
     Callback callback;
     void* user;
+    // Taken from one count of all nodes each time `world` is written (made
+    // or computed again): a node that holds the stamp it had holds the world
+    // it had, bit for bit, so a product made from it can be kept.
+    u64 world_stamp;
 
 private:
     bool ancestors_clean() const {
@@ -99,6 +104,9 @@ private:
     i32 update_after_parent();
     // Brings a dirty node's `world` up to date; update_world's result.
     i32 recompute();
+    // recompute for a plain node with no parent or a parent that hands it
+    // no scale: the only kind a person's bones are.
+    i32 recompute_plain();
     // The end of a recompute: the callback, the children marked, clean.
     i32 settle(bool changed);
 };

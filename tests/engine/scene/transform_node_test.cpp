@@ -415,3 +415,74 @@ TEST(PlaneNodes, ANewBoneScaleReachesTheBoneWhoseParentWorldStayed) {
     expect_diagonal(mesh.nodes[1].world, 1);
     expect_translation(mesh.nodes[1].world, 0, 3, 0);
 }
+
+// A kept product is reused while its bone holds the world stamp it was made
+// from, so a world may never change under a stamp that stays: checked for
+// every kind of node (plain, root, scale, unscale, a bone under its scale
+// node) through writes that move each, and a world left as it was (the
+// bone written again as it stood) keeps its stamp.
+TEST(PlaneNodes, AWorldThatChangesTakesANewStamp) {
+    BoneChain chain;
+    Plane& mesh = chain.mesh;
+    std::vector<TransformNode*> nodes = {&chain.anchor, &mesh.nodes[0], &mesh.nodes[1]};
+    const auto update = [&] {
+        TransformNode::update_array(mesh.nodes, mesh.node_count);
+        if (mesh.scale_nodes)
+            for (int i = 0; i < mesh.node_count; ++i) mesh.unscale_nodes[i].update_world(1);
+    };
+    struct Seen {
+        u64 stamp;
+        D3DMATRIX world;
+    };
+    std::vector<Seen> seen;
+    const auto look = [&] {
+        seen.clear();
+        for (TransformNode* node : nodes) seen.push_back({node->world_stamp, node->world});
+    };
+    const auto expect_stamps_follow_worlds = [&](const char* what, bool some_moved) {
+        SCOPED_TRACE(what);
+        bool moved = false;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const bool same_world = std::memcmp(&nodes[i]->world, &seen[i].world, sizeof(D3DMATRIX)) == 0;
+            if (!same_world) {
+                moved = true;
+                EXPECT_NE(nodes[i]->world_stamp, seen[i].stamp) << "node " << i;
+            }
+        }
+        EXPECT_EQ(moved, some_moved);
+    };
+
+    update();
+    look();
+    const D3DMATRIX at = translation(2, 0, 0);
+    chain.anchor.set_local(&at);
+    update();
+    expect_stamps_follow_worlds("the root moved", true);
+
+    look();
+    const D3DMATRIX stood = mesh.nodes[1].local;
+    mesh.nodes[1].set_local(&stood);
+    update();
+    expect_stamps_follow_worlds("a bone written as it stood", false);
+    EXPECT_EQ(mesh.nodes[1].world_stamp, seen[2].stamp);
+
+    mesh.set_node_scale(0, 2, 2, 2, true);
+    for (int i = 0; i < mesh.node_count; ++i) {
+        nodes.push_back(&mesh.scale_nodes[i]);
+        nodes.push_back(&mesh.unscale_nodes[i]);
+    }
+    update();
+    look();
+    mesh.set_node_scale(0, 3, 3, 3, true);
+    update();
+    expect_stamps_follow_worlds("a new bone scale", true);
+
+    look();
+    const D3DMATRIX turned = translation(0, 1, 1);
+    mesh.nodes[1].set_local(&turned);
+    chain.anchor.set_local(&at);
+    const D3DMATRIX further = translation(0, 0, 5);
+    chain.anchor.set_local(&further);
+    update();
+    expect_stamps_follow_worlds("a bone turned and the root moved under a scale", true);
+}
