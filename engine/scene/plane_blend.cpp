@@ -286,8 +286,8 @@ void PlaneBlend::apply(const Plane* mesh) const {
     }
     D3DMATRIX own[kMaxBones];
     const D3DMATRIX* bones = posed_matrices(mesh, own);
-    for (i32 i = 0; i < used_count; i++)
-        device->SetTransform(D3DTS_WORLDMATRIX(u32(used_list[i])), &bones[used_list[i]]);
+    // One call for the bones read: each WORLDMATRIX(n) set as its own call would.
+    device->SetWorldMatrices(UINT(used_count), used_list, bones);
     bones_held = mesh == runs_mesh;
 }
 

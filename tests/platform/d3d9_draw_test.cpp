@@ -206,6 +206,55 @@ TEST_F(D3D9DrawTest, DrawsKeepEveryWorldMatrixIndexedBlendingCanReach) {
     EXPECT_EQ(back.m[3][0], 64.0f) << "kept by the device, past what a draw can reach";
 }
 
+TEST_F(D3D9DrawTest, WorldMatricesSetTogetherAreWhatOneCallEachWouldSet) {
+    // Palette entry n moves along x by n + 100; the slots set beforehand by n.
+    D3DMATRIX palette[64] = {};
+    for (int n = 0; n < 64; ++n) palette[n].m[3][0] = float(n + 100);
+    const BYTE slots[] = {2, 5, 40, 9};
+    struct Case {
+        const char* what;
+        unsigned skip, failures;  // SetTransform calls that pass, then fail
+        bool together;
+    };
+    const Case cases[] = {
+        {"one call each", 0, 0, false},
+        {"together", 0, 0, true},
+        {"one call each, the second failing", 1, 1, false},
+        {"together, the second failing", 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        for (DWORD n = 0; n < 64; ++n) {
+            D3DMATRIX before = {};
+            before.m[3][0] = float(n);
+            ASSERT_EQ(device->SetTransform(D3DTS_WORLDMATRIX(n), &before), D3D_OK);
+        }
+        d3d_reset_log();
+        if (c.failures) d3d_inject_failure(D3DCall::SetTransform, D3DERR_INVALIDCALL, c.skip, c.failures);
+        HRESULT answer = D3D_OK;
+        if (c.together) {
+            answer = device->SetWorldMatrices(4, slots, palette);
+        } else {
+            for (BYTE slot : slots) {
+                const HRESULT hr = device->SetTransform(D3DTS_WORLDMATRIX(slot), &palette[slot]);
+                if (FAILED(hr) && answer == D3D_OK) answer = hr;
+            }
+        }
+        d3d_inject_failure(D3DCall::SetTransform, D3D_OK, 0, 0);
+        EXPECT_EQ(answer, c.failures ? D3DERR_INVALIDCALL : D3D_OK) << c.what;
+        EXPECT_EQ(d3d_call_count(D3DCall::SetTransform), 4u) << c.what;
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const DrawRecord* r = d3d_last_draw();
+        ASSERT_NE(r, nullptr);
+        for (int n = 0; n < 64; ++n) {
+            const bool listed = n == 2 || n == 5 || n == 40 || n == 9;
+            const bool failed = c.failures && n == 5;
+            EXPECT_EQ(r->world[n].m[3][0], float(listed && !failed ? n + 100 : n)) << c.what << ", slot " << n;
+        }
+    }
+}
+
 TEST_F(D3D9DrawTest, IndexedDrawsReadFromTheBaseVertex) {
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 10, 0, 4, 0, 2), D3D_OK);

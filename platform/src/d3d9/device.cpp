@@ -299,6 +299,30 @@ HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     return D3D_OK;
 }
 
+HRESULT DeviceImpl::SetWorldMatrices(UINT count, const BYTE* slots, const D3DMATRIX* palette) {
+    if (!slots || !palette) return count == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    if (call_book.failures_armed) {
+        // Each call may be the one an injection fails: one at a time.
+        HRESULT first_failure = D3D_OK;
+        for (UINT i = 0; i < count; ++i) {
+            const HRESULT hr = SetTransform(D3DTS_WORLDMATRIX(slots[i]), &palette[slots[i]]);
+            if (FAILED(hr) && first_failure == D3D_OK) first_failure = hr;
+        }
+        return first_failure;
+    }
+    // What SetTransform does for each, its count and its copy, without a
+    // call a matrix: a slot below 256 always names a world matrix.
+    call_book.calls[static_cast<std::size_t>(D3DCall::SetTransform)] += count;
+    DWORD top = worlds_set;
+    for (UINT i = 0; i < count; ++i) {
+        const DWORD slot = slots[i];
+        world[slot] = palette[slot];
+        if (slot >= top) top = slot + 1;
+    }
+    worlds_set = top;
+    return D3D_OK;
+}
+
 HRESULT DeviceImpl::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     HRESULT hr = enter_call(D3DCall::GetTransform);
     if (FAILED(hr)) return hr;
