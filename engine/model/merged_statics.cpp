@@ -50,6 +50,12 @@ bool material_mergeable(const Material& m) {
 
 u32 color_bits(ColorBGRA c) { return u32(c.b) | u32(c.g) << 8 | u32(c.r) << 16 | u32(c.a) << 24; }
 
+// A copied vertex into the world: its position and normal by `world`.
+void move_vertex(u8* vertex, const D3DMATRIX& world, const VertexFormatInfo* format) {
+    transform_vector_at(vertex, world, true);
+    if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, world, false);
+}
+
 const D3DMATRIX& root_world(const Plane* mesh) {
     mesh->nodes[0].update_world(1);
     return mesh->nodes[0].world;
@@ -92,43 +98,76 @@ void MergedStatics::free() {
     any_marked = 0;
 }
 
+void MergedStatics::reserve_members(i32 wanted) {
+    if (wanted <= capacity) return;
+    const i32 room = std::min(std::max(wanted, capacity * 2), i32(kMaxMembers));
+    members = static_cast<Member*>(MEM_RESIZE(members, room * i32(sizeof(Member))));
+    spans = static_cast<Span*>(MEM_RESIZE(spans, room * kMaxSlots * i32(sizeof(Span))));
+    marks = static_cast<i8*>(MEM_RESIZE(marks, room));
+    entries = static_cast<u16*>(MEM_RESIZE(entries, room * kMaxSlots * i32(sizeof(u16))));
+    std::memset(marks + capacity, 0, size_t(room - capacity));
+    capacity = room;
+}
+
 i32 MergedStatics::build(SceneGroup* group) {
     free();
     i32 wanted = 0;
     for (Actor* a = group->oldest_actor; a; a = a->group_newer)
         if (mergeable(a)) ++wanted;
     if (wanted < 2) return 0;
-    capacity = wanted < kMaxMembers ? wanted : kMaxMembers;
-    members = static_cast<Member*>(MEM_ALLOC_ZERO(capacity * i32(sizeof(Member))));
-    spans = static_cast<Span*>(MEM_ALLOC_ZERO(capacity * kMaxSlots * i32(sizeof(Span))));
-    marks = static_cast<i8*>(MEM_ALLOC_ZERO(capacity));
-    entries = static_cast<u16*>(MEM_ALLOC_ZERO(capacity * kMaxSlots * i32(sizeof(u16))));
+    reserve_members(wanted < kMaxMembers ? wanted : kMaxMembers);
     for (Actor* a = group->oldest_actor; a && count < capacity; a = a->group_newer)
         if (mergeable(a)) place(a);
-    // Each piece's triangles by material, members in order within each.
-    for (i32 n = 0; n < pieces; ++n) {
-        Plane* piece = meshes[n];
-        i32 before[kMaxSlots] = {};
-        piece->sort_triangles_by_material(1);
-        // The stable sort keeps the members' order inside each material:
-        // the spans become offsets from its run's start.
-        i32 start[kMaxSlots] = {};
-        for (i32 m = 0; m < piece->material_count; ++m)
-            start[m] = piece->material_ends ? (m == 0 ? 0 : piece->material_ends[m - 1]) : 0;
-        for (i32 i = 0; i < count; ++i) {
-            if (members[i].piece != n) continue;
-            for (i32 m = 0; m < piece->material_count; ++m) {
-                Span& s = spans[i * kMaxSlots + m];
-                const i32 length = s.end - s.first;
-                s.first = u16(start[m] + before[m]);
-                s.end = u16(s.first + length);
-                before[m] += length;
-            }
-        }
-        piece->invalidate(Plane::CHANGE_ALL);
-    }
+    for (i32 n = 0; n < pieces; ++n) settle_piece(n);
     list_slots();
     return count;
+}
+
+bool MergedStatics::append(SceneGroup* group) {
+    if (count == 0) return false;
+    i32 wanted = 0;
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->stays_put && !a->merge_slot && mergeable(a)) ++wanted;
+    if (wanted == 0) return true;
+    i32 left = 0;
+    for (i32 i = 0; i < count; ++i)
+        if (!members[i].actor) ++left;
+    // A kept place costs its vertices and a break in its material's runs:
+    // no more of them than there are members, so that places laid once and
+    // never again do not pile up.
+    if (count + wanted > kMaxMembers || left > count - left) return false;
+    reserve_members(count + wanted);
+    const i32 first_piece = pieces - 1;
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->stays_put && !a->merge_slot && mergeable(a) && !place(a)) return false;
+    // The new members' triangles follow the piece's sorted ones: a stable
+    // sort puts each after the older members' of its material.
+    for (i32 n = first_piece; n < pieces; ++n) settle_piece(n);
+    list_slots();
+    return true;
+}
+
+void MergedStatics::settle_piece(i32 n) {
+    Plane* piece = meshes[n];
+    i32 before[kMaxSlots] = {};
+    piece->sort_triangles_by_material(1);
+    // The stable sort keeps the members' order inside each material: the
+    // spans (a placed member's hold its count from 0) become offsets from
+    // its run's start.
+    i32 start[kMaxSlots] = {};
+    for (i32 m = 0; m < piece->material_count; ++m)
+        start[m] = piece->material_ends ? (m == 0 ? 0 : piece->material_ends[m - 1]) : 0;
+    for (i32 i = 0; i < count; ++i) {
+        if (members[i].piece != n) continue;
+        for (i32 m = 0; m < piece->material_count; ++m) {
+            Span& s = spans[i * kMaxSlots + m];
+            const i32 length = s.end - s.first;
+            s.first = u16(start[m] + before[m]);
+            s.end = u16(s.first + length);
+            before[m] += length;
+        }
+    }
+    piece->invalidate(Plane::CHANGE_ALL);
 }
 
 void MergedStatics::list_slots() {
@@ -234,11 +273,7 @@ bool MergedStatics::place(Actor* a) {
     const i32 base = piece->reserve_vertices(data->vertex_count, 0);
     u8* to = static_cast<u8*>(piece->get_vertices(&stride)) + size_t(base) * stride;
     std::memcpy(to, from, size_t(data->vertex_count) * stride);
-    for (i32 v = 0; v < data->vertex_count; ++v) {
-        u8* vertex = to + size_t(v) * stride;
-        transform_vector_at(vertex, world, true);
-        if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, world, false);
-    }
+    for (i32 v = 0; v < data->vertex_count; ++v) move_vertex(to + size_t(v) * stride, world, format);
     const i32 first = piece->reserve_triangles(data->triangle_count, 0);
     for (i32 t = 0; t < data->triangle_count; ++t)
         piece->set_triangle(first + t, map[data->triangle_materials[t]], u16(base + data->indices[t * 3]),
@@ -257,9 +292,10 @@ bool MergedStatics::place(Actor* a) {
     m.stencil_mark = mesh->stencil_mark;
     m.first_vertex = u16(base);
     m.vertex_count = u16(data->vertex_count);
+    m.geometry_edits = data->geometry_edits;
     Span* own = &spans[count * kMaxSlots];
     for (i32 s = 0; s < kMaxSlots; ++s) own[s] = Span{0, 0, -1};
-    // Until the piece is sorted a span holds the member's triangle count.
+    // Until the piece is settled a span holds the member's triangle count.
     for (i32 t = 0; t < data->triangle_count; ++t) {
         const i32 local = data->triangle_materials[t];
         Span& s = own[map[local]];
@@ -277,7 +313,7 @@ void MergedStatics::forget(i32 slot) {
     marks[slot - 1] = 0;
 }
 
-bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
+bool MergedStatics::holds_triangles_of(i32 k, const Actor* actor) const {
     const Member& m = members[k];
     const Plane* mesh = actor->mesh;
     const Plane* data = data_mesh(mesh);
@@ -309,6 +345,15 @@ bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
     }
     for (i32 s = 0; s < kMaxSlots; ++s)
         if (cursor[s] != own[s].end) return false;
+    return true;
+}
+
+bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
+    if (!holds_triangles_of(k, actor)) return false;
+    const Member& m = members[k];
+    const Plane* mesh = actor->mesh;
+    const Plane* data = data_mesh(mesh);
+    const Plane* piece = meshes[m.piece];
     // Every byte of every vertex, moved as placing moves it.
     const D3DMATRIX& world = root_world(mesh);
     const VertexFormatInfo* format = vertex_format_info(mesh->kind);
@@ -321,10 +366,29 @@ bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
     held += size_t(m.first_vertex) * stride;
     for (i32 v = 0; v < data->vertex_count; ++v) {
         std::memcpy(moved, from + size_t(v) * stride, size_t(stride));
-        transform_vector_at(moved, world, true);
-        if (!format->no_normal) transform_vector_at(moved + format->normal_offset, world, false);
+        move_vertex(moved, world, format);
         if (std::memcmp(moved, held + size_t(v) * stride, size_t(stride)) != 0) return false;
     }
+    return true;
+}
+
+bool MergedStatics::copy_again(i32 k) {
+    Member& m = members[k];
+    Plane* mesh = m.actor->mesh;
+    Plane* piece = meshes[m.piece];
+    if (!holds_triangles_of(k, m.actor)) return false;
+    const VertexFormatInfo* format = vertex_format_info(mesh->kind);
+    i32 stride = 0, piece_stride = 0;
+    const u8* from = static_cast<const u8*>(mesh->get_vertices(&stride));
+    u8* to = static_cast<u8*>(piece->get_vertices(&piece_stride));
+    if (!from || !to || u32(stride) != format->size || stride != piece_stride) return false;
+    to += size_t(m.first_vertex) * stride;
+    std::memcpy(to, from, size_t(m.vertex_count) * stride);
+    // The member's world is its root's to the bit (the caller checked): the
+    // copy is what placing it now would make.
+    for (i32 v = 0; v < m.vertex_count; ++v) move_vertex(to + size_t(v) * stride, m.world, format);
+    m.geometry_edits = data_mesh(mesh)->geometry_edits;
+    piece->invalidate(Plane::CHANGE_VERTICES);
     return true;
 }
 
@@ -336,6 +400,7 @@ bool MergedStatics::adopt(Actor* actor) {
         m.actor = actor;
         m.mesh = actor->mesh;
         m.world = root_world(actor->mesh);
+        m.geometry_edits = data_mesh(actor->mesh)->geometry_edits;
         actor->merge_slot = u16(k + 1);
         return true;
     }
@@ -367,6 +432,15 @@ bool MergedStatics::take(Actor* actor, View* view) {
     if (slot < 1 || slot > count || members[slot - 1].actor != actor) return false;
     const Member& m = members[slot - 1];
     if (!still_as_merged(m)) return false;
+    if (data_mesh(actor->mesh)->geometry_edits != m.geometry_edits && !copy_again(slot - 1)) {
+        // Its geometry was written since it was copied (an item lit
+        // again) and its triangles are no longer those of its place: it
+        // leaves the copy, the place kept, and joins again as it is now.
+        forget(slot);
+        actor->merge_slot = 0;
+        if (actor->group) actor->group->statics_dirty = 1;
+        return false;
+    }
     // The copy is of the full mesh: a member far enough for a lower level
     // of detail draws that level itself.
     if (actor->mesh->lod_count > 0) {
@@ -397,7 +471,8 @@ bool MergedStatics::take(Actor* actor, View* view) {
 
 bool MergedStatics::bridge(Actor* actor, View* view) {
     const i32 slot = actor->merge_slot;
-    if (slot < 1 || slot > count || members[slot - 1].actor != actor || !still_as_merged(members[slot - 1]))
+    if (slot < 1 || slot > count || members[slot - 1].actor != actor || !still_as_merged(members[slot - 1]) ||
+        data_mesh(actor->mesh)->geometry_edits != members[slot - 1].geometry_edits)
         return false;
     // Wholly outside one of the four side planes (through the eye, normals
     // inside) the copy makes no pixel, whatever the depth range or the

@@ -413,6 +413,12 @@ public:
     // Set once a blended mesh's rider room was written from, or found to
     // hold, this mesh's arrays (see `rider_data_changes`).
     u8 rider_lent;
+    // The last change to the vertices or triangles (`invalidate` with
+    // CHANGE_VERTICES or CHANGE_PRIMITIVES), stamped from one clock for every
+    // mesh: a world-space copy tells by it whether what it copied is still
+    // this, even after the mesh took its own arrays in place of its source's.
+    u32 geometry_edits;
+    static u32 geometry_edit_clock;
 
     // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
     // A copy that reads its source's data cannot hold own primitive arrays

@@ -1702,66 +1702,114 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     row.pop_back();
     EXPECT_EQ(frame_draws(), materials);
 
-    // A still actor that joins makes the copy again, with it.
+    // A still actor that joins is added to the copy as it stands, after the
+    // left place, which is kept and breaks the runs.
     Actor* joined = make(chair);
     joined->stays_put = 1;
     joined->set_position_xyz(40, 0, 0);
     group->add_actor(joined);
     EXPECT_EQ(group->statics_dirty, 1);
-    EXPECT_EQ(frame_draws(), materials);
-    EXPECT_EQ(group->merged_statics->member_count(), kChairs);
-    EXPECT_NE(joined->merge_slot, 0);
+    EXPECT_EQ(frame_draws(), 2 * materials);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs + 1);
+    EXPECT_EQ(joined->merge_slot, kChairs + 1);
 }
 
 // A still actor that joins where a member left takes that member's place
-// in the copy, without making it again, only when the member's copy is its
-// own to the bit; turned or moved by the least, the copy is made again.
+// in the copy, without making anything, only when the member's copy is its
+// own to the bit; turned or moved by the least, it is added to the copy,
+// which keeps the left place for the next one laid there: cutlery lifted
+// and laid again where the copy last held none still finds its place.
 TEST_F(MergedChairs, AJoinedActorTakesALeftPlaceOnlyWhereItsCopyIsTheSame) {
     const i32 materials = chair.model->mesh->material_count;
     ASSERT_EQ(frame_draws(), materials);
+    constexpr i32 kAdded = 0;
     struct Case {
         float dx, dyaw;
-        bool takes_the_place;
+        i32 takes_slot;  // kAdded: a new place at the copy's end
         const char* what;
     };
     const Case cases[] = {
-        {0, 0, true, "laid again where it was"},
-        {0, 0.01f, false, "turned a little"},
-        {0.01f, 0, false, "moved a little"},
-        {0, 0, true, "laid again after a copy made anew"},
+        {0, 0, 3, "laid again where it was"},
+        {0, 0.01f, kAdded, "turned a little"},
+        {0, 0, 3, "laid where the copy kept the place across an addition"},
+        {0.01f, 0, kAdded, "moved a little"},
+        {0, 0.01f, kChairs + 1, "turned as the one laid before"},
     };
-    constexpr u16 kLeftSlot = 3;
+    // Each case lifts the chair the case before laid, first the third.
+    Actor* laid = row[2];
+    const D3DVECTOR at = laid->get_position();
+    const float yaw = laid->get_yaw();
     for (const Case& c : cases) {
-        auto left = std::find_if(row.begin(), row.end(), [](const Actor* a) { return a->merge_slot == kLeftSlot; });
-        ASSERT_NE(left, row.end()) << c.what;
-        Actor* gone = *left;
-        const D3DVECTOR at = gone->get_position();
-        const float yaw = gone->get_yaw();
-        group->remove_actor(gone);
-        gone->free();
-        delete gone;
-        actors.erase(std::find(actors.begin(), actors.end(), gone));
-        row.erase(left);
+        group->remove_actor(laid);
+        laid->free();
+        delete laid;
+        actors.erase(std::find(actors.begin(), actors.end(), laid));
+        row.erase(std::find(row.begin(), row.end(), laid));
 
-        Actor* joined = make(chair);
-        joined->stays_put = 1;
-        joined->set_position_xyz(at.x + c.dx, at.y, at.z);
-        joined->set_yaw(yaw + c.dyaw);
-        group->add_actor(joined);
-        row.push_back(joined);
+        laid = make(chair);
+        laid->stays_put = 1;
+        laid->set_position_xyz(at.x + c.dx, at.y, at.z);
+        laid->set_yaw(yaw + c.dyaw);
+        group->add_actor(laid);
+        row.push_back(laid);
+        const i32 members_before = group->merged_statics->member_count();
         const Plane* piece_before = group->merged_statics->piece(0);
         HeapAllocations heap;
-        EXPECT_EQ(frame_draws(), materials) << c.what;
-        EXPECT_EQ(group->merged_statics->member_count(), kChairs) << c.what;
-        if (c.takes_the_place) {
-            EXPECT_EQ(joined->merge_slot, kLeftSlot) << c.what;
+        frame_draws();
+        if (c.takes_slot != kAdded) {
+            EXPECT_EQ(laid->merge_slot, c.takes_slot) << c.what;
+            EXPECT_EQ(group->merged_statics->member_count(), members_before) << c.what;
             EXPECT_EQ(group->merged_statics->piece(0), piece_before) << c.what;
-            EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made again";
+            EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made";
         } else {
-            // Made again in chain order: the newest last.
-            EXPECT_EQ(joined->merge_slot, kChairs) << c.what;
+            EXPECT_EQ(group->merged_statics->member_count(), members_before + 1) << c.what;
+            EXPECT_EQ(laid->merge_slot, members_before + 1) << c.what;
         }
     }
+    // Every chair stands where the copy holds it: the six drawn from it, in
+    // runs broken only by the kept places.
+    for (const Actor* a : row) EXPECT_NE(a->merge_slot, 0);
+    EXPECT_EQ(frame_draws(), 2 * materials) << "the kept places 3 and 8 leave two runs";
+}
+
+// A member whose vertices are written after they were copied (an item lit
+// again) is never drawn from the stale copy: its place is written again
+// from them, without making anything, where its triangles are still those
+// there; else it leaves the copy and joins again as it is now.
+TEST_F(MergedChairs, AMemberWhoseVerticesAreWrittenIsCopiedAgainInPlace) {
+    const i32 materials = chair.model->mesh->material_count;
+    ASSERT_EQ(frame_draws(), materials);
+    Actor* lit = row[2];
+    Plane* mesh = lit->mesh;
+    mesh->restore_arrays();
+    ASSERT_TRUE(mesh->kind == 1 || mesh->kind == 2) << "colours at byte 24";
+    ASSERT_EQ(frame_draws(), materials);
+    const Plane* piece = group->merged_statics->piece(0);
+    i32 stride = 0, piece_stride = 0;
+    const u8* copied = static_cast<const u8*>(const_cast<Plane*>(piece)->get_vertices(&piece_stride));
+    ASSERT_NE(copied, nullptr);
+    // The third member's vertices follow the first two's.
+    const u8* place = copied + size_t(2 * mesh->vertex_count) * piece_stride;
+
+    constexpr u32 kPaint = 0x00123456u;
+    mesh->set_vertex_colors(kPaint);
+    mesh->invalidate(Plane::CHANGE_VERTICES);
+    HeapAllocations heap;
+    EXPECT_EQ(frame_draws(), materials);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(lit->merge_slot, 3);
+    const u8* own = static_cast<const u8*>(mesh->get_vertices(&stride));
+    ASSERT_EQ(piece_stride, stride);
+    EXPECT_EQ(std::memcmp(place + 24, own + 24, 3), 0) << "the copy holds the new colour";
+
+    // Its triangles changed too: it leaves, drawn by itself, and is added.
+    mesh->set_triangle(0, mesh->triangle_materials[0], mesh->indices[1], mesh->indices[0], mesh->indices[2]);
+    mesh->invalidate(Plane::CHANGE_PRIMITIVES);
+    frame_draws();
+    EXPECT_EQ(lit->merge_slot, 0);
+    frame_draws();
+    EXPECT_EQ(lit->merge_slot, kChairs + 1);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs + 1);
 }
 
 // Two of a member's materials alike when the copy is made (a traffic
