@@ -394,17 +394,35 @@ bool MergedStatics::copy_again(i32 k) {
 
 bool MergedStatics::adopt(Actor* actor) {
     if (actor->merge_slot || !mergeable(actor)) return false;
+    // A left place whose copy is the actor's own to the bit is taken as it
+    // is; else one of its kind whose triangles are its own, its vertices
+    // written again where the actor stands: a copy then keeps a place for
+    // each piece of a kind laid at once, wherever each is laid.
+    i32 like = -1;
     for (i32 k = 0; k < count; ++k) {
-        Member& m = members[k];
-        if (m.actor || m.def != actor->def || !holds_copy_of(k, actor)) continue;
-        m.actor = actor;
-        m.mesh = actor->mesh;
-        m.world = root_world(actor->mesh);
-        m.geometry_edits = data_mesh(actor->mesh)->geometry_edits;
-        actor->merge_slot = u16(k + 1);
-        return true;
+        const Member& m = members[k];
+        if (m.actor || m.def != actor->def) continue;
+        if (holds_copy_of(k, actor)) {
+            take_place(k, actor);
+            return true;
+        }
+        if (like < 0 && holds_triangles_of(k, actor)) like = k;
     }
+    if (like < 0) return false;
+    take_place(like, actor);
+    if (copy_again(like)) return true;
+    forget(like + 1);
+    actor->merge_slot = 0;
     return false;
+}
+
+void MergedStatics::take_place(i32 k, Actor* actor) {
+    Member& m = members[k];
+    m.actor = actor;
+    m.mesh = actor->mesh;
+    m.world = root_world(actor->mesh);
+    m.geometry_edits = data_mesh(actor->mesh)->geometry_edits;
+    actor->merge_slot = u16(k + 1);
 }
 
 void MergedStatics::clear_marks() {

@@ -55,10 +55,12 @@ public:
     // The member leaves: its copy is never drawn again.
     void forget(i32 slot);
     // A mergeable actor that joined after the copy was made takes the place
-    // of a member that left, when that member's copy is bit for bit what the
-    // actor's own would be (the same vertices moved by its world, the same
-    // triangles of the same materials: a guest's cutlery laid again where it
-    // was lifted). True when it did; otherwise the copy must be made again.
+    // of a member of its kind that left: as it is when that member's copy is
+    // bit for bit what the actor's own would be (the same vertices moved by
+    // its world, the same triangles of the same materials: a guest's cutlery
+    // laid again where it was lifted), else with its vertices written again
+    // where their triangles are the actor's own (cutlery laid at another
+    // place). True when it did; otherwise it must be added to the copy.
     bool adopt(Actor* actor);
 
     i32 member_count() const { return count; }
@@ -112,6 +114,8 @@ private:
     // Member k's vertices written again in its place from its mesh as it is
     // now (an item lit again), where its triangles are still those there.
     bool copy_again(i32 k);
+    // The left member k's record made the joining actor's.
+    void take_place(i32 k, Actor* actor);
     // The lists of members with triangles in each merged material, in
     // member order, the materials ordered by their device state.
     void list_slots();

@@ -1702,74 +1702,93 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     row.pop_back();
     EXPECT_EQ(frame_draws(), materials);
 
-    // A still actor that joins is added to the copy as it stands, after the
-    // left place, which is kept and breaks the runs.
+    // A still actor of its kind that joins takes its place, written again
+    // where the newcomer stands.
     Actor* joined = make(chair);
     joined->stays_put = 1;
     joined->set_position_xyz(40, 0, 0);
     group->add_actor(joined);
     EXPECT_EQ(group->statics_dirty, 1);
-    EXPECT_EQ(frame_draws(), 2 * materials);
-    EXPECT_EQ(group->merged_statics->member_count(), kChairs + 1);
-    EXPECT_EQ(joined->merge_slot, kChairs + 1);
+    EXPECT_EQ(frame_draws(), materials);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs);
+    EXPECT_EQ(joined->merge_slot, kChairs);
 }
 
-// A still actor that joins where a member left takes that member's place
-// in the copy, without making anything, only when the member's copy is its
-// own to the bit; turned or moved by the least, it is added to the copy,
-// which keeps the left place for the next one laid there: cutlery lifted
-// and laid again where the copy last held none still finds its place.
-TEST_F(MergedChairs, AJoinedActorTakesALeftPlaceOnlyWhereItsCopyIsTheSame) {
+// A still actor that joins where a member of its kind left takes that
+// member's place in the copy without making anything: as it is where the
+// copy is its own to the bit, else with its vertices written again where
+// it stands (turned or moved by the least). One of another kind is added to
+// the copy, which keeps the left place for the next one laid.
+TEST_F(MergedChairs, AJoinedActorTakesALeftPlaceOfItsKindWithItsOwnVertices) {
     const i32 materials = chair.model->mesh->material_count;
     ASSERT_EQ(frame_draws(), materials);
-    constexpr i32 kAdded = 0;
+    constexpr u16 kPlace = 3;
     struct Case {
         float dx, dyaw;
-        i32 takes_slot;  // kAdded: a new place at the copy's end
         const char* what;
     };
     const Case cases[] = {
-        {0, 0, 3, "laid again where it was"},
-        {0, 0.01f, kAdded, "turned a little"},
-        {0, 0, 3, "laid where the copy kept the place across an addition"},
-        {0.01f, 0, kAdded, "moved a little"},
-        {0, 0.01f, kChairs + 1, "turned as the one laid before"},
+        {0, 0, "laid again where it was"},
+        {0, 0.01f, "turned a little"},
+        {0.01f, 0, "moved a little"},
+        {-25, 1.0f, "laid at another place"},
     };
     // Each case lifts the chair the case before laid, first the third.
     Actor* laid = row[2];
     const D3DVECTOR at = laid->get_position();
     const float yaw = laid->get_yaw();
+    auto lift = [&](Actor* a) {
+        group->remove_actor(a);
+        a->free();
+        delete a;
+        actors.erase(std::find(actors.begin(), actors.end(), a));
+        row.erase(std::find(row.begin(), row.end(), a));
+    };
+    auto lay = [&](ActorDef& def, float x, float y, float turn) {
+        Actor* a = make(def);
+        a->stays_put = 1;
+        a->set_position_xyz(x, y, at.z);
+        a->set_yaw(turn);
+        group->add_actor(a);
+        row.push_back(a);
+        return a;
+    };
     for (const Case& c : cases) {
-        group->remove_actor(laid);
-        laid->free();
-        delete laid;
-        actors.erase(std::find(actors.begin(), actors.end(), laid));
-        row.erase(std::find(row.begin(), row.end(), laid));
-
-        laid = make(chair);
-        laid->stays_put = 1;
-        laid->set_position_xyz(at.x + c.dx, at.y, at.z);
-        laid->set_yaw(yaw + c.dyaw);
-        group->add_actor(laid);
-        row.push_back(laid);
-        const i32 members_before = group->merged_statics->member_count();
-        const Plane* piece_before = group->merged_statics->piece(0);
+        lift(laid);
+        laid = lay(chair, at.x + c.dx, at.y, yaw + c.dyaw);
+        const Plane* piece = group->merged_statics->piece(0);
         HeapAllocations heap;
-        frame_draws();
-        if (c.takes_slot != kAdded) {
-            EXPECT_EQ(laid->merge_slot, c.takes_slot) << c.what;
-            EXPECT_EQ(group->merged_statics->member_count(), members_before) << c.what;
-            EXPECT_EQ(group->merged_statics->piece(0), piece_before) << c.what;
-            EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made";
-        } else {
-            EXPECT_EQ(group->merged_statics->member_count(), members_before + 1) << c.what;
-            EXPECT_EQ(laid->merge_slot, members_before + 1) << c.what;
-        }
+        EXPECT_EQ(frame_draws(), materials) << c.what;
+        EXPECT_EQ(laid->merge_slot, kPlace) << c.what;
+        EXPECT_EQ(group->merged_statics->member_count(), kChairs) << c.what;
+        EXPECT_EQ(group->merged_statics->piece(0), piece) << c.what;
+        EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made";
+        // The place's first vertex is the chair's own where its root puts it.
+        i32 stride = 0;
+        const float* own = static_cast<const float*>(laid->mesh->get_vertices(&stride));
+        laid->mesh->nodes[0].update_world(1);
+        const D3DMATRIX& w = laid->mesh->nodes[0].world;
+        const i32 first = (kPlace - 1) * (piece->vertex_count / kChairs);
+        const float* copied =
+            static_cast<const float*>(const_cast<Plane*>(piece)->get_vertices(&stride)) + first * stride / 4;
+        EXPECT_NEAR(copied[0], own[0] * w._11 + own[1] * w._21 + own[2] * w._31 + w._41, 1e-3f) << c.what;
+        EXPECT_NEAR(copied[1], own[0] * w._12 + own[1] * w._22 + own[2] * w._32 + w._42, 1e-3f) << c.what;
     }
-    // Every chair stands where the copy holds it: the six drawn from it, in
-    // runs broken only by the kept places.
-    for (const Actor* a : row) EXPECT_NE(a->merge_slot, 0);
-    EXPECT_EQ(frame_draws(), 2 * materials) << "the kept places 3 and 8 leave two runs";
+
+    // A piece of another kind finds no place of its own: it is added, and
+    // the chair's left place is kept across the addition for the next chair.
+    ActorDef sedan{};
+    load_sedan(sedan);
+    lift(laid);
+    Actor* car = lay(sedan, 40, 80, 0);
+    frame_draws();
+    EXPECT_EQ(car->merge_slot, kChairs + 1);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs + 1);
+    laid = lay(chair, at.x, at.y, yaw);
+    frame_draws();
+    EXPECT_EQ(laid->merge_slot, kPlace);
+    lift(car);
+    sedan.destroy();
 }
 
 // A member whose vertices are written after they were copied (an item lit
