@@ -120,6 +120,7 @@ i32 MergedStatics::build(SceneGroup* group) {
         if (mergeable(a)) place(a);
     for (i32 n = 0; n < pieces; ++n) settle_piece(n);
     list_slots();
+    seen_edits = Plane::merged_geometry_edits;
     return count;
 }
 
@@ -293,6 +294,7 @@ bool MergedStatics::place(Actor* a) {
     m.first_vertex = u16(base);
     m.vertex_count = u16(data->vertex_count);
     m.geometry_edits = data->geometry_edits;
+    note_copied(a->mesh);
     Span* own = &spans[count * kMaxSlots];
     for (i32 s = 0; s < kMaxSlots; ++s) own[s] = Span{0, 0, -1};
     // Until the piece is settled a span holds the member's triangle count.
@@ -422,7 +424,31 @@ void MergedStatics::take_place(i32 k, Actor* actor) {
     m.mesh = actor->mesh;
     m.world = root_world(actor->mesh);
     m.geometry_edits = data_mesh(actor->mesh)->geometry_edits;
+    note_copied(actor->mesh);
     actor->merge_slot = u16(k + 1);
+}
+
+bool MergedStatics::edits_unseen() const { return seen_edits != Plane::merged_geometry_edits; }
+
+void MergedStatics::follow_edits() {
+    seen_edits = Plane::merged_geometry_edits;
+    for (i32 k = 0; k < count; ++k) {
+        Member& m = members[k];
+        Actor* actor = m.actor;
+        if (!actor || data_mesh(actor->mesh)->geometry_edits == m.geometry_edits) continue;
+        if (still_as_merged(m) && copy_again(k)) continue;
+        // Its geometry was written since it was copied (an item lit again)
+        // and its place cannot be written again as it stands: it leaves the
+        // copy, the place kept, and joins again as it is now.
+        forget(k + 1);
+        actor->merge_slot = 0;
+        if (actor->group) actor->group->statics_dirty = 1;
+    }
+}
+
+void MergedStatics::note_copied(Plane* mesh) {
+    mesh->in_merged_copy = 1;
+    const_cast<Plane*>(data_mesh(mesh))->in_merged_copy = 1;
 }
 
 void MergedStatics::clear_marks() {
@@ -450,15 +476,6 @@ bool MergedStatics::take(Actor* actor, View* view) {
     if (slot < 1 || slot > count || members[slot - 1].actor != actor) return false;
     const Member& m = members[slot - 1];
     if (!still_as_merged(m)) return false;
-    if (data_mesh(actor->mesh)->geometry_edits != m.geometry_edits && !copy_again(slot - 1)) {
-        // Its geometry was written since it was copied (an item lit
-        // again) and its triangles are no longer those of its place: it
-        // leaves the copy, the place kept, and joins again as it is now.
-        forget(slot);
-        actor->merge_slot = 0;
-        if (actor->group) actor->group->statics_dirty = 1;
-        return false;
-    }
     // The copy is of the full mesh: a member far enough for a lower level
     // of detail draws that level itself.
     if (actor->mesh->lod_count > 0) {
@@ -489,8 +506,7 @@ bool MergedStatics::take(Actor* actor, View* view) {
 
 bool MergedStatics::bridge(Actor* actor, View* view) {
     const i32 slot = actor->merge_slot;
-    if (slot < 1 || slot > count || members[slot - 1].actor != actor || !still_as_merged(members[slot - 1]) ||
-        data_mesh(actor->mesh)->geometry_edits != members[slot - 1].geometry_edits)
+    if (slot < 1 || slot > count || members[slot - 1].actor != actor || !still_as_merged(members[slot - 1]))
         return false;
     // Wholly outside one of the four side planes (through the eye, normals
     // inside) the copy makes no pixel, whatever the depth range or the

@@ -54,6 +54,12 @@ public:
     void draw(View* view, i32 pass);
     // The member leaves: its copy is never drawn again.
     void forget(i32 slot);
+    // Whether a member's mesh may have changed its geometry since the copy
+    // last looked (one count for every merged mesh), and the look: a member
+    // whose geometry changed (an item lit again) has its place written again
+    // from it, or leaves the copy to join again as it is now.
+    bool edits_unseen() const;
+    void follow_edits();
     // A mergeable actor that joined after the copy was made takes the place
     // of a member of its kind that left: as it is when that member's copy is
     // bit for bit what the actor's own would be (the same vertices moved by
@@ -105,7 +111,7 @@ private:
         i32 count;
     };
     // Whether the member draws as it was merged, its geometry changes aside
-    // (`take` and `bridge` compare those).
+    // (`follow_edits` looks at those).
     bool still_as_merged(const Member& m) const;
     // Whether the left member k's copy is what `actor`'s own mesh makes.
     bool holds_copy_of(i32 k, const Actor* actor) const;
@@ -116,6 +122,9 @@ private:
     bool copy_again(i32 k);
     // The left member k's record made the joining actor's.
     void take_place(i32 k, Actor* actor);
+    // The mesh and its data mesh marked as copied: their geometry changes
+    // are counted for `edits_unseen`.
+    static void note_copied(Plane* mesh);
     // The lists of members with triangles in each merged material, in
     // member order, the materials ordered by their device state.
     void list_slots();
@@ -138,4 +147,5 @@ private:
     i32 count = 0;
     i32 capacity = 0;
     u8 any_marked = 0;
+    u32 seen_edits = 0;
 };

@@ -419,6 +419,11 @@ public:
     // this, even after the mesh took its own arrays in place of its source's.
     u32 geometry_edits;
     static u32 geometry_edit_clock;
+    // Set once the mesh was copied into a merged copy (or is the data of
+    // one copied): its geometry changes are then also counted in
+    // `merged_geometry_edits`, which the copies compare once a frame.
+    u8 in_merged_copy;
+    static u32 merged_geometry_edits;
 
     // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
     // A copy that reads its source's data cannot hold own primitive arrays

@@ -399,6 +399,7 @@ MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
         }
         if (waiting == 0) statics_dirty = 0;
     }
+    if (merged_statics && merged_statics->edits_unseen()) merged_statics->follow_edits();
     return merged_statics && merged_statics->member_count() > 0 ? merged_statics : nullptr;
 }
 
