@@ -50,6 +50,12 @@ bool material_mergeable(const Material& m) {
 
 u32 color_bits(ColorBGRA c) { return u32(c.b) | u32(c.g) << 8 | u32(c.r) << 16 | u32(c.a) << 24; }
 
+// A copied vertex into the world: its position and normal by `world`.
+void move_vertex(u8* vertex, const D3DMATRIX& world, const VertexFormatInfo* format) {
+    transform_vector_at(vertex, world, true);
+    if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, world, false);
+}
+
 const D3DMATRIX& root_world(const Plane* mesh) {
     mesh->nodes[0].update_world(1);
     return mesh->nodes[0].world;
@@ -92,43 +98,77 @@ void MergedStatics::free() {
     any_marked = 0;
 }
 
+void MergedStatics::reserve_members(i32 wanted) {
+    if (wanted <= capacity) return;
+    const i32 room = std::min(std::max(wanted, capacity * 2), i32(kMaxMembers));
+    members = static_cast<Member*>(MEM_RESIZE(members, room * i32(sizeof(Member))));
+    spans = static_cast<Span*>(MEM_RESIZE(spans, room * kMaxSlots * i32(sizeof(Span))));
+    marks = static_cast<i8*>(MEM_RESIZE(marks, room));
+    entries = static_cast<u16*>(MEM_RESIZE(entries, room * kMaxSlots * i32(sizeof(u16))));
+    std::memset(marks + capacity, 0, size_t(room - capacity));
+    capacity = room;
+}
+
 i32 MergedStatics::build(SceneGroup* group) {
     free();
     i32 wanted = 0;
     for (Actor* a = group->oldest_actor; a; a = a->group_newer)
         if (mergeable(a)) ++wanted;
     if (wanted < 2) return 0;
-    capacity = wanted < kMaxMembers ? wanted : kMaxMembers;
-    members = static_cast<Member*>(MEM_ALLOC_ZERO(capacity * i32(sizeof(Member))));
-    spans = static_cast<Span*>(MEM_ALLOC_ZERO(capacity * kMaxSlots * i32(sizeof(Span))));
-    marks = static_cast<i8*>(MEM_ALLOC_ZERO(capacity));
-    entries = static_cast<u16*>(MEM_ALLOC_ZERO(capacity * kMaxSlots * i32(sizeof(u16))));
+    reserve_members(wanted < kMaxMembers ? wanted : kMaxMembers);
     for (Actor* a = group->oldest_actor; a && count < capacity; a = a->group_newer)
         if (mergeable(a)) place(a);
-    // Each piece's triangles by material, members in order within each.
-    for (i32 n = 0; n < pieces; ++n) {
-        Plane* piece = meshes[n];
-        i32 before[kMaxSlots] = {};
-        piece->sort_triangles_by_material(1);
-        // The stable sort keeps the members' order inside each material:
-        // the spans become offsets from its run's start.
-        i32 start[kMaxSlots] = {};
-        for (i32 m = 0; m < piece->material_count; ++m)
-            start[m] = piece->material_ends ? (m == 0 ? 0 : piece->material_ends[m - 1]) : 0;
-        for (i32 i = 0; i < count; ++i) {
-            if (members[i].piece != n) continue;
-            for (i32 m = 0; m < piece->material_count; ++m) {
-                Span& s = spans[i * kMaxSlots + m];
-                const i32 length = s.end - s.first;
-                s.first = u16(start[m] + before[m]);
-                s.end = u16(s.first + length);
-                before[m] += length;
-            }
-        }
-        piece->invalidate(Plane::CHANGE_ALL);
-    }
+    for (i32 n = 0; n < pieces; ++n) settle_piece(n);
     list_slots();
+    seen_edits = Plane::merged_geometry_edits;
     return count;
+}
+
+bool MergedStatics::append(SceneGroup* group) {
+    if (count == 0) return false;
+    i32 wanted = 0;
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->stays_put && !a->merge_slot && mergeable(a)) ++wanted;
+    if (wanted == 0) return true;
+    i32 left = 0;
+    for (i32 i = 0; i < count; ++i)
+        if (!members[i].actor) ++left;
+    // A kept place costs its vertices and a break in its material's runs:
+    // no more of them than there are members, so that places laid once and
+    // never again do not pile up.
+    if (count + wanted > kMaxMembers || left > count - left) return false;
+    reserve_members(count + wanted);
+    const i32 first_piece = pieces - 1;
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->stays_put && !a->merge_slot && mergeable(a) && !place(a)) return false;
+    // The new members' triangles follow the piece's sorted ones: a stable
+    // sort puts each after the older members' of its material.
+    for (i32 n = first_piece; n < pieces; ++n) settle_piece(n);
+    list_slots();
+    return true;
+}
+
+void MergedStatics::settle_piece(i32 n) {
+    Plane* piece = meshes[n];
+    i32 before[kMaxSlots] = {};
+    piece->sort_triangles_by_material(1);
+    // The stable sort keeps the members' order inside each material: the
+    // spans (a placed member's hold its count from 0) become offsets from
+    // its run's start.
+    i32 start[kMaxSlots] = {};
+    for (i32 m = 0; m < piece->material_count; ++m)
+        start[m] = piece->material_ends ? (m == 0 ? 0 : piece->material_ends[m - 1]) : 0;
+    for (i32 i = 0; i < count; ++i) {
+        if (members[i].piece != n) continue;
+        for (i32 m = 0; m < piece->material_count; ++m) {
+            Span& s = spans[i * kMaxSlots + m];
+            const i32 length = s.end - s.first;
+            s.first = u16(start[m] + before[m]);
+            s.end = u16(s.first + length);
+            before[m] += length;
+        }
+    }
+    piece->invalidate(Plane::CHANGE_ALL);
 }
 
 void MergedStatics::list_slots() {
@@ -234,11 +274,7 @@ bool MergedStatics::place(Actor* a) {
     const i32 base = piece->reserve_vertices(data->vertex_count, 0);
     u8* to = static_cast<u8*>(piece->get_vertices(&stride)) + size_t(base) * stride;
     std::memcpy(to, from, size_t(data->vertex_count) * stride);
-    for (i32 v = 0; v < data->vertex_count; ++v) {
-        u8* vertex = to + size_t(v) * stride;
-        transform_vector_at(vertex, world, true);
-        if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, world, false);
-    }
+    for (i32 v = 0; v < data->vertex_count; ++v) move_vertex(to + size_t(v) * stride, world, format);
     const i32 first = piece->reserve_triangles(data->triangle_count, 0);
     for (i32 t = 0; t < data->triangle_count; ++t)
         piece->set_triangle(first + t, map[data->triangle_materials[t]], u16(base + data->indices[t * 3]),
@@ -257,9 +293,11 @@ bool MergedStatics::place(Actor* a) {
     m.stencil_mark = mesh->stencil_mark;
     m.first_vertex = u16(base);
     m.vertex_count = u16(data->vertex_count);
+    m.geometry_edits = data->geometry_edits;
+    note_copied(a->mesh);
     Span* own = &spans[count * kMaxSlots];
     for (i32 s = 0; s < kMaxSlots; ++s) own[s] = Span{0, 0, -1};
-    // Until the piece is sorted a span holds the member's triangle count.
+    // Until the piece is settled a span holds the member's triangle count.
     for (i32 t = 0; t < data->triangle_count; ++t) {
         const i32 local = data->triangle_materials[t];
         Span& s = own[map[local]];
@@ -277,7 +315,7 @@ void MergedStatics::forget(i32 slot) {
     marks[slot - 1] = 0;
 }
 
-bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
+bool MergedStatics::holds_triangles_of(i32 k, const Actor* actor) const {
     const Member& m = members[k];
     const Plane* mesh = actor->mesh;
     const Plane* data = data_mesh(mesh);
@@ -309,6 +347,15 @@ bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
     }
     for (i32 s = 0; s < kMaxSlots; ++s)
         if (cursor[s] != own[s].end) return false;
+    return true;
+}
+
+bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
+    if (!holds_triangles_of(k, actor)) return false;
+    const Member& m = members[k];
+    const Plane* mesh = actor->mesh;
+    const Plane* data = data_mesh(mesh);
+    const Plane* piece = meshes[m.piece];
     // Every byte of every vertex, moved as placing moves it.
     const D3DMATRIX& world = root_world(mesh);
     const VertexFormatInfo* format = vertex_format_info(mesh->kind);
@@ -321,25 +368,87 @@ bool MergedStatics::holds_copy_of(i32 k, const Actor* actor) const {
     held += size_t(m.first_vertex) * stride;
     for (i32 v = 0; v < data->vertex_count; ++v) {
         std::memcpy(moved, from + size_t(v) * stride, size_t(stride));
-        transform_vector_at(moved, world, true);
-        if (!format->no_normal) transform_vector_at(moved + format->normal_offset, world, false);
+        move_vertex(moved, world, format);
         if (std::memcmp(moved, held + size_t(v) * stride, size_t(stride)) != 0) return false;
     }
     return true;
 }
 
+bool MergedStatics::copy_again(i32 k) {
+    Member& m = members[k];
+    Plane* mesh = m.actor->mesh;
+    Plane* piece = meshes[m.piece];
+    if (!holds_triangles_of(k, m.actor)) return false;
+    const VertexFormatInfo* format = vertex_format_info(mesh->kind);
+    i32 stride = 0, piece_stride = 0;
+    const u8* from = static_cast<const u8*>(mesh->get_vertices(&stride));
+    u8* to = static_cast<u8*>(piece->get_vertices(&piece_stride));
+    if (!from || !to || u32(stride) != format->size || stride != piece_stride) return false;
+    to += size_t(m.first_vertex) * stride;
+    std::memcpy(to, from, size_t(m.vertex_count) * stride);
+    // The member's world is its root's to the bit (the caller checked): the
+    // copy is what placing it now would make.
+    for (i32 v = 0; v < m.vertex_count; ++v) move_vertex(to + size_t(v) * stride, m.world, format);
+    m.geometry_edits = data_mesh(mesh)->geometry_edits;
+    piece->invalidate(Plane::CHANGE_VERTICES);
+    return true;
+}
+
 bool MergedStatics::adopt(Actor* actor) {
     if (actor->merge_slot || !mergeable(actor)) return false;
+    // A left place whose copy is the actor's own to the bit is taken as it
+    // is; else one of its kind whose triangles are its own, its vertices
+    // written again where the actor stands: a copy then keeps a place for
+    // each piece of a kind laid at once, wherever each is laid.
+    i32 like = -1;
+    for (i32 k = 0; k < count; ++k) {
+        const Member& m = members[k];
+        if (m.actor || m.def != actor->def) continue;
+        if (holds_copy_of(k, actor)) {
+            take_place(k, actor);
+            return true;
+        }
+        if (like < 0 && holds_triangles_of(k, actor)) like = k;
+    }
+    if (like < 0) return false;
+    take_place(like, actor);
+    if (copy_again(like)) return true;
+    forget(like + 1);
+    actor->merge_slot = 0;
+    return false;
+}
+
+void MergedStatics::take_place(i32 k, Actor* actor) {
+    Member& m = members[k];
+    m.actor = actor;
+    m.mesh = actor->mesh;
+    m.world = root_world(actor->mesh);
+    m.geometry_edits = data_mesh(actor->mesh)->geometry_edits;
+    note_copied(actor->mesh);
+    actor->merge_slot = u16(k + 1);
+}
+
+bool MergedStatics::edits_unseen() const { return seen_edits != Plane::merged_geometry_edits; }
+
+void MergedStatics::follow_edits() {
+    seen_edits = Plane::merged_geometry_edits;
     for (i32 k = 0; k < count; ++k) {
         Member& m = members[k];
-        if (m.actor || m.def != actor->def || !holds_copy_of(k, actor)) continue;
-        m.actor = actor;
-        m.mesh = actor->mesh;
-        m.world = root_world(actor->mesh);
-        actor->merge_slot = u16(k + 1);
-        return true;
+        Actor* actor = m.actor;
+        if (!actor || data_mesh(actor->mesh)->geometry_edits == m.geometry_edits) continue;
+        if (still_as_merged(m) && copy_again(k)) continue;
+        // Its geometry was written since it was copied (an item lit again)
+        // and its place cannot be written again as it stands: it leaves the
+        // copy, the place kept, and joins again as it is now.
+        forget(k + 1);
+        actor->merge_slot = 0;
+        if (actor->group) actor->group->statics_dirty = 1;
     }
-    return false;
+}
+
+void MergedStatics::note_copied(Plane* mesh) {
+    mesh->in_merged_copy = 1;
+    const_cast<Plane*>(data_mesh(mesh))->in_merged_copy = 1;
 }
 
 void MergedStatics::clear_marks() {

@@ -7,7 +7,9 @@
 // an actor that is drawn exactly as its own mesh would draw it (in place,
 // unfaded, unrecoloured, its materials as they were merged or alike) is
 // taken from the merged copy, every other one draws itself. An actor that
-// leaves the group is forgotten: its copy is never drawn again.
+// leaves the group is forgotten: its copy is never drawn again, but its
+// place is kept for an actor laid there alike (a guest's cutlery lifted and
+// laid again); one that joins is added to the copy as it stands.
 #include "engine/base/types.h"
 #include "platform/d3d9types.h"
 
@@ -33,6 +35,12 @@ public:
     // Merges the group's flagged actors that are mergeable now (none left
     // out for lack of room). Returns the number merged.
     i32 build(SceneGroup* group);
+    // Adds the group's mergeable actors that are not members yet to the
+    // copy as it stands, the places of members that left kept for the next
+    // actor laid there to adopt. False when there is no copy, no room, or
+    // more places left than members (the copy is then made anew, which
+    // drops them); nothing is drawn from the copy until it is made again.
+    bool append(SceneGroup* group);
     void free();
 
     // The frame's marks: forgotten before a chain is walked, set for each
@@ -46,11 +54,19 @@ public:
     void draw(View* view, i32 pass);
     // The member leaves: its copy is never drawn again.
     void forget(i32 slot);
+    // Whether a member's mesh may have changed its geometry since the copy
+    // last looked (one count for every merged mesh), and the look: a member
+    // whose geometry changed (an item lit again) has its place written again
+    // from it, or leaves the copy to join again as it is now.
+    bool edits_unseen() const;
+    void follow_edits();
     // A mergeable actor that joined after the copy was made takes the place
-    // of a member that left, when that member's copy is bit for bit what the
-    // actor's own would be (the same vertices moved by its world, the same
-    // triangles of the same materials: a guest's cutlery laid again where it
-    // was lifted). True when it did; otherwise the copy must be made again.
+    // of a member of its kind that left: as it is when that member's copy is
+    // bit for bit what the actor's own would be (the same vertices moved by
+    // its world, the same triangles of the same materials: a guest's cutlery
+    // laid again where it was lifted), else with its vertices written again
+    // where their triangles are the actor's own (cutlery laid at another
+    // place). True when it did; otherwise it must be added to the copy.
     bool adopt(Actor* actor);
 
     i32 member_count() const { return count; }
@@ -76,8 +92,15 @@ private:
         // piece holds at most 65,535).
         u16 first_vertex;
         u16 vertex_count;
+        // Its mesh's last geometry change when copied: the copy is stale once it moves.
+        u32 geometry_edits;
     };
     bool place(Actor* actor);
+    // Room for `wanted` members in the records, grown from what is there.
+    void reserve_members(i32 wanted);
+    // Piece n's triangles sorted by material, members in order within each,
+    // and its members' spans made offsets from their runs' starts.
+    void settle_piece(i32 n);
     // Where each of `mesh`'s materials goes in piece n (-1: a new merged
     // material, none shared by two of its own); answers the count of new ones.
     i32 map_materials(const Plane* piece, i32 n, const Plane* mesh, i32* map) const;
@@ -87,9 +110,21 @@ private:
         i32 first;  // in `entries`
         i32 count;
     };
+    // Whether the member draws as it was merged, its geometry changes aside
+    // (`follow_edits` looks at those).
     bool still_as_merged(const Member& m) const;
     // Whether the left member k's copy is what `actor`'s own mesh makes.
     bool holds_copy_of(i32 k, const Actor* actor) const;
+    // The same for the mesh's state and triangles, its vertices aside.
+    bool holds_triangles_of(i32 k, const Actor* actor) const;
+    // Member k's vertices written again in its place from its mesh as it is
+    // now (an item lit again), where its triangles are still those there.
+    bool copy_again(i32 k);
+    // The left member k's record made the joining actor's.
+    void take_place(i32 k, Actor* actor);
+    // The mesh and its data mesh marked as copied: their geometry changes
+    // are counted for `edits_unseen`.
+    static void note_copied(Plane* mesh);
     // The lists of members with triangles in each merged material, in
     // member order, the materials ordered by their device state.
     void list_slots();
@@ -112,4 +147,5 @@ private:
     i32 count = 0;
     i32 capacity = 0;
     u8 any_marked = 0;
+    u32 seen_edits = 0;
 };

@@ -310,6 +310,8 @@ void Plane::set_point(i32 n, i32 material, u16 i0) {
 }
 
 u32 Plane::rider_data_changes = 0;
+u32 Plane::geometry_edit_clock = 0;
+u32 Plane::merged_geometry_edits = 0;
 Plane* Plane::rider = nullptr;
 const Plane* Plane::rider_carrier = nullptr;
 
@@ -318,6 +320,10 @@ void Plane::invalidate(i32 bits) {
     dirty |= u32(bits);
     if (bits & CHANGE_PRIMITIVES) drop_material_tables();
     if (bits & (CHANGE_MATERIALS | CHANGE_VERTICES | CHANGE_PRIMITIVES)) changed = 1;
+    if (bits & (CHANGE_VERTICES | CHANGE_PRIMITIVES)) {
+        geometry_edits = ++geometry_edit_clock;
+        if (in_merged_copy) ++merged_geometry_edits;
+    }
 }
 
 void Plane::sort_triangles_by_material(i32 reorder) {

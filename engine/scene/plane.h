@@ -413,6 +413,17 @@ public:
     // Set once a blended mesh's rider room was written from, or found to
     // hold, this mesh's arrays (see `rider_data_changes`).
     u8 rider_lent;
+    // The last change to the vertices or triangles (`invalidate` with
+    // CHANGE_VERTICES or CHANGE_PRIMITIVES), stamped from one clock for every
+    // mesh: a world-space copy tells by it whether what it copied is still
+    // this, even after the mesh took its own arrays in place of its source's.
+    u32 geometry_edits;
+    static u32 geometry_edit_clock;
+    // Set once the mesh was copied into a merged copy (or is the data of
+    // one copied): its geometry changes are then also counted in
+    // `merged_geometry_edits`, which the copies compare once a frame.
+    u8 in_merged_copy;
+    static u32 merged_geometry_edits;
 
     // ---- storage kept by a rebuilt copy (plane_kept.cpp) ----
     // A copy that reads its source's data cannot hold own primitive arrays

@@ -380,10 +380,13 @@ MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
         return nullptr;
     if (statics_dirty) {
         // A joined actor first takes the place of a member that left, where
-        // that member's copy is its own to the bit. The copy is made again
-        // when more could join it than were left out when it was last made
-        // (no room), so that what never fits does not remake it every frame;
-        // looked at until every flagged actor's model is ready.
+        // that member's copy is its own to the bit, else is added to the copy
+        // as it stands (which keeps the left places: a busy room's places all
+        // held after a while, its cutlery laid again adopts). The copy is
+        // made anew when it cannot take them, and when more could join it
+        // than were left out when it was last made (no room), so that what
+        // never fits does not remake it every frame; looked at until every
+        // flagged actor's model is ready.
         if (merged_statics && merged_statics->member_count() > 0)
             for (Actor* actor = oldest_actor; actor; actor = actor->group_newer)
                 if (actor->stays_put && !actor->merge_slot) merged_statics->adopt(actor);
@@ -391,11 +394,12 @@ MergedStatics* SceneGroup::merged_statics_for(View* view, i32 pass) {
         const i32 could_join = count_unmerged_statics(&waiting);
         if (could_join > statics_left_out) {
             if (!merged_statics) merged_statics = mem_new<MergedStatics>();
-            merged_statics->build(this);
+            if (statics_left_out > 0 || !merged_statics->append(this)) merged_statics->build(this);
             statics_left_out = count_unmerged_statics(&waiting);
         }
         if (waiting == 0) statics_dirty = 0;
     }
+    if (merged_statics && merged_statics->edits_unseen()) merged_statics->follow_edits();
     return merged_statics && merged_statics->member_count() > 0 ? merged_statics : nullptr;
 }
 

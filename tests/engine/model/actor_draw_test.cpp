@@ -1702,7 +1702,8 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     row.pop_back();
     EXPECT_EQ(frame_draws(), materials);
 
-    // A still actor that joins makes the copy again, with it.
+    // A still actor of its kind that joins takes its place, written again
+    // where the newcomer stands.
     Actor* joined = make(chair);
     joined->stays_put = 1;
     joined->set_position_xyz(40, 0, 0);
@@ -1710,58 +1711,124 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     EXPECT_EQ(group->statics_dirty, 1);
     EXPECT_EQ(frame_draws(), materials);
     EXPECT_EQ(group->merged_statics->member_count(), kChairs);
-    EXPECT_NE(joined->merge_slot, 0);
+    EXPECT_EQ(joined->merge_slot, kChairs);
 }
 
-// A still actor that joins where a member left takes that member's place
-// in the copy, without making it again, only when the member's copy is its
-// own to the bit; turned or moved by the least, the copy is made again.
-TEST_F(MergedChairs, AJoinedActorTakesALeftPlaceOnlyWhereItsCopyIsTheSame) {
+// A still actor that joins where a member of its kind left takes that
+// member's place in the copy without making anything: as it is where the
+// copy is its own to the bit, else with its vertices written again where
+// it stands (turned or moved by the least). One of another kind is added to
+// the copy, which keeps the left place for the next one laid.
+TEST_F(MergedChairs, AJoinedActorTakesALeftPlaceOfItsKindWithItsOwnVertices) {
     const i32 materials = chair.model->mesh->material_count;
     ASSERT_EQ(frame_draws(), materials);
+    constexpr u16 kPlace = 3;
     struct Case {
         float dx, dyaw;
-        bool takes_the_place;
         const char* what;
     };
     const Case cases[] = {
-        {0, 0, true, "laid again where it was"},
-        {0, 0.01f, false, "turned a little"},
-        {0.01f, 0, false, "moved a little"},
-        {0, 0, true, "laid again after a copy made anew"},
+        {0, 0, "laid again where it was"},
+        {0, 0.01f, "turned a little"},
+        {0.01f, 0, "moved a little"},
+        {-25, 1.0f, "laid at another place"},
     };
-    constexpr u16 kLeftSlot = 3;
+    // Each case lifts the chair the case before laid, first the third.
+    Actor* laid = row[2];
+    const D3DVECTOR at = laid->get_position();
+    const float yaw = laid->get_yaw();
+    auto lift = [&](Actor* a) {
+        group->remove_actor(a);
+        a->free();
+        delete a;
+        actors.erase(std::find(actors.begin(), actors.end(), a));
+        row.erase(std::find(row.begin(), row.end(), a));
+    };
+    auto lay = [&](ActorDef& def, float x, float y, float turn) {
+        Actor* a = make(def);
+        a->stays_put = 1;
+        a->set_position_xyz(x, y, at.z);
+        a->set_yaw(turn);
+        group->add_actor(a);
+        row.push_back(a);
+        return a;
+    };
     for (const Case& c : cases) {
-        auto left = std::find_if(row.begin(), row.end(), [](const Actor* a) { return a->merge_slot == kLeftSlot; });
-        ASSERT_NE(left, row.end()) << c.what;
-        Actor* gone = *left;
-        const D3DVECTOR at = gone->get_position();
-        const float yaw = gone->get_yaw();
-        group->remove_actor(gone);
-        gone->free();
-        delete gone;
-        actors.erase(std::find(actors.begin(), actors.end(), gone));
-        row.erase(left);
-
-        Actor* joined = make(chair);
-        joined->stays_put = 1;
-        joined->set_position_xyz(at.x + c.dx, at.y, at.z);
-        joined->set_yaw(yaw + c.dyaw);
-        group->add_actor(joined);
-        row.push_back(joined);
-        const Plane* piece_before = group->merged_statics->piece(0);
+        lift(laid);
+        laid = lay(chair, at.x + c.dx, at.y, yaw + c.dyaw);
+        const Plane* piece = group->merged_statics->piece(0);
         HeapAllocations heap;
         EXPECT_EQ(frame_draws(), materials) << c.what;
+        EXPECT_EQ(laid->merge_slot, kPlace) << c.what;
         EXPECT_EQ(group->merged_statics->member_count(), kChairs) << c.what;
-        if (c.takes_the_place) {
-            EXPECT_EQ(joined->merge_slot, kLeftSlot) << c.what;
-            EXPECT_EQ(group->merged_statics->piece(0), piece_before) << c.what;
-            EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made again";
-        } else {
-            // Made again in chain order: the newest last.
-            EXPECT_EQ(joined->merge_slot, kChairs) << c.what;
-        }
+        EXPECT_EQ(group->merged_statics->piece(0), piece) << c.what;
+        EXPECT_EQ(heap.made(), 0u) << c.what << ": nothing made";
+        // The place's first vertex is the chair's own where its root puts it.
+        i32 stride = 0;
+        const float* own = static_cast<const float*>(laid->mesh->get_vertices(&stride));
+        laid->mesh->nodes[0].update_world(1);
+        const D3DMATRIX& w = laid->mesh->nodes[0].world;
+        const i32 first = (kPlace - 1) * (piece->vertex_count / kChairs);
+        const float* copied =
+            static_cast<const float*>(const_cast<Plane*>(piece)->get_vertices(&stride)) + first * stride / 4;
+        EXPECT_NEAR(copied[0], own[0] * w._11 + own[1] * w._21 + own[2] * w._31 + w._41, 1e-3f) << c.what;
+        EXPECT_NEAR(copied[1], own[0] * w._12 + own[1] * w._22 + own[2] * w._32 + w._42, 1e-3f) << c.what;
     }
+
+    // A piece of another kind finds no place of its own: it is added, and
+    // the chair's left place is kept across the addition for the next chair.
+    ActorDef sedan{};
+    load_sedan(sedan);
+    lift(laid);
+    Actor* car = lay(sedan, 40, 80, 0);
+    frame_draws();
+    EXPECT_EQ(car->merge_slot, kChairs + 1);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs + 1);
+    laid = lay(chair, at.x, at.y, yaw);
+    frame_draws();
+    EXPECT_EQ(laid->merge_slot, kPlace);
+    lift(car);
+    sedan.destroy();
+}
+
+// A member whose vertices are written after they were copied (an item lit
+// again) is never drawn from the stale copy: its place is written again
+// from them, without making anything, where its triangles are still those
+// there; else it leaves the copy and joins again as it is now.
+TEST_F(MergedChairs, AMemberWhoseVerticesAreWrittenIsCopiedAgainInPlace) {
+    const i32 materials = chair.model->mesh->material_count;
+    ASSERT_EQ(frame_draws(), materials);
+    Actor* lit = row[2];
+    Plane* mesh = lit->mesh;
+    mesh->restore_arrays();
+    ASSERT_TRUE(mesh->kind == 1 || mesh->kind == 2) << "colours at byte 24";
+    ASSERT_EQ(frame_draws(), materials);
+    const Plane* piece = group->merged_statics->piece(0);
+    i32 stride = 0, piece_stride = 0;
+    const u8* copied = static_cast<const u8*>(const_cast<Plane*>(piece)->get_vertices(&piece_stride));
+    ASSERT_NE(copied, nullptr);
+    // The third member's vertices follow the first two's.
+    const u8* place = copied + size_t(2 * mesh->vertex_count) * piece_stride;
+
+    constexpr u32 kPaint = 0x00123456u;
+    mesh->set_vertex_colors(kPaint);
+    mesh->invalidate(Plane::CHANGE_VERTICES);
+    HeapAllocations heap;
+    EXPECT_EQ(frame_draws(), materials);
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(lit->merge_slot, 3);
+    const u8* own = static_cast<const u8*>(mesh->get_vertices(&stride));
+    ASSERT_EQ(piece_stride, stride);
+    EXPECT_EQ(std::memcmp(place + 24, own + 24, 3), 0) << "the copy holds the new colour";
+
+    // Its triangles changed too: it leaves, drawn by itself, and is added.
+    mesh->set_triangle(0, mesh->triangle_materials[0], mesh->indices[1], mesh->indices[0], mesh->indices[2]);
+    mesh->invalidate(Plane::CHANGE_PRIMITIVES);
+    frame_draws();
+    EXPECT_EQ(lit->merge_slot, 0);
+    frame_draws();
+    EXPECT_EQ(lit->merge_slot, kChairs + 1);
+    EXPECT_EQ(group->merged_statics->member_count(), kChairs + 1);
 }
 
 // Two of a member's materials alike when the copy is made (a traffic
