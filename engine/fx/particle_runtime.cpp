@@ -58,7 +58,10 @@ void Particle::init() {
     red = green = blue = alpha = 255;
 }
 
-bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn) {
+// Asked for every live particle every frame from the sequence's step below,
+// its one caller: taken into that loop.
+[[gnu::always_inline]] inline bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement,
+                                                    i32 mode, const D3DMATRIX& turn) {
     if (!alive) return false;
     if (birth_offset > 0.0f) {
         dt += birth_offset;
