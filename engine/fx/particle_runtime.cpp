@@ -216,10 +216,14 @@ void ParticleEventSequence::update(const ParticleRunFrame& frame, ParticleSequen
     D3DXMatrixRotationZ(&turn_axis, frame.yaw);
     D3DVECTOR axis;
     D3DXVec3TransformNormal(&axis, &rotation_axis, &turn_axis);
+    // Copies whose addresses no call outside this file sees: the loop may
+    // read them once, not again after every particle's writes.
+    const D3DVECTOR step_origin = origin;
+    const D3DVECTOR step_movement = movement;
     for (i32 n = state.slot_count(); n >= 1; --n) {
         Particle& p = *state.particle(n);
         if (!p.in_use || !p.alive) continue;
-        if (!p.update(dt, origin, movement, mode, turn_axis)) {
+        if (!p.update(dt, step_origin, step_movement, mode, turn_axis)) {
             state.kill_particle(n);
             continue;
         }
