@@ -60,8 +60,8 @@ void Particle::init() {
 
 // Asked for every live particle every frame from the sequence's step below,
 // its one caller: taken into that loop.
-[[gnu::always_inline]] inline bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement,
-                                                    i32 mode, const D3DMATRIX& turn) {
+[[gnu::always_inline]] bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode,
+                                             const D3DMATRIX& turn) {
     if (!alive) return false;
     if (birth_offset > 0.0f) {
         dt += birth_offset;
