@@ -45,7 +45,9 @@ struct Particle {
     void init();
     // One step; false when the particle is (or just became) dead. `turn` is
     // the emitter's heading, which model particles carry their offset by.
-    bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn);
+    // Inline, defined beside its one caller (the sequence's step in
+    // particle_runtime.cpp), which takes it into its loop over the particles.
+    inline bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn);
     // The model leaves its scene group; dead.
     void kill();
     // Alive again; the model moves into `group` when it is elsewhere.

@@ -104,6 +104,63 @@ void work_out_quad_frame(ParticleEventSequence& s, ParticleQuadFrame& frame) {
     frame.up = turn(up, inverse);
 }
 
+// What the quads of a frame share when every particle's quad is the frame's
+// corners as they are, scaled by its size and moved to its place: no quad
+// turns by itself, and none is left out.
+struct PlainQuads {
+    const Corners* corners;
+    QuadVertex* vertices;
+    u16* indices;
+    i32 first_vertex;
+    i32 first_triangle;
+    i32 texture_count;
+};
+
+// Writes a quad for each live particle of `state`, up to `n`, and returns
+// how many it wrote. The values are those of render's loop for each
+// particle, each from the same operations in the same order: a corner's
+// coordinate is (corner * half) + place, the texture step 1 / count.
+i32 write_plain_quads(const PlainQuads& q, const ParticleSequenceState& state, i32 n) {
+    // The corners in the vertices' order (A, C, B, D), axis by axis.
+    constexpr i32 kVertexCorner[4] = {0, 2, 1, 3};
+    float cx[4], cy[4], cz[4];
+    for (i32 i = 0; i < 4; ++i) {
+        const V3& c = q.corners->c[kVertexCorner[i]];
+        cx[i] = c.x;
+        cy[i] = c.y;
+        cz[i] = c.z;
+    }
+    const bool strip = q.texture_count > 1;
+    const float du = strip ? 1.0f / float(q.texture_count) : 1.0f;
+    i32 written = 0;
+    const i32 slots = state.slot_count();
+    for (i32 slot = 1; slot <= slots && written < n; ++slot) {
+        const Particle& p = *state.particle(slot);
+        if (!p.in_use || !p.alive) continue;
+        const float half = p.size * 0.5f;
+        const float ax = p.world_position.x, ay = p.world_position.y, az = p.world_position.z;
+        const float u0 = strip ? float(p.frame) * du : 0.0f;
+        const float u1 = u0 + du;
+        const ColorBGRA colour = p.colour();
+        const i32 b = q.first_vertex + 4 * written;
+        QuadVertex* v = q.vertices + b;
+        v[0] = QuadVertex{cx[0] * half + ax, cy[0] * half + ay, cz[0] * half + az, colour, u0, 0.0f};
+        v[1] = QuadVertex{cx[1] * half + ax, cy[1] * half + ay, cz[1] * half + az, colour, u0, 1.0f};
+        v[2] = QuadVertex{cx[2] * half + ax, cy[2] * half + ay, cz[2] * half + az, colour, u1, 0.0f};
+        v[3] = QuadVertex{cx[3] * half + ax, cy[3] * half + ay, cz[3] * half + az, colour, u1, 1.0f};
+        // A, C, B and B, C, D.
+        u16* t = q.indices + 3 * (q.first_triangle + 2 * written);
+        t[0] = u16(b);
+        t[1] = u16(b + 1);
+        t[2] = u16(b + 2);
+        t[3] = u16(b + 2);
+        t[4] = u16(b + 1);
+        t[5] = u16(b + 3);
+        ++written;
+    }
+    return written;
+}
+
 }  // namespace
 
 void ParticleEventSequence::dress_material(Material& material, i16 source_blend, i16 dest_blend) const {
@@ -161,6 +218,17 @@ void ParticleEventSequence::render(Plane& mesh, View& view, const D3DMATRIX& wor
     u16* const indices = mesh.indices;
     auto* vertices = static_cast<QuadVertex*>(mesh.vertices[kQuadVertexKind - 1]);
 
+    // Particles that were not drawn give back what was reserved for them.
+    auto give_back_unwritten = [&](i32 written) {
+        mesh.vertex_count -= 4 * (n - written);
+        mesh.triangle_count -= 2 * (n - written);
+        mesh.invalidate(Plane::CHANGE_ALL);
+    };
+    if (follow_camera != FOLLOW_VELOCITY && follow_camera != FOLLOW_SWING && !self_rotation) {
+        give_back_unwritten(write_plain_quads(
+            PlainQuads{&pass, vertices, indices, first_vertex, first_triangle, texture_count}, state, n));
+        return;
+    }
     const V3 translation(world._41, world._42, world._43);
     V3 swing_rows[3];
     bool swing_ready = false;
@@ -220,8 +288,5 @@ void ParticleEventSequence::render(Plane& mesh, View& view, const D3DMATRIX& wor
         for (i32 k = 0; k < 6; ++k) indices[3 * t + k] = corner[k];
         ++written;
     }
-    // Particles that were not drawn give back what was reserved for them.
-    mesh.vertex_count -= 4 * (n - written);
-    mesh.triangle_count -= 2 * (n - written);
-    mesh.invalidate(Plane::CHANGE_ALL);
+    give_back_unwritten(written);
 }

@@ -58,7 +58,10 @@ void Particle::init() {
     red = green = blue = alpha = 255;
 }
 
-bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn) {
+// Asked for every live particle every frame from the sequence's step below,
+// its one caller: taken into that loop.
+[[gnu::always_inline]] bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode,
+                                             const D3DMATRIX& turn) {
     if (!alive) return false;
     if (birth_offset > 0.0f) {
         dt += birth_offset;
@@ -213,10 +216,14 @@ void ParticleEventSequence::update(const ParticleRunFrame& frame, ParticleSequen
     D3DXMatrixRotationZ(&turn_axis, frame.yaw);
     D3DVECTOR axis;
     D3DXVec3TransformNormal(&axis, &rotation_axis, &turn_axis);
+    // Copies whose addresses no call outside this file sees: the loop may
+    // read them once, not again after every particle's writes.
+    const D3DVECTOR step_origin = origin;
+    const D3DVECTOR step_movement = movement;
     for (i32 n = state.slot_count(); n >= 1; --n) {
         Particle& p = *state.particle(n);
         if (!p.in_use || !p.alive) continue;
-        if (!p.update(dt, origin, movement, mode, turn_axis)) {
+        if (!p.update(dt, step_origin, step_movement, mode, turn_axis)) {
             state.kill_particle(n);
             continue;
         }

@@ -97,15 +97,6 @@ void Visitor::set_script_file(const char* text) {
     ++script_changes;
 }
 
-Visitor* Visitor::group_leader() const {
-    if (!in_group || !group) return nullptr;
-    for (i32 k = 0; k < group->member_count && k < VisitorGroup::kMaxMembers; ++k) {
-        Visitor* v = visitor_array.get(group->members[k].visitor_id);
-        if (v && !v->is_follower) return v;
-    }
-    return nullptr;
-}
-
 i32 Visitor::members(Visitor** out) const {
     if (!group) {
         out[0] = const_cast<Visitor*>(this);

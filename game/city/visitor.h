@@ -248,6 +248,16 @@ private:
 
 extern VisitorArray visitor_array;
 
+// Asked for every walker every tick by the street's pedestrian count: inline.
+inline Visitor* Visitor::group_leader() const {
+    if (!in_group || !group) return nullptr;
+    for (i32 k = 0; k < group->member_count && k < VisitorGroup::kMaxMembers; ++k) {
+        Visitor* v = visitor_array.get(group->members[k].visitor_id);
+        if (v && !v->is_follower) return v;
+    }
+    return nullptr;
+}
+
 // Counts the scripts given to visitors since the program started (from 1):
 // a customer whose visitor had none looks again only after it moved.
 u32 visitor_script_changes();

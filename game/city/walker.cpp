@@ -80,15 +80,6 @@ Walker::~Walker() { followers.release(); }
 
 bool Walker::is_visible() { return Object::is_visible() && object_display_flags[OWNER_WALKER] != 0; }
 
-Visitor* Walker::visitor() const { return visitor_array.get(visitor_id); }
-
-Visitor* Walker::leading_visitor() const {
-    Visitor* v = visitor();
-    if (!v) return nullptr;
-    Visitor* leader = v->group_leader();
-    return leader ? leader : v;
-}
-
 void Walker::add_follower(i32 id) {
     walker_array.take_followers(followers);
     followers.append(&id);

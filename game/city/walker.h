@@ -12,6 +12,7 @@
 #include "engine/app/world_object.h"
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
+#include "game/city/visitor.h"
 #include "game/res/unit_appearance.h"
 #include "platform/d3dx9math.h"
 
@@ -23,7 +24,6 @@ class PathNode;
 class PathNodes;
 class PathRoute;
 class Scene;
-class Visitor;
 
 class WalkerHead : public Object {
 public:
@@ -109,9 +109,16 @@ public:
     D3DVECTOR formation_offset(float heading);
     i32 formation_slot();
 
-    Visitor* visitor() const;
+    // Inline: the street's steps and its pedestrian count ask them for every
+    // walker every tick.
+    Visitor* visitor() const { return visitor_array.get(visitor_id); }
     // The visitor leading this walker's group (the walker's own without one).
-    Visitor* leading_visitor() const;
+    Visitor* leading_visitor() const {
+        Visitor* v = visitor();
+        if (!v) return nullptr;
+        Visitor* leader = v->group_leader();
+        return leader ? leader : v;
+    }
     Walker* follower(i32 n) const;
     // Lists a follower's walker. The leader's list takes a kept list's
     // storage at its first follower, not before: a leader still alone holds

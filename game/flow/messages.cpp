@@ -234,7 +234,13 @@ void MessageTick::expire() {
 void MessageTick::generate() {
     // Only the complaints row has a periodic rule: a restaurant not run by a
     // computer company whose complaint level reached the row's value hears
-    // of it. Every other row posts nothing by the clock.
+    // of it. Every other row posts nothing by the clock. Most ticks neither
+    // the period nor the month is due, and no row could post: the rows are
+    // not read.
+    if (!generate_due[MESSAGE_PERIOD - 1] && !generate_due[MESSAGE_MONTH - 1]) {
+        std::memset(generate_due, 0, sizeof generate_due);
+        return;
+    }
     for (i32 row = 1; row <= message_res.count; ++row) {
         const MessageInfo* m = message_res.get(row);
         if (m->post_period < MESSAGE_PERIOD || m->post_period >= MESSAGE_SKIP || !generate_due[m->post_period - 1])

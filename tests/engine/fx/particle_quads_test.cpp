@@ -162,6 +162,50 @@ TEST(ParticleQuads, VelocityQuadsSkipParticlesThatDoNotMoveAcrossTheView) {
     EXPECT_NEAR(v[0].z - v[1].z, 2.0f, 1e-4f);
 }
 
+// Flat quads that neither spin nor follow the velocity or a swing are
+// written in a straight pass; a spinning sequence must still turn each quad.
+// Either way a dead particle between live ones gets no quad and the next
+// quad takes its place, with the reserved room given back.
+TEST(ParticleQuads, ADeadSlotGetsNoQuadAndSpinningQuadsTurnAsTheyDid) {
+    struct Case {
+        const char* what;
+        const char* body;
+        float corner_a[2];  // A's offset from the particle, size 2
+    };
+    const Case cases[] = {
+        {"flat", "", {-1, 1}},
+        // A quarter turn about z carries A from (-1, 1) to (-1, -1).
+        {"spinning", "SELFROTATION = 1 SELFROTAXIS = XYZ(0, 0, 1)", {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        Drawn d(std::string("LIFETIME = 50 EMITRATE = 100 NUMPARTICLES = 3 ORIENTATION = XYZ(0, 0, 1) ") + c.body +
+                " initial SIZE = 2");
+        d.instance.run(0.1f, &d.view);
+        ASSERT_EQ(d.instance.live_count(), 3) << c.what;
+        for (i32 n = 1; n <= 3; ++n) {
+            d.particle(n).spin_speed = 0.0f;
+            d.particle(n).spin_angle = kPi / 2;
+        }
+        d.particle(2).alive = 0;
+        // Too short a step for a birth: the dead slot stays dead.
+        d.instance.run(0.001f, &d.view);
+        ASSERT_EQ(d.particle(2).alive, 0) << c.what;
+        Plane& mesh = d.mesh();
+        ASSERT_EQ(mesh.vertex_count, 8) << c.what;
+        ASSERT_EQ(mesh.triangle_count, 4) << c.what;
+        const i32 drawn[2] = {1, 3};
+        for (i32 q = 0; q < 2; ++q) {
+            const Particle& p = d.particle(drawn[q]);
+            const Vertex4& a = d.vertices()[4 * q];
+            EXPECT_NEAR(a.x - p.world_position.x, c.corner_a[0], 1e-5f) << c.what << " quad " << q;
+            EXPECT_NEAR(a.y - p.world_position.y, c.corner_a[1], 1e-5f) << c.what << " quad " << q;
+        }
+        const u16* t = mesh.indices + 6;
+        EXPECT_EQ((std::array<u16, 6>{t[0], t[1], t[2], t[3], t[4], t[5]}), (std::array<u16, 6>{4, 5, 6, 6, 5, 7}))
+            << c.what;
+    }
+}
+
 TEST(ParticleQuads, ModelSequencesDrawNothingIntoTheMesh) {
     Drawn d("LIFETIME = 5 EMITRATE = 10 NUMPARTICLES = 2 ISSMO = 1");
     d.instance.run(0.2f, &d.view);
