@@ -49,7 +49,8 @@ bool light_before(const LightChoice& a, const LightChoice& b) {
     return a.distance_sq < b.distance_sq;
 }
 
-Sphere world_sphere(const Actor* actor) {
+// Inline in the cull: every actor of every chain asks for it each frame.
+[[gnu::always_inline]] inline Sphere world_sphere(const Actor* actor) {
     float p[4];
     actor->get_world_point(p, true);
     return Sphere{D3DVECTOR{p[0], p[1], p[2]}, p[3]};
@@ -68,6 +69,13 @@ bool same_bits(const Sphere& a, const Sphere& b) {
     std::memcpy(x, &a, sizeof x);
     std::memcpy(y, &b, sizeof y);
     return x[0] == y[0] && x[1] == y[1];
+}
+
+// Whether the view's scene has chosen occluders that may hide what its
+// frustum holds: a sphere test made with them is not kept.
+bool occluders_chosen(const View* view) {
+    const Scene* shown = view->scene;
+    return shown && shown->occluders && shown->selected_occluders > 0;
 }
 
 float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
@@ -120,8 +128,7 @@ bool Actor::fade_step_due() {
 
 bool Actor::sphere_in_view(View* view, const Sphere& sphere) {
     view->update_matrices();
-    const Scene* shown = view->scene;
-    const bool keyed = view->clip_plane_count == 0 && !(shown && shown->occluders && shown->selected_occluders > 0);
+    const bool keyed = view->clip_plane_count == 0 && !occluders_chosen(view);
     if (keyed && cull_view == view && cull_frustum == view->frustum_stamp && same_bits(cull_sphere, sphere))
         return cull_in_view != 0;
     const bool in = view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
@@ -151,9 +158,15 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     // refusal leaves as it is (not started, or a shadow view, which leaves
     // it alone): an actor standing out of a still camera's view is refused
     // without the owner's call or the test's.
+    Sphere sphere;
+    bool sphere_made = false;
     if (view->frustum_held && cull_view == view && !cull_in_view && (shadow_view || !fade_started)) {
         view->update_matrices();
-        if (cull_frustum == view->frustum_stamp && same_bits(cull_sphere, world_sphere(this))) return report_drawn(0);
+        if (cull_frustum == view->frustum_stamp) {
+            sphere = world_sphere(this);
+            sphere_made = true;
+            if (same_bits(cull_sphere, sphere)) return report_drawn(0);
+        }
     }
     if (!visible) {
         if (!shadow_view) fade_started = 0;
@@ -162,10 +175,21 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     if (view->billboard_flag && !passes_levels(view)) return report_drawn(0);
     if (owner && !owner->draw_in_pass(view, 1)) return report_drawn(0);
 
-    const Sphere sphere = world_sphere(this);
-    const bool in_view = view->frustum_held
-                             ? sphere_in_view(view, sphere)
-                             : view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
+    if (!sphere_made) sphere = world_sphere(this);
+    // In view as it stood: the kept test found it in, the view holds that
+    // frustum, the sphere has the bits it was tested with, and no extra clip
+    // plane or chosen occluder could refuse it now. The answer sphere_in_view
+    // would give from its keep, without the call.
+    bool in_view;
+    if (view->frustum_held) {
+        view->update_matrices();
+        const bool in_as_kept = cull_view == view && cull_in_view && view->clip_plane_count == 0 &&
+                                !occluders_chosen(view) && cull_frustum == view->frustum_stamp &&
+                                same_bits(cull_sphere, sphere);
+        in_view = in_as_kept || sphere_in_view(view, sphere);
+    } else {
+        in_view = view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
+    }
     if (!in_view) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
