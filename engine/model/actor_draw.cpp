@@ -88,14 +88,22 @@ float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 // ---- tests -----------------------------------------------------------------------
 
-bool Actor::is_drawable() const {
-    if (owner && !owner->is_visible()) return false;
-    if (!visible) return false;
-    if (!multi_part) return mesh && mesh->is_ready();
-    for (const Plane* m : part_mesh)
+namespace {
+
+// Actor::is_drawable, inline in the cull, which asks it of every actor it
+// takes.
+[[gnu::always_inline]] inline bool drawable(const Actor* actor) {
+    if (actor->owner && !actor->owner->is_visible()) return false;
+    if (!actor->visible) return false;
+    if (!actor->multi_part) return actor->mesh && actor->mesh->is_ready();
+    for (const Plane* m : actor->part_mesh)
         if (m && m->is_ready()) return true;
     return false;
 }
+
+}  // namespace
+
+bool Actor::is_drawable() const { return drawable(this); }
 
 // The mesh whose detail levels speak for the actor: part 0's for a body.
 static Plane* level_owner(const Actor* actor) { return actor->multi_part ? actor->part_mesh[0] : actor->mesh; }
@@ -205,7 +213,7 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     float limit = 0.0f;
     const bool has_limit = owner ? owner->get_draw_distance(object_distances(view), &limit) : false;
     if (!has_limit && view->far_test && !view->sphere_before_far(&sphere)) return report_drawn(0);
-    if (!is_drawable()) {
+    if (!drawable(this)) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
     }
