@@ -379,10 +379,14 @@ void Actor::queue_sorted(DrawOrderSorter* sorter, View* view, i32 pass) {
 }
 
 void Actor::set_mesh_shadow(View* view, Plane* target) {
-    const Sphere sphere = world_sphere(this);
+    // Without a shadow reach nothing is near, wherever the actor stands: its
+    // sphere is asked only when there is one.
     const float reach = view->shadow_distance;
     bool near = false;
-    if (reach > 0.0f) near = std::sqrt(ground_distance_sq(sphere.centre, view->camera.target)) - sphere.radius < reach;
+    if (reach > 0.0f) {
+        const Sphere sphere = world_sphere(this);
+        near = std::sqrt(ground_distance_sq(sphere.centre, view->camera.target)) - sphere.radius < reach;
+    }
     target->caster_level = near ? shadow_level : 0;
     target->receiver_level = near ? i8(shadow_style) : 0;
 }
