@@ -114,13 +114,20 @@ public:
     void set_scale_z(float s);
     // The bounding sphere as centre x, y, z and radius. In the world it is
     // kept between queries while the actor stands where it stood.
+    // Hung on a parent (a head on its body's bone), the root is brought up
+    // to date first: a kept sphere made under the parent still stands then,
+    // since working the root out again runs its callback, which drops it.
     void get_world_point(float out[4], bool in_world) const {
-        if (in_world && world_point_fresh()) {
-            out[0] = world_point[0];
-            out[1] = world_point[1];
-            out[2] = world_point[2];
-            out[3] = world_point[3];
-            return;
+        if (in_world && attach_kind == ATTACH_NONE) {
+            const bool hung = node->parent != nullptr;
+            if (hung) node->update_world(1);
+            if (world_point_made(hung ? POINT_FROM_PARENT : POINT_FROM_ROOT)) {
+                out[0] = world_point[0];
+                out[1] = world_point[1];
+                out[2] = world_point[2];
+                out[3] = world_point[3];
+                return;
+            }
         }
         find_world_point(out, in_world);
     }
@@ -436,11 +443,6 @@ private:
     // within the unit tolerance.
     void place_scale_node(float s, float z);
     void placement_matrix(D3DMATRIX* out) const;
-    // The kept world sphere still answers: made for this definition, sphere
-    // kind, scale and owner, and the actor still hangs from nothing.
-    bool world_point_fresh() const {
-        return attach_kind == ATTACH_NONE && !node->parent && world_point_made(POINT_FROM_ROOT);
-    }
     // Where a kept world sphere was made from: the root's own matrix, or the
     // root's world under a parent (a head on its body's bone).
     enum : u8 { POINT_FROM_ROOT, POINT_FROM_PARENT };

@@ -49,7 +49,8 @@ bool light_before(const LightChoice& a, const LightChoice& b) {
     return a.distance_sq < b.distance_sq;
 }
 
-Sphere world_sphere(const Actor* actor) {
+// Inline in the cull: every actor of every chain asks for it each frame.
+[[gnu::always_inline]] inline Sphere world_sphere(const Actor* actor) {
     float p[4];
     actor->get_world_point(p, true);
     return Sphere{D3DVECTOR{p[0], p[1], p[2]}, p[3]};
@@ -70,6 +71,13 @@ bool same_bits(const Sphere& a, const Sphere& b) {
     return x[0] == y[0] && x[1] == y[1];
 }
 
+// Whether the view's scene has chosen occluders that may hide what its
+// frustum holds: a sphere test made with them is not kept.
+bool occluders_chosen(const View* view) {
+    const Scene* shown = view->scene;
+    return shown && shown->occluders && shown->selected_occluders > 0;
+}
+
 float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -80,14 +88,22 @@ float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 // ---- tests -----------------------------------------------------------------------
 
-bool Actor::is_drawable() const {
-    if (owner && !owner->is_visible()) return false;
-    if (!visible) return false;
-    if (!multi_part) return mesh && mesh->is_ready();
-    for (const Plane* m : part_mesh)
+namespace {
+
+// Actor::is_drawable, inline in the cull, which asks it of every actor it
+// takes.
+[[gnu::always_inline]] inline bool drawable(const Actor* actor) {
+    if (actor->owner && !actor->owner->is_visible()) return false;
+    if (!actor->visible) return false;
+    if (!actor->multi_part) return actor->mesh && actor->mesh->is_ready();
+    for (const Plane* m : actor->part_mesh)
         if (m && m->is_ready()) return true;
     return false;
 }
+
+}  // namespace
+
+bool Actor::is_drawable() const { return drawable(this); }
 
 // The mesh whose detail levels speak for the actor: part 0's for a body.
 static Plane* level_owner(const Actor* actor) { return actor->multi_part ? actor->part_mesh[0] : actor->mesh; }
@@ -120,8 +136,7 @@ bool Actor::fade_step_due() {
 
 bool Actor::sphere_in_view(View* view, const Sphere& sphere) {
     view->update_matrices();
-    const Scene* shown = view->scene;
-    const bool keyed = view->clip_plane_count == 0 && !(shown && shown->occluders && shown->selected_occluders > 0);
+    const bool keyed = view->clip_plane_count == 0 && !occluders_chosen(view);
     if (keyed && cull_view == view && cull_frustum == view->frustum_stamp && same_bits(cull_sphere, sphere))
         return cull_in_view != 0;
     const bool in = view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
@@ -151,9 +166,15 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     // refusal leaves as it is (not started, or a shadow view, which leaves
     // it alone): an actor standing out of a still camera's view is refused
     // without the owner's call or the test's.
+    Sphere sphere;
+    bool sphere_made = false;
     if (view->frustum_held && cull_view == view && !cull_in_view && (shadow_view || !fade_started)) {
         view->update_matrices();
-        if (cull_frustum == view->frustum_stamp && same_bits(cull_sphere, world_sphere(this))) return report_drawn(0);
+        if (cull_frustum == view->frustum_stamp) {
+            sphere = world_sphere(this);
+            sphere_made = true;
+            if (same_bits(cull_sphere, sphere)) return report_drawn(0);
+        }
     }
     if (!visible) {
         if (!shadow_view) fade_started = 0;
@@ -162,10 +183,21 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     if (view->billboard_flag && !passes_levels(view)) return report_drawn(0);
     if (owner && !owner->draw_in_pass(view, 1)) return report_drawn(0);
 
-    const Sphere sphere = world_sphere(this);
-    const bool in_view = view->frustum_held
-                             ? sphere_in_view(view, sphere)
-                             : view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
+    if (!sphere_made) sphere = world_sphere(this);
+    // In view as it stood: the kept test found it in, the view holds that
+    // frustum, the sphere has the bits it was tested with, and no extra clip
+    // plane or chosen occluder could refuse it now. The answer sphere_in_view
+    // would give from its keep, without the call.
+    bool in_view;
+    if (view->frustum_held) {
+        view->update_matrices();
+        const bool in_as_kept = cull_view == view && cull_in_view && view->clip_plane_count == 0 &&
+                                !occluders_chosen(view) && cull_frustum == view->frustum_stamp &&
+                                same_bits(cull_sphere, sphere);
+        in_view = in_as_kept || sphere_in_view(view, sphere);
+    } else {
+        in_view = view->test_sphere(&sphere, 0.0f) != 0 && !view->sphere_occluded(&sphere, 0.0f);
+    }
     if (!in_view) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
@@ -181,7 +213,7 @@ i32 Actor::cull_in_pass(View* view, i32 pass) {
     float limit = 0.0f;
     const bool has_limit = owner ? owner->get_draw_distance(object_distances(view), &limit) : false;
     if (!has_limit && view->far_test && !view->sphere_before_far(&sphere)) return report_drawn(0);
-    if (!is_drawable()) {
+    if (!drawable(this)) {
         if (!shadow_view) fade_started = 0;
         return report_drawn(0);
     }
@@ -347,10 +379,14 @@ void Actor::queue_sorted(DrawOrderSorter* sorter, View* view, i32 pass) {
 }
 
 void Actor::set_mesh_shadow(View* view, Plane* target) {
-    const Sphere sphere = world_sphere(this);
+    // Without a shadow reach nothing is near, wherever the actor stands: its
+    // sphere is asked only when there is one.
     const float reach = view->shadow_distance;
     bool near = false;
-    if (reach > 0.0f) near = std::sqrt(ground_distance_sq(sphere.centre, view->camera.target)) - sphere.radius < reach;
+    if (reach > 0.0f) {
+        const Sphere sphere = world_sphere(this);
+        near = std::sqrt(ground_distance_sq(sphere.centre, view->camera.target)) - sphere.radius < reach;
+    }
     target->caster_level = near ? shadow_level : 0;
     target->receiver_level = near ? i8(shadow_style) : 0;
 }

@@ -415,10 +415,7 @@ bool Plane::passes_detail_filter(const View* view) const {
     return false;
 }
 
-bool Plane::is_ready() const {
-    if (shared && source) return source->is_ready();
-    if (vertex_count == 0 || triangle_count == 0) return false;
-    if (!check_effects) return true;
+bool Plane::effects_in_window() const {
     // A material whose texture effect is in the off phase of its control
     // record hides the mesh for as long as that phase lasts.
     for (i32 i = 0; i < material_count; i++) {

@@ -101,7 +101,16 @@ public:
     bool has_pass(i32 pass) const;
     bool is_glow() const { return (flags_b & FLAG_B_GLOW) != 0; }
     bool passes_detail_filter(const View* view) const;
-    bool is_ready() const;
+    // The mesh (or the one whose data it shares) has its geometry and no
+    // texture effect in the off phase of its control record. Inline: every
+    // actor the cull takes asks, most with no effect to look at.
+    bool is_ready() const {
+        const Plane* p = this;
+        while (p->shared && p->source) p = p->source;
+        if (p->vertex_count == 0 || p->triangle_count == 0) return false;
+        return !p->check_effects || p->effects_in_window();
+    }
+    bool effects_in_window() const;
     void set_owner(void* new_owner);
     void set_reflector_group(SceneGroup* group) { reflector_group = group; }
 

@@ -511,6 +511,16 @@ TEST_F(ActorDraw, ACullKeepsItsSphereTestOnlyForTheSameSphereAndFrustum) {
     view.clear_clip_planes();
     EXPECT_EQ(cull_held(), 1);
 
+    // A chosen occluder hides what it found in view: the kept test does not
+    // answer while one is chosen.
+    Occluder* wall = scene.get_occluder(scene.add_occluder());
+    wall->plane_count = 1;
+    wall->planes[0] = D3DXPLANE{0, 0, 0, 1.0e6f};  // everything lies on its hidden side
+    scene.selected_occluders = 1;
+    EXPECT_EQ(cull_held(), 0) << "hidden by a chosen occluder";
+    scene.selected_occluders = 0;
+    EXPECT_EQ(cull_held(), 1);
+
     // Hung on a node (as a head on its body's bone) the sphere follows the
     // node's world: the node above moved, the actor's own root moved under
     // it, and let go of it again.
@@ -554,6 +564,31 @@ TEST_F(ActorDraw, ARefusalAsBeforeTellsTheOwnerAndLeavesAStartedFadeToTheFullCul
     EXPECT_EQ(a->fade_started, 0) << "the refusal resets a started fade";
     EXPECT_EQ(owner.told, 0);
     a->owner = nullptr;
+}
+
+// A mesh drawn for an actor takes its shadow levels while the actor stands
+// within the view's shadow reach of the camera's target, and none without a
+// reach, wherever it stands; a move made while there was no reach counts
+// once there is one again.
+TEST_F(ActorDraw, ShadowLevelsFollowTheReachAndWhereTheActorStands) {
+    Actor* a = make(chair);
+    a->shadow_level = 3;
+    a->shadow_style = 2;
+    struct Row {
+        float reach, x;
+        i8 caster, receiver;
+    };
+    const Row rows[] = {{2000, 0, 3, 2}, {0, 100000, 0, 0}, {2000, 100000, 0, 0}, {0, 0, 0, 0}, {2000, 0, 3, 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "reach " << r.reach << " at x " << r.x);
+        view.shadow_distance = r.reach;
+        a->set_position_xyz(r.x, 0, 0);
+        a->mesh->caster_level = a->mesh->receiver_level = -1;
+        a->set_mesh_shadow(&view, a->mesh);
+        EXPECT_EQ(a->mesh->caster_level, r.caster);
+        EXPECT_EQ(a->mesh->receiver_level, r.receiver);
+    }
+    view.shadow_distance = 0;
 }
 
 TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
