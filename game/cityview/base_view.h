@@ -20,6 +20,7 @@ class ActorList;
 class CamMan;
 class Curve;
 class Floor;
+struct ShadowLayKey;
 class Font2D;
 class Item;
 class ItemLight;
@@ -166,7 +167,9 @@ public:
     void end_fake_shadows();
     // The quad of the record between two corners (on the floor when a floor
     // matrix is given, else in the world), in the colour (0xAARRGGBB).
-    void add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour);
+    // A caller key, when given, goes with the quad (see ShadowRes::lay_again).
+    void add_fake_shadow(i16 record, const D3DMATRIX* floor_matrix, D3DVECTOR a, D3DVECTOR b, u32 colour,
+                         const ShadowLayKey* caller_key = nullptr);
     // Under an item whose info names a shadow, widened by the info's
     // margins, as faded as the item, when its actor was in the last frame.
     void add_item_fake_shadow(const Item& item, const ItemInfo& info, const Actor& actor);

@@ -146,6 +146,8 @@ bool key_holds(const QuadKey& k, const D3DMATRIX* floor, const D3DVECTOR& a, con
 // count of writes outside the places (ShadowRes::mesh_writes): the mesh's
 // arrays are written by this file alone, so while the count stands the mesh
 // holds the quad there still and comparing it again would find it equal.
+// `caller_key` is the caller's account of the key's inputs, given with them
+// (`has_caller_key`); a key built from inputs given without one drops it.
 struct KeptQuad {
     QuadKey key;
     ShadowVertex quad[kQuadVertices];
@@ -153,6 +155,8 @@ struct KeptQuad {
     u32 held_writes;
     i32 held_material;
     bool filled;
+    bool has_caller_key;
+    ShadowLayKey caller_key;
 };
 constexpr i32 kKeptQuads = 1024;
 KeptQuad kept_quads[kKeptQuads];
@@ -298,7 +302,7 @@ void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, 
 }
 
 void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor, const D3DVECTOR& a,
-                                const D3DVECTOR& b, u32 colour, u32 stage_mode) {
+                                const D3DVECTOR& b, u32 colour, u32 stage_mode, const ShadowLayKey* caller_key) {
     if (!tuning_read) read_tuning();
     if ((colour >> 24) < min_alpha) return;
     Plane* mesh = shadow_mesh(scene, stage_mode);
@@ -306,16 +310,12 @@ void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor
     const i32 slot = frame_quads;
     KeptQuad* kept = scene == frame_scene && slot < kKeptQuads ? &kept_quads[slot] : nullptr;
     if (kept && kept->filled && key_holds(kept->key, floor, a, b, texture, colour, loads, record)) {
-        // The quad a frame found or wrote in this place of this mesh, with
-        // nothing written outside the places since: the mesh holds it as it is.
-        const i32 first = slot * kQuadVertices, t = slot * kQuadTriangles;
-        if (kept->held_mesh == mesh && kept->held_writes == mesh_writes &&
-            kept->held_material == mesh->material_count - 1 && first + kQuadVertices <= mesh->vertex_count &&
-            t + kQuadTriangles <= mesh->triangle_count) {
-            ++frame_quads;
-            return;
+        // These inputs built the kept key: a key given with them tells them as well.
+        if (caller_key) {
+            kept->caller_key = *caller_key;
+            kept->has_caller_key = true;
         }
-        place_quad(scene, mesh, kept->quad, kept);
+        lay_kept(scene, mesh, kept);
         return;
     }
     QuadKey key;
@@ -344,8 +344,43 @@ void ShadowRes::lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor
         kept->key = key;
         std::memcpy(kept->quad, quad, sizeof quad);
         kept->filled = true;
+        kept->has_caller_key = caller_key != nullptr;
+        if (caller_key) kept->caller_key = *caller_key;
     }
     place_quad(scene, mesh, quad, kept);
+}
+
+bool ShadowRes::lay_again(Scene* scene, const ShadowLayKey& caller_key) {
+    // Until a quad laid the full way has read the tuning, no place keeps one.
+    if (!tuning_read || !scene || scene != frame_scene || frame_quads >= kKeptQuads) return false;
+    KeptQuad* kept = &kept_quads[frame_quads];
+    if (!kept->filled || !kept->has_caller_key || kept->key.loads != loads ||
+        !same_words(&kept->caller_key, &caller_key, sizeof caller_key) || (kept->key.colour >> 24) < min_alpha)
+        return false;
+    Plane* mesh = scene->shadow_mesh;
+    if (!mesh || mesh->material_count == 0) return false;
+    // The key's inputs are the caller's; the texture they were mapped on is not.
+    const TextureBase* texture = mesh_texture(*mesh);
+    if (kept->key.texture != texture || kept->key.texture_width != (texture ? texture->width : 0) ||
+        kept->key.texture_height != (texture ? texture->height : 0))
+        return false;
+    lay_kept(scene, mesh, kept);
+    return true;
+}
+
+void ShadowRes::lay_kept(Scene* scene, Plane* mesh, void* kept_place) {
+    KeptQuad* kept = static_cast<KeptQuad*>(kept_place);
+    // The quad a frame found or wrote in this place of this mesh, with
+    // nothing written outside the places since: the mesh holds it as it is.
+    const i32 slot = frame_quads;
+    const i32 first = slot * kQuadVertices, t = slot * kQuadTriangles;
+    if (kept->held_mesh == mesh && kept->held_writes == mesh_writes &&
+        kept->held_material == mesh->material_count - 1 && first + kQuadVertices <= mesh->vertex_count &&
+        t + kQuadTriangles <= mesh->triangle_count) {
+        ++frame_quads;
+        return;
+    }
+    place_quad(scene, mesh, kept->quad, kept);
 }
 
 void ShadowRes::place_quad(Scene* scene, Plane* mesh, const void* built, void* kept_place) {

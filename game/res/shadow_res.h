@@ -9,6 +9,13 @@
 class Plane;
 class Scene;
 
+// A caller's own short account of everything a laid quad is built from (its
+// record, corners, colour and the floor's matrix), compared whole: equal
+// accounts must mean equal inputs. Unused bytes are zero.
+struct ShadowLayKey {
+    u64 words[3];
+};
+
 enum ShadowKind : u8 { SHADOW_RECT = 1, SHADOW_CIRCLE = 2, SHADOW_OTHER = 3 };
 
 struct ShadowInfo {
@@ -61,8 +68,16 @@ public:
     // the last frame is taken as it was, its corners not turned and its
     // texture coordinates not worked out again; the mesh is compared with it
     // as with a built one. A still room's shadows cost a comparison each.
+    // A caller key given with the inputs is kept with the place's quad.
     void lay_fake_shadow(Scene* scene, i16 record, const D3DMATRIX* floor, const D3DVECTOR& a, const D3DVECTOR& b,
-                         u32 colour, u32 stage_mode);
+                         u32 colour, u32 stage_mode, const ShadowLayKey* caller_key = nullptr);
+    // In a frame being laid, the next place's kept quad laid again when it
+    // was built from the inputs the caller's key stands for: only what the
+    // key cannot tell (the shadow texture, the table's load) is checked,
+    // the quad is not built and its inputs not compared. False (nothing
+    // laid) when the place keeps no quad under that key: the caller then
+    // lays it from its inputs.
+    bool lay_again(Scene* scene, const ShadowLayKey& caller_key);
 
     // The "SHADOW" tuning of the game-play table, read by the first fake
     // shadow and kept for the rest of the run.
@@ -79,6 +94,9 @@ private:
     // laid (only where it differs), else after the mesh's last. `kept_place`
     // is the place's kept record when the quad is its kept one, else null.
     void place_quad(Scene* scene, Plane* mesh, const void* quad, void* kept_place);
+    // The next place's kept quad, whose key holds: left where the mesh still
+    // holds it, else written there.
+    void lay_kept(Scene* scene, Plane* mesh, void* kept_place);
 
     // The last name find_kept looked up, in the load it was found in.
     char kept_name[16] = {};

@@ -303,6 +303,88 @@ TEST_F(FakeShadowTest, AHeldPlaceIsComparedAgainAfterAnyOtherWrite) {
     }
 }
 
+// A caller's key lays its place's kept quad again without the inputs, but
+// only while that quad was built from inputs given with that key and what
+// the key does not tell (the table's load, the texture, the tuning) stands.
+// Each case changes one of those between two frames; the keyed lay must
+// then refuse, and the caller lays the quad from its inputs.
+TEST_F(FakeShadowTest, ACallersKeyLaysItsPlacesQuadOnlyWhileItWasBuiltUnderIt) {
+    start(true);
+    const D3DVECTOR table[2] = {{0, 0, 5}, {10, 20, 5}}, chair[2] = {{30, 0, 5}, {40, 10, 5}};
+    const ShadowLayKey table_key{{1, 2, 3}}, chair_key{{4, 5, 6}};
+    auto lay = [&](const D3DVECTOR* q, const ShadowLayKey* key) {
+        shadow_res.lay_fake_shadow(&scene, kSquare, nullptr, q[0], q[1], kShadowColour, kStageMode, key);
+    };
+    // A frame as a view lays it: a keyed lay first, the inputs when it refuses.
+    auto frame = [&](const D3DVECTOR* first, const ShadowLayKey* first_key) {
+        i32 again = 0;
+        shadow_res.begin_fake_shadows(&scene);
+        if (first_key && shadow_res.lay_again(&scene, *first_key))
+            ++again;
+        else
+            lay(first, first_key);
+        if (shadow_res.lay_again(&scene, chair_key))
+            ++again;
+        else
+            lay(chair, &chair_key);
+        shadow_res.end_fake_shadows(&scene);
+        return again;
+    };
+    EXPECT_EQ(frame(table, &table_key), 0) << "nothing kept yet";
+    EXPECT_EQ(frame(table, &table_key), 2);
+    Plane* mesh = scene.shadow_mesh;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertex_count, 8);
+    const std::vector<ShadowVertex> settled(vertices(), vertices() + 8);
+
+    const ShadowLayKey other_key{{1, 2, 4}};
+    EXPECT_FALSE(shadow_res.lay_again(&scene, table_key)) << "outside a frame";
+    struct Case {
+        const char* what;
+        std::function<void()> between;  // after a settled frame
+        i32 again;                      // keyed lays the next frame takes
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 2},
+        {"the same inputs laid without a key (the kept quad stands)", [&] { frame(table, nullptr); }, 2},
+        {"another quad laid in the place without a key", [&] { frame(chair, nullptr); }, 1},
+        {"another key laid in the place", [&] { frame(chair, &other_key); }, 1},
+        {"the mesh emptied (taken again, written from the kept quad)", [&] { ShadowRes::clear_fake_shadows(&scene); },
+         2},
+        {"the table read again", [&] { read_tables("64"); }, 0},
+        {"the texture gone", [&] { mesh->materials[0].set_texture(0, nullptr); }, 0},
+        {"a higher least alpha", [&] { shadow_res.min_alpha = 0x81; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame(table, &table_key);
+        frame(table, &table_key);
+        c.between();
+        EXPECT_EQ(frame(table, &table_key), c.again);
+        if (shadow_res.min_alpha > 0x80) {
+            EXPECT_EQ(mesh->vertex_count, 0) << "too faint: laid neither way";
+            shadow_res.min_alpha = 16;
+            continue;
+        }
+        // Whichever way each quad was laid, the mesh holds what the inputs build.
+        ASSERT_EQ(mesh->vertex_count, 8);
+        D3DVECTOR a = table[0], b = table[1];
+        Scene fresh;
+        fresh.reset();
+        fresh.init();
+        shadow_res.make_fake_shadow(&fresh, 0.0f, kSquare, &a, &b, kShadowColour, kStageMode);
+        fresh.shadow_mesh->materials[0].set_texture(0, mesh->materials[0].textures[0]);
+        ShadowRes::clear_fake_shadows(&fresh);
+        a = table[0], b = table[1];
+        shadow_res.make_fake_shadow(&fresh, 0.0f, kSquare, &a, &b, kShadowColour, kStageMode);
+        EXPECT_EQ(std::memcmp(vertices(), fresh.shadow_mesh->get_vertices(nullptr), 4 * sizeof(ShadowVertex)), 0);
+        fresh.free();
+        if (mesh->materials[0].textures[0]) {
+            EXPECT_EQ(std::memcmp(vertices(), settled.data(), 8 * sizeof(ShadowVertex)), 0);
+        }
+    }
+}
+
 // The views lay their quads from corners on a floor: a quad taken as the
 // last frame laid it must follow every input it is built from. Each case
 // lays a frame with one input changed; the quad must be the one a fresh

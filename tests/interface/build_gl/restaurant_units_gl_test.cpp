@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -40,6 +41,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
 #include "game/res/item_res.h"
+#include "game/res/shadow_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -76,6 +78,8 @@ constexpr float kChestHeight = 60.0f, kSeatedChestHeight = 43.0f;
 // A cell behind a seat's middle, past its back rest: where no seated body is.
 constexpr float kBehindSeat = 16.0f;
 constexpr u32 kTickMs = 250;
+// A fake-shadow vertex: its point, colour and texture coordinate.
+constexpr size_t kShadowVertexBytes = 24;
 // The shirt's red, however the floor's lights shade it.
 bool shirt_red(u32 c) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
@@ -1275,6 +1279,36 @@ TEST_F(RestaurantUnitsGlTest, TheLowestShadowSettingLaysFakeShadowsUnderFurnitur
     city_view.update_actors();
     EXPECT_EQ(mem.blocks_made(), made) << "a steady frame's shadows allocate nothing";
     EXPECT_EQ(quads->triangle_count, shown) << "made again, not added to";
+
+    // A still item's quad is laid again by its key: a moved or widened one
+    // must lay the quad a fresh build gives (the table read again keeps nothing).
+    auto mesh_quads = [&] {
+        const u8* v = static_cast<const u8*>(const_cast<Plane*>(quads)->get_vertices(nullptr));
+        return std::vector<u8>(v, v + size_t(quads->vertex_count) * kShadowVertexBytes);
+    };
+    const std::vector<u8> still = mesh_quads();
+    struct Change {
+        const char* what;
+        std::function<void(i32)> apply;  // +1 changes, -1 undoes
+    };
+    const Change changes[] = {
+        {"the chair moved", [&](i32 s) { chair->x1 = i16(chair->x1 + s), chair->x2 = i16(chair->x2 + s); }},
+        {"the chair's shadow widened",
+         [&](i32 s) { chair->get_info()->shadow_value1 = u8(chair->get_info()->shadow_value1 + s); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(1);
+        city_view.update_actors();
+        const std::vector<u8> laid = mesh_quads();
+        EXPECT_NE(laid, still);
+        shadow_res.init();
+        city_view.update_actors();
+        EXPECT_EQ(laid, mesh_quads()) << "as a fresh build lays it";
+        c.apply(-1);
+        city_view.update_actors();
+        EXPECT_EQ(mesh_quads(), still);
+    }
 
     // The same without the furniture's shadows: only the person's is left.
     const i16 table_shadow = table->get_info()->shadow, chair_shadow = chair->get_info()->shadow;
