@@ -258,7 +258,9 @@ bool Button2D::disp(i32 pass) { return show(pass, false); }
 
 bool Button2D::disp_again() { return !draw_callback && show(1, true); }
 
-bool Button2D::disp_for_row(Look* look, char* logged_help) { return show(1, true, look, logged_help); }
+bool Button2D::disp_for_row(Look* look, char* logged_help, HelpCall* help) {
+    return show(1, true, look, logged_help, help);
+}
 
 void Button2D::draw_look(const Look& l, const char* logged_help, bool is_enabled) {
     if (draw_log) draw_log->button(1, logged_help, l.rect[0], l.rect[1], l.rect[2], l.rect[3], is_enabled);
@@ -278,7 +280,7 @@ void Button2D::draw_look(const Look& l, const char* logged_help, bool is_enabled
     }
 }
 
-bool Button2D::show(i32 pass, bool again, Look* look, char* logged_help) {
+bool Button2D::show(i32 pass, bool again, Look* look, char* logged_help, HelpCall* help) {
     if (!created) return false;
     if (!visible) {
         drawn = 0;
@@ -302,10 +304,16 @@ bool Button2D::show(i32 pass, bool again, Look* look, char* logged_help) {
         describe(look, r);
         if (kind == 1) std::memcpy(logged_help, key, std::strlen(key) + 1);
     }
+    i32 hit = 0;
     if (kind == 1)
-        help_system.set_help(a[0], a[1], a[2], a[3], key, a[4], a[5]);
+        hit = help_system.set_help(a[0], a[1], a[2], a[3], key, a[4], a[5]);
     else if (kind == 2)
-        help_system.set_custom_help(a[0], a[1], a[2], a[3], title, text, a[4], a[5]);
+        hit = help_system.set_custom_help(a[0], a[1], a[2], a[3], title, text, a[4], a[5]);
+    if (help) {
+        help->kind = kind;
+        help->hit = u8(hit);
+        std::memcpy(help->area, a, sizeof a);
+    }
 
     if (draw_callback) {
         if (!draw_callback(this, pass)) return false;
@@ -529,6 +537,43 @@ void ButtonRow::begin(const PictureSource& source) {
     put_again = false;
     now.source = source;
     now.count = 0;
+    same_source = std::memcmp(&source, &seen_source, sizeof source) == 0;
+    seen_source = source;
+}
+
+namespace {
+
+// A button's bytes from its start to its faces' handles: every field pass 1
+// of Button2D::show reads for a row but the help keys and the set's content
+// (the caption is pass 4's, the handles only cache where a face was found).
+// The same for every button, and folded to a constant.
+const unsigned char* head_of(const Button2D& b) { return reinterpret_cast<const unsigned char*>(&b); }
+size_t head_bytes(const Button2D& b) {
+    return size_t(reinterpret_cast<const unsigned char*>(&b.face_handles) - head_of(b));
+}
+
+}  // namespace
+
+bool ButtonRow::Seen::matches(const Button2D& b) const {
+    const size_t n = head_bytes(b);
+    return button == &b && n <= kHeadRoom && mouse_x == input_device.x && mouse_y == input_device.y &&
+           set_generation == (b.set ? b.set->generation : 0) && b.help_kind != 2 && b.disabled_help_kind != 2 &&
+           std::memcmp(head, head_of(b), n) == 0 && std::memcmp(help_key, b.help_key, sizeof help_key) == 0 &&
+           std::memcmp(disabled_help_key, b.disabled_help_key, sizeof disabled_help_key) == 0;
+}
+
+void ButtonRow::Seen::take(const Button2D& b, const Entry& e, const Button2D::HelpCall& call) {
+    const size_t n = head_bytes(b);
+    // A button larger than the room is never matched (`matches`).
+    button = &b;
+    if (n <= kHeadRoom) std::memcpy(head, head_of(b), n);
+    std::memcpy(help_key, b.help_key, sizeof help_key);
+    std::memcpy(disabled_help_key, b.disabled_help_key, sizeof disabled_help_key);
+    set_generation = b.set ? b.set->generation : 0;
+    mouse_x = input_device.x;
+    mouse_y = input_device.y;
+    help = call;
+    entry = e;
 }
 
 ButtonRow::Entry* ButtonRow::next_entry() {
@@ -545,18 +590,37 @@ ButtonRow::Entry* ButtonRow::next_entry() {
 void ButtonRow::show(Button2D& button) {
     // A callback draws as it draws; what came before it is drawn first.
     if (button.draw_callback && open) finish();
+    if (open && same_source && now.count < kMaxEntries && seen[now.count].matches(button)) {
+        // As it was: what show made of it then, and its help call again
+        // (the mouse is where it was, so it lands where it landed). The
+        // drawn mark is as show left it: it is among the bytes matched.
+        const Seen& s = seen[now.count];
+        now.entries[now.count] = s.entry;
+        buttons[now.count] = &button;
+        handles[now.count] = nullptr;
+        ++now.count;
+        if (s.help.hit) {
+            const i32* a = s.help.area;
+            help_system.set_help(a[0], a[1], a[2], a[3], button.enabled ? button.help_key : button.disabled_help_key,
+                                 a[4], a[5]);
+        }
+        return;
+    }
     Entry* e = next_entry();
     if (!e) {
         button.disp(1);
         return;
     }
+    Seen& seen_here = seen[now.count];
     buttons[now.count] = &button;
     handles[now.count] = nullptr;
     ++now.count;
     // Nothing is drawn or logged of a button not created or not shown.
     if (button.created && button.visible) e->kind = BUTTON;
     e->enabled = button.enabled;
-    button.disp_for_row(&e->look, e->help);
+    Button2D::HelpCall call{};
+    button.disp_for_row(&e->look, e->help, &call);
+    seen_here.take(button, *e, call);
 }
 
 void ButtonRow::picture(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set, i16 right, i16 bottom) {

@@ -117,7 +117,13 @@ public:
     // drawn mark set as `disp` would, nothing drawn or logged; `look` and
     // `logged_help` (kNameLength + 1 bytes, zero-filled by the caller) take
     // what the drawing would show and tell the draw log.
-    bool disp_for_row(Look* look, char* logged_help);
+    // `help`, when given, takes the help call made: its kind (0 none, 1 a
+    // key, 2 a title and text), area and whether the mouse was in it.
+    struct HelpCall {
+        u8 kind, hit;
+        i32 area[6];
+    };
+    bool disp_for_row(Look* look, char* logged_help, HelpCall* help = nullptr);
     // Draws a look `disp_for_row` took (and tells the draw log), as pass 1
     // of `disp` would have drawn it then.
     void draw_look(const Look& look, const char* logged_help, bool enabled);
@@ -163,7 +169,7 @@ public:
 private:
     // `disp`; `again` leaves out the pictures and the draw log, which a
     // row's `look` and `logged_help` take instead when given.
-    bool show(i32 pass, bool again, Look* look = nullptr, char* logged_help = nullptr);
+    bool show(i32 pass, bool again, Look* look = nullptr, char* logged_help = nullptr, HelpCall* help = nullptr);
     // A look's set, switches and rectangle (the state and face are the caller's).
     void describe(Look* out, const ScreenRect& r) const;
     // The drawn rectangle on the screen, scaled from the virtual screen when
@@ -222,6 +228,32 @@ private:
     size_t key_bytes(const Key& key) const { return offsetof(Key, entries) + size_t(key.count) * sizeof(Entry); }
     // A free entry, zero-filled; null (the row finished) when none is left.
     Entry* next_entry();
+    // What a button was when the row last asked it for its look, with the
+    // entry and help call that came of it: the look, the help and what the
+    // draw log is told are made from these fields, the mouse, the screen
+    // and the set's content alone, so that while all of them are as they
+    // were the entry is taken again and the help call made again as it was
+    // (a button whose help is a title and text is asked each time).
+    struct Seen {
+        // Room for a button's bytes from its start to its faces' handles:
+        // the widget's switches, its rectangles, marks, help kinds, set and
+        // faces (`head_bytes`).
+        static constexpr size_t kHeadRoom = 192;
+        const Button2D* button = nullptr;
+        unsigned char head[kHeadRoom];
+        char help_key[Button2D::kNameLength + 1];
+        char disabled_help_key[Button2D::kNameLength + 1];
+        u32 set_generation;
+        i32 mouse_x, mouse_y;
+        Button2D::HelpCall help;
+        Entry entry;
+        bool matches(const Button2D& b) const;
+        void take(const Button2D& b, const Entry& e, const Button2D::HelpCall& call);
+    };
+    Seen seen[kMaxEntries];
+    // The screen and pictures the seen entries were taken with.
+    PictureSource seen_source{};
+    bool same_source = false;
     bool open = false;
     Key now{}, kept{};
     Button2D* buttons[kMaxEntries] = {};

@@ -393,8 +393,13 @@ void TopMenuBar::draw(i32 pass) {
         const char* profit_figure = profit_shown.get({profit}, [&](char* out, size_t size) {
             std::snprintf(out, size, "%s", misc.format_number(profit, kNumberStyle));
         });
+        // Only a loss needs the tint: the glyphs' white modulated by white is
+        // the glyphs' own colour to the bit (the vertices' 255 is 1.0), and
+        // untinted the line shares the material of the bar's other white
+        // lines, so that they all go to the device as one draw.
+        const bool loss = profit < 0;
         figure_lines.centre(font, segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom, profit_figure,
-                            profit < 0 ? kLossRed : kWhite, kTint);
+                            loss ? kLossRed : kWhite, loss ? kTint : DrawModes{});
         if (const Firm* f = city_view.current_firm()) {
             const i32 occupancy = i32(f->get_seat_occupancy() * kPercent);
             const char* occupancy_figure = occupancy_shown.get({occupancy}, [&](char* out, size_t size) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/config.h"
+#include "engine/app/help_system.h"
 #include "engine/base/async_file.h"
 #include "engine/base/mem_file.h"
 #include "engine/device/texture.h"
@@ -300,6 +301,63 @@ TEST_F(ButtonDrawTest, ARowDrawsWhatItsButtonsDrewWhereTheyWereShown) {
         EXPECT_EQ(plane->material_count, plain_material_count);
     }
     draw_log = saved;
+}
+
+// A row takes a button's entry again while the button, the mouse and the
+// screen stand: the help must still land where a plain draw lands it, and
+// a changed key or a moved mouse must be asked of the button again.
+TEST_F(ButtonDrawTest, ARowTakenAgainRegistersTheHelpItsButtonsRegister) {
+    canvas_for(0);
+    Button2D a, b;
+    ASSERT_TRUE(a.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {}));
+    ASSERT_TRUE(b.create(150, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {}));
+    a.set_help_bitmap("AHelp");
+    b.set_help_bitmap("BHelp");
+    b.set_disabled_help_bitmap("BOff");
+    PictureSource source;
+    std::memset(&source, 0, sizeof source);
+    picture_source(&source, &faces);
+    ButtonRow row;
+    struct Frame {
+        const char* what;
+        i32 mouse_x;
+        const char* a_key;
+        u8 b_enabled;
+        const char* help;  // what the frame registers
+    };
+    const Frame frames[] = {
+        {"over a", 110, "AHelp", 1, "AHelp"},
+        {"over a again", 110, "AHelp", 1, "AHelp"},
+        {"a's key changed under the mouse", 110, "ANew", 1, "ANew"},
+        {"over b", 160, "ANew", 1, "BHelp"},
+        {"over b, disabled", 160, "ANew", 0, "BOff"},
+        {"over b, disabled, again", 160, "ANew", 0, "BOff"},
+        {"over neither", 600, "ANew", 0, ""},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        input->mouse(f.mouse_x, 110);
+        a.set_help_bitmap(f.a_key);
+        b.enabled = f.b_enabled;
+        auto help_after = [&](bool through_row) {
+            help_system.code[0] = 0;
+            std::memset(help_system.area, 0, sizeof help_system.area);
+            canvas.clear_batch();
+            if (through_row) {
+                row.begin(source);
+                row.show(a);
+                row.show(b);
+                row.finish();
+            } else {
+                a.disp(1);
+                b.disp(1);
+            }
+            return std::string(help_system.code) + " " + std::to_string(help_system.area[0]);
+        };
+        const std::string plain = help_after(false);
+        EXPECT_EQ(plain.substr(0, plain.find(' ')), f.help);
+        EXPECT_EQ(help_after(true), plain);
+    }
 }
 
 class ButtonCaptionTest : public ButtonDrawTest {
