@@ -49,6 +49,7 @@ bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
 bool PlaneBlend::device_blending = true;
 const Plane* PlaneBlend::runs_mesh = nullptr;
 bool PlaneBlend::bones_held = false;
+bool PlaneBlend::world_taken = false;
 u32 PlaneBlend::last_serial = 0;
 
 namespace {
@@ -271,10 +272,19 @@ void PlaneBlend::bind() const {
 
 void PlaneBlend::apply(const Plane* mesh) const {
     IDirect3DDevice9* device = sys3d.device;
-    device->SetFVF(kFvf);
     // Only as many matrices per vertex as its most influenced vertex needs.
-    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS));
-    sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    const DWORD vertex_blend = weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS);
+    if (!sys3d.blend_kept) {
+        device->SetFVF(kFvf);
+        device->SetRenderState(D3DRS_VERTEXBLEND, vertex_blend);
+        device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    } else if (sys3d.kept_vertex_blend != vertex_blend) {
+        // The blended draw before this one left its layout and states on.
+        device->SetRenderState(D3DRS_VERTEXBLEND, vertex_blend);
+    }
+    sys3d.blend_kept = 0;
+    sys3d.kept_vertex_blend = vertex_blend;
+    world_taken = (used_bones & 1) != 0;
     if (bones_held && mesh == runs_mesh) {
         // `finish` gave matrix 0 to the world: back to the bone, if read.
         if (used_bones & 1) {
@@ -292,11 +302,15 @@ void PlaneBlend::apply(const Plane* mesh) const {
 }
 
 void PlaneBlend::finish() {
-    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
-    sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
-    sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
-    // The layout set here is not the one the commit remembers.
-    sys3d.forget_vertex_layout();
+    // Matrix 0 is the world's again; a blend that read no bone 0 left it
+    // as the draw's world set it.
+    if (world_taken) sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
+    world_taken = false;
+    // The layout and blend states stay for the next blended draw; anything
+    // else drawn gives them back first (Sys3d::end_kept_blend). A cel set-up
+    // made for the layout the commit applied is given back at once.
+    sys3d.blend_kept = 1;
+    if (sys3d.cel_stage_set) sys3d.end_kept_blend();
 }
 
 namespace {

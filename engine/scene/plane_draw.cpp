@@ -412,6 +412,8 @@ void Plane::commit_and_draw_run(View* view, const Material* material, i32 m, i32
     if (reflects) begin_reflection(m, reflect);
 
     const i32 shader_before = sys3d.current.vertex_shader_id;
+    // A blended draw keeps what a blended draw before it left on the device.
+    sys3d.commit_for_blend = blend != nullptr;
     sys3d.apply_material_state();
     // Another vertex shader needs its fog and bones again.
     if (sys3d.current.vertex_shader_id != shader_before) first = 1;
