@@ -68,6 +68,10 @@ struct PoseSlot {
 // pages, and a crowd that grows allocates nothing.
 PoseSlot pose_slots[PlaneBlend::kPoseSlots];
 i32 next_pose_slot = 0;
+// The matrices of a blend of more bones than a slot holds, made at each of
+// its draws: static, as the device may read them up to the next blended
+// draw's hand-over.
+D3DMATRIX wide_pose[PlaneBlend::kMaxBones];
 
 }  // namespace
 
@@ -174,12 +178,7 @@ bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane*
     if (vertex_buffer->Lock(0, UINT(vertex_count) * sizeof(Vertex), &locked, 0) != D3D_OK) return false;
     const bool filled = fill(influences, vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
                              static_cast<Vertex*>(locked), inverse_bind, &bone_count, &weights);
-    if (filled) {
-        used_bones = bones_read(static_cast<const Vertex*>(locked), vertex_count, weights);
-        used_count = 0;
-        for (i32 b = 0; b < bone_count; b++)
-            if (used_bones >> b & 1) used_list[used_count++] = u8(b);
-    }
+    if (filled) used_bones = bones_read(static_cast<const Vertex*>(locked), vertex_count, weights);
     // The rider's matrix follows the bones: a rider written for other bones
     // is written again.
     rider_vertex_count = rider_triangle_count = 0;
@@ -294,10 +293,20 @@ void PlaneBlend::apply(const Plane* mesh) const {
         }
         return;
     }
-    D3DMATRIX own[kMaxBones];
-    const D3DMATRIX* bones = posed_matrices(mesh, own);
-    // One call for the bones read: each WORLDMATRIX(n) set as its own call would.
-    device->SetWorldMatrices(UINT(used_count), used_list, bones);
+    const D3DMATRIX* bones = wide_pose;
+    if (bone_count > kPoseSlotBones) {
+        // Only the bones read: the device may still read the others of the
+        // blend drawn before.
+        for (i32 b = 0; b < bone_count; b++)
+            if (used_bones >> b & 1) matrix_multiply(&wide_pose[b], &inverse_bind[b], &mesh->nodes[b].world);
+    } else {
+        bones = posed_matrices(mesh, nullptr);
+    }
+    // One call for the bones read: each WORLDMATRIX(n) set as its own call
+    // would. The device may read matrix n up to the next call that sets
+    // WORLDMATRIX(n): the pose slots and the wide pose are written only on
+    // the way to this call, and only at the bones handed over with them.
+    device->SetWorldMatrices(used_bones, bones);
     bones_held = mesh == runs_mesh;
 }
 

@@ -134,11 +134,8 @@ public:
     i32 record_count;
     i32 bone_count;
     i32 weights;  // blended per vertex: the most influences of a vertex, less one
-    // The bones the blended vertices read (bones_read), below bone_count;
-    // and the same in order, for the loop that hands them to the device.
+    // The bones the blended vertices read (bones_read), below bone_count.
     u64 used_bones;
-    i32 used_count;
-    u8 used_list[kMaxBones];
     i32 vertex_count;
     i32 triangle_count;
     u8 written;
