@@ -69,8 +69,8 @@ struct PoseSlot {
 PoseSlot pose_slots[PlaneBlend::kPoseSlots];
 i32 next_pose_slot = 0;
 // The matrices of a blend of more bones than a slot holds, made at each of
-// its draws: static, as the device may read them up to the next blended
-// draw's hand-over.
+// its draws: static, as the device may read each until its slot is handed
+// over again.
 D3DMATRIX wide_pose[PlaneBlend::kMaxBones];
 
 }  // namespace

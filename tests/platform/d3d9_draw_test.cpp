@@ -273,7 +273,7 @@ TEST_F(D3D9DrawTest, AHandedOverPaletteIsReadUntilItsSlotsAreSetAgain) {
     ASSERT_EQ(device->SetWorldMatrices(0x4, second), D3D_OK);
     first[2].m[3][0] = first[3].m[3][0] = -1.0f;
     // More palettes than the device holds unread: each still reads as set.
-    D3DMATRIX more[4][8] = {};
+    D3DMATRIX more[4][9] = {};
     for (int k = 0; k < 4; ++k) {
         more[k][5 + k].m[3][0] = float(300 + k);
         ASSERT_EQ(device->SetWorldMatrices(std::uint64_t(1) << (5 + k), more[k]), D3D_OK);
