@@ -51,7 +51,18 @@ static void make_stale(MaterialState& state) {
     std::memset(state.texture_animation, 0, sizeof state.texture_animation);
 }
 
+void Sys3d::end_kept_blend() {
+    blend_kept = 0;
+    device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+    device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
+    // The layout there is not the one the commit remembers.
+    forget_vertex_layout();
+}
+
 void Sys3d::prime_material_state() {
+    if (blend_kept && device) end_kept_blend();
+    blend_kept = 0;
+    commit_for_blend = 0;
     make_stale(pending);
     make_stale(current);
     forget_material_colours();
@@ -78,6 +89,9 @@ void Sys3d::forget_vertex_layout() {
 }
 
 void Sys3d::reprime_material_state() {
+    // The device was reset: its blend states and layout are the defaults.
+    blend_kept = 0;
+    commit_for_blend = 0;
     const u32 blend = current.blend_mode;
     const u32 stage = current.stage_mode;
     const i32 clock = effect_clock;

@@ -242,6 +242,7 @@ public:
     void forget_material_colours() { material_colours_held = 0; }
     // Whoever binds a shader or a vertex layout past the commit calls this.
     void forget_fixed_function_bindings() {
+        if (blend_kept) end_kept_blend();
         fixed_function_fvf = 0;
         no_pixel_shader = 0;
         shaders_off = 0;
@@ -342,7 +343,23 @@ public:
     void (*before_draw)() = nullptr;
     void run_before_draw() {
         if (before_draw) before_draw();
+        if (blend_kept && !commit_for_blend) end_kept_blend();
+        commit_for_blend = 0;
     }
+    // A device-blended draw (PlaneBlend) leaves its layout and its two blend
+    // states on the device: people are mostly drawn one after another, and
+    // the next one sets the same. Any other draw gives them back first (its
+    // commit, its shared-buffer draw, or a layout bound past the commit), as
+    // the blend's finish did at once: the states off, the layout forgotten
+    // so that the commit sends its own. The device holds the same state at
+    // every draw as when each blend gave them back.
+    u8 blend_kept = 0;
+    // Its D3DRS_VERTEXBLEND, which a blend of other weights sets again.
+    u32 kept_vertex_blend = 0;
+    // Set by a device-blended draw right before its commit: that commit
+    // keeps them.
+    u8 commit_for_blend = 0;
+    void end_kept_blend();
 
     // What the model readers of the scene take as their shared scale.
     float model_scale = 0.0f;

@@ -49,6 +49,7 @@ bool close(const D3DVECTOR& a, const D3DVECTOR& b) {
 bool PlaneBlend::device_blending = true;
 const Plane* PlaneBlend::runs_mesh = nullptr;
 bool PlaneBlend::bones_held = false;
+bool PlaneBlend::world_taken = false;
 u32 PlaneBlend::last_serial = 0;
 
 namespace {
@@ -67,6 +68,10 @@ struct PoseSlot {
 // pages, and a crowd that grows allocates nothing.
 PoseSlot pose_slots[PlaneBlend::kPoseSlots];
 i32 next_pose_slot = 0;
+// The matrices of a blend of more bones than a slot holds, made at each of
+// its draws: static, as the device may read each until its slot is handed
+// over again.
+D3DMATRIX wide_pose[PlaneBlend::kMaxBones];
 
 }  // namespace
 
@@ -173,12 +178,7 @@ bool PlaneBlend::write(const SkinVertex* influences, i32 influence_count, Plane*
     if (vertex_buffer->Lock(0, UINT(vertex_count) * sizeof(Vertex), &locked, 0) != D3D_OK) return false;
     const bool filled = fill(influences, vertex_count, vertices, stride, mesh->nodes, mesh->node_count,
                              static_cast<Vertex*>(locked), inverse_bind, &bone_count, &weights);
-    if (filled) {
-        used_bones = bones_read(static_cast<const Vertex*>(locked), vertex_count, weights);
-        used_count = 0;
-        for (i32 b = 0; b < bone_count; b++)
-            if (used_bones >> b & 1) used_list[used_count++] = u8(b);
-    }
+    if (filled) used_bones = bones_read(static_cast<const Vertex*>(locked), vertex_count, weights);
     // The rider's matrix follows the bones: a rider written for other bones
     // is written again.
     rider_vertex_count = rider_triangle_count = 0;
@@ -271,10 +271,19 @@ void PlaneBlend::bind() const {
 
 void PlaneBlend::apply(const Plane* mesh) const {
     IDirect3DDevice9* device = sys3d.device;
-    device->SetFVF(kFvf);
     // Only as many matrices per vertex as its most influenced vertex needs.
-    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS));
-    sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    const DWORD vertex_blend = weights > 0 ? DWORD(weights) : DWORD(D3DVBF_0WEIGHTS);
+    if (!sys3d.blend_kept) {
+        device->SetFVF(kFvf);
+        device->SetRenderState(D3DRS_VERTEXBLEND, vertex_blend);
+        device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    } else if (sys3d.kept_vertex_blend != vertex_blend) {
+        // The blended draw before this one left its layout and states on.
+        device->SetRenderState(D3DRS_VERTEXBLEND, vertex_blend);
+    }
+    sys3d.blend_kept = 0;
+    sys3d.kept_vertex_blend = vertex_blend;
+    world_taken = (used_bones & 1) != 0;
     if (bones_held && mesh == runs_mesh) {
         // `finish` gave matrix 0 to the world: back to the bone, if read.
         if (used_bones & 1) {
@@ -284,19 +293,33 @@ void PlaneBlend::apply(const Plane* mesh) const {
         }
         return;
     }
-    D3DMATRIX own[kMaxBones];
-    const D3DMATRIX* bones = posed_matrices(mesh, own);
-    // One call for the bones read: each WORLDMATRIX(n) set as its own call would.
-    device->SetWorldMatrices(UINT(used_count), used_list, bones);
+    const D3DMATRIX* bones = wide_pose;
+    if (bone_count > kPoseSlotBones) {
+        // Only the bones read: the device may still read the others of the
+        // blend drawn before.
+        for (i32 b = 0; b < bone_count; b++)
+            if (used_bones >> b & 1) matrix_multiply(&wide_pose[b], &inverse_bind[b], &mesh->nodes[b].world);
+    } else {
+        bones = posed_matrices(mesh, nullptr);
+    }
+    // One call for the bones read: each WORLDMATRIX(n) set as its own call
+    // would. The device may read matrix n up to the next call that sets
+    // WORLDMATRIX(n): the pose slots and the wide pose are written only on
+    // the way to this call, and only at the bones handed over with them.
+    device->SetWorldMatrices(used_bones, bones);
     bones_held = mesh == runs_mesh;
 }
 
 void PlaneBlend::finish() {
-    sys3d.device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
-    sys3d.device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE);
-    sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
-    // The layout set here is not the one the commit remembers.
-    sys3d.forget_vertex_layout();
+    // Matrix 0 is the world's again; a blend that read no bone 0 left it
+    // as the draw's world set it.
+    if (world_taken) sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
+    world_taken = false;
+    // The layout and blend states stay for the next blended draw; anything
+    // else drawn gives them back first (Sys3d::end_kept_blend). A cel set-up
+    // made for the layout the commit applied is given back at once.
+    sys3d.blend_kept = 1;
+    if (sys3d.cel_stage_set) sys3d.end_kept_blend();
 }
 
 namespace {

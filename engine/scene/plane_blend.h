@@ -83,8 +83,10 @@ public:
     // After the material commit: the layout, the blend states and the bone
     // matrices of `mesh` that its vertices read (`used_bones`: a skeleton's
     // root and joints without a part of the body, the bones of parts a
-    // lower detail leaves out, are never sent). `finish` puts the device
-    // back as the commit expects it.
+    // lower detail leaves out, are never sent). `finish` gives matrix 0
+    // back to the world and leaves the layout and blend states for the next
+    // blended draw: anything else drawn gives them back first
+    // (Sys3d::end_kept_blend).
     void apply(const Plane* mesh) const;
     static void finish();
     // Around one mesh's runs of draws (Plane::draw_runs): a person drawn in
@@ -132,11 +134,8 @@ public:
     i32 record_count;
     i32 bone_count;
     i32 weights;  // blended per vertex: the most influences of a vertex, less one
-    // The bones the blended vertices read (bones_read), below bone_count;
-    // and the same in order, for the loop that hands them to the device.
+    // The bones the blended vertices read (bones_read), below bone_count.
     u64 used_bones;
-    i32 used_count;
-    u8 used_list[kMaxBones];
     i32 vertex_count;
     i32 triangle_count;
     u8 written;
@@ -149,6 +148,8 @@ private:
     static const Plane* runs_mesh;
     // Set while the device holds the bone matrices of `runs_mesh`'s pose.
     static bool bones_held;
+    // Set by `apply` when it gave matrix 0 (the world's) to a bone.
+    static bool world_taken;
     static u32 last_serial;
 
 public:

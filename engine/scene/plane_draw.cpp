@@ -412,6 +412,8 @@ void Plane::commit_and_draw_run(View* view, const Material* material, i32 m, i32
     if (reflects) begin_reflection(m, reflect);
 
     const i32 shader_before = sys3d.current.vertex_shader_id;
+    // A blended draw keeps what a blended draw before it left on the device.
+    sys3d.commit_for_blend = blend != nullptr;
     sys3d.apply_material_state();
     // Another vertex shader needs its fog and bones again.
     if (sys3d.current.vertex_shader_id != shader_before) first = 1;
@@ -422,7 +424,8 @@ void Plane::commit_and_draw_run(View* view, const Material* material, i32 m, i32
     if (first == 1) apply_fog(view);
     view->apply_clip_planes();
     if (first == 1 && kind == 7) upload_bone_matrices();
-    upload_blend_matrices(view);
+    // Only the second-blend-matrix format has them: most draws skip the call.
+    if (kind == 8) upload_blend_matrices(view);
 
     draw_blended_run(cursor, run);
 
@@ -477,7 +480,7 @@ void Plane::redraw_run(View* view, i32 cursor, const DrawRun& run) {
     view->apply_clip_planes();
     sys3d.apply_material_state();
     if (kind == 7) upload_bone_matrices();
-    upload_blend_matrices(view);
+    if (kind == 8) upload_blend_matrices(view);
     draw_blended_run(cursor, run);
 }
 

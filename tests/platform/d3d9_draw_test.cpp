@@ -1,5 +1,6 @@
 // Direct3D 9 layer: vertex layouts, draw records, and the pixels that
 // Clear and StretchRect write.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -210,7 +211,7 @@ TEST_F(D3D9DrawTest, WorldMatricesSetTogetherAreWhatOneCallEachWouldSet) {
     // Palette entry n moves along x by n + 100; the slots set beforehand by n.
     D3DMATRIX palette[64] = {};
     for (int n = 0; n < 64; ++n) palette[n].m[3][0] = float(n + 100);
-    const BYTE slots[] = {2, 5, 40, 9};
+    const std::uint64_t slots = 1ull << 2 | 1ull << 5 | 1ull << 9 | 1ull << 40;
     struct Case {
         const char* what;
         unsigned skip, failures;  // SetTransform calls that pass, then fail
@@ -232,9 +233,9 @@ TEST_F(D3D9DrawTest, WorldMatricesSetTogetherAreWhatOneCallEachWouldSet) {
         if (c.failures) d3d_inject_failure(D3DCall::SetTransform, D3DERR_INVALIDCALL, c.skip, c.failures);
         HRESULT answer = D3D_OK;
         if (c.together) {
-            answer = device->SetWorldMatrices(4, slots, palette);
+            answer = device->SetWorldMatrices(slots, palette);
         } else {
-            for (BYTE slot : slots) {
+            for (DWORD slot : {2, 5, 9, 40}) {
                 const HRESULT hr = device->SetTransform(D3DTS_WORLDMATRIX(slot), &palette[slot]);
                 if (FAILED(hr) && answer == D3D_OK) answer = hr;
             }
@@ -253,6 +254,40 @@ TEST_F(D3D9DrawTest, WorldMatricesSetTogetherAreWhatOneCallEachWouldSet) {
             EXPECT_EQ(r->world[n].m[3][0], float(listed && !failed ? n + 100 : n)) << c.what << ", slot " << n;
         }
     }
+}
+
+// The device reads a handed-over palette where it needs the matrices, each
+// up to the next call that sets its slot: a slot a later palette or a
+// SetTransform set since reads that, whatever the first palette holds there
+// now, and the others still read the first.
+TEST_F(D3D9DrawTest, AHandedOverPaletteIsReadUntilItsSlotsAreSetAgain) {
+    D3DMATRIX first[8] = {}, second[8] = {};
+    for (int n = 0; n < 8; ++n) {
+        first[n].m[3][0] = float(n + 100);
+        second[n].m[3][0] = float(n + 200);
+    }
+    ASSERT_EQ(device->SetWorldMatrices(0x1E, first), D3D_OK);
+    D3DMATRIX own = {};
+    own.m[3][0] = 7.0f;
+    ASSERT_EQ(device->SetTransform(D3DTS_WORLDMATRIX(3), &own), D3D_OK);
+    ASSERT_EQ(device->SetWorldMatrices(0x4, second), D3D_OK);
+    first[2].m[3][0] = first[3].m[3][0] = -1.0f;
+    // More palettes than the device holds unread: each still reads as set.
+    D3DMATRIX more[4][9] = {};
+    for (int k = 0; k < 4; ++k) {
+        more[k][5 + k].m[3][0] = float(300 + k);
+        ASSERT_EQ(device->SetWorldMatrices(std::uint64_t(1) << (5 + k), more[k]), D3D_OK);
+    }
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    const DrawRecord* r = d3d_last_draw();
+    ASSERT_NE(r, nullptr);
+    const float expected[] = {101.0f, 202.0f, 7.0f, 104.0f, 300.0f, 301.0f, 302.0f, 303.0f};
+    for (int n = 1; n <= 8; ++n) EXPECT_EQ(r->world[n].m[3][0], expected[n - 1]) << "slot " << n;
+    D3DMATRIX read = {};
+    ASSERT_EQ(device->GetTransform(D3DTS_WORLDMATRIX(1), &read), D3D_OK);
+    EXPECT_EQ(read.m[3][0], 101.0f);
 }
 
 TEST_F(D3D9DrawTest, IndexedDrawsReadFromTheBaseVertex) {

@@ -233,12 +233,14 @@ public:
 
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
     virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
-    // Not a Direct3D 9 call: for each i below `count`, WORLDMATRIX(slots[i])
-    // set to palette[slots[i]], as that many SetTransform calls would set it
-    // (each counted as one, each failing alone under an injected failure;
-    // the first failure is the answer). A blended mesh hands the device its
-    // bones in one call. A null list or palette sets nothing.
-    virtual HRESULT SetWorldMatrices(UINT count, const BYTE* slots, const D3DMATRIX* palette) = 0;
+    // Not a Direct3D 9 call: for each bit n of `slots`, lowest first,
+    // WORLDMATRIX(n) set to palette[n], as that many SetTransform calls would
+    // set it (each counted as one, each failing alone under an injected
+    // failure; the first failure is the answer). A blended mesh hands the
+    // device its bones in one call. A null palette sets nothing. The device
+    // may read palette[n] where it needs the matrix, up to the next call that
+    // sets WORLDMATRIX(n): the caller keeps it as it is until then.
+    virtual HRESULT SetWorldMatrices(std::uint64_t slots, const D3DMATRIX* palette) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
     virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
     virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;

@@ -1,5 +1,6 @@
 // The device: construction, the default state and every state call.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -177,6 +178,8 @@ void DeviceImpl::set_default_state() {
         t[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
         t[D3DSAMP_MAXANISOTROPY] = 1;
     }
+    held_palette_count = 0;
+    held_slots = 0;
     for (D3DMATRIX& m : world) identity(&m);
     identity(&view);
     identity(&projection);
@@ -205,8 +208,38 @@ D3DMATRIX* DeviceImpl::transform(D3DTRANSFORMSTATETYPE state) {
     if (state == D3DTS_VIEW) return &view;
     if (state == D3DTS_PROJECTION) return &projection;
     if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) return &texture_transforms[state - D3DTS_TEXTURE0];
-    if (state >= D3DTS_WORLD && state < D3DTS_WORLD + 256) return &world[state - D3DTS_WORLD];
+    if (state >= D3DTS_WORLD && state < D3DTS_WORLD + 256) {
+        settle_palette();
+        return &world[state - D3DTS_WORLD];
+    }
     return nullptr;
+}
+
+void DeviceImpl::copy_palettes(int count) {
+    for (int p = 0; p < count; ++p) {
+        const HeldPalette& held = held_palettes[p];
+        for (std::uint64_t left = held.slots; left; left &= left - 1) {
+            const int n = std::countr_zero(left);
+            world[n] = held.palette[n];
+        }
+    }
+    held_palette_count -= count;
+    held_slots = 0;
+    for (int p = 0; p < held_palette_count; ++p) {
+        held_palettes[p] = held_palettes[p + count];
+        held_slots |= held_palettes[p].slots;
+    }
+}
+
+void DeviceImpl::release_palette_slots(std::uint64_t slots) {
+    int kept = 0;
+    for (int p = 0; p < held_palette_count; ++p) {
+        HeldPalette held = held_palettes[p];
+        held.slots &= ~slots;
+        if (held.slots) held_palettes[kept++] = held;
+    }
+    held_palette_count = kept;
+    held_slots &= ~slots;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,6 +321,7 @@ HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     // The world matrices first: a body the device blends sets one per bone.
     const DWORD index = static_cast<DWORD>(state) - static_cast<DWORD>(D3DTS_WORLD);
     if (index < 256 && matrix) {
+        if (index < 64 && (held_slots >> index & 1)) release_palette_slots(std::uint64_t(1) << index);
         world[index] = *matrix;
         if (index >= worlds_set) worlds_set = index + 1;
         return D3D_OK;
@@ -299,27 +333,29 @@ HRESULT DeviceImpl::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     return D3D_OK;
 }
 
-HRESULT DeviceImpl::SetWorldMatrices(UINT count, const BYTE* slots, const D3DMATRIX* palette) {
-    if (!slots || !palette) return count == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+HRESULT DeviceImpl::SetWorldMatrices(std::uint64_t slots, const D3DMATRIX* palette) {
+    if (!palette) return slots == 0 ? D3D_OK : D3DERR_INVALIDCALL;
     if (call_book.failures_armed) {
         // Each call may be the one an injection fails: one at a time.
         HRESULT first_failure = D3D_OK;
-        for (UINT i = 0; i < count; ++i) {
-            const HRESULT hr = SetTransform(D3DTS_WORLDMATRIX(slots[i]), &palette[slots[i]]);
+        for (std::uint64_t left = slots; left; left &= left - 1) {
+            const int n = std::countr_zero(left);
+            const HRESULT hr = SetTransform(D3DTS_WORLDMATRIX(n), &palette[n]);
             if (FAILED(hr) && first_failure == D3D_OK) first_failure = hr;
         }
         return first_failure;
     }
-    // What SetTransform does for each, its count and its copy, without a
-    // call a matrix: a slot below 256 always names a world matrix.
-    call_book.calls[static_cast<std::size_t>(D3DCall::SetTransform)] += count;
-    DWORD top = worlds_set;
-    for (UINT i = 0; i < count; ++i) {
-        const DWORD slot = slots[i];
-        world[slot] = palette[slot];
-        if (slot >= top) top = slot + 1;
-    }
-    worlds_set = top;
+    if (!slots) return D3D_OK;
+    // What SetTransform does for each, its count and its matrix, without a
+    // call a matrix: the matrices are read from the palette where they are
+    // needed (settle_palette).
+    call_book.calls[static_cast<std::size_t>(D3DCall::SetTransform)] += unsigned(std::popcount(slots));
+    if (held_slots & slots) release_palette_slots(slots);
+    if (held_palette_count == kHeldPalettes) copy_palettes(1);
+    held_palettes[held_palette_count++] = {palette, slots};
+    held_slots |= slots;
+    const DWORD top = DWORD(64 - std::countl_zero(slots));
+    if (top > worlds_set) worlds_set = top;
     return D3D_OK;
 }
 

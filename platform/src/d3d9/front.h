@@ -11,6 +11,7 @@
 // bindings so that the resources and then the device can go.
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -715,7 +716,7 @@ public:
     HRESULT Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
-    HRESULT SetWorldMatrices(UINT count, const BYTE* slots, const D3DMATRIX* palette) override;
+    HRESULT SetWorldMatrices(std::uint64_t slots, const D3DMATRIX* palette) override;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
     HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
     HRESULT SetMaterial(const D3DMATERIAL9* material) override;
@@ -796,6 +797,30 @@ public:
     Binding<ResourceCore> textures[SAMPLER_COUNT];
     IDirect3DBaseTexture9* texture_interfaces[SAMPLER_COUNT] = {};
     D3DMATRIX world[256];
+    // The palettes SetWorldMatrices handed over whose matrices are not yet
+    // copied into `world`, oldest first: WORLDMATRIX(n) is palette[n] of the
+    // one whose `slots` hold bit n (a later call or SetTransform takes the
+    // bit from the earlier ones). Their callers keep each matrix as it is
+    // until they set its slot again; whatever reads `world` settles them
+    // first, so a device whose draws read no world matrix (the headless one,
+    // recording nothing) never copies a blended draw's bones, and a full
+    // list copies its oldest.
+    struct HeldPalette {
+        const D3DMATRIX* palette;
+        std::uint64_t slots;
+    };
+    static constexpr int kHeldPalettes = 4;
+    HeldPalette held_palettes[kHeldPalettes] = {};
+    int held_palette_count = 0;
+    // The slots of all of them together.
+    std::uint64_t held_slots = 0;
+    void settle_palette() {
+        if (held_palette_count) copy_palettes(held_palette_count);
+    }
+    // Copies the oldest `count` held palettes into `world`.
+    void copy_palettes(int count);
+    // Takes the bits of `slots` from every held palette.
+    void release_palette_slots(std::uint64_t slots);
     // World matrices 0 .. worlds_set - 1 have ever been set (at least 4):
     // an indexed blend reads no others, so no others need sending.
     DWORD worlds_set = 4;

@@ -554,6 +554,7 @@ public:
         Program* program = program_for(key, vs ? &vs->program : nullptr, ps ? &ps->program : nullptr);
         if (!program) return;
         glUseProgram(program->name);
+        device.settle_palette();
         upload_uniforms(device, program->uniforms);
         upload_shader_constants(device, program->shader_constants);
         bind_textures(device);

@@ -397,6 +397,7 @@ private:
             std::memcpy(t.label, core ? core->label : "", core ? sizeof t.label : 1);
         }
         static_assert(sizeof r.world / sizeof r.world[0] == ffp::MAX_INDEXED_WORLDS);
+        device.settle_palette();
         std::memcpy(r.world, device.world, sizeof r.world);
         r.view = device.view;
         r.projection = device.projection;

@@ -2119,9 +2119,10 @@ TEST_F(ActorDraw, AMeshDrawnAgainWhileHeldHasItsHeldRunsDrawnFirst) {
 // ---- after a device-blended draw ---------------------------------------------
 
 // A device-blended person sets its own vertex layout and blend states and
-// gives the blend states back: the draw after it (another person, a chair)
-// is drawn in its own layout, with no shader, and with exactly the state
-// it has when its whole material state is applied anew.
+// leaves them for a person drawn next: the draw after it (another person, a
+// chair, a quad in the shared buffers in a layout bound past the commit) is
+// drawn in its own layout, with no shader, and with exactly the state it has
+// when its whole material state is applied anew.
 TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasAlone) {
     ASSERT_TRUE(PlaneBlend::usable());
     Actor* man_a = walking_device_blended_man();
@@ -2131,7 +2132,21 @@ TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasA
     Actor* chair_a = make(chair);
     chair_a->set_position_xyz(-40, 20, 0);
     ASSERT_NE(man_a->draw_mesh->blend, nullptr);
-    const std::vector<Actor*> order = {chair_a, man_a, chair_a, man_a, man_b, chair_a, man_b};
+    // Null: the quad.
+    const std::vector<Actor*> order = {chair_a, man_a, chair_a, man_a, man_b, nullptr, man_b, chair_a, man_b};
+    constexpr u8 kQuadKind = 1;
+    struct QuadVertex {
+        float x, y, z, nx, ny, nz;
+        u32 colour;
+        float u, v;
+    };
+    static_assert(sizeof(QuadVertex) == 36);
+    const QuadVertex quad[4] = {{-5, 0, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                {5, 0, 0, 0, 0, 1, 0xFFFFFFFF, 1, 0},
+                                {-5, 0, 10, 0, 0, 1, 0xFFFFFFFF, 0, 1},
+                                {5, 0, 10, 0, 0, 1, 0xFFFFFFFF, 1, 1}};
+    const u16 quad_indices[6] = {0, 1, 2, 2, 1, 3};
+    const u32 quad_fvf = vertex_format_info(kQuadKind)->fvf;
     // Each draw's record; `anew` applies every draw's whole state.
     auto run = [&](bool anew) {
         std::vector<plat::DrawRecord> records;
@@ -2139,6 +2154,16 @@ TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasA
         for (Actor* a : order) {
             if (anew) sys3d.prime_material_state();
             plat::d3d_reset_log();
+            if (!a) {
+                sys3d.forget_fixed_function_bindings();
+                sys3d.device->SetFVF(quad_fvf);
+                sys3d.append_vertices(kQuadKind, quad, 4);
+                sys3d.append_indices(quad_indices, 6, 0);
+                sys3d.draw_indexed(4, 0, 2);
+                EXPECT_EQ(plat::d3d_draw_count(), 1u);
+                if (plat::d3d_draw_count() == 1) records.push_back(*plat::d3d_draw(0));
+                continue;
+            }
             a->draw(&view, 1);
             EXPECT_EQ(plat::d3d_draw_count(), 1u);
             if (plat::d3d_draw_count() == 1) records.push_back(*plat::d3d_draw(0));
@@ -2156,11 +2181,14 @@ TEST_F(ActorDraw, ADrawAfterADeviceBlendedPersonHasItsOwnLayoutAndTheStateItHasA
         SCOPED_TRACE(testing::Message() << "draw " << i);
         const plat::DrawRecord& a = kept[i];
         const plat::DrawRecord& b = anew[i];
-        const bool blended = order[i] != chair_a;
+        const bool blended = order[i] == man_a || order[i] == man_b;
         if (blended)
             EXPECT_EQ(a.fvf, PlaneBlend::kFvf);
-        else
+        else if (order[i])
             EXPECT_NE(a.fvf, PlaneBlend::kFvf) << "the chair's own layout";
+        else
+            EXPECT_EQ(a.fvf, quad_fvf);
+        EXPECT_EQ(a.render_states[D3DRS_INDEXEDVERTEXBLENDENABLE], DWORD(blended));
         EXPECT_EQ(a.fvf, b.fvf);
         EXPECT_EQ(a.vertex_shader, b.vertex_shader);
         EXPECT_EQ(a.pixel_shader, b.pixel_shader);
