@@ -79,7 +79,12 @@ void Skin::deform(Plane* mesh, bool device_ok) {
         return;
     }
     if (device_ok && mesh->kind == kKindProcessor && PlaneBlend::usable()) {
-        update_bones(mesh);
+        // A written blend notes the walk, so that the draw's upload can tell
+        // the bones are up to date without walking them again.
+        if (blend && blend->written)
+            blend->settle_bones(mesh);
+        else
+            update_bones(mesh);
         // Room made ready for another mesh (or influences the device cannot
         // blend) goes, and the blend is built anew or refused.
         if (blend && !blend->written && !blend->write(main.records, main.count, mesh)) {

@@ -52,21 +52,27 @@ bool PlaneBlend::bones_held = false;
 bool PlaneBlend::world_taken = false;
 u32 PlaneBlend::last_serial = 0;
 
-namespace {
-
 // One mesh's bone matrices of its last blended draw, and the worlds they
 // were made from.
-struct PoseSlot {
+struct PlaneBlend::PoseSlot {
     const Plane* mesh;
     u32 serial;  // the blend's whose inverses made them; 0: none yet
     i32 bone_count;
+    // TransformNode::changes when the pose's walk of the mesh's bones ended
+    // with nothing made due while it ran, 0 otherwise; and the bones walked.
+    u64 settled_at;
+    const TransformNode* settled_nodes;
+    i32 settled_count;
     // The world stamp of each bone its matrix was made from.
     u64 stamp[PlaneBlend::kPoseSlotBones];
     D3DMATRIX matrix[PlaneBlend::kPoseSlotBones];
 };
+
+namespace {
+
 // Static room: a program that never blends (the title) never touches its
 // pages, and a crowd that grows allocates nothing.
-PoseSlot pose_slots[PlaneBlend::kPoseSlots];
+PlaneBlend::PoseSlot pose_slots[PlaneBlend::kPoseSlots];
 i32 next_pose_slot = 0;
 // The matrices of a blend of more bones than a slot holds, made at each of
 // its draws: static, as the device may read each until its slot is handed
@@ -220,12 +226,7 @@ void PlaneBlend::bone_matrices(const TransformNode* nodes, D3DMATRIX* out) const
     for (i32 b = 0; b < bone_count; b++) matrix_multiply(&out[b], &inverse_bind[b], &nodes[b].world);
 }
 
-const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) const {
-    if (bone_count > kPoseSlotBones) {
-        bone_matrices(mesh->nodes, out);
-        return out;
-    }
-    const TransformNode* nodes = mesh->nodes;
+PlaneBlend::PoseSlot* PlaneBlend::take_pose_slot(const Plane* mesh) {
     i32 at = mesh->pose_slot - 1;
     PoseSlot* slot = at >= 0 && at < kPoseSlots ? &pose_slots[at] : nullptr;
     if (!slot || slot->mesh != mesh) {
@@ -234,9 +235,42 @@ const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) c
         slot = &pose_slots[at];
         slot->mesh = mesh;
         slot->serial = 0;
+        slot->settled_at = 0;
         // The slot is the mesh's own record of where its matrices are kept.
         const_cast<Plane*>(mesh)->pose_slot = u8(at + 1);
     }
+    return slot;
+}
+
+void PlaneBlend::settle_bones(Plane* mesh) const {
+    const u64 before = TransformNode::changes;
+    TransformNode::update_array(mesh->nodes, mesh->node_count);
+    if (bone_count > kPoseSlotBones) return;
+    // A node is made due only by a touch or a new parent, each of which
+    // moves the count: none while the walk ran (a callback could) leaves
+    // every node it brought up to date so.
+    PoseSlot* slot = take_pose_slot(mesh);
+    slot->settled_at = TransformNode::changes == before ? before : 0;
+    slot->settled_nodes = mesh->nodes;
+    slot->settled_count = mesh->node_count;
+}
+
+bool PlaneBlend::bones_settled(const Plane* mesh) {
+    const i32 at = mesh->pose_slot - 1;
+    if (at < 0 || at >= kPoseSlots) return false;
+    const PoseSlot& slot = pose_slots[at];
+    // The count starts at 1: a slot's 0 is never it.
+    return slot.mesh == mesh && slot.settled_at == TransformNode::changes && slot.settled_nodes == mesh->nodes &&
+           slot.settled_count == mesh->node_count;
+}
+
+const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) const {
+    if (bone_count > kPoseSlotBones) {
+        bone_matrices(mesh->nodes, out);
+        return out;
+    }
+    const TransformNode* nodes = mesh->nodes;
+    PoseSlot* slot = take_pose_slot(mesh);
     if (slot->serial != serial || slot->bone_count != bone_count) {
         for (i32 b = 0; b < bone_count; b++) {
             if (!(used_bones >> b & 1)) continue;

@@ -77,6 +77,16 @@ public:
     static constexpr i32 kPoseSlots = 64;
     static constexpr i32 kPoseSlotBones = 32;
     const D3DMATRIX* posed_matrices(const Plane* mesh, D3DMATRIX* out) const;
+    // A pose's walk of `mesh`'s bones (TransformNode::update_array), noted in
+    // its slot when nothing was made due while it ran: then every bone and
+    // the chain above them are up to date.
+    void settle_bones(Plane* mesh) const;
+    // Whether `mesh`'s bones are as its pose's walk left them: up to date,
+    // nothing anywhere made due since (TransformNode::changes stands), so that
+    // another walk would find nothing to do.
+    static bool bones_settled(const Plane* mesh);
+    // One mesh's kept matrices (plane_blend.cpp).
+    struct PoseSlot;
 
     // Binds the blended buffers (managed: they survive a device reset).
     void bind() const;
@@ -145,6 +155,8 @@ public:
     D3DMATRIX* inverse_bind;
 
 private:
+    // The slot that keeps `mesh`'s matrices, taken when another mesh holds it.
+    static PoseSlot* take_pose_slot(const Plane* mesh);
     static const Plane* runs_mesh;
     // Set while the device holds the bone matrices of `runs_mesh`'s pose.
     static bool bones_held;

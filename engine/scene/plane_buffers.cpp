@@ -8,6 +8,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/plane_blend.h"
 
 namespace {
 
@@ -168,7 +169,10 @@ void Plane::listen_for_kept_buffers() {
 i32 Plane::upload() {
     if (nodes) {
         TransformNode* chain = nodes_split && unscale_nodes ? unscale_nodes : nodes;
-        TransformNode::update_array(chain, node_count);
+        // A blended person posed in this frame with nothing made due since
+        // (most are drawn right after their pose) has its bones up to date.
+        if (!(blend && chain == nodes && PlaneBlend::bones_settled(this)))
+            TransformNode::update_array(chain, node_count);
     }
     if (shared) return 0;
     if (!(dirty & (CHANGE_VERTICES | CHANGE_PRIMITIVES)) && (dynamic || (vertex_buffer && index_buffer))) return 0;

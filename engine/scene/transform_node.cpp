@@ -31,6 +31,7 @@ TransformNode::~TransformNode() {
 
 void TransformNode::set_parent(TransformNode* new_parent) {
     if (new_parent == parent) return;
+    ++changes;
     reparented = 1;
     if (parent) {
         if (prev_sibling)

@@ -48,8 +48,13 @@ public:
     // (every bone of a person) is worked out in the pass itself.
     static void update_array(TransformNode* nodes, i32 count);
 
+    // Moves with every touch and every new parent, the only ways a node is
+    // made due: while it stands, every node that was up to date still is.
+    static inline u64 changes = 1;
+
     // What every writer of `local` owes the node: dirty, and the callback.
     void touch() {
+        ++changes;
         dirty |= DIRTY_LOCAL;
         still_id = 0;
         if (callback) callback(user);

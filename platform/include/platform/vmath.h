@@ -32,6 +32,16 @@ void vector_normalize(D3DVECTOR* out, const D3DVECTOR* v);
 // row of the product is a's four entries broadcast against b's rows, lane j
 // doing element j's steps in the same order. Inline: the bones' world
 // matrices of every posed person pass through it.
+#if defined(__SSE2__)
+// Lane `lane` of r in all four. The integer shuffle writes a register of its
+// own, where the float one shuffles in place and needs a copy of r first.
+// Bits are moved, not computed.
+template <int lane>
+inline __m128 broadcast_lane(__m128 r) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(r), lane * 0x55));
+}
+#endif
+
 inline void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) {
 #if defined(__SSE2__)
     const __m128 b0 = _mm_loadu_ps(b->m[0]);
@@ -40,15 +50,17 @@ inline void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX*
     const __m128 b3 = _mm_loadu_ps(b->m[3]);
     __m128 rows[4];
     for (int i = 0; i < 4; i++) rows[i] = _mm_loadu_ps(a->m[i]);
-    // Everything is read before anything is written: out may be a or b.
+    // Everything is read before anything is written: out may be a or b. A
+    // row is stored as soon as it is made, and its last lane shuffled in
+    // place (the row is not read again): with every row's broadcasts made
+    // ahead the compiler ran out of registers.
     for (int i = 0; i < 4; i++) {
         const __m128 r = rows[i];
-        __m128 sum = _mm_mul_ps(_mm_shuffle_ps(r, r, 0x00), b0);
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0x55), b1));
-        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0xAA), b2));
-        rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0xFF), b3));
+        __m128 sum = _mm_mul_ps(broadcast_lane<0>(r), b0);
+        sum = _mm_add_ps(sum, _mm_mul_ps(broadcast_lane<1>(r), b1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(broadcast_lane<2>(r), b2));
+        _mm_storeu_ps(out->m[i], _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(r, r, 0xFF), b3)));
     }
-    for (int i = 0; i < 4; i++) _mm_storeu_ps(out->m[i], rows[i]);
 #else
     D3DMATRIX r;
     for (int i = 0; i < 4; i++)

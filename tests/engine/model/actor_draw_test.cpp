@@ -1186,6 +1186,69 @@ TEST_F(ActorDraw, ADeviceBlendedMeshHandsTheDeviceItsPoseWhateverMovedSinceItsLa
     }
 }
 
+// A blended person's pose walks its bones; the draw's upload walks them
+// again only when something was made due since: a bone written, the actor
+// moved without a new pose. Each of those must still reach every bone below
+// it at the upload, and a node hung below a bone from outside follows it.
+TEST_F(ActorDraw, ABlendedPersonsUploadWalksTheBonesWhenAnythingWasMadeDueSinceItsPose) {
+    ASSERT_TRUE(PlaneBlend::usable());
+    Actor* a = walking_device_blended_man();
+    Plane* mesh = a->draw_mesh;
+    ASSERT_NE(mesh->blend, nullptr);
+    ASSERT_GT(mesh->node_count, 2);
+    ASSERT_EQ(mesh->nodes[1].parent, &mesh->nodes[0]) << "a chain under the root";
+    TransformNode held;
+    held.set_parent(&mesh->nodes[1]);
+    held.local._43 = 5.0f;
+    held.touch();
+    const auto held_follows_its_bone = [&] {
+        held.update_world(1);
+        D3DMATRIX expected;
+        matrix_multiply(&expected, &held.local, &mesh->nodes[1].world);
+        return matrix_bits_equal(&held.world, &expected);
+    };
+    // Every bone's world is its own matrix after its parent's, bit for bit.
+    const auto bones_up_to_date = [&] {
+        a->node->update_world(1);
+        for (i32 i = 0; i < mesh->node_count; ++i) {
+            const TransformNode& bone = mesh->nodes[i];
+            D3DMATRIX expected = bone.local;
+            if (bone.parent) matrix_multiply(&expected, &bone.local, &bone.parent->world);
+            if (!matrix_bits_equal(&bone.world, &expected)) return false;
+        }
+        return true;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> after_pose;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a bone written",
+         [&] {
+             mesh->nodes[0].local._42 += 2.0f;
+             mesh->nodes[0].touch();
+         }},
+        {"the actor moved, no new pose",
+         [&] {
+             a->node->local._41 += 3.0f;
+             a->node->touch();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys.game_time_ms += 40;
+        prepare(a);
+        EXPECT_TRUE(PlaneBlend::bones_settled(mesh)) << "the pose's walk is noted";
+        ASSERT_TRUE(bones_up_to_date());
+        c.after_pose();
+        mesh->upload();
+        EXPECT_TRUE(bones_up_to_date());
+        EXPECT_TRUE(held_follows_its_bone());
+    }
+    held.set_parent(nullptr);
+}
+
 TEST_F(ActorDraw, WorldBoxCarriesTheCornersOver) {
     Actor* a = make(chair);
     a->set_position_xyz(100, 0, 0);
