@@ -56,6 +56,13 @@ void move_vertex(u8* vertex, const D3DMATRIX& world, const VertexFormatInfo* for
     if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, world, false);
 }
 
+// `count` vertices copied from `from` to `to` and moved into the world: what
+// placing a member writes, and what writing it again in place writes.
+void copy_moved(u8* to, const u8* from, i32 count, i32 stride, const D3DMATRIX& world, const VertexFormatInfo* format) {
+    std::memcpy(to, from, size_t(count) * stride);
+    for (i32 v = 0; v < count; ++v) move_vertex(to + size_t(v) * stride, world, format);
+}
+
 const D3DMATRIX& root_world(const Plane* mesh) {
     mesh->nodes[0].update_world(1);
     return mesh->nodes[0].world;
@@ -273,8 +280,7 @@ bool MergedStatics::place(Actor* a) {
     if (!from || u32(stride) != format->size) return false;
     const i32 base = piece->reserve_vertices(data->vertex_count, 0);
     u8* to = static_cast<u8*>(piece->get_vertices(&stride)) + size_t(base) * stride;
-    std::memcpy(to, from, size_t(data->vertex_count) * stride);
-    for (i32 v = 0; v < data->vertex_count; ++v) move_vertex(to + size_t(v) * stride, world, format);
+    copy_moved(to, from, data->vertex_count, stride, world, format);
     const i32 first = piece->reserve_triangles(data->triangle_count, 0);
     for (i32 t = 0; t < data->triangle_count; ++t)
         piece->set_triangle(first + t, map[data->triangle_materials[t]], u16(base + data->indices[t * 3]),
@@ -385,10 +391,9 @@ bool MergedStatics::copy_again(i32 k) {
     u8* to = static_cast<u8*>(piece->get_vertices(&piece_stride));
     if (!from || !to || u32(stride) != format->size || stride != piece_stride) return false;
     to += size_t(m.first_vertex) * stride;
-    std::memcpy(to, from, size_t(m.vertex_count) * stride);
     // The member's world is its root's to the bit (the caller checked): the
     // copy is what placing it now would make.
-    for (i32 v = 0; v < m.vertex_count; ++v) move_vertex(to + size_t(v) * stride, m.world, format);
+    copy_moved(to, from, m.vertex_count, stride, m.world, format);
     m.geometry_edits = data_mesh(mesh)->geometry_edits;
     piece->invalidate(Plane::CHANGE_VERTICES);
     return true;
