@@ -114,7 +114,18 @@ D3DMATRIX plain_product(const D3DMATRIX& a, const D3DMATRIX& b) {
     return r;
 }
 
-bool same_bits(const D3DMATRIX& x, const D3DMATRIX& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+// Every entry the same bits, except that any NaN matches any NaN: which of two
+// NaNs a sum gives back depends on the order of its operands, and an
+// optimised build may swap them in the reference loop above (the volatile sum
+// keeps the steps, not each step's operand order).
+bool same_bits(const D3DMATRIX& x, const D3DMATRIX& y) {
+    for (int i = 0; i < 16; i++) {
+        const float a = x.m[i / 4][i % 4], b = y.m[i / 4][i % 4];
+        if (std::isnan(a) && std::isnan(b)) continue;
+        if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+    }
+    return true;
+}
 
 // The bones' world matrices must come out as they did from the plain loop,
 // to the bit, or the pictures and saved files would move. Random entries of
