@@ -264,12 +264,15 @@ bool PlaneBlend::bones_settled(const Plane* mesh) {
            slot.settled_count == mesh->node_count;
 }
 
-const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh, D3DMATRIX* out) const {
-    if (bone_count > kPoseSlotBones) {
-        bone_matrices(mesh->nodes, out);
-        return out;
-    }
+const D3DMATRIX* PlaneBlend::posed_matrices(const Plane* mesh) const {
     const TransformNode* nodes = mesh->nodes;
+    if (bone_count > kPoseSlotBones) {
+        // Only the bones read: the device may still read the others of the
+        // blend drawn before.
+        for (i32 b = 0; b < bone_count; b++)
+            if (used_bones >> b & 1) matrix_multiply(&wide_pose[b], &inverse_bind[b], &nodes[b].world);
+        return wide_pose;
+    }
     PoseSlot* slot = take_pose_slot(mesh);
     if (slot->serial != serial || slot->bone_count != bone_count) {
         for (i32 b = 0; b < bone_count; b++) {
@@ -327,15 +330,7 @@ void PlaneBlend::apply(const Plane* mesh) const {
         }
         return;
     }
-    const D3DMATRIX* bones = wide_pose;
-    if (bone_count > kPoseSlotBones) {
-        // Only the bones read: the device may still read the others of the
-        // blend drawn before.
-        for (i32 b = 0; b < bone_count; b++)
-            if (used_bones >> b & 1) matrix_multiply(&wide_pose[b], &inverse_bind[b], &mesh->nodes[b].world);
-    } else {
-        bones = posed_matrices(mesh, nullptr);
-    }
+    const D3DMATRIX* bones = posed_matrices(mesh);
     // One call for the bones read: each WORLDMATRIX(n) set as its own call
     // would. The device may read matrix n up to the next call that sets
     // WORLDMATRIX(n): the pose slots and the wide pose are written only on

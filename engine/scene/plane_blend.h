@@ -72,11 +72,11 @@ public:
     // mesh keeps its matrices in one of `kPoseSlots` slots, taken in turn;
     // one whose slot another mesh took since, or another blend, makes them
     // all again. A blend of more bones than a slot holds makes them every
-    // draw in `out`; the result is `out` or the slot's. Only the
-    // `used_bones` are made: the others' matrices are left as they are.
+    // draw in one static wide pose. Only the `used_bones` are made: the
+    // others' matrices are left as they are.
     static constexpr i32 kPoseSlots = 64;
     static constexpr i32 kPoseSlotBones = 32;
-    const D3DMATRIX* posed_matrices(const Plane* mesh, D3DMATRIX* out) const;
+    const D3DMATRIX* posed_matrices(const Plane* mesh) const;
     // A pose's walk of `mesh`'s bones (TransformNode::update_array), noted in
     // its slot when nothing was made due while it ran: then every bone and
     // the chain above them are up to date.
