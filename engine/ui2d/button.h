@@ -149,7 +149,9 @@ public:
     BmpRes* set = nullptr;
     ButtonFace faces[4] = {};
     // Each face's bitmap, or its box's nine, found by name once rather than
-    // on every draw.
+    // on every draw. A button row tells a button unchanged by the bytes
+    // before these (ButtonRow::Seen): a new field that pass 1 of `show`
+    // reads goes above them, or into what Seen compares on its own.
     BmpHandle face_handles[4] = {};
     BmpBoxHandle box_handles[4] = {};
     char click_sound[kSoundLength + 1];
