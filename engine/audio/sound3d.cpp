@@ -277,6 +277,10 @@ void SoundSource::set_pitch(float f) {
 }
 
 void SoundSource::set_gain(float f) {
+    // The library holds (mute ? 0 : gain) since every write of either goes
+    // to it (the first by set_defaults at creation): the same bits again
+    // would change nothing. The city's ambience sets its gain every tick.
+    if (std::memcmp(&f, &gain, sizeof f) == 0) return;
     gain = f;
     al::source_f(name, al::GAIN, mute ? 0.0f : f);
 }
@@ -427,6 +431,7 @@ void SoundSource::release() {
 // ---- SoundListener ----
 
 void SoundListener::init() {
+    camera_kept = 0;
     set_gain(1.0f);
     CameraParams camera;
     camera.init();
@@ -444,6 +449,7 @@ void SoundListener::set_mute(bool flag) {
 }
 
 void SoundListener::set_position(const D3DVECTOR& v) {
+    camera_kept = 0;
     position = v;
     float f[3];
     to_floats(v, f);
@@ -458,6 +464,7 @@ void SoundListener::set_velocity(const D3DVECTOR& v) {
 }
 
 void SoundListener::set_orientation(const D3DVECTOR& a, const D3DVECTOR& u) {
+    camera_kept = 0;
     at = a;
     up = u;
     const float six[6] = {a.x, a.y, a.z, u.x, u.y, u.z};
@@ -465,6 +472,8 @@ void SoundListener::set_orientation(const D3DVECTOR& a, const D3DVECTOR& u) {
 }
 
 void SoundListener::set_from_camera(const CameraParams& c) {
+    const CameraKey key{c.target, c.heading, c.pitch, c.distance};
+    if (camera_kept && std::memcmp(&key, &camera_key, sizeof key) == 0) return;
     const float cp = std::cos(c.pitch), sp = std::sin(c.pitch);
     const float cy = std::cos(c.heading), sy = std::sin(c.heading);
     const D3DVECTOR a{cp * cy, cp * sy, -sp};
@@ -472,4 +481,6 @@ void SoundListener::set_from_camera(const CameraParams& c) {
     set_orientation(a, u);
     set_position(
         D3DVECTOR{c.target.x - c.distance * a.x, c.target.y - c.distance * a.y, c.target.z - c.distance * a.z});
+    camera_key = key;
+    camera_kept = 1;
 }

@@ -116,6 +116,21 @@ public:
     D3DVECTOR velocity;
     D3DVECTOR at;
     D3DVECTOR up;
+
+private:
+    // The camera values the listener was last placed from. A camera that
+    // stands as it stood places the listener where it is: the same
+    // operations on the same bits give the same bits, so the library is not
+    // told again. Placing it any other way drops the key.
+    struct CameraKey {
+        D3DVECTOR target;
+        float heading;
+        float pitch;
+        float distance;
+    };
+    static_assert(sizeof(CameraKey) == 24, "compared whole: no padding");
+    CameraKey camera_key;
+    u8 camera_kept;
 };
 
 class Sound3d {

@@ -7,6 +7,7 @@
 
 class Actor;
 class SceneGroup;
+struct ParticleTurn;
 
 struct Particle {
     i32 alive;
@@ -47,7 +48,7 @@ struct Particle {
     // the emitter's heading, which model particles carry their offset by.
     // Inline, defined beside its one caller (the sequence's step in
     // particle_runtime.cpp), which takes it into its loop over the particles.
-    inline bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn);
+    inline bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, ParticleTurn& turn);
     // The model leaves its scene group; dead.
     void kill();
     // Alive again; the model moves into `group` when it is elsewhere.

@@ -47,6 +47,25 @@ void move_channel(u8& channel, float rate, float dt) {
 
 // ---- particles --------------------------------------------------------------
 
+// The emitter's heading as a turn about the third axis, made at its first use
+// in a sequence's step: only model particles and orbits read it, and most
+// sequences have neither. Made from the same yaw, it is the same bits.
+struct ParticleTurn {
+    explicit ParticleTurn(float heading) : yaw(heading) {}
+
+    float yaw;
+    bool made = false;
+    D3DMATRIX matrix;  // written at the first get
+
+    const D3DMATRIX& get() {
+        if (!made) {
+            D3DXMatrixRotationZ(&matrix, yaw);
+            made = true;
+        }
+        return matrix;
+    }
+};
+
 void Particle::init() {
     const i32 keep_in_use = in_use;
     *this = Particle{};
@@ -61,7 +80,7 @@ void Particle::init() {
 // Asked for every live particle every frame from the sequence's step below,
 // its one caller: taken into that loop.
 [[gnu::always_inline]] bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode,
-                                             const D3DMATRIX& turn) {
+                                             ParticleTurn& turn) {
     if (!alive) return false;
     if (birth_offset > 0.0f) {
         dt += birth_offset;
@@ -81,7 +100,7 @@ void Particle::init() {
         if (model && mode != 2) {
             // Model actors stand in the world: their offset turns with the emitter.
             D3DVECTOR turned;
-            D3DXVec3TransformNormal(&turned, &local, &turn);
+            D3DXVec3TransformNormal(&turned, &local, &turn.get());
             world_position = V3(origin) + V3(turned);
         } else {
             world_position = V3(origin) + local;
@@ -212,10 +231,9 @@ void ParticleEventSequence::update(const ParticleRunFrame& frame, ParticleSequen
         D3DXVec3TransformNormal(&movement, &movement, &inverse);
     }
     const bool has_gravity = !is_zero(gravity.min) || !is_zero(gravity.max);
-    D3DMATRIX turn_axis;
-    D3DXMatrixRotationZ(&turn_axis, frame.yaw);
-    D3DVECTOR axis;
-    D3DXVec3TransformNormal(&axis, &rotation_axis, &turn_axis);
+    ParticleTurn turn_axis(frame.yaw);
+    D3DVECTOR axis{};
+    if (has_rotation) D3DXVec3TransformNormal(&axis, &rotation_axis, &turn_axis.get());
     // Copies whose addresses no call outside this file sees: the loop may
     // read them once, not again after every particle's writes.
     const D3DVECTOR step_origin = origin;

@@ -72,6 +72,16 @@ i16 find_job(const char* code) { return unit_res.find_job(code); }
 
 i32 story_character(const char* model_name) { return story_character_from_name(model_name); }
 
+// The chef models that need the extra animation set.
+constexpr const char* kSpecialChefModels[] = {"CHEF-003", "CHEF-004", "CHEF-006", "CHEF-007", "CHEF-013",
+                                              "CHEF-015", "CHEF-023", "CHEF-029", "CHEF-043"};
+
+bool special_chef_name(const char* model_name) {
+    for (const char* special : kSpecialChefModels)
+        if (equal_ignoring_case(model_name, special)) return true;
+    return false;
+}
+
 // The model's file must be at hand when the tables load.
 void require_model(const char* folder, const char* name, const char* extension) {
     char path[300];
@@ -355,6 +365,7 @@ void ModelRes::load_uniques() {
         u.job = find_job(text);
         TableReader::trimmed_field(u.name, src, kModelNameAt, MODEL_NAME_LEN);
         u.heavy = TableReader::yes_field(src, kUniqHeavyAt);
+        u.special_chef = special_chef_name(u.name) ? 1 : 0;
         TableReader::trimmed_field(text, src, kUniqFirstAt, MODEL_NAME_LEN);
         u.first_action = person_action_row(text);
         TableReader::trimmed_field(text, src, kUniqSecondAt, MODEL_NAME_LEN);

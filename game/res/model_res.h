@@ -59,6 +59,9 @@ struct ModelUnique {
     char name[MODEL_NAME_LEN + 1];  // file in MODEL\INTERIOR\UNIT\ .
     i16 idle_action;                // a person action row, -1 none
     u8 heavy;
+    // A chef model that plays from the extra chef animation set besides the
+    // person's: told by its name once at load, not by each person each tick.
+    u8 special_chef;
     i16 first_action, second_action;  // person action rows, -1 none
     i32 time_ms;
     i16 third_action;

@@ -38,9 +38,6 @@
 
 namespace {
 
-// The chef models that need the extra animation set.
-constexpr const char* kSpecialChefModels[] = {"CHEF-003", "CHEF-004", "CHEF-006", "CHEF-007", "CHEF-013",
-                                              "CHEF-015", "CHEF-023", "CHEF-029", "CHEF-043"};
 constexpr const char* kSpecialChefAnimations = "ChefSpec";
 constexpr u8 kLoadAnimations = 1;
 constexpr i32 kAnimatedModelsMode = 1;
@@ -380,11 +377,8 @@ i16 Unit::get_story_character() {
 }
 
 bool Unit::is_special_chef_model() const {
-    const char* name = unique_model_name();
-    if (!name) return false;
-    for (const char* special : kSpecialChefModels)
-        if (equal_ignoring_case(name, special)) return true;
-    return false;
+    const ModelUnique* m = model_res.unique(look.unique_model);
+    return m && m->special_chef;
 }
 
 void Unit::keep_extra_animation_sets() {

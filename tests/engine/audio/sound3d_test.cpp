@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/scene/camera_params.h"
@@ -52,6 +53,51 @@ TEST_F(AudioTest, ListenerFollowsACameraLookingStraightDown) {
     al::get_listener_fv(al::ORIENTATION, v);
     expect_vec(v, 0.0f, 0.0f, -1.0f);
     expect_vec(v + 3, 1.0f, 0.0f, 0.0f);
+}
+
+// A camera that stands as it stood leaves the listener as it is; any camera
+// value changed, or the listener placed another way in between, places it
+// again as a listener placed afresh would stand.
+TEST_F(AudioTest, TheListenerFollowsEveryCameraValueItIsPlacedFrom) {
+    CameraParams base;
+    base.init();
+    base.target = D3DVECTOR{10.0f, 20.0f, 0.0f};
+    base.heading = 0.5f;
+    base.pitch = 0.7f;
+    base.distance = 300.0f;
+    struct Case {
+        const char* what;
+        void (*change)(CameraParams&);
+    };
+    const Case cases[] = {
+        {"target", [](CameraParams& c) { c.target.y += 5.0f; }},
+        {"heading", [](CameraParams& c) { c.heading += 0.25f; }},
+        {"pitch", [](CameraParams& c) { c.pitch -= 0.25f; }},
+        {"distance", [](CameraParams& c) { c.distance *= 2.0f; }},
+        {"placed elsewhere between", nullptr},
+    };
+    SoundListener& listener = *sound3d.listener;
+    for (const Case& c : cases) {
+        listener.set_from_camera(base);
+        CameraParams next = base;
+        if (c.change)
+            c.change(next);
+        else
+            listener.set_position(D3DVECTOR{-1.0f, -2.0f, -3.0f});
+        listener.set_from_camera(next);
+        float position[3], orientation[6];
+        al::get_listener_fv(al::POSITION, position);
+        al::get_listener_fv(al::ORIENTATION, orientation);
+        // Afresh: a listener set up again, then placed from this camera.
+        listener.init();
+        listener.set_from_camera(next);
+        float fresh_position[3], fresh_orientation[6];
+        al::get_listener_fv(al::POSITION, fresh_position);
+        al::get_listener_fv(al::ORIENTATION, fresh_orientation);
+        EXPECT_EQ(std::memcmp(position, fresh_position, sizeof position), 0) << c.what;
+        EXPECT_EQ(std::memcmp(orientation, fresh_orientation, sizeof orientation), 0) << c.what;
+        EXPECT_EQ(std::memcmp(&listener.position, fresh_position, sizeof fresh_position), 0) << c.what;
+    }
 }
 
 TEST_F(AudioTest, MutedGainsReachOpenAlAsZeroAndComeBack) {

@@ -1,5 +1,6 @@
 // A running emitter: emission through the remainder, LOOP's exact count,
-// the start delay, particle motion and the event clock's replay.
+// the start delay, particle motion, the event clock's replay and the
+// emitter's heading turning model offsets and orbits.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/fx/particle.h"
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/particle_state.h"
+#include "engine/model/actor.h"
 
 namespace {
 
@@ -135,6 +137,49 @@ TEST(ParticleRuntime, StoppedOrNotRunningEmitsNothing) {
     r.instance.running = 0;
     r.instance.run(0.5f, nullptr);
     EXPECT_EQ(r.instance.live_count(), 0);
+}
+
+// The emitter's heading turns a model particle's offset (in modes other than
+// 0 and 2) and the axis particles orbit about; a sequence with neither never
+// asks for the turn. Both cases must see the turn by the heading.
+TEST(ParticleRuntime, TheEmittersHeadingTurnsModelOffsetsAndOrbitAxes) {
+    constexpr float kQuarterTurn = 1.5707963f;
+    struct Case {
+        const char* body;
+        u8 mode;
+        D3DVECTOR expected;  // the particle's world place after a second
+        const char* what;
+    };
+    const Case cases[] = {
+        // The model stands 2 along the emitter's first axis, turned by the
+        // heading onto the second.
+        {"LIFETIME = 10 EMITRATE = 10 NUMPARTICLES = 1 ISSMO = 1 SPAWNDIR = XYZ(2, 0, 0)",
+         1,
+         {0, 2, 0},
+         "a model particle of an attached effect"},
+        // A quarter turn a second about the first axis, which the heading
+        // turns onto the second: (0, 0, 1) goes to (1, 0, 0), where the
+        // unturned axis would take it to (0, -1, 0).
+        {"LIFETIME = 10 EMITRATE = 10 NUMPARTICLES = 1 OFFSET = XYZ(0, 0, 1) HAS_ROTATION = 1 ROTATION_SPEED = 0.25 "
+         "ROTATION_AXIS = XYZ(1, 0, 0)",
+         0,
+         {1, 0, 0},
+         "an orbiting particle"},
+    };
+    for (const Case& c : cases) {
+        Running r(c.body);
+        r.instance.attach_mode = c.mode;
+        r.instance.yaw = kQuarterTurn;
+        r.instance.run(0.1f, nullptr);
+        ASSERT_EQ(r.instance.live_count(), 1) << c.what;
+        Particle& p = *r.state().particle(1);
+        p.birth_offset = 0.0f;
+        r.instance.run(1.0f, nullptr);
+        EXPECT_NEAR(p.world_position.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(p.world_position.y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(p.world_position.z, c.expected.z, 1e-4f) << c.what;
+        if (p.model) EXPECT_FLOAT_EQ(p.model->get_position().y, p.world_position.y) << c.what;
+    }
 }
 
 }  // namespace
