@@ -510,9 +510,18 @@ bool MergedStatics::take(Actor* actor, View* view) {
 }
 
 bool MergedStatics::bridge(Actor* actor, View* view) {
+    (void)view;
     const i32 slot = actor->merge_slot;
-    if (slot < 1 || slot > count || members[slot - 1].actor != actor || !still_as_merged(members[slot - 1]))
-        return false;
+    if (slot < 1 || slot > count || members[slot - 1].actor != actor) return false;
+    marks[slot - 1] = kLeftOut;
+    any_marked = 1;
+    return true;
+}
+
+bool MergedStatics::outside_sides(i32 k, View* view) const {
+    const Member& m = members[k];
+    Actor* actor = m.actor;
+    if (!actor || !still_as_merged(m)) return false;
     // Wholly outside one of the four side planes (through the eye, normals
     // inside) the copy makes no pixel, whatever the depth range or the
     // clip planes: it may fill a gap in a run.
@@ -520,14 +529,19 @@ bool MergedStatics::bridge(Actor* actor, View* view) {
     actor->get_world_point(p, true);
     const D3DVECTOR centre{p[0], p[1], p[2]};
     view->update_matrices();
-    for (i32 i = 2; i < 6; ++i) {
-        if (plane_dot_coord(&view->frustum_planes[i], &centre) < -p[3]) {
-            marks[slot - 1] = kBridge;
-            any_marked = 1;
-            return true;
-        }
-    }
+    for (i32 i = 2; i < 6; ++i)
+        if (plane_dot_coord(&view->frustum_planes[i], &centre) < -p[3]) return true;
     return false;
+}
+
+// Out of line: the draw's loop over the runs stays as lean as it was.
+[[gnu::noinline]] bool MergedStatics::passes_over(const u16* in, i32 from, i32 to, View* view) {
+    for (i32 x = from; x < to; ++x) {
+        const i32 k = in[x];
+        if (marks[k] == kLeftOut) marks[k] = outside_sides(k, view) ? kBridge : 0;
+        if (marks[k] != kBridge) return false;
+    }
+    return true;
 }
 
 void MergedStatics::draw(View* view, i32 pass) {
@@ -549,18 +563,22 @@ void MergedStatics::draw(View* view, i32 pass) {
             const Material& look = members[k].mesh->materials[first.local];
             const i8 mark = marks[k];
             // A run ends with a taken member; bridges past it are left out.
+            // The left-out members it would pass over are asked only when a
+            // taken one alike follows them: the first that is not a bridge
+            // ends the run where asking each in turn would have.
             u16 end = first.end, reach = first.end;
             i32 resume = i + 1;
             for (i32 j = i + 1; j < list.count; ++j) {
                 const i32 next_member = in[j];
                 const Span& next = spans[next_member * kMaxSlots + list.slot];
                 if (next.first != reach) break;
-                if (marks[next_member] == kBridge) {
+                if (marks[next_member] < 0) {  // a bridge, or left out and not asked yet
                     reach = next.end;
                     continue;
                 }
                 if (marks[next_member] != mark || !same_look(members[next_member].mesh->materials[next.local], look))
                     break;
+                if (j > resume && !passes_over(in, resume, j, view)) break;
                 end = reach = next.end;
                 resume = j + 1;
             }

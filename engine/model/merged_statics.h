@@ -47,8 +47,12 @@ public:
     // culled-in member that the copy may stand for.
     void clear_marks();
     bool take(Actor* actor, View* view);
-    // A member the cull left out that lies wholly outside the view's sides:
-    // its copy draws nothing, so a run may pass over it. True when marked.
+    // A member the cull left out, marked to be asked at the draw whether it
+    // lies wholly outside the view's sides (its copy then draws nothing, so
+    // a run may pass over it). Asked only where a run would pass over it to
+    // a taken neighbour: most left-out members lie past every taken one. The
+    // chain walk and the draw see the same frame (nothing between them moves
+    // or changes a member). True when marked.
     bool bridge(Actor* actor, View* view);
     // The marked members' triangles, a call per run of neighbours alike.
     void draw(View* view, i32 pass);
@@ -113,6 +117,12 @@ private:
     // Whether the member draws as it was merged, its geometry changes aside
     // (`follow_edits` looks at those).
     bool still_as_merged(const Member& m) const;
+    // Whether member k, left out by the cull, is drawn as merged and lies
+    // wholly outside one of the view's four sides.
+    bool outside_sides(i32 k, View* view) const;
+    // Whether the members left out in `in[from..to)` all lie outside the
+    // view's sides, each asked once a frame (its mark then says).
+    bool passes_over(const u16* in, i32 from, i32 to, View* view);
     // Whether the left member k's copy is what `actor`'s own mesh makes.
     bool holds_copy_of(i32 k, const Actor* actor) const;
     // The same for the mesh's state and triangles, its vertices aside.
@@ -137,8 +147,11 @@ private:
     i32 pieces = 0;
     Member* members = nullptr;
     Span* spans = nullptr;  // count x kMaxSlots
+    // Both below 0: a run's walk passes over either until a taken member.
     static constexpr i8 kBridge = -1;
-    // Per member in this chain walk: 0 not taken, kBridge outside the view,
+    static constexpr i8 kLeftOut = -2;
+    // Per member in this chain walk: 0 not taken, kLeftOut left out by the
+    // cull and not asked yet, kBridge asked and outside the view's sides,
     // else the receiver level + 1.
     i8* marks = nullptr;
     u16* entries = nullptr;

@@ -1812,6 +1812,47 @@ TEST_F(MergedChairs, HiddenMovedRecolouredAndDepartedMembersBreakTheRuns) {
     EXPECT_EQ(joined->merge_slot, kChairs);
 }
 
+// A member the cull leaves out may be passed over by a run only while its
+// copy lies wholly outside the view's sides and is drawn as merged; asked
+// at the draw where a run would pass over it, it must still split the run
+// otherwise.
+TEST_F(MergedChairs, ARunPassesOverALeftOutMemberOnlyWhenItsCopyIsOutsideTheView) {
+    const i32 materials = chair.model->mesh->material_count;
+    // Two chairs merged where the view's sides leave them out: one between
+    // taken neighbours in the chain, one after the last of them.
+    const scene_test::CameraBasis basis = scene_test::aim_view(&view, &scene, D3DVECTOR{0, 0, 0}, 0.0f, 0.6f, 600.0f);
+    const D3DVECTOR right = basis.ahead(600, 2000);
+    const D3DVECTOR left = basis.ahead(600, -2000);
+    row[2]->set_position_xyz(right.x, right.y, right.z);
+    row[5]->set_position_xyz(left.x, left.y, left.z);
+    ASSERT_EQ(frame_draws(), materials);
+    ASSERT_EQ(group->merged_statics->member_count(), kChairs);
+    ASSERT_FALSE(row[2]->cull(&view, 1));
+    ASSERT_FALSE(row[5]->cull(&view, 1));
+    struct Case {
+        const char* what;
+        Actor* changed;
+        bool recolour;  // else hidden
+        i32 draws;
+    };
+    const Case cases[] = {
+        {"out of view and hidden: still no pixel", row[2], false, materials},
+        {"out of view, but no longer drawn as merged", row[2], true, 2 * materials},
+        {"the one after the last taken, no longer drawn as merged", row[5], true, materials},
+        {"hidden in view: its copy would show", row[3], false, 2 * materials},
+    };
+    for (const Case& c : cases) {
+        if (c.recolour)
+            c.changed->set_color_override(1, ColorBGRA{0, 0, 255, 255});
+        else
+            c.changed->visible = 0;
+        EXPECT_EQ(frame_draws(), c.draws) << c.what;
+        c.changed->set_color_override(0, ColorBGRA{});
+        c.changed->visible = 1;
+        EXPECT_EQ(frame_draws(), materials) << c.what << ", put back";
+    }
+}
+
 // A still actor that joins where a member of its kind left takes that
 // member's place in the copy without making anything: as it is where the
 // copy is its own to the bit, else with its vertices written again where
