@@ -105,6 +105,7 @@ void ActorList::remove(i32 k, bool keep) {
     Actor* actor = get(k);
     if (!actor) return;
     slots.remove(k);
+    ++removed_count;
     if ((keep || keeps_removed) && spares < kMaxSpares && actor->can_reuse()) {
         // Out of every group and scene, drawn by nobody, owned by nobody.
         if (actor->group) actor->group->remove_actor(actor);

@@ -50,6 +50,10 @@ public:
     // its own is kept, of another) rather than freed (people who come and
     // go).
     void remove(i32 k, bool keep = false);
+    // Counts every actor taken out of any list (removed, cleared or the list
+    // destroyed): a pass that found its actors in place may trust them
+    // while the count stands.
+    static u32 removals() { return removed_count; }
     // A panel's figure list: every actor removed is kept for the next figure
     // of its look, so that showing someone again builds nothing.
     void keep_removed(bool on) { keeps_removed = on; }
@@ -95,6 +99,7 @@ private:
     i32 spares = 0;
     bool keeps_removed = false;
     Origin origin = BUILT;
+    static inline u32 removed_count = 0;
     // The room of every look this list has kept or rebuilt an actor of, by
     // model kind: a person's head is kept in a head's storage, not in that of
     // a skinned body of eight times its vertices and its bones; and a look

@@ -15,13 +15,16 @@ void put_in_group(Actor* actor, SceneGroup* group);
 // Cars and walkers beyond the first twenty are spread over frames: with n
 // of a kind, the k-th (from 1) is updated when (k + frame) mod (n / 20) is 0,
 // or every frame when its actor asks for it.
-// Asked for every car and walker every frame: inline.
-inline bool moving_actor_due(i32 k, i32 n, u32 frame, bool every_frame) {
+// Asked for every car and walker every frame: inline. The spread is that
+// divisor, at least 1.
+inline i32 moving_actor_spread(i32 n) {
     constexpr i32 kEveryFrameCount = 20;
+    const i32 spread = n / kEveryFrameCount;
+    return spread < 1 ? 1 : spread;
+}
+inline bool moving_actor_due(i32 k, i32 n, u32 frame, bool every_frame) {
     if (every_frame) return true;
-    i32 spread = n / kEveryFrameCount;
-    if (spread < 1) spread = 1;
-    return (u32(k) + frame) % u32(spread) == 0;
+    return (u32(k) + frame) % u32(moving_actor_spread(n)) == 0;
 }
 
 enum class WindowChange { keep, lights_off, lights_on };

@@ -293,6 +293,8 @@ public:
     // on the body's head bone.
     Actor* create_walker_actor(ActorDef* model, Walker* walker, i32 part);
     void update_walkers(City* city);
+    // True while what the last pass over the city's walkers found stands.
+    bool walkers_all_bodied(const City* city) const;
     // The draw hook of a walker's body: the actor follows its walker (one
     // placed there already this frame is left as it stands).
     void place_walker_actor(Actor* actor, Walker* walker);
@@ -779,6 +781,23 @@ private:
         float rotation[3][3];
     };
     CarTilt car_tilts[kMovingPlacements] = {};
+    // What the last pass over a city's walkers found: every listed walker
+    // with a body it owns, under this list of ids and the actor list's
+    // removal count. While all of it stands, a pass need visit only the due
+    // walkers, as the others would have nothing to make.
+    struct WalkerPass {
+        const City* city = nullptr;
+        const ActorList* actors = nullptr;
+        u32 removals = 0;
+        i32 count = 0;
+        bool all_bodied = false;
+        std::vector<u8> ids;
+    };
+    WalkerPass walker_pass;
+    // One walker's turn of the frame's pass: its body made if it has none,
+    // else placed, played and heard when due. False when the walker is gone
+    // or still has no body owned by it. Defined inline with the passes.
+    bool update_walker(City* city, Walker* w, i32 k, i32 n);
 
     void set_clip_for_mode(i8 m);
     // Creates the city's map and builds its scene with everything on it;

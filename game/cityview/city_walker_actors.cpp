@@ -2,6 +2,8 @@
 // playing its walking or standing action, and a head model hung on the
 // body's head bone. Walkers beyond the first twenty are brought up to date
 // over several frames, as cars are.
+#include <cstring>
+
 #include "engine/app/sys.h"
 #include "engine/audio/sound3d.h"
 #include "engine/model/actor.h"
@@ -9,6 +11,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
+#include "engine/ui2d/actor_list.h"
 #include "game/city/city.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
@@ -82,32 +85,77 @@ Actor* CityView::create_walker_actor(ActorDef* model, Walker* walker, i32 part) 
     return head;
 }
 
+// Inline in the passes: a call for each walker cost more than the walkers
+// left out saved in a city of few.
+[[gnu::always_inline]] inline bool CityView::update_walker(City* city, Walker* w, i32 k, i32 n) {
+    if (!w) return false;
+    Actor* body = world_actor(w->body_actor_id);
+    if (!body) {
+        ActorDef* model = body_model(*w);
+        if (!model) return false;
+        body = create_walker_actor(model, w, 0);
+        if (!body) return false;
+    } else if (!moving_actor_due(k, n, u32(sys.frames_drawn), false)) {
+        return body->owner == w;
+    }
+    SceneGroup* group =
+        place_moving_actor(city, body, D3DVECTOR{w->position.x, w->position.y, w->position.z}, w->angle_x);
+    if (w->anim_index != i16(w->moving)) play_action(body, *w);
+    if (!world_actor(w->head_actor_id) && w->appearance.unique_model == 0)
+        if (ModelHead* head = model_res.head(w->appearance.head_model))
+            create_walker_actor(head->get_actor_def(), w, 1);
+    if (group && group != body->group) {
+        put_in_group(body, group);
+        if (Actor* head = world_actor(w->head_actor_id)) put_in_group(head, group);
+    }
+    if (body->drawn && object_display_flags[OWNER_WALKER] && in_earshot(w->position)) update_actor_sound(body);
+    return body->owner == w;
+}
+
 void CityView::update_walkers(City* city) {
     const i32 n = city->list_count(City::WALKERS);
-    for (i32 k = n; k >= 1; --k) {
-        Walker* w = walker_array.get(city->list_id(City::WALKERS, k));
-        if (!w) continue;
-        Actor* body = world_actor(w->body_actor_id);
-        if (!body) {
-            ActorDef* model = body_model(*w);
-            if (!model) continue;
-            body = create_walker_actor(model, w, 0);
-            if (!body) continue;
-        } else if (!moving_actor_due(k, n, u32(sys.frames_drawn), false)) {
-            continue;
-        }
-        SceneGroup* group =
-            place_moving_actor(city, body, D3DVECTOR{w->position.x, w->position.y, w->position.z}, w->angle_x);
-        if (w->anim_index != i16(w->moving)) play_action(body, *w);
-        if (!world_actor(w->head_actor_id) && w->appearance.unique_model == 0)
-            if (ModelHead* head = model_res.head(w->appearance.head_model))
-                create_walker_actor(head->get_actor_def(), w, 1);
-        if (group && group != body->group) {
-            put_in_group(body, group);
-            if (Actor* head = world_actor(w->head_actor_id)) put_in_group(head, group);
-        }
-        if (body->drawn && object_display_flags[OWNER_WALKER] && in_earshot(w->position)) update_actor_sound(body);
+    const i32 spread = moving_actor_spread(n);
+    WalkerPass& kept = walker_pass;
+    if (spread == 1) {
+        // Every walker is due every frame: nothing to leave out, nothing kept.
+        kept.all_bodied = false;
+        for (i32 k = n; k >= 1; --k) update_walker(city, walker_array.get(city->list_id(City::WALKERS, k)), k, n);
+        return;
     }
+    const DynArray& list = city->lists[City::WALKERS];
+    const size_t id_bytes = size_t(n) * size_t(list.elem_size);
+    const u32 removals = ActorList::removals();
+    bool all_bodied = true;
+    if (walkers_all_bodied(city)) {
+        // A walker not due is only ever given a body it lacks: the due ones
+        // alone are visited, in the order the whole pass takes. The highest k
+        // with (k + frame) % spread == 0 first, then every spread-th below.
+        const u32 frame = u32(sys.frames_drawn);
+        for (i32 k = n - i32((u32(n) + frame) % u32(spread)); k >= 1; k -= spread)
+            all_bodied &= update_walker(city, walker_array.get(city->list_id(City::WALKERS, k)), k, n);
+    } else {
+        for (i32 k = n; k >= 1; --k)
+            all_bodied &= update_walker(city, walker_array.get(city->list_id(City::WALKERS, k)), k, n);
+    }
+    kept.city = city;
+    kept.actors = actors;
+    kept.count = n;
+    // An actor let go during the pass may have been a body seen before it.
+    kept.all_bodied = all_bodied && ActorList::removals() == removals;
+    kept.removals = removals;
+    if (kept.ids.size() < id_bytes) kept.ids.resize(id_bytes);
+    std::memcpy(kept.ids.data(), list.get(1), id_bytes);
+}
+
+bool CityView::walkers_all_bodied(const City* city) const {
+    const WalkerPass& kept = walker_pass;
+    const i32 n = city->list_count(City::WALKERS);
+    const DynArray& list = city->lists[City::WALKERS];
+    // The same walkers listed in the same places, and no actor let go of by
+    // any list since each of them was seen with its own body.
+    return kept.all_bodied && kept.city == city && kept.actors == actors && kept.removals == ActorList::removals() &&
+           kept.count == n &&
+           (n == 0 || std::memcmp(kept.ids.data(), list.get(1), size_t(n) * size_t(list.elem_size)) == 0);
 }
 
 void CityView::place_walker_actor(Actor* actor, Walker* walker) {

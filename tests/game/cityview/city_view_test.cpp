@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "engine/ui2d/text_box.h"
 #include "game/city/city_map.h"
 #include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/overlay_mesh.h"
 #include "game/cityview/view_control.h"
@@ -574,7 +576,7 @@ protected:
         CityViewTest::TearDown();
     }
     // A world actor whose bounding sphere stands at (x, y, z) with radius r.
-    Actor* actor_at(float x, float y, float z, float r) {
+    Actor* actor_at(float x, float y, float z, float r, i32 owner_kind = OWNER_NONE, Object* owner = nullptr) {
         ActorDef* def = new ActorDef;
         def->reset();
         Plane* mesh = mem_new<Plane>(1, 0);
@@ -583,7 +585,7 @@ protected:
         const float sphere[4] = {x, y, z, r};
         def->attach_model(mesh, sphere);
         defs.push_back(def);
-        return city_view.add_actor(def, OWNER_NONE, nullptr);
+        return city_view.add_actor(def, owner_kind, owner);
     }
     SceneGroup* join(Actor* actor) {
         SceneGroup* group = city_view.find_actor_group(city(city_id), actor, false);
@@ -725,6 +727,88 @@ TEST_F(CityGroupsTest, AWalkersDrawHookLeavesItWhereTheFramesUpdatePlacedIt) {
     actor->get_node()->local._41 = 0;
     EXPECT_TRUE(hook_sets()) << "its node was moved since";
     EXPECT_EQ(actor->get_position().x, 510.0f);
+}
+
+// While every listed walker keeps the body it owns, the same walkers stand
+// listed in the same places and no actor left a list, the walkers' pass visits
+// only the due ones (each once over the spread, as the whole pass would);
+// a walker added or without a body, the list reordered, a body deleted or a
+// body another owns makes the next pass visit all of them again.
+TEST_F(CityGroupsTest, TheWalkersPassVisitsOnlyTheDueWhileEveryListedWalkerKeepsItsBody) {
+    City* c = city(city_id);
+    constexpr i32 kWalkers = 45;  // brought up to date over two frames
+    const i32 saved_frames = sys.frames_drawn;
+    std::vector<Walker*> walkers;
+    for (i32 i = 0; i < kWalkers; ++i) {
+        Walker* w = walker_array.get(walker_array.add(city_id));
+        ASSERT_NE(w, nullptr);
+        w->position = ObjectPoint{float(100 + 10 * i), 500, 0};
+        w->anim_index = i16(w->moving);
+        w->body_actor_id = actor_at(0, 0, 0, 10, OWNER_WALKER, w)->list_index;
+        walkers.push_back(w);
+    }
+    ASSERT_EQ(c->list_count(City::WALKERS), kWalkers);
+    auto body = [&](const Walker* w) { return city_view.world_actor(w->body_actor_id); };
+    auto placed = [&](const Walker* w) { return body(w)->get_position().x == w->position.x; };
+    // Each frame the walkers step on, then the pass runs.
+    auto frame = [&] {
+        ++sys.frames_drawn;
+        for (Walker* w : walkers) w->position.x += 1.0f;
+        city_view.update_walkers(c);
+    };
+
+    sys.frames_drawn = 100;
+    EXPECT_FALSE(city_view.walkers_all_bodied(c)) << "never seen";
+    frame();
+    ASSERT_TRUE(city_view.walkers_all_bodied(c));
+    for (i32 f = 0; f < 3; ++f) {
+        frame();
+        ASSERT_TRUE(city_view.walkers_all_bodied(c));
+        for (i32 k = 1; k <= kWalkers; ++k) {
+            const Walker* w = walker_array.get(c->list_id(City::WALKERS, k));
+            EXPECT_EQ(placed(w), moving_actor_due(k, kWalkers, u32(sys.frames_drawn), false)) << k << " at " << f;
+        }
+    }
+
+    // The list reordered: the same count and bodies, other places.
+    DynArray& list = c->lists[City::WALKERS];
+    u8* first = static_cast<u8*>(list.get(1));
+    std::swap_ranges(first, first + list.elem_size, static_cast<u8*>(list.get(2)));
+    EXPECT_FALSE(city_view.walkers_all_bodied(c)) << "reordered";
+    frame();
+    EXPECT_TRUE(city_view.walkers_all_bodied(c));
+
+    // A body gone while its walker is not due.
+    Walker* bodiless = walkers[5];
+    city_view.delete_actor(body(bodiless));
+    EXPECT_EQ(bodiless->body_actor_id, 0);
+    EXPECT_FALSE(city_view.walkers_all_bodied(c)) << "a body deleted";
+    frame();
+    EXPECT_FALSE(city_view.walkers_all_bodied(c)) << "a walker without a body (and no model to make one)";
+    bodiless->body_actor_id = actor_at(0, 0, 0, 10, OWNER_WALKER, bodiless)->list_index;
+    frame();
+    EXPECT_TRUE(city_view.walkers_all_bodied(c));
+
+    // A body another owns.
+    Actor* borrowed = actor_at(0, 0, 0, 10);
+    const i32 own = walkers[7]->body_actor_id;
+    walkers[7]->body_actor_id = borrowed->list_index;
+    frame();
+    frame();
+    EXPECT_FALSE(city_view.walkers_all_bodied(c)) << "a body its walker does not own";
+    walkers[7]->body_actor_id = own;
+    frame();
+    EXPECT_TRUE(city_view.walkers_all_bodied(c));
+
+    // A walker added.
+    Walker* late = walker_array.get(walker_array.add(city_id));
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(city_view.walkers_all_bodied(c)) << "a walker added";
+    walker_array.remove(late->walker_id);
+
+    for (Walker* w : walkers) walker_array.remove(w->walker_id);
+    city_view.delete_actor(borrowed);
+    sys.frames_drawn = saved_frames;
 }
 
 // A car's draw hook keeps the plane, tilt and turn it worked out while the
