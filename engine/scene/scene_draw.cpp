@@ -317,9 +317,10 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
             want_light_set(group->light_set);
         else
             use_light_set(group->light_set);
+        // A group without lights of its own has none to put on or take off.
         if (group->num_lights > 0 && lights_when_drawn)
             want_group_lights(group);
-        else
+        else if (group->num_lights > 0)
             group->lights_on();
         if (tier == 0) {
             group->draw(view, pass, 0, kAllMaterials, mode == 1);
@@ -327,7 +328,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         } else {
             group->draw(view, pass, tier, 0, mode == 1);
         }
-        group->lights_off();
+        if (group->num_lights > 0) group->lights_off();
         if (portal_planes) view->clear_clip_planes();
     }
 }

@@ -31,9 +31,6 @@ D3DCOLORVALUE scaled(ColorRGBA c, float intensity) {
     return D3DCOLORVALUE{c.r / 255.0f * intensity, c.g / 255.0f * intensity, c.b / 255.0f * intensity, c.a / 255.0f};
 }
 
-i32 ambient_batch_depth = 0;
-bool ambient_batch_changed = false;
-
 void send_device_ambient() {
     if (sys3d.device) sys3d.device->SetRenderState(D3DRS_AMBIENT, ambient_colour_of(ambient_lights));
 }
@@ -178,10 +175,10 @@ i32 SceneLight::update() {
     return 1;
 }
 
-AmbientBatch::AmbientBatch() { ++ambient_batch_depth; }
+i32 ambient_batch_depth = 0;
+bool ambient_batch_changed = false;
 
-AmbientBatch::~AmbientBatch() {
-    if (--ambient_batch_depth > 0 || !ambient_batch_changed) return;
+void AmbientBatch::send() {
     ambient_batch_changed = false;
     send_device_ambient();
 }

@@ -47,12 +47,19 @@ void drop_wanted_lights();
 // taken off (a group's or a scene's, in a loop that draws nothing), not at
 // each ambient light of it: what the lights in between make is never drawn
 // with. Batches nest; the outermost sends the colour if any light changed it.
+extern i32 ambient_batch_depth;
+extern bool ambient_batch_changed;
 class AmbientBatch {
 public:
-    AmbientBatch();
-    ~AmbientBatch();
+    AmbientBatch() { ++ambient_batch_depth; }
+    ~AmbientBatch() {
+        if (--ambient_batch_depth == 0 && ambient_batch_changed) send();
+    }
     AmbientBatch(const AmbientBatch&) = delete;
     AmbientBatch& operator=(const AmbientBatch&) = delete;
+
+private:
+    static void send();
 };
 
 // Told when a light it watches is freed.
