@@ -32,8 +32,6 @@ i32 Object::save(File& file) { return save_block<SAVE_BLOCK_SIZE>(file, kObjectB
 // fields as they were: nothing is taken from bytes that never came.
 i32 Object::load(File& file) { return load_block<SAVE_BLOCK_SIZE>(file, kObjectBlock, this) ? 1 : 0; }
 
-i32 Object::kind_tier() { return (kind == 2 || kind == 19) ? 3 : 1; }
-
 ObjectPoint* Object::set_position(float px, float py, float pz) {
     position = {px, py, pz};
     return &position;

@@ -19,6 +19,8 @@ enum ActorOwnerKind : i32 {
     OWNER_UNIT_HEAD = 11,
     OWNER_QUEUE1_ITEM = 12,
     OWNER_QUEUE2_ITEM = 13,
+    // Drawn in the translucent pass's last tier with the items' particles.
+    OWNER_LAST_TIER = 19,
     OWNER_ITEM_LIGHT_EFFECT = 20,
     OWNER_ITEM_PREVIEW = 21,
     OWNER_BUILDING = 25,
@@ -65,7 +67,10 @@ public:
     virtual i32 load(File& file);
     virtual void first_hook(i32) {}
     virtual void second_hook(i32) {}
-    virtual i32 kind_tier();
+    // The translucent pass's tier of the object's actors. Not virtual: no
+    // kind overrides it, and the pass asks it of every actor of a drawn
+    // group each frame.
+    i32 kind_tier() const { return (kind == OWNER_ITEM_PARTICLE || kind == OWNER_LAST_TIER) ? 3 : 1; }
     virtual ObjectPoint* set_position(float px, float py, float pz);
     virtual ObjectPoint* get_position(ObjectPoint* out);
     virtual i32 move_to(float px, float py, float pz);

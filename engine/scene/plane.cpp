@@ -400,15 +400,6 @@ void Plane::sort_triangles_by_material(i32 reorder) {
     }
 }
 
-bool Plane::has_pass(i32 pass) const {
-    if (material_count == 0) return pass == 1 && triangle_count > 0;
-    for (i32 i = 0; i < material_count; i++) {
-        if (materials[i].pass == pass) return true;
-        if (pass == 3 && (materials[i].material_flags & Material::MATERIAL_TRANSLUCENT)) return true;
-    }
-    return false;
-}
-
 bool Plane::passes_detail_filter(const View* view) const {
     for (i32 i = 0; i < 2; i++)
         if (view->detail_thresholds[i] > 0 && detail_levels[i] >= view->detail_thresholds[i]) return true;

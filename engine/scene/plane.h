@@ -98,7 +98,17 @@ public:
     void sort_triangles_by_material(i32 reorder);
 
     // ---- queries ------------------------------------------------------------
-    bool has_pass(i32 pass) const;
+    // Whether a material draws in `pass` (in pass 3 a translucent one does
+    // too); a mesh without materials draws its triangles in pass 1. Inline:
+    // the translucent pass asks it of every drawn actor each frame.
+    bool has_pass(i32 pass) const {
+        if (material_count == 0) return pass == 1 && triangle_count > 0;
+        for (i32 i = 0; i < material_count; i++) {
+            if (materials[i].pass == pass) return true;
+            if (pass == 3 && (materials[i].material_flags & Material::MATERIAL_TRANSLUCENT)) return true;
+        }
+        return false;
+    }
     bool is_glow() const { return (flags_b & FLAG_B_GLOW) != 0; }
     bool passes_detail_filter(const View* view) const;
     // The mesh (or the one whose data it shares) has its geometry and no

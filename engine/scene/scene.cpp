@@ -195,6 +195,8 @@ void Scene::set_all_groups_shown(u8 flag) {
 // ---- lights -----------------------------------------------------------------
 
 void Scene::clear_lights() {
+    // A wanted switch is made over the whole list first, as it would have been.
+    settle_wanted_lights();
     while (num_lights > 0) {
         SceneLight* light = lights[--num_lights];
         light->detach_from_device();
@@ -203,9 +205,15 @@ void Scene::clear_lights() {
     }
 }
 
-SceneLight* Scene::add_light() { return light_list_add(&lights, &num_lights, &light_capacity); }
+SceneLight* Scene::add_light() {
+    settle_wanted_lights();
+    return light_list_add(&lights, &num_lights, &light_capacity);
+}
 
-void Scene::remove_light(SceneLight* light) { light_list_remove(lights, &num_lights, light); }
+void Scene::remove_light(SceneLight* light) {
+    settle_wanted_lights();
+    light_list_remove(lights, &num_lights, light);
+}
 
 SceneLight* Scene::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;
@@ -213,6 +221,9 @@ SceneLight* Scene::get_light(i32 n) const {
 }
 
 void Scene::lights_on() {
+    // The saved states are read before any light goes on or off.
+    settle_wanted_lights();
+    AmbientBatch batch;
     for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
         SceneLight* light = lights[i];
         saved_light_on[i] = light->on_device;
@@ -222,6 +233,9 @@ void Scene::lights_on() {
 }
 
 void Scene::lights_off() {
+    // The saved states are read before any light goes on or off.
+    settle_wanted_lights();
+    AmbientBatch batch;
     for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
         saved_light_on[i] = lights[i]->on_device;
         lights[i]->detach_from_device();
@@ -229,6 +243,9 @@ void Scene::lights_off() {
 }
 
 void Scene::restore_lights() {
+    // The saved states are read before any light goes on or off.
+    settle_wanted_lights();
+    AmbientBatch batch;
     for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
         SceneLight* light = lights[i];
         light->detach_from_device();
@@ -241,12 +258,81 @@ void Scene::lights_on_level(i32 unused, i32 level) {
     // At level 0, or above the shadow receivers' detail setting, the lights
     // that are not enabled light the scene too.
     const bool all = level == 0 || level > game_config.shadow_detail_threshold;
+    settle_wanted_lights();
+    AmbientBatch batch;
     for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
         SceneLight* light = lights[i];
         saved_light_on[i] = light->on_device;
         light->detach_from_device();
         if (all || light->is_enabled()) light->attach_to_device();
     }
+}
+
+bool Scene::switched_back_as_they_stand(bool first_on) {
+    // The saved states are left: every reader (restore_lights) follows a
+    // lights_off or lights_on_level that writes them first.
+    const i32 n = num_lights < kMaxLights ? num_lights : kMaxLights;
+    u32 kinds = 0;
+    bool ambient = false;
+    if (first_on) {
+        // Off as lights_off left them: on and off again, every enabled light
+        // would take a slot and leave it and join the ambient list and leave
+        // it, with its block as update() finds it.
+        for (i32 i = 0; i < n; ++i) {
+            const SceneLight* l = lights[i];
+            if (l->on_device) return false;
+            if (!l->is_enabled()) continue;
+            if (l->changed || l->node) return false;
+            kinds |= vertex_shader_change_of_light(l->kind);
+            ambient |= l->kind == SceneLight::KIND_AMBIENT;
+        }
+    } else {
+        // On as lights_on left them: off and on again, each enabled light
+        // takes the lowest slot free of the others' in list order, and the
+        // ambient ones join the end of the ambient list in list order.
+        u32 taken = 0;
+        for (u32 s = 0; s < sys3d.light_count; ++s)
+            if (sys3d.light_slots[s]) taken |= 1u << s;
+        i32 ambient_on = 0;
+        for (i32 i = 0; i < n; ++i) {
+            const SceneLight* l = lights[i];
+            if (l->on_device != u8(l->is_enabled()) || (l->on_device && (l->changed || l->node))) return false;
+            if (!l->on_device) continue;
+            if (l->kind == SceneLight::KIND_AMBIENT)
+                ++ambient_on;
+            else if (l->device_index >= 0)
+                taken &= ~(1u << l->device_index);
+        }
+        i32 tail = ambient_lights.count - ambient_on;
+        if (tail < 0 || !sys3d.device) return false;
+        for (i32 i = 0; i < n; ++i) {
+            const SceneLight* l = lights[i];
+            if (!l->on_device) continue;
+            kinds |= vertex_shader_change_of_light(l->kind);
+            if (l->kind == SceneLight::KIND_AMBIENT) {
+                if (ambient_lights.lights[tail++] != l) return false;
+                ambient = true;
+                continue;
+            }
+            u32 slot = 0;
+            while (slot < sys3d.light_count && (taken & (1u << slot))) ++slot;
+            if (slot >= sys3d.light_count || i32(slot) != l->device_index) return false;
+            taken |= 1u << slot;
+            D3DLIGHT9 sent;
+            if (sys3d.device->GetLight(DWORD(slot), &sent) != D3D_OK ||
+                std::memcmp(&sent, &l->d3d_light, sizeof sent) != 0)
+                return false;
+        }
+    }
+    // The colour either pair of switches sends last.
+    if (ambient && sys3d.device) {
+        DWORD colour = 0;
+        if (sys3d.device->GetRenderState(D3DRS_AMBIENT, &colour) != D3D_OK ||
+            colour != ambient_colour_of(ambient_lights))
+            return false;
+    }
+    if (kinds) sys3d.mark_vertex_shader_changes(kinds);
+    return true;
 }
 
 // ---- actors -----------------------------------------------------------------

@@ -161,8 +161,9 @@ public:
     SceneGroup** collect_in_frustum(View* view, i32* count);
     void collect_visible(View* view);
     static void sort_visible_groups(SceneGroup** list, i32 count, const D3DXPLANE* camera_plane);
-    // Groups' lights put on only once a group draws (on; off for tests that
-    // compare with every visit's lights put on).
+    // Groups' lights, and the switches of the scene's own lights between
+    // them, made only once a group draws (on; off for tests that compare
+    // with every visit's lights put on).
     static bool lights_when_drawn;
     SceneIndexNode* build_index_range(i32 start, i32 end);
     // The portal walk (portal.cpp): the last group, in scene order, whose
@@ -184,6 +185,16 @@ public:
     // The scene's own lights off for a group with a light set of its own,
     // on for one without, when that differs from the set in use.
     void use_light_set(u8 light_set);
+    // The same switch wanted (want_scene_lights): made before the groups
+    // next draw or a light goes on or off, left unmade where it is switched
+    // back before either.
+    void want_light_set(u8 light_set);
+    // Whether switching the lights on (`first_on`) or off and back again
+    // would leave the lights and the device as they stand: the same lights
+    // on, in the same slots and ambient order with the same light blocks and
+    // ambient colour, none with a change to make. The light kinds' shader
+    // changes that the two switches mark are marked when it says so.
+    bool switched_back_as_they_stand(bool first_on);
     // The scene's mirror pre-pass: every group's planar stencil mirrors, in
     // group order, each in a scene bracket of its own (plane_mirror.cpp).
     // Nothing in the game calls it; the reflections it shows come from the

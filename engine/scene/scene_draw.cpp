@@ -120,7 +120,10 @@ void Scene::draw(View* view) {
     if (view->use_portals)
         for (i32 i = visible_count - 1; i >= 0; --i) visible[i]->portal_plane_count = 0;
     // A last group with a light set of its own left the scene lights off.
-    if (current_light_set == 0) lights_off();
+    if (current_light_set == 0)
+        lights_off();
+    else
+        settle_wanted_lights();
     end_occluders();
     view->disarm_user_clip_planes();
 }
@@ -308,10 +311,16 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         const bool portal_planes = view->use_portals && view->portal_start_group;
         if (portal_planes)
             for (i32 i = 0; i < group->portal_plane_count; ++i) view->add_clip_plane(&group->portal_planes[i]);
-        use_light_set(group->light_set);
+        // A shader set reads the sun's slot at each visit (above), as the
+        // visit before left it: the switch is made at once for it.
+        if (lights_when_drawn && !sys3d.vertex_shader_set)
+            want_light_set(group->light_set);
+        else
+            use_light_set(group->light_set);
+        // A group without lights of its own has none to put on or take off.
         if (group->num_lights > 0 && lights_when_drawn)
             want_group_lights(group);
-        else
+        else if (group->num_lights > 0)
             group->lights_on();
         if (tier == 0) {
             group->draw(view, pass, 0, kAllMaterials, mode == 1);
@@ -319,7 +328,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         } else {
             group->draw(view, pass, tier, 0, mode == 1);
         }
-        group->lights_off();
+        if (group->num_lights > 0) group->lights_off();
         if (portal_planes) view->clear_clip_planes();
     }
 }
@@ -330,6 +339,12 @@ void Scene::use_light_set(u8 light_set) {
         lights_off();
     else
         lights_on();
+    current_light_set = light_set;
+}
+
+void Scene::want_light_set(u8 light_set) {
+    if (light_set == current_light_set) return;
+    want_scene_lights(this, light_set == 0);
     current_light_set = light_set;
 }
 

@@ -170,6 +170,7 @@ SceneLight* SceneGroup::get_light(i32 n) const {
 }
 
 void SceneGroup::lights_on() {
+    AmbientBatch batch;
     for (i32 i = 0; i < num_lights; ++i)
         if (lights[i]->is_enabled()) lights[i]->attach_to_device();
 }
@@ -177,8 +178,13 @@ void SceneGroup::lights_on() {
 void SceneGroup::lights_off() {
     // Wanted but never put on: nothing drawn needed them.
     if (wanted_group_lights() == this) drop_wanted_lights();
+    AmbientBatch batch;
+    // Only lights on the device are taken off. The wishes an off light's
+    // detach would make first (another group's lights, a scene's) hold none
+    // of this group's lights, so made now or at the next draw they leave the
+    // same lights on.
     for (i32 i = num_lights - 1; i >= 0; --i)
-        if (lights[i]->is_enabled()) lights[i]->detach_from_device();
+        if (lights[i]->on_device && lights[i]->is_enabled()) lights[i]->detach_from_device();
 }
 
 void SceneGroup::reset_tier_counts() {

@@ -10,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
 #include "engine/math/vector.h"
@@ -30,8 +31,15 @@ D3DCOLORVALUE scaled(ColorRGBA c, float intensity) {
     return D3DCOLORVALUE{c.r / 255.0f * intensity, c.g / 255.0f * intensity, c.b / 255.0f * intensity, c.a / 255.0f};
 }
 
-void set_device_ambient() {
+void send_device_ambient() {
     if (sys3d.device) sys3d.device->SetRenderState(D3DRS_AMBIENT, ambient_colour_of(ambient_lights));
+}
+
+void set_device_ambient() {
+    if (ambient_batch_depth > 0)
+        ambient_batch_changed = true;
+    else
+        send_device_ambient();
 }
 
 }  // namespace
@@ -167,22 +175,15 @@ i32 SceneLight::update() {
     return 1;
 }
 
-bool SceneLight::is_enabled() const {
-    if (!on) return false;
-    if (override_set) return override_value != 0;
-    switch (kind) {
-    case KIND_AMBIENT:
-    case KIND_DIRECTIONAL: return true;
-    case KIND_SPOT:
-    case KIND_POINT: return node != nullptr;
-    default: return false;
-    }
+i32 ambient_batch_depth = 0;
+bool ambient_batch_changed = false;
+
+void AmbientBatch::send() {
+    ambient_batch_changed = false;
+    send_device_ambient();
 }
 
-namespace {
-
-// The vertex-shader set's constant group of a light kind.
-u32 shader_change_of(u32 kind) {
+u32 vertex_shader_change_of_light(u32 kind) {
     switch (kind) {
     case SceneLight::KIND_AMBIENT: return VSCHANGE_AMBIENT;
     case SceneLight::KIND_DIRECTIONAL: return VSCHANGE_DIRECTIONAL;
@@ -191,36 +192,63 @@ u32 shader_change_of(u32 kind) {
     }
 }
 
-}  // namespace
+SceneGroup* group_lights_wanted = nullptr;
+Scene* scene_lights_wanted = nullptr;
 
 namespace {
-SceneGroup* group_lights_wanted = nullptr;
+// The wanted scene switch: the scene's lights on (1) or off (0).
+u8 scene_lights_wanted_on = 0;
 }  // namespace
 
 void want_group_lights(SceneGroup* group) {
-    settle_wanted_lights();
+    // A scene switch wanted before it stays wanted, and is made first.
+    if (group_lights_wanted) settle_wanted_lights();
     group_lights_wanted = group;
+    sys3d.before_draw = settle_wanted_lights;
+}
+
+void want_scene_lights(Scene* scene, bool on) {
+    // With a group's lights wanted after the first switch, making both would
+    // put the group's on between them: the scene's would take other slots.
+    if (scene_lights_wanted == scene && !group_lights_wanted) {
+        // Off again: the second switch would find them off.
+        if (!on && !scene_lights_wanted_on) return;
+        if (on != bool(scene_lights_wanted_on) && scene->switched_back_as_they_stand(!on)) {
+            scene_lights_wanted = nullptr;
+            sys3d.before_draw = nullptr;
+            return;
+        }
+    }
+    settle_wanted_lights();
+    scene_lights_wanted = scene;
+    scene_lights_wanted_on = on ? 1 : 0;
     sys3d.before_draw = settle_wanted_lights;
 }
 
 void drop_wanted_lights() {
     group_lights_wanted = nullptr;
-    sys3d.before_draw = nullptr;
+    if (!scene_lights_wanted) sys3d.before_draw = nullptr;
 }
 
-SceneGroup* wanted_group_lights() { return group_lights_wanted; }
-
 void settle_wanted_lights() {
+    Scene* scene = scene_lights_wanted;
     SceneGroup* group = group_lights_wanted;
-    if (!group) return;
+    if (!scene && !group) return;
+    scene_lights_wanted = nullptr;
     group_lights_wanted = nullptr;
     sys3d.before_draw = nullptr;
-    group->lights_on();
+    if (scene) {
+        if (scene_lights_wanted_on)
+            scene->lights_on();
+        else
+            scene->lights_off();
+    }
+    if (group) group->lights_on();
 }
 
 void SceneLight::attach_to_device() {
     // Another light goes on after the wanted ones, as it would have.
-    if (group_lights_wanted) settle_wanted_lights();
+    if (light_wishes_pending()) settle_wanted_lights();
     update();
     if (on_device) return;
     if (kind == KIND_AMBIENT) {
@@ -242,7 +270,7 @@ void SceneLight::attach_to_device() {
         device_index = slot;
         on_device = 1;
         sys3d.light_slots[slot] = this;
-        sys3d.mark_vertex_shader_changes(shader_change_of(kind));
+        sys3d.mark_vertex_shader_changes(vertex_shader_change_of_light(kind));
     } else {
         sys3d.light_slots[slot] = nullptr;
         on_device = 0;
@@ -250,7 +278,7 @@ void SceneLight::attach_to_device() {
 }
 
 void SceneLight::detach_from_device() {
-    if (group_lights_wanted) settle_wanted_lights();
+    if (light_wishes_pending()) settle_wanted_lights();
     if (!on_device) return;
     if (kind == KIND_AMBIENT) {
         AmbientLightList& list = ambient_lights;
@@ -270,7 +298,7 @@ void SceneLight::detach_from_device() {
         sys3d.light_slots[device_index] = nullptr;
         device_index = -1;
     }
-    sys3d.mark_vertex_shader_changes(shader_change_of(kind));
+    sys3d.mark_vertex_shader_changes(vertex_shader_change_of_light(kind));
     on_device = 0;
 }
 

@@ -20,17 +20,47 @@ const char* light_kind_name(u32 kind);
 
 class SceneGroup;
 
+class Scene;
+
 // A group's lights wanted on the device for what the group draws next
 // (Scene::draw_groups): they are put on before the first draw that comes
 // (the device layer's commit or shared-buffer draw) or before any other
 // light goes on or off, so that a group that draws nothing in a pass puts
 // none on; the group's lights_off drops the wish.
 void want_group_lights(SceneGroup* group);
-SceneGroup* wanted_group_lights();
-// Puts the wanted group's lights on now.
+extern SceneGroup* group_lights_wanted;
+inline SceneGroup* wanted_group_lights() { return group_lights_wanted; }
+// A scene's own lights wanted on (`on`) or off for the groups drawn next
+// (Scene::want_light_set), made at the same time as the group's wish and
+// before it. Wanted back as they stand before that came, the two switches
+// are left unmade where making them would leave the device and the lights
+// as they are.
+void want_scene_lights(Scene* scene, bool on);
+extern Scene* scene_lights_wanted;
+inline bool light_wishes_pending() { return group_lights_wanted || scene_lights_wanted; }
+// Makes the wanted scene switch and puts the wanted group's lights on now.
 void settle_wanted_lights();
-// Forgets the wish: none of the wanted lights were put on.
+// Forgets the group's wish: none of the wanted lights were put on.
 void drop_wanted_lights();
+
+// The device's ambient colour sent once for a run of lights put on or
+// taken off (a group's or a scene's, in a loop that draws nothing), not at
+// each ambient light of it: what the lights in between make is never drawn
+// with. Batches nest; the outermost sends the colour if any light changed it.
+extern i32 ambient_batch_depth;
+extern bool ambient_batch_changed;
+class AmbientBatch {
+public:
+    AmbientBatch() { ++ambient_batch_depth; }
+    ~AmbientBatch() {
+        if (--ambient_batch_depth == 0 && ambient_batch_changed) send();
+    }
+    AmbientBatch(const AmbientBatch&) = delete;
+    AmbientBatch& operator=(const AmbientBatch&) = delete;
+
+private:
+    static void send();
+};
 
 // Told when a light it watches is freed.
 class SceneLightListener {
@@ -58,7 +88,17 @@ public:
     void mark_changed() { changed = 1; }
     static void on_node_changed(void* light) { static_cast<SceneLight*>(light)->mark_changed(); }
     i32 update();
-    bool is_enabled() const;
+    bool is_enabled() const {
+        if (!on) return false;
+        if (override_set) return override_value != 0;
+        switch (kind) {
+        case KIND_AMBIENT:
+        case KIND_DIRECTIONAL: return true;
+        case KIND_SPOT:
+        case KIND_POINT: return node != nullptr;
+        default: return false;
+        }
+    }
     void attach_to_device();
     void detach_from_device();
     bool within_detail_level(const View* view) const;
@@ -117,3 +157,6 @@ void light_list_remove(SceneLight** lights, i32* count, SceneLight* light);
 u32 ambient_colour_of(const AmbientLightList& list);
 
 extern AmbientLightList ambient_lights;
+
+// The vertex-shader set's constant group of a light kind.
+u32 vertex_shader_change_of_light(u32 kind);

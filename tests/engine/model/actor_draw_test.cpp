@@ -2324,6 +2324,12 @@ TEST_F(ActorLights, AGroupsLightsGoOnForItsDrawsAloneAndLightThemAsEveryVisitWou
     far_chair->set_position_xyz(30, 0, 0);
     lit->add_actor(near_chair);
     picking->add_actor(far_chair);
+    // The scene's own lights, switched off for the lit group's set of its
+    // own and on again for the others.
+    scene.add_light()->set_kind(SceneLight::KIND_AMBIENT);
+    scene.add_light()->set_kind(SceneLight::KIND_DIRECTIONAL);
+    lit->light_set = 1;
+    ASSERT_EQ(sys3d.vertex_shader_set, nullptr) << "the switches are wanted, not made at once";
 
     struct Frame {
         std::vector<std::vector<std::pair<DWORD, std::vector<u8>>>> lights;
@@ -2365,7 +2371,96 @@ TEST_F(ActorLights, AGroupsLightsGoOnForItsDrawsAloneAndLightThemAsEveryVisitWou
     EXPECT_LT(when_drawn.light_calls, every_visit.light_calls) << "the empty visits put no light on";
     for (SceneGroup* g : {lit, empty, picking})
         for (i32 i = 0; i < g->num_lights; i++) EXPECT_EQ(g->lights[i]->on_device, 0) << "off after the frame";
-    EXPECT_EQ(wanted_group_lights(), nullptr);
+    EXPECT_FALSE(light_wishes_pending());
+}
+
+// The scene's own lights switched off for a group with a light set of its
+// own and on again for one without are switched only where a draw or a light
+// needs them, and a pair of switches made back before either is left unmade
+// only where the two would leave everything as it stands: each case compares
+// the device's lights and ambient colour and the lights' own state with the
+// switches made at once.
+TEST_F(ActorLights, ASceneSwitchMadeBackIsLeftOnlyWhereItWouldChangeNothing) {
+    SceneLight* ambient = scene.add_light();
+    ambient->set_kind(SceneLight::KIND_AMBIENT);
+    SceneLight* sun = scene.add_light();
+    sun->set_kind(SceneLight::KIND_DIRECTIONAL);
+    struct State {
+        std::vector<std::pair<BOOL, std::vector<u8>>> slots;
+        DWORD ambient;
+        std::vector<i32> lights;
+        bool operator==(const State&) const = default;
+    };
+    auto state = [&] {
+        State s;
+        for (DWORD slot = 0; slot < DWORD(Sys3d::kLightSlots); slot++) {
+            BOOL on = FALSE;
+            sys3d.device->GetLightEnable(slot, &on);
+            D3DLIGHT9 block{};
+            if (on) sys3d.device->GetLight(slot, &block);
+            const u8* bytes = reinterpret_cast<const u8*>(&block);
+            s.slots.push_back({on, std::vector<u8>(bytes, bytes + sizeof block)});
+        }
+        sys3d.device->GetRenderState(D3DRS_AMBIENT, &s.ambient);
+        for (const SceneLight* l : {ambient, sun})
+            s.lights.insert(s.lights.end(), {l->on_device, l->device_index, l->changed, i32(l->color.r)});
+        return s;
+    };
+    enum Between { NOTHING, SUN_REBUILT, AMBIENT_DIMMED, AMBIENT_WRITTEN, SUN_DISABLED };
+    // From the lights on (`from_on`) or off, the switch away and back, with
+    // `between` done after the first; `wanted` makes them as draw_groups does.
+    auto run = [&](bool from_on, Between between, bool wanted) {
+        ambient->color = {40, 40, 40, 255};
+        ambient->intensity = 1.0f;
+        sun->color = {200, 200, 200, 255};
+        sun->on = 1;
+        for (SceneLight* l : {ambient, sun}) {
+            l->mark_changed();
+            l->update();
+        }
+        scene.lights_off();
+        if (from_on) scene.lights_on();
+        scene.current_light_set = from_on ? 0 : 1;
+        plat::d3d_reset_log();
+        const u8 away = from_on ? 1 : 0;
+        if (wanted)
+            scene.want_light_set(away);
+        else
+            scene.use_light_set(away);
+        switch (between) {
+        case NOTHING: break;
+        case SUN_REBUILT:
+            sun->color = {90, 90, 90, 255};
+            sun->mark_changed();
+            sun->update();
+            break;
+        case AMBIENT_DIMMED: ambient->intensity = 0.5f; break;
+        case AMBIENT_WRITTEN: sys3d.device->SetRenderState(D3DRS_AMBIENT, 0xFF000000); break;
+        case SUN_DISABLED: sun->on = 0; break;
+        }
+        if (wanted)
+            scene.want_light_set(away ^ 1);
+        else
+            scene.use_light_set(away ^ 1);
+        settle_wanted_lights();
+        EXPECT_FALSE(light_wishes_pending());
+        return state();
+    };
+    for (bool from_on : {true, false}) {
+        for (Between between : {NOTHING, SUN_REBUILT, AMBIENT_DIMMED, AMBIENT_WRITTEN, SUN_DISABLED}) {
+            SCOPED_TRACE(testing::Message() << "from " << (from_on ? "on" : "off") << ", case " << between);
+            const State at_once = run(from_on, between, false);
+            const State wanted = run(from_on, between, true);
+            EXPECT_EQ(wanted, at_once);
+            if (between == NOTHING) {
+                EXPECT_EQ(
+                    plat::d3d_call_count(plat::D3DCall::SetLight) + plat::d3d_call_count(plat::D3DCall::LightEnable),
+                    0u)
+                    << "switched back untouched: nothing sent";
+            }
+        }
+    }
+    scene.lights_off();
 }
 
 // ---- a person's head drawn with its body ------------------------------------------
