@@ -647,6 +647,10 @@ void AnimDef::apply_material_tracks(Plane* mesh, float t) {
             const AlphaKey& b = s.k1 >= 0 ? track.keys[s.k1] : a;
             alpha = mesh_unit_byte(a.alpha + (b.alpha - a.alpha) * s.f);
             material->pass = 2;
+            // The translucent pass skips a mesh it knows to be all opaque,
+            // and the upload works that out again only when the geometry
+            // changes: without this a fading part would draw in no pass.
+            mesh->all_opaque = 0;
             material->flags = (material->flags & ~0xF00u) | 0x100u;
             if (material->shade_mode == 0)
                 material->shade_mode = 10;

@@ -455,7 +455,10 @@ TEST_F(AnimDefTest, AnAlphaTrackMakesTheMaterialBlendedAndKeepsItWhite) {
     make_mesh(1);
     mesh.materials[0].shade_mode = 0;
     mesh.materials[0].pass = 1;
+    mesh.update_all_opaque();
+    ASSERT_EQ(mesh.all_opaque, 1);
     def.apply_to_mesh(&mesh, {.animation = 1, .time = 500});
+    EXPECT_EQ(mesh.all_opaque, 0) << "the fading material must be drawn by the translucent pass";
     const Material& m = mesh.materials[0];
     EXPECT_EQ(m.color.r, 255);
     EXPECT_EQ(m.color.g, 255);
