@@ -509,8 +509,7 @@ bool MergedStatics::take(Actor* actor, View* view) {
     return true;
 }
 
-bool MergedStatics::bridge(Actor* actor, View* view) {
-    (void)view;
+bool MergedStatics::bridge(Actor* actor) {
     const i32 slot = actor->merge_slot;
     if (slot < 1 || slot > count || members[slot - 1].actor != actor) return false;
     marks[slot - 1] = kLeftOut;

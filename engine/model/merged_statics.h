@@ -53,7 +53,7 @@ public:
     // a taken neighbour: most left-out members lie past every taken one. The
     // chain walk and the draw see the same frame (nothing between them moves
     // or changes a member). True when marked.
-    bool bridge(Actor* actor, View* view);
+    bool bridge(Actor* actor);
     // The marked members' triangles, a call per run of neighbours alike.
     void draw(View* view, i32 pass);
     // The member leaves: its copy is never drawn again.

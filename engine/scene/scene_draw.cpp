@@ -451,7 +451,7 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
     for (Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
         if (!actor->cull(view, pass)) {
             if (pass == 1) actor->draw_stamp = 0;
-            if (merged && actor->merge_slot) merged->bridge(actor, view);
+            if (merged && actor->merge_slot) merged->bridge(actor);
             continue;
         }
         if (merged && actor->merge_slot && merged->take(actor, view)) {
